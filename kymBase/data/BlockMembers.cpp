@@ -358,48 +358,40 @@ uint64_t WholeMemberLimit()
 }
 
 // Buffers for channel members inflated whole, handed from one member to the next
-// of the same open (their pages are already there) and freed with the open.
+// of the same open (their pages are already there) and freed with the open. Each
+// is a mapping of its own, so a member's tens of megabytes come in huge pages:
+// small pages cost a fault each as the member is inflated, and giving them back
+// held the process's memory map for milliseconds a member, stalling the thread
+// that builds the window meanwhile.
 class CInflateBuffers
 {
 public:
-    struct CBuffer
-    {
-        // A mapping of its own: a member's tens of megabytes come in huge pages.
-        // Small pages cost a fault each as the member is inflated, and giving
-        // them back held the process's memory map for milliseconds a member,
-        // stalling the thread that builds the window meanwhile.
-        CMappedBuffer memory;
-        size_t capacity = 0;
-    };
     // One that holds `size` bytes; empty when memory runs out.
-    CBuffer Take(size_t size)
+    CMappedBuffer Take(size_t size)
     {
         {
             std::lock_guard lock(m_mutex);
             const auto fits =
-                std::find_if(m_free.begin(), m_free.end(), [&](const CBuffer& b) { return b.capacity >= size; });
+                std::find_if(m_free.begin(), m_free.end(), [&](const CMappedBuffer& b) { return b.Size() >= size; });
             if (fits != m_free.end())
             {
-                CBuffer buffer = std::move(*fits);
+                CMappedBuffer buffer = std::move(*fits);
                 m_free.erase(fits);
                 return buffer;
             }
         }
-        CBuffer buffer;
         try
         {
-            buffer.memory = CMappedBuffer(size == 0 ? 1 : size);
-            buffer.capacity = size;
+            return CMappedBuffer(size == 0 ? 1 : size);
         }
         catch (const std::bad_alloc&)
         {
-            // Left empty: the member's reader says the memory ran out.
+            return {}; // empty: the member's reader says the memory ran out
         }
-        return buffer;
     }
-    void Give(CBuffer&& buffer)
+    void Give(CMappedBuffer&& buffer)
     {
-        if (buffer.memory.Data() == nullptr)
+        if (buffer.Data() == nullptr)
             return;
         std::lock_guard lock(m_mutex);
         m_free.push_back(std::move(buffer));
@@ -407,7 +399,7 @@ public:
 
 private:
     std::mutex m_mutex;
-    std::vector<CBuffer> m_free;
+    std::vector<CMappedBuffer> m_free;
 };
 
 // A channel member inflated whole (CInflatedMember) into memory and, when the
@@ -444,10 +436,10 @@ int32_t InflateChannelMember(const CArchiveFile& archive, const wxZipEntry& entr
     struct CLease
     {
         CInflateBuffers& pool;
-        CInflateBuffers::CBuffer buffer;
+        CMappedBuffer buffer;
         ~CLease() { pool.Give(std::move(buffer)); }
     } lease{buffers, buffers.Take(size)};
-    uint8_t* const data = lease.buffer.memory.Data();
+    uint8_t* const data = lease.buffer.Data();
     if (data == nullptr)
         return vgf::ERR_INSUFFICIENT_MEMORY;
     if (member.InflateInto(data) != CInflatedMember::INFLATED)
