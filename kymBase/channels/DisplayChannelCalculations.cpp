@@ -409,8 +409,8 @@ bool CDisplayChannel::CalculateFFT(std::vector<double>& spectrum, float seconds,
         wxLogWarning(_("Warning!. Data in selection (%d) is less than the number of points required to calculate "
                        "spectrum at requested resolution (%d). Padding with Zeros."),
                      static_cast<int>(selected), n);
-    return spectrum::SegmentAveraged([&](int64_t i) { return At(m_display_buffer.Samples(), first + i); }, selected, n, power,
-                                     normalise, spectrum);
+    return spectrum::SegmentAveraged([&](int64_t i) { return At(m_display_buffer.Samples(), first + i); }, selected,
+                                     n, power, normalise, spectrum);
 }
 
 bool CDisplayChannel::CalculateOnlineFFT(std::vector<double>& spectrum, float seconds, bool normalise) const
