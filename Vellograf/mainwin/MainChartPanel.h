@@ -240,7 +240,7 @@ private:
     // ---- Rows of values (MainChartPanelValues.cpp) ----
     // The slot's title strip (analysis window) or row of values (scope window).
     void CreateSlotValues(int slot);
-    // The slot's row of function values, made now if it has columns to show (else null).
+    // The slot's row of function values, made now if it has none and there are columns to show (else null).
     CFnValueStrip* MadeValueStrip(int slot);
     // The slot's title, colours and cells from its channel and the columns.
     void UpdateSlotStrip(int slot);

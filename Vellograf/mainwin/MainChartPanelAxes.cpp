@@ -49,7 +49,7 @@ void CMainChartPanel::PlaceSlot(int slot, int x, int y, int width, int height)
         strip->SetSize(x, y, width, top);
         strip->Layout();
     }
-    else if (CFnValueStrip* values = m_value_strips[slot] ? m_value_strips[slot] : MadeValueStrip(slot))
+    else if (CFnValueStrip* values = MadeValueStrip(slot))
     {
         // From under the window's function grid on; the chart keeps a few rows.
         top = std::clamp(ValueStripHeight(), 0, std::max(0, height - MIN_CHART_HEIGHT));

@@ -57,7 +57,7 @@ void CMainChartPanel::CreateSlotValues(int slot)
 
 CFnValueStrip* CMainChartPanel::MadeValueStrip(int slot)
 {
-    if (!HasTitleStrips())
+    if (!m_value_strips[slot] && !HasTitleStrips())
         CreateSlotValues(slot);
     return m_value_strips[slot];
 }

@@ -39,16 +39,14 @@ void CProMainWindow::CopyOnlineCalcSwitches()
     if (!m_doc)
         return;
     const auto& list = m_doc->GetDataModule().GetOnlineCalcList();
+    // A bar not made yet (the blood-pressure bars are made when first shown) is hidden.
     auto set = [&](size_t record, const wxWindow* bar) {
-        if (record < list.size() && list[record] && bar)
-            list[record]->m_switched_on = bar->IsShown() ? 1 : 0;
+        if (record < list.size() && list[record])
+            list[record]->m_switched_on = bar && bar->IsShown() ? 1 : 0;
     };
     set(0, m_pv_loop_bar);
     for (size_t i = 0; i < m_bp_bars.size(); ++i)
-        if (m_bp_bars[i])
-            set(1 + i, m_bp_bars[i]);
-        else if (1 + i < list.size() && list[1 + i])
-            list[1 + i]->m_switched_on = 0; // a bar never made was never shown
+        set(1 + i, m_bp_bars[i]);
     set(9, m_metabolic_bars[0]);
     // A shown bar switches it on; a hidden one leaves it as it was.
     if (m_metabolic_bars[1] && m_metabolic_bars[1]->IsShown())

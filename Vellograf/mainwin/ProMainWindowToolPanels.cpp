@@ -56,10 +56,7 @@ void CProMainWindow::PutInPlace(wxWindow* made, wxSizerItem*& place)
 {
     made->Hide();
     wxSizer* sizer = GetSizer();
-    const wxSizerItemList& items = sizer->GetChildren();
-    size_t index = 0;
-    for (auto it = items.begin(); it != items.end() && *it != place; ++it)
-        ++index;
+    const size_t index = static_cast<size_t>(sizer->GetChildren().IndexOf(place));
     sizer->Replace(index, new wxSizerItem(made, 0, wxEXPAND | wxALL, 0, nullptr));
     place = sizer->GetItem(index);
 }

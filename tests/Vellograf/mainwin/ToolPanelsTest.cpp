@@ -9,6 +9,7 @@
 #include "../frame/SweepDocumentFixture.h"
 #include "channels/DacChannelSettings.h"
 #include "datamodule/DataModule.h"
+#include "analysis/KymOnlineCalcData.h"
 #include "document/DocumentContainer.h"
 #include "erg/ERGStimulatorPanel.h"
 #include "frame/MainFrame.h"
@@ -162,6 +163,27 @@ TEST_F(ToolPanelsTest, BarsShownInAnyOrderStandInTheirPlaces)
     EXPECT_LT(order.IndexOf(m_window->GetPVLoopBar()), order.IndexOf(second));
     EXPECT_LT(order.IndexOf(second), order.IndexOf(seventh));
     EXPECT_LT(order.IndexOf(seventh), order.IndexOf(osb));
+}
+
+// A recording runs the blood-pressure calculations of the shown bars only: one
+// whose bar was never made (the bars are made as they are first shown) is off.
+TEST_F(ToolPanelsTest, ARecordingRunsTheCalculationsOfTheShownBarsOnly)
+{
+    ASSERT_NO_FATAL_FAILURE(PlugRecorder());
+    const auto& list = m_doc->GetDataModule().GetOnlineCalcList();
+    ASSERT_GT(list.size(), static_cast<size_t>(CProMainWindow::BP_BAR_COUNT));
+    for (int i = 0; i < CProMainWindow::BP_BAR_COUNT; ++i)
+    {
+        ASSERT_NE(list[static_cast<size_t>(1 + i)], nullptr);
+        list[static_cast<size_t>(1 + i)]->m_switched_on = 1;
+    }
+    m_window->ShowBPPanel(2, true, true);
+    m_window->ShowBPPanel(5, true, true);
+    m_window->ShowBPPanel(5, false, true); // made, then hidden again
+    m_window->StartRecording(false);
+    for (int i = 0; i < CProMainWindow::BP_BAR_COUNT; ++i)
+        EXPECT_EQ(list[static_cast<size_t>(1 + i)]->m_switched_on, i == 2 ? 1 : 0) << "bar " << i;
+    m_doc->Stop();
 }
 
 TEST_F(ToolPanelsTest, StimulatorPanelAppearsOnlyWithAnOutputToOffer)
