@@ -6,14 +6,6 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-namespace
-{
-constexpr size_t RoundUp(size_t n, size_t step)
-{
-    return (n + step - 1) / step * step;
-}
-} // namespace
-
 void AdviseHugePages(void* start, size_t bytes)
 {
 #ifdef MADV_HUGEPAGE
@@ -29,7 +21,7 @@ void* MapHugePages(size_t bytes)
     if (raw == MAP_FAILED)
         throw std::bad_alloc();
     const auto start = reinterpret_cast<uintptr_t>(raw);
-    const uintptr_t aligned = RoundUp(start, align);
+    const uintptr_t aligned = RoundUpTo(start, align);
     if (aligned > start)
         munmap(raw, aligned - start);
     const uintptr_t tail = aligned + bytes;
@@ -45,12 +37,12 @@ CMappedBuffer::CMappedBuffer(size_t bytes)
         return;
     if (bytes >= HUGE_PAGE_BYTES)
     {
-        m_mapped = RoundUp(bytes, HUGE_PAGE_BYTES);
+        m_mapped = RoundUpTo(bytes, HUGE_PAGE_BYTES);
         m_data = static_cast<uint8_t*>(MapHugePages(m_mapped));
     }
     else
     {
-        m_mapped = RoundUp(bytes, static_cast<size_t>(sysconf(_SC_PAGESIZE)));
+        m_mapped = RoundUpTo(bytes, static_cast<size_t>(sysconf(_SC_PAGESIZE)));
         void* data = mmap(nullptr, m_mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (data == MAP_FAILED)
             throw std::bad_alloc();

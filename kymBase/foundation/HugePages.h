@@ -9,6 +9,12 @@
 // The size and alignment of one huge page.
 constexpr size_t HUGE_PAGE_BYTES = size_t{2} << 20;
 
+// n rounded up to a multiple of step.
+constexpr size_t RoundUpTo(size_t n, size_t step)
+{
+    return (n + step - 1) / step * step;
+}
+
 // A fresh mapping of `bytes` (a multiple of HUGE_PAGE_BYTES) that starts on a
 // huge-page boundary, advised to use huge pages. Throws std::bad_alloc.
 void* MapHugePages(size_t bytes);

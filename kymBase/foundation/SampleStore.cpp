@@ -16,11 +16,6 @@
 
 namespace
 {
-constexpr size_t RoundUp(size_t n, size_t step)
-{
-    return (n + step - 1) / step * step;
-}
-
 constexpr size_t Bytes(size_t samples)
 {
     return samples * sizeof(float);
@@ -112,7 +107,7 @@ private:
             const long pages = sysconf(_SC_PHYS_PAGES);
             const long pageSize = sysconf(_SC_PAGESIZE);
             const size_t physical = pages > 0 && pageSize > 0 ? static_cast<size_t>(pages) * static_cast<size_t>(pageSize) : 0;
-            return RoundUp(std::min<size_t>(physical / 8, size_t{1} << 30), CSampleStore::LARGE_BYTES);
+            return RoundUpTo(std::min<size_t>(physical / 8, size_t{1} << 30), CSampleStore::LARGE_BYTES);
         }();
         return limit;
     }
@@ -290,7 +285,7 @@ void CSampleStore::Reallocate(size_t wanted)
     }
 
     const size_t offset = mapped ? OffsetOf(m_data) : NextSampleOffset();
-    const size_t bytes = RoundUp(offset + Bytes(wanted), LARGE_BYTES);
+    const size_t bytes = RoundUpTo(offset + Bytes(wanted), LARGE_BYTES);
     const size_t capacity = (bytes - offset) / sizeof(float);
     if (!mapped)
     {
