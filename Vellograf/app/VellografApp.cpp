@@ -12,6 +12,7 @@
 #include "charts/KymBaseChart.h"
 #include "data/OnlineBlock.h"
 #include "datamodule/DataModule.h"
+#include "foundation/CodeReadAhead.h"
 #include "foundation/Folders.h"
 #include "platform/FtdiLibrary.h"
 #include "platform/SimulatedFtdi.h"
@@ -221,7 +222,12 @@ bool VellografApp::OnInit()
     // takes what was read.
     if (!m_command_line_file.empty() && !m_vgf_doc.IsCrashed() &&
         FileKindOfPath(m_command_line_file) == EFileKind::Data)
+    {
+        // The window's code is read first: a page of it faulted in behind the
+        // file's reads would stall the window's thread until they are done.
+        ReadMappedCodeAhead();
         m_vgf_doc.PrefetchFile(m_command_line_file);
+    }
 
     // The journal's file formats, before the frame makes the journal.
     CJournalPanel::RegisterFileHandlers();
