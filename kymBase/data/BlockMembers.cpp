@@ -1402,12 +1402,11 @@ CBlockLoadResult Fail(int32_t code, const wxString& detail)
 }
 
 // Moves the staged block folders over blockRoot/blk<N>; the folders they replace are
-// kept aside until every move succeeded, and put back when one fails.
+// kept aside until every move succeeded, and put back when one fails. The folder
+// aside is made only when something is to be kept there.
 bool CommitFolders(const wxString& staging, const wxString& root, size_t count)
 {
     const wxString aside = JoinPath(staging, ".replaced");
-    if (!wxFileName::Mkdir(aside, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL))
-        return false;
     std::vector<wxString> movedAside, movedIn;
     bool ok = true;
     for (size_t n = 0; n < count && ok; ++n)
@@ -1416,7 +1415,8 @@ bool CommitFolders(const wxString& staging, const wxString& root, size_t count)
         const wxString target = JoinPath(root, name);
         if (wxFileName::DirExists(target) || wxFileName::FileExists(target))
         {
-            ok = wxRenameFile(target, JoinPath(aside, name), false);
+            ok = (wxFileName::DirExists(aside) || wxFileName::Mkdir(aside, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL)) &&
+                 wxRenameFile(target, JoinPath(aside, name), false);
             if (ok)
                 movedAside.push_back(name);
         }

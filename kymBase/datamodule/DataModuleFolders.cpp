@@ -50,8 +50,10 @@ bool IsSymbolicLink(const wxString& path)
     return std::filesystem::is_symlink(std::filesystem::symlink_status(NormalPath(path), ec));
 }
 
-// The buffer-file folder emptied and made again. A symbolic link in its place
-// is removed as a link (its target is left alone) and a real folder is made.
+// The buffer-file folder emptied, or made when there is none. A symbolic link
+// in its place is removed as a link (its target is left alone) and a real folder
+// is made. A real folder is kept and only emptied: on a file system that
+// discards freed blocks at once, each removal of a folder waits for the disk.
 bool RenewFolder(const wxString& folder)
 {
     wxLogNull quiet;
@@ -60,7 +62,7 @@ bool RenewFolder(const wxString& folder)
         std::error_code ec;
         std::filesystem::remove(NormalPath(folder), ec);
     }
-    else if (wxDirExists(folder))
+    else if (wxDirExists(folder) && DeleteFolderContents(folder, nullptr) != vgf::RESULT_OK)
         DeleteDirectoryTree(folder);
     return wxDirExists(folder) || wxMkdir(folder, FOLDER_PERMISSIONS);
 }
