@@ -157,7 +157,7 @@ void CMainFrame::CreateControls()
     CreateDisplayPanes();
     CreateBioFeedbackPane();
     CreateDeviceStatusDialog();
-    CreateJournalPane();
+    m_journal_pending = true;
     m_aui_manager.Update();
     m_tool_bar_height = m_main_toolbar->GetMinSize().GetHeight();
     m_main_tool_bar_width = m_main_toolbar->GetMinSize().GetWidth();

@@ -879,7 +879,9 @@ public:
     // The journal pane (not owned; null: no journal, its commands say so).
     // Result lines that waited for a journal go to it.
     void SetJournal(IJournal* journal);
-    IJournal* GetJournal() const { return m_journal; }
+    // The frame's journal pane is made at the first use that needs it (with the
+    // document's journal files in it); until then the files hold its content.
+    IJournal* GetJournal();
     // The document's journal files into the journal, and back before a save.
     void LoadDocumentJournal();
     void StoreDocumentJournal();
@@ -887,7 +889,7 @@ public:
     int SaveDocumentFile(const wxString& path, bool settingsOnly, bool withSequences);
     // A delimited text to the journal table; false when there is no journal.
     bool AddTextToJournal(const wxString& text);
-    int GetJournalTableColumns() const;
+    int GetJournalTableColumns();
     bool SetJournalTableColumns(int columns);
     // The rows of Add Meter Titles (titles, meter functions, units) and of Add
     // Meter Data, every cell followed by the separator; empty without a document.
@@ -952,6 +954,8 @@ public:
 
 private:
     IJournal* m_journal = nullptr;
+    // The journal pane is still to be made (GetJournal).
+    bool m_journal_pending = false;
     // Segment and RR-interval exports (MainFrameSegmentExport.cpp).
     void BindSegmentExportCommands();
     // Advanced > EEG > Edit Montages: the montage editor on the data module's list.

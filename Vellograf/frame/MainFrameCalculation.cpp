@@ -70,8 +70,8 @@ EAnalysisDialogResult IAnalysisCommandUi::RunPeakAutoMarkDialog(wxWindow* parent
 // Without a journal the rows wait until one is set.
 void CMainFrame::AddJournalText(const wxString& text)
 {
-    if (m_journal)
-        m_journal->AddTextToTable(text);
+    if (IJournal* journal = GetJournal())
+        journal->AddTextToTable(text);
     else
         m_journal_results << text;
 }

@@ -529,10 +529,10 @@ bool CMainFrame::SaveFileAs(bool store_layout)
         {
             // The journal alone, in the format of the extension; the document
             // stays unsaved.
-            if (!m_journal)
-                ShowNotAvailable(_("Saving the journal"));
+            if (IJournal* journal = GetJournal())
+                written = journal->SaveJournalFile(path) == 0;
             else
-                written = m_journal->SaveJournalFile(path) == 0;
+                ShowNotAvailable(_("Saving the journal"));
         }
         else
             wxLogMessage(_("Nothing was saved: \"%s\" is not a kind of file Vellograf writes."), file.GetFullName());

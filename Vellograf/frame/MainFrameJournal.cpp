@@ -95,9 +95,12 @@ void CMainFrame::BindJournalCommands()
 
 // ---- the journal's services
 
-// Made once with the frame; hidden until the View menu's Journal shows it.
+// Made at its first use, hidden until the View menu's Journal shows it, with
+// the document's journal as its files hold it: until the pane is made, nothing
+// but the files holds the journal.
 void CMainFrame::CreateJournalPane()
 {
+    m_journal_pending = false;
     auto* journal = new CJournalPanel(this, ID_JOURNAL_PANEL, m_doc);
     m_aui_manager.AddPane(journal, wxAuiPaneInfo()
                                        .Name(wxT("Journal"))
@@ -106,11 +109,22 @@ void CMainFrame::CreateJournalPane()
                                        .BestSize(wxSize(480, 500))
                                        .MinSize(wxSize(200, 150))
                                        .Hide());
+    m_journal = journal;
+    LoadDocumentJournal();
     SetJournal(journal);
+    m_aui_manager.Update();
+}
+
+CMainFrame::IJournal* CMainFrame::GetJournal()
+{
+    if (m_journal_pending)
+        CreateJournalPane();
+    return m_journal;
 }
 
 void CMainFrame::SetJournal(IJournal* journal)
 {
+    m_journal_pending = false;
     m_journal = journal;
     if (m_journal && !m_journal_results.empty())
     {
@@ -151,8 +165,8 @@ int CMainFrame::SaveDocumentFile(const wxString& path, bool settingsOnly, bool w
 void CMainFrame::OnPrintJournal(wxCommandEvent&)
 {
     WriteDiagnosticLog(wxT("CMainFrame::OnPrintJournal enter: \n"));
-    if (m_journal)
-        m_journal->PrintJournal();
+    if (IJournal* journal = GetJournal())
+        journal->PrintJournal();
     else
         ShowNotAvailable(_("The journal"));
 }
@@ -187,20 +201,23 @@ bool CMainFrame::RouteClipboardToJournal(wxCommandEvent& event, bool cut)
 
 bool CMainFrame::AddTextToJournal(const wxString& text)
 {
-    if (!m_journal)
+    IJournal* journal = GetJournal();
+    if (!journal)
         return false;
-    m_journal->AddTextToTable(text);
+    journal->AddTextToTable(text);
     return true;
 }
 
-int CMainFrame::GetJournalTableColumns() const
+int CMainFrame::GetJournalTableColumns()
 {
-    return m_journal ? m_journal->GetNumberOfTableColumns() : 0;
+    IJournal* journal = GetJournal();
+    return journal ? journal->GetNumberOfTableColumns() : 0;
 }
 
 bool CMainFrame::SetJournalTableColumns(int columns)
 {
-    return m_journal && m_journal->SetNumberOfTableColumns(columns);
+    IJournal* journal = GetJournal();
+    return journal && journal->SetNumberOfTableColumns(columns);
 }
 
 // The one road of every entry command: the built text reaches the table, or
@@ -254,14 +271,15 @@ void CMainFrame::OnAddSpectrumDataToJournal(wxCommandEvent&)
 void CMainFrame::OnAddImageToJournal(wxCommandEvent&)
 {
     wxBusyCursor busy;
-    if (!m_journal)
+    IJournal* journal = GetJournal();
+    if (!journal)
     {
         ShowNotAvailable(_("The journal"));
         return;
     }
     const wxBitmap picture = GetActiveWindowBitmap();
     if (picture.IsOk())
-        m_journal->InsertObject(picture.ConvertToImage());
+        journal->InsertObject(picture.ConvertToImage());
 }
 
 std::vector<wxString> CMainFrame::GetMeterTitleRows()
@@ -332,8 +350,9 @@ void CMainFrame::OnAddMeterTitlesToJournal(wxCommandEvent&)
 
 void CMainFrame::OnToggleJournal(wxCommandEvent&)
 {
+    IJournal* journal = GetJournal();
     wxAuiPaneInfo& pane = m_aui_manager.GetPane(wxT("Journal"));
-    if (!m_journal || !pane.IsOk())
+    if (!journal || !pane.IsOk())
     {
         ShowNotAvailable(_("The journal"));
         return;

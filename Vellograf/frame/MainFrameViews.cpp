@@ -66,6 +66,24 @@ void ViewsSetBit(uint32_t& word, uint32_t bit, bool set)
     else
         word &= ~bit;
 }
+
+// Whether a saved layout shows the pane of that name.
+bool LayoutShowsPane(wxAuiManager& manager, const wxString& perspective, const wxString& name)
+{
+    const wxString key = wxT("name=") + name + wxT(";");
+    size_t at = 0;
+    while ((at = perspective.find(key, at)) != wxString::npos && at > 0 && perspective[at - 1] != '|')
+        at += key.length();
+    if (at == wxString::npos)
+        return false;
+    // A pane's part ends at the first '|' that its texts do not escape.
+    size_t end = at;
+    while ((end = perspective.find('|', end)) != wxString::npos && perspective[end - 1] == '\\')
+        ++end;
+    wxAuiPaneInfo info;
+    manager.LoadPaneInfo(perspective.substr(at, end == wxString::npos ? wxString::npos : end - at), info);
+    return info.IsShown();
+}
 }   // namespace
 
 void CMainFrame::BindViewCommands()
@@ -192,6 +210,9 @@ void CMainFrame::LoadViewPerspective(const wxString& perspective)
 {
     if (perspective.empty())
         return;
+    // A journal the layout shows is made first, to take its place.
+    if (m_journal_pending && LayoutShowsPane(m_aui_manager, perspective, wxT("Journal")))
+        CreateJournalPane();
     wxAuiPaneInfoArray& panes = m_aui_manager.GetAllPanes();
     std::vector<wxAuiPaneInfo> before;
     for (size_t i = 0; i < panes.GetCount(); ++i)

@@ -12,6 +12,7 @@
 #include "journal/MyRichTextCtrl.h"
 
 #include <gtest/gtest.h>
+#include <wx/aui/framemanager.h>
 #include <wx/combobox.h>
 #include <wx/grid.h>
 #include <wx/notebook.h>
@@ -309,6 +310,84 @@ TEST_F(JournalPanelTest, JournalSurvivesSaveAndOpenOfARecording)
         EXPECT_EQ(back[r], sent[r]) << r;
     EXPECT_EQ(back.back()[0], "dose");
     EXPECT_EQ(back.back()[1], "0,5");
+}
+
+// The frame makes its journal pane only when something needs it. Until then
+// the document's journal files hold the journal: a save keeps it, the pane,
+// once made, shows it with what is added then, and a view that shows the pane
+// makes it in its place.
+TEST_F(JournalPanelTest, AJournalNotYetMadeKeepsTheDocumentsJournal)
+{
+    ASSERT_NO_FATAL_FAILURE(MakeJournalFrame());
+    Editor()->SetFocus();
+    Editor()->SetInsertionPointEnd();
+    for (const char c : std::string("Rat 4, 1 mg"))
+        Key(c);
+    m_journal->AddTextToTable("dose\t7\n");
+    const std::filesystem::path first = m_dir.Path() / "rat4.kymdata";
+    m_file_ui.save_path = wxString(first.string());
+    m_file_ui.save_filter = 0;
+    ASSERT_TRUE(m_frame->SaveFileAs(true));
+
+    const auto newFrame = [&] {
+        m_router.Detach(*wxTheApp);
+        m_frame->Destroy();
+        wxTheApp->ProcessIdle();
+        m_journal = nullptr;
+        MakeFrame(wxSize(1000, 700));
+    };
+    const auto open = [&](const std::filesystem::path& path) {
+        m_file_ui.answer = ESaveAnswer::No;
+        m_file_ui.open_path = wxString(path.string());
+        Frame(ID_FILE_OPEN);
+    };
+    const auto journalPane = [&] { return wxAuiManager::GetManager(m_frame)->GetPane(wxT("Journal")); };
+
+    // Opened and saved again by a frame that never made its journal.
+    newFrame();
+    open(first);
+    EXPECT_EQ(m_frame->FindWindow(ID_JOURNAL_PANEL), nullptr) << "made before anything needed it";
+    const std::filesystem::path second = m_dir.Path() / "again.kymdata";
+    m_file_ui.save_path = wxString(second.string());
+    ASSERT_TRUE(m_frame->SaveFileAs(true));
+    const independent_zip::CArchive archive = independent_zip::ReadWithPython(second, m_dir.Path() / "scratch");
+    ASSERT_TRUE(archive.read) << archive.error;
+    std::string journal_xml, table_txt;
+    for (const auto& member : archive.members)
+    {
+        if (member.name == "journal.xml")
+            journal_xml = member.bytes;
+        if (member.name == "jrnl_table.txt")
+            table_txt = member.bytes;
+    }
+    EXPECT_NE(journal_xml.find("Rat 4, 1 mg"), std::string::npos) << journal_xml;
+    EXPECT_NE(table_txt.find("dose,7,"), std::string::npos) << table_txt;
+
+    // A line for the journal makes the pane, with the file's journal in it.
+    ASSERT_TRUE(m_frame->AddTextToJournal("rate\t8\n"));
+    m_journal = dynamic_cast<CJournalPanel*>(m_frame->GetJournal());
+    ASSERT_NE(m_journal, nullptr);
+    EXPECT_TRUE(Editor()->GetValue().Contains("Rat 4, 1 mg")) << Editor()->GetValue();
+    const Block rows = Rows(0);
+    Block expected = {{"dose", "7"}, {"rate", "8"}};
+    Block found;
+    for (const auto& row : rows)
+        if (!row.empty() && (row[0] == "dose" || row[0] == "rate"))
+            found.push_back(row);
+    EXPECT_EQ(found, expected);
+    EXPECT_FALSE(journalPane().IsShown());
+
+    // The view saved with the journal shown shows it in the next frame's open.
+    Frame(ID_TOGGLE_JOURNAL);
+    ASSERT_TRUE(journalPane().IsShown());
+    Frame(11560); // Save View
+    ASSERT_TRUE(m_frame->SaveFileAs(true));
+    newFrame();
+    EXPECT_EQ(m_frame->FindWindow(ID_JOURNAL_PANEL), nullptr);
+    open(second);
+    ASSERT_NE(m_frame->FindWindow(ID_JOURNAL_PANEL), nullptr) << "the view's journal was not made";
+    EXPECT_TRUE(journalPane().IsShown());
+    EXPECT_EQ(journalPane().dock_direction, wxAUI_DOCK_RIGHT);
 }
 
 // Protected runs: nothing of them can be deleted, nothing typed inside one or
