@@ -153,7 +153,8 @@ void CMainFrame::CreateControls()
     CreateToolBars();
     CreateCentrePane();
     AddToolBarPanes();
-    CreateXYPane();
+    m_xy_pending = true;
+    Bind(wxEVT_MENU, &CMainFrame::OnOnlineXYPanel, this, 11092);
     CreateDisplayPanes();
     CreateBioFeedbackPane();
     CreateDeviceStatusDialog();

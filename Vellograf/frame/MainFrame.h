@@ -312,7 +312,8 @@ public:
     // The progress dialog of Auto Find, with its Cancel.
     CAutoFindProgress* GetAutoFindProgress();
     // ---- the docked XY pane (MainFrameXY.cpp)
-    COnlineXYpanel* GetXYPanel() const { return m_xy_panel; }
+    // Made at its first use, as the journal pane and the EEG and chamber panes are.
+    COnlineXYpanel* GetXYPanel();
     bool IsXYPaneShown() const;
     // Shows or hides the pane as "XY View" does (the view remembers it).
     void ShowXYPane(bool show);
@@ -332,6 +333,7 @@ private:
     void CreateXYPane();
     void OnOnlineXYPanel(wxCommandEvent& event);
     COnlineXYpanel* m_xy_panel = nullptr;   // the docked XY pane, hidden until its command
+    bool m_xy_pending = false;              // still to be made (GetXYPanel)
 
     void BindFileCommands();
     void OnFileNew(wxCommandEvent& event);
@@ -607,7 +609,7 @@ public:
     CkymEyeTrackingDisplay* GetEyeTrackingDisplay() const { return m_eye_display; }
     CkymIMUDisplayGC* GetIMUDisplay() const { return m_imu_display; }
     CKymEEGHeadImpedanceView* GetImpedanceView() const { return m_impedance_view; }
-    CMetabolicClosedSystem* GetChamberPanel() const { return m_chamber_panel; }
+    CMetabolicClosedSystem* GetChamberPanel();
     // By the command that opens it: ID_METER_PANEL, 11095 image, 11096 eye
     // tracking, 11155 IMU, 11156 closed chamber, 11253 time meter.
     bool IsDisplayPaneShown(int command);
@@ -633,6 +635,8 @@ private:
     CkymIMUDisplayGC* m_imu_display = nullptr;
     CKymEEGHeadImpedanceView* m_impedance_view = nullptr;
     CMetabolicClosedSystem* m_chamber_panel = nullptr;
+    bool m_chamber_pending = false; // still to be made (GetChamberPanel)
+    void CreateChamberPane();
 
     // ---- the biofeedback pane (MainFrameBioFeedback.cpp)
 public:
@@ -663,15 +667,17 @@ private:
 
     // ---- the EEG montage display (MainFrameEEGDisplay.cpp)
 public:
-    CEEGDisplay* GetEEGDisplay() const { return m_eeg_display; }
+    CEEGDisplay* GetEEGDisplay();
     bool IsEEGDisplayShown() const;
     // Shows or hides the EEG montage pane; shown, it takes the document again.
     void ShowEEGDisplay(bool show);
 
 private:
+    void BindEEGDisplayCommand();
     void CreateEEGDisplayPane();
     void OnEEGViewMontage(wxCommandEvent& event);
     CEEGDisplay* m_eeg_display = nullptr;
+    bool m_eeg_pending = false; // still to be made (GetEEGDisplay)
 
     // ---- the video playback pane (MainFrameVideo.cpp)
 public:

@@ -18,8 +18,16 @@ constexpr int CMD_EEG_VIEW_MONTAGE = 11149;
 constexpr int WIN_EEG_DISPLAY = 11199;
 }
 
+// The pane is made at the command's first use.
+void CMainFrame::BindEEGDisplayCommand()
+{
+    m_eeg_pending = true;
+    Bind(wxEVT_MENU, &CMainFrame::OnEEGViewMontage, this, CMD_EEG_VIEW_MONTAGE);
+}
+
 void CMainFrame::CreateEEGDisplayPane()
 {
+    m_eeg_pending = false;
     m_eeg_display = new CEEGDisplay(this, WIN_EEG_DISPLAY, wxDefaultPosition, wxDefaultSize, 0);
     m_aui_manager.AddPane(m_eeg_display, wxAuiPaneInfo()
                                              .Name(wxT("EEG Montage"))
@@ -28,7 +36,14 @@ void CMainFrame::CreateEEGDisplayPane()
                                              .BestSize(wxSize(1200, 620))
                                              .MinSize(wxSize(600, 480))
                                              .Hide());
-    Bind(wxEVT_MENU, &CMainFrame::OnEEGViewMontage, this, CMD_EEG_VIEW_MONTAGE);
+    m_aui_manager.Update();
+}
+
+CEEGDisplay* CMainFrame::GetEEGDisplay()
+{
+    if (m_eeg_pending)
+        CreateEEGDisplayPane();
+    return m_eeg_display;
 }
 
 bool CMainFrame::IsEEGDisplayShown() const
@@ -38,6 +53,8 @@ bool CMainFrame::IsEEGDisplayShown() const
 
 void CMainFrame::ShowEEGDisplay(bool show)
 {
+    if (show)
+        GetEEGDisplay();
     if (!m_eeg_display)
         return;
     wxAuiPaneInfo& pane = m_aui_manager.GetPane(m_eeg_display);

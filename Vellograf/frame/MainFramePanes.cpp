@@ -94,8 +94,27 @@ void CMainFrame::CreateDisplayPanes()
     m_imu_display = new CkymIMUDisplayGC(this, WIN_IMU_DISPLAY, wxDefaultPosition, wxSize(300, 300), wxBORDER_NONE,
                                          m_doc);
     AddHiddenPane(m_aui_manager, m_imu_display, wxT("IMU"), _("Accelerometer Display"), wxAUI_DOCK_RIGHT, wxSize(300, 300));
-    CreateEEGDisplayPane();
+    // The EEG and chamber panes, seldom used, are made at their first use.
+    BindEEGDisplayCommand();
+    m_chamber_pending = true;
 
+    m_impedance_view = new CKymEEGHeadImpedanceView(this, ID_EEG_IMPEDANCE_VIEW, wxDefaultPosition, wxDefaultSize, 0);
+    AddHiddenPane(m_aui_manager, m_impedance_view, wxT("EEGImpedance"), _("EEG Impedances"), wxAUI_DOCK_RIGHT,
+                  wxSize(300, 380));
+
+    Bind(wxEVT_MENU, &CMainFrame::OnDisplayPaneCommand, this, ID_METER_PANEL);
+    Bind(wxEVT_BUTTON, &CMainFrame::OnDisplayPaneCommand, this, ID_METER_PANEL);
+    for (int id : {CMD_IMAGE_PANE, CMD_EYE_TRACKING_PANE, CMD_IMU_PANE, ID_EEG_IMPEDANCE_PANE, CMD_CHAMBER_PANE})
+        Bind(wxEVT_MENU, &CMainFrame::OnDisplayPaneCommand, this, id);
+    Bind(wxEVT_MENU, &CMainFrame::OnShowTimeMeter, this, CMD_TIME_METER_PANE);
+    for (int id : {ID_METER_PANEL, CMD_IMU_PANE, CMD_TIME_METER_PANE, ID_EEG_IMPEDANCE_PANE})
+        Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateDisplayPane, this, id);
+    BindVideoCommands();
+}
+
+void CMainFrame::CreateChamberPane()
+{
+    m_chamber_pending = false;
     m_chamber_panel = new CMetabolicClosedSystem(this, CMetabolicClosedSystem::ID_PANE, wxDefaultPosition,
                                                  wxDefaultSize, 0);
     m_chamber_panel->SetDocument(m_doc);
@@ -114,19 +133,14 @@ void CMainFrame::CreateDisplayPanes()
                                                .PaneBorder(false)
                                                .Floatable(true)
                                                .Hide());
+    m_aui_manager.Update();
+}
 
-    m_impedance_view = new CKymEEGHeadImpedanceView(this, ID_EEG_IMPEDANCE_VIEW, wxDefaultPosition, wxDefaultSize, 0);
-    AddHiddenPane(m_aui_manager, m_impedance_view, wxT("EEGImpedance"), _("EEG Impedances"), wxAUI_DOCK_RIGHT,
-                  wxSize(300, 380));
-
-    Bind(wxEVT_MENU, &CMainFrame::OnDisplayPaneCommand, this, ID_METER_PANEL);
-    Bind(wxEVT_BUTTON, &CMainFrame::OnDisplayPaneCommand, this, ID_METER_PANEL);
-    for (int id : {CMD_IMAGE_PANE, CMD_EYE_TRACKING_PANE, CMD_IMU_PANE, ID_EEG_IMPEDANCE_PANE, CMD_CHAMBER_PANE})
-        Bind(wxEVT_MENU, &CMainFrame::OnDisplayPaneCommand, this, id);
-    Bind(wxEVT_MENU, &CMainFrame::OnShowTimeMeter, this, CMD_TIME_METER_PANE);
-    for (int id : {ID_METER_PANEL, CMD_IMU_PANE, CMD_TIME_METER_PANE, ID_EEG_IMPEDANCE_PANE})
-        Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateDisplayPane, this, id);
-    BindVideoCommands();
+CMetabolicClosedSystem* CMainFrame::GetChamberPanel()
+{
+    if (m_chamber_pending)
+        CreateChamberPane();
+    return m_chamber_panel;
 }
 
 wxWindow* CMainFrame::DisplayPaneFor(int command) const
@@ -167,6 +181,8 @@ bool CMainFrame::IsDisplayPaneShown(int command)
 
 void CMainFrame::ShowDisplayPane(int command, bool show)
 {
+    if (show && command == CMD_CHAMBER_PANE)
+        GetChamberPanel();
     wxWindow* window = DisplayPaneFor(command);
     if (!window)
         return;

@@ -210,9 +210,15 @@ void CMainFrame::LoadViewPerspective(const wxString& perspective)
 {
     if (perspective.empty())
         return;
-    // A journal the layout shows is made first, to take its place.
+    // A pane not made yet that the layout shows is made first, to take its place.
     if (m_journal_pending && LayoutShowsPane(m_aui_manager, perspective, wxT("Journal")))
         CreateJournalPane();
+    if (m_xy_pending && LayoutShowsPane(m_aui_manager, perspective, wxT("XY")))
+        CreateXYPane();
+    if (m_eeg_pending && LayoutShowsPane(m_aui_manager, perspective, wxT("EEG Montage")))
+        CreateEEGDisplayPane();
+    if (m_chamber_pending && LayoutShowsPane(m_aui_manager, perspective, wxT("RARA System")))
+        CreateChamberPane();
     wxAuiPaneInfoArray& panes = m_aui_manager.GetAllPanes();
     std::vector<wxAuiPaneInfo> before;
     for (size_t i = 0; i < panes.GetCount(); ++i)
@@ -379,6 +385,13 @@ void CMainFrame::ApplyLayoutFlags()
     if (m_pro_main_window)
         m_pro_main_window->ApplyToolBarsVisibility();
     const uint32_t word = m_doc->GetDocumentKeys().toolbarVisible;
+    // A pane the word shows is made first when it was not yet.
+    if (word & CDocumentKeys::LAYOUT_CHAMBER)
+        GetChamberPanel();
+    if (word & CDocumentKeys::LAYOUT_XY)
+        GetXYPanel();
+    if (word & CDocumentKeys::LAYOUT_EEG_MONTAGE)
+        GetEEGDisplay();
     // The journal, EEG, media and biofeedback panes come with their
     // subsystems: their bits stay in the word until then.
     ViewsShowPane(m_aui_manager, DisplayPaneFor(VIEWS_PANE_IMU), (word & CDocumentKeys::LAYOUT_IMU) != 0);

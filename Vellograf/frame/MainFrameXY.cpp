@@ -1,4 +1,4 @@
-// The docked XY pane: built once with the frame, shown and hidden by "XY View",
+// The docked XY pane: made at its first use, shown and hidden by "XY View",
 // redrawn with the active window while shown.
 #include "frame/FrameIds.h"
 #include "frame/MainFrame.h"
@@ -11,6 +11,7 @@
 
 void CMainFrame::CreateXYPane()
 {
+    m_xy_pending = false;
     m_xy_panel = new COnlineXYpanel(this, ID_XY_PANEL, m_doc, wxDefaultPosition, wxDefaultSize, 0);
     m_aui_manager.AddPane(m_xy_panel, wxAuiPaneInfo()
                                           .Name(wxT("XY"))
@@ -22,7 +23,14 @@ void CMainFrame::CreateXYPane()
                                           .MinSize(m_xy_panel->GetMinSize())
                                           .BestSize(m_xy_panel->GetMinSize())
                                           .Hide());
-    Bind(wxEVT_MENU, &CMainFrame::OnOnlineXYPanel, this, 11092);
+    m_aui_manager.Update();
+}
+
+COnlineXYpanel* CMainFrame::GetXYPanel()
+{
+    if (m_xy_pending)
+        CreateXYPane();
+    return m_xy_panel;
 }
 
 bool CMainFrame::IsXYPaneShown() const
@@ -32,6 +40,8 @@ bool CMainFrame::IsXYPaneShown() const
 
 void CMainFrame::ShowXYPane(bool show)
 {
+    if (show)
+        GetXYPanel();
     if (!m_xy_panel)
         return;
     wxAuiPaneInfo& pane = m_aui_manager.GetPane(m_xy_panel);
@@ -55,13 +65,13 @@ void CMainFrame::ShowXYPane(bool show)
 
 void CMainFrame::ApplyViewToXYPane()
 {
-    if (!m_xy_panel)
+    if (!m_xy_panel && !m_xy_pending)
         return;
     // A pane already shown (a view's perspective, a file's layout) takes the
     // document's channels into its lists as a pane shown here does: they may be new.
     if (IsXYPaneShown())
         m_xy_panel->UpdateChannelChoices();
-    else
+    else if (m_xy_panel)
         m_xy_panel->OnViewChanged();
     if (!m_doc || m_doc->GetViews().empty())
         return;
