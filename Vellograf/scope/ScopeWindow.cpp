@@ -232,7 +232,9 @@ void CScopeWindow::ActivateWindow()
 void CScopeWindow::OnFileChanged()
 {
     WriteDiagnosticLog(wxT("CScopeWindow::OnFileChanged entered\t"));
-    UpdateFnGrid();
+    // Hidden, the window lays its function grid out when it is activated.
+    if (IsShown())
+        UpdateFnGrid();
     WriteDiagnosticLog(wxT("exit\n"));
 }
 

@@ -531,6 +531,32 @@ TEST_F(ScopeWindowTest, FunctionColumnsShowEachChartsValuesBetweenTheCursors)
     EXPECT_FALSE(strip->IsShown());
 }
 
+// A document changed while the scope window is hidden (a file opened from the
+// recording window) shows its own function columns when Analysis shows the window.
+TEST_F(ScopeWindowTest, FunctionColumnsChangedWhileHiddenShowWhenTheWindowIsShown)
+{
+    CScopeWindow* window = OpenScope(4);
+    ASSERT_NE(window, nullptr);
+    m_doc->GetFnColumns().clear();
+    window->UpdateFnGrid();
+    std::unique_ptr<wxMenu> menu = window->BuildFnColumnMenu(0);
+    ASSERT_TRUE(menu);
+    wxCommandEvent max(wxEVT_MENU, menu->FindItem(wxT("Max")));
+    window->ProcessWindowEvent(max);
+    ASSERT_EQ(window->GetFnGrid()->GetColLabelValue(0), wxT("Max"));
+
+    Command(ID_SHOW_MAIN_WINDOW);
+    ASSERT_FALSE(window->IsShown());
+    m_doc->GetFnColumns().clear();
+    m_frame->OnFileChanged();
+    Command(ID_SHOW_ANALYSIS);
+    ASSERT_TRUE(window->IsShown());
+    EXPECT_EQ(window->GetFnGrid()->GetNumberCols(), 1);
+    EXPECT_EQ(window->GetFnGrid()->GetColLabelValue(0), _("Add Function"));
+    CFnValueStrip* strip = window->GetChartPanel()->GetValueStrip(0);
+    EXPECT_TRUE(strip == nullptr || !strip->IsShown()) << "the chart keeps a row of values for a column gone";
+}
+
 // A display scroll to thumb position p shows the stretch from p x sweep length / R
 // into the sweep (R the bar's range), at once.
 TEST_F(ScopeWindowTest, TheDisplayScrollBarMovesTheStretchWithinTheSweep)
