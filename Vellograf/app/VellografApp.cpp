@@ -30,6 +30,7 @@
 #include <wx/utils.h>
 
 #include <atomic>
+#include <malloc.h>
 #include <csignal>
 #include <span>
 #include <cstdio>
@@ -88,6 +89,10 @@ private:
 
 constexpr int ID_TERMINATION_TIMER = wxID_HIGHEST + 1;
 constexpr int TERMINATION_POLL_MS = 200;
+// The heap's growth beyond each request: the C library's own while the program
+// runs, larger while a file named on the command line is read.
+constexpr int HEAP_STEP = 128 * 1024;
+constexpr int READING_HEAP_STEP = 32 * 1024 * 1024;
 
 // Without a user to answer (VGF_UNATTENDED set: scripted runs, tests) no
 // dialog is shown: every question takes its cautious answer and messages go
@@ -226,6 +231,9 @@ bool VellografApp::OnInit()
         // The window's code is read first: a page of it faulted in behind the
         // file's reads would stall the window's thread until they are done.
         ReadMappedCodeAhead();
+        // The file's workers hold the process's memory map often while they read;
+        // a heap that grows in large steps seldom waits for it.
+        mallopt(M_TOP_PAD, READING_HEAP_STEP);
         m_vgf_doc.PrefetchFile(m_command_line_file);
     }
 
@@ -275,6 +283,7 @@ bool VellografApp::OnInit()
         {
             m_main_frame->OpenFile(m_command_line_file);
             m_vgf_doc.DropPrefetch(); // when the open did not take it
+            mallopt(M_TOP_PAD, HEAP_STEP);
             // How long a file named on the command line takes to show (bench/open_chart.sh).
             wxString end;
             if (wxGetEnv(wxT("VGF_END_AFTER_FIRST_CHART"), &end) && end == wxT("1"))
