@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -46,16 +47,21 @@ struct DroppedMapping
             ::close(descriptor);
         ::unlink(path.c_str());
     }
-    // Pages of the file in memory.
-    size_t Resident() const
+    // Marks the pages of the file that are in memory now; returns how many are.
+    size_t Resident(std::vector<bool>* seen = nullptr) const
     {
         const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
         std::vector<unsigned char> in((FILE_BYTES + page - 1) / page);
         if (::mincore(data, FILE_BYTES, in.data()) != 0)
             return 0;
         size_t n = 0;
-        for (const unsigned char c : in)
-            n += c & 1;
+        for (size_t i = 0; i < in.size(); ++i)
+            if (in[i] & 1)
+            {
+                ++n;
+                if (seen)
+                    (*seen)[i] = true;
+            }
         return n;
     }
     size_t Pages() const { return FILE_BYTES / static_cast<size_t>(::sysconf(_SC_PAGESIZE)); }
@@ -78,10 +84,14 @@ TEST(CodeReadAheadTest, ReadsTheCodeOfMappedFilesAndLeavesTheirDataAlone)
 
     EXPECT_GE(ReadMappedCodeAhead(), FILE_BYTES);
 
+    // Every page must come in; on a busy machine the system may drop some again
+    // before the last arrive, so a page counts once it has been seen.
+    std::vector<bool> seen(code.Pages(), false);
+    const auto count = [&] { return static_cast<size_t>(std::count(seen.begin(), seen.end(), true)); };
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (code.Resident() < code.Pages() && std::chrono::steady_clock::now() < until)
+    while ((code.Resident(&seen), count() < code.Pages()) && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(code.Resident(), code.Pages()) << "of the code mapping's pages";
+    EXPECT_EQ(count(), code.Pages()) << "of the code mapping's pages";
     EXPECT_LT(data.Resident(), data.Pages() / 2) << "of the data mapping's pages";
 }
 
