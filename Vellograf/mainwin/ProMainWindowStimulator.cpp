@@ -59,8 +59,11 @@ void CProMainWindow::OnStimApply(wxCommandEvent&)
     ApplyStimulators(IsShiftHeld() ? ALL_OUTPUTS : SelectedOutputBit(), true);
     // The mark names the selected output, also when Shift fired them all.
     if (m_doc && m_recording_state == STATE_RECORDING)
-        m_doc->AddMarkAt(GetStimToolbarPanel()->GetSelectedStimulatorName() + _(" Fired"),
-                         FIRST_OUTPUT_CHANNEL + GetStimToolbarPanel()->GetSelectedOutputIndex(), -1, 0);
+    {
+        const CStimToolBarPanel* panel = GetStimToolbarPanel();
+        m_doc->AddMarkAt(panel->GetSelectedStimulatorName() + _(" Fired"),
+                         FIRST_OUTPUT_CHANNEL + panel->GetSelectedOutputIndex(), -1, 0);
+    }
 }
 
 void CProMainWindow::OnStimStop(wxCommandEvent&)

@@ -1,7 +1,6 @@
 #include "foundation/CodeReadAhead.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include <sys/mman.h>
 
