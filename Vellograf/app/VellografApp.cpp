@@ -259,6 +259,7 @@ bool VellografApp::OnInit()
         m_main_frame->EmailIfCrashed();
     const int hardware = m_main_frame->FindHardwareAtStart(false);
     bool first_document_open = false;
+    bool shown = false; // the windows show the document already
 
     if (m_vgf_doc.IsCrashed())
     {
@@ -268,7 +269,7 @@ bool VellografApp::OnInit()
             m_main_frame->Destroy();
             return false;
         case CrashChoiceResult::OpenCrashData:
-            m_main_frame->OpenFile(m_vgf_doc.GetCrashDataPath());
+            shown = m_main_frame->OpenFile(m_vgf_doc.GetCrashDataPath());
             first_document_open = true;
             break;
         case CrashChoiceResult::Continue:
@@ -278,10 +279,14 @@ bool VellografApp::OnInit()
 
     if (!first_document_open)
     {
-        m_main_frame->OpenNewFile(false);
-        if (!m_command_line_file.empty())
+        // A file named on the command line shows itself; the new document under
+        // it is not shown first.
+        const bool file_follows = !m_command_line_file.empty();
+        m_main_frame->OpenNewFile(false, !file_follows);
+        shown = !file_follows;
+        if (file_follows)
         {
-            m_main_frame->OpenFile(m_command_line_file);
+            shown = m_main_frame->OpenFile(m_command_line_file);
             m_vgf_doc.DropPrefetch(); // when the open did not take it
             mallopt(M_TOP_PAD, HEAP_STEP);
             // How long a file named on the command line takes to show (bench/open_chart.sh).
@@ -290,9 +295,8 @@ bool VellografApp::OnInit()
                 CkymBaseChart::EndProgramAfterNextPaint();
         }
     }
-    // Files a document names are looked up in its own folders only, never on
-    // the program search path or in the current folder.
-    m_main_frame->OnFileChanged();
+    if (!shown)
+        m_main_frame->OnFileChanged();
     if (hardware != 0)
         wxLogVerbose("No recorder found at start: %d", hardware);
     else if (!IsUnattended())

@@ -252,8 +252,9 @@ public:
     // the frame says so on the log.
     void UseUnattendedFileUi();
     // Opens a data, settings, playback, sequence or version-1 file; a file that
-    // does not load leaves the open document as it was.
-    void OpenFile(const wxString& path);
+    // does not load leaves the open document as it was. False when there was no
+    // file to try (nothing shown anew).
+    bool OpenFile(const wxString& path);
     // Tells the user that the file was refused: the reason in the document's
     // words (which name what is wrong) or, without one, the result's text.
     void ShowFileRefused(const wxString& path, int result, const wxString& reason, const wxString& caption);
@@ -265,7 +266,9 @@ public:
     // the imported document is saved beside the file as .kymdata. 0 or the code.
     int ImportTextFile(const wxString& path);
     int ExportFile(const wxString& path);
-    void OpenNewFile(bool keep_settings);
+    // `show` false leaves the windows as they are, for a caller that opens a file
+    // next: that open shows the document.
+    void OpenNewFile(bool keep_settings, bool show = true);
     // Asks to save unsaved data. False when the user cancelled or the data were
     // not saved: the asking command must not go on.
     bool SaveIfModified(bool no_prompt);

@@ -350,20 +350,21 @@ bool CMainFrame::SaveIfModified(bool no_prompt)
     return false;
 }
 
-void CMainFrame::OpenNewFile(bool keep_settings)
+void CMainFrame::OpenNewFile(bool keep_settings, bool show)
 {
     Diagnose(wxT("CMainFrame::OpenNewFile enter \n"));
     m_file_path.clear();
     if (m_doc)
         m_doc->NewFile(keep_settings);
     LoadDocumentJournal();
-    OnFileChanged();
+    if (show)
+        OnFileChanged();
 }
 
-void CMainFrame::OpenFile(const wxString& path)
+bool CMainFrame::OpenFile(const wxString& path)
 {
     if (path.empty() || !wxFileName::FileExists(path) || !m_doc)
-        return;
+        return false;
     const wxString name = wxFileName(path).GetFullName();
     wxString status = wxT("Loading File: ") + name + wxT("\n");
     SetStatusText(status, 0);
@@ -435,11 +436,6 @@ void CMainFrame::OpenFile(const wxString& path)
             break;
         }
     }
-    if (refused)
-    {
-        SetStatusText(name + wxT(": ") + _("not opened"), 0);
-        ShowFileRefused(path, result, reason, _("Open File"));
-    }
     if (result == 0)
     {
         LoadDocumentJournal();
@@ -447,8 +443,16 @@ void CMainFrame::OpenFile(const wxString& path)
         Diagnose(status);
         SetStatusText(status, 0);
     }
+    // Before the refusal's dialog, which lets the windows paint: they show the
+    // document as it is now.
     OnFileChanged();
+    if (refused)
+    {
+        SetStatusText(name + wxT(": ") + _("not opened"), 0);
+        ShowFileRefused(path, result, reason, _("Open File"));
+    }
     Diagnose(wxT("CMainFrame::OpenFile exit \n"));
+    return true;
 }
 
 void CMainFrame::ShowFileRefused(const wxString& path, int result, const wxString& reason, const wxString& caption)
