@@ -336,6 +336,12 @@ public:
     // file leaves them. DropPrefetch (or Shutdown) drops them when nothing took them.
     void PrefetchFile(const wxString& path);
     void DropPrefetch();
+    // Called by that LoadFile before it waits for the blocks, with the number of
+    // charts the file's current view shows (for a file without views, the
+    // channels of its largest block, which the default view shows): the windows
+    // can make them meanwhile. Nothing of the document has changed yet, and the
+    // file may still be refused.
+    void SetBlocksWaitHook(std::function<void(size_t charts)> hook) { m_blocks_wait = std::move(hook); }
 
     // Text of the last failed save or load; empty after a success.
     const wxString& GetLastFileError() const { return m_last_file_error; }
@@ -933,6 +939,7 @@ private:
 
     // The blocks of the file to be opened next, loading ahead (PrefetchFile).
     std::unique_ptr<CBlockPrefetch> m_prefetch;
+    std::function<void(size_t)> m_blocks_wait;
 
     // Recording through the document and event routing.
     CSleepInhibitor m_sleep_inhibitor;

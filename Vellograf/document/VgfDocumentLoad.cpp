@@ -371,6 +371,15 @@ int CVgfDocument::LoadFile(const wxString& path, bool* commentMismatch, bool loa
     // The blocks into the staging folder (or those loaded ahead, in theirs).
     std::vector<std::unique_ptr<CBlock>> blocks;
     wxString blocksFolder = staging.path;
+    std::fprintf(stderr, "DBG prefetch %d hook %d views %zu\n", prefetch ? 1 : 0, m_blocks_wait ? 1 : 0, views.size());
+    if (prefetch && m_blocks_wait)
+    {
+        // A file without views shows its channels in the default view.
+        const size_t current = keys.currentView >= 0 && static_cast<size_t>(keys.currentView) < views.size()
+                                   ? static_cast<size_t>(keys.currentView)
+                                   : 0;
+        m_blocks_wait(views.empty() ? prefetch->MostChannelsOfABlock() : views[current].m_chart_channels.size());
+    }
     if (prefetch && prefetch->Take(path, blocks))
         blocksFolder = prefetch->GetFolder();
     else if (!settingsOnly)

@@ -122,6 +122,7 @@ CMainFrame::~CMainFrame()
         if (m_video_capture)
             m_video_capture->OnRecordingStopped(m_doc->GetDataModule());
         m_doc->SetProgressWindows({}, {});
+        m_doc->SetBlocksWaitHook({});
         m_doc->GetDataModule().SetRecalculationWatcher({});
         m_doc->GetDataModule().SetSweepDelayWait({});
         ReleaseBlockEditHost();

@@ -2,6 +2,7 @@
 #include "frame/MainFrame.h"
 #include "analysiswindow/AnalysisWindow.h"
 #include "scope/ScopeWindow.h"
+#include "mainwin/MainChartPanel.h"
 #include "mainwin/ProMainWindow.h"
 #include "spectrum/FFTWindow.h"
 
@@ -256,6 +257,9 @@ void CMainFrame::CreateCentrePane()
             UpdateMeters();
     });
     m_main_sizer->Add(m_main_window, 1, wxEXPAND);
+    // An open that waits for a file read ahead makes the file's charts meanwhile.
+    if (m_doc)
+        m_doc->SetBlocksWaitHook([this](size_t charts) { m_pro_main_window->GetChartPanel()->ReserveCharts(charts); });
     m_scope_window = new CScopeWindow(m_main_panel, ID_SCOPE_WINDOW, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, m_doc);
     m_scope_window->Hide();
     m_main_sizer->Add(m_scope_window, 1, wxEXPAND);

@@ -220,6 +220,16 @@ void CMainChartPanel::ChangeView()
     WriteDiagnosticLog(wxT("CMainChartPanel::ChangeView(): Exit \n"));
 }
 
+void CMainChartPanel::ReserveCharts(size_t charts)
+{
+    const int n = static_cast<int>(std::min<size_t>(charts, MAX_CHARTS));
+    while (m_created < n)
+    {
+        CreateSlot(m_created);
+        m_sash[m_created - 1]->Hide();
+    }
+}
+
 void CMainChartPanel::ResizeChannels()
 {
     int width = 0;

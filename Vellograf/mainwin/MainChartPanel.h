@@ -88,6 +88,9 @@ public:
     void ChangeView();
     // Lays the charts out by their size factors and repaints.
     void ResizeChannels();
+    // Makes the windows of `charts` charts ahead of the view that shows them,
+    // hidden until it does.
+    void ReserveCharts(size_t charts);
     // Every entry's size factor to 1.0, lay out, refresh.
     void ResetChannelSizes();
     // point in panel coordinates: 0 with the chart's channel and the point's

@@ -39,6 +39,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <map>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -1590,7 +1591,16 @@ bool CBlockLoad::Begin()
     return failure.Ok();
 }
 
-void CBlockLoad::InflateChannels()
+size_t CBlockLoad::MostChannelsOfABlock() const
+{
+    std::map<int32_t, size_t> counts;
+    size_t most = 0;
+    for (const CChannelMember& member : m_channels)
+        most = std::max(most, ++counts[member.block]);
+    return most;
+}
+
+void CBlockLoad::InflateChannels(unsigned workers)
 {
     if (!m_failure.Ok() || m_channels.empty() || !m_mapped)
         return;
@@ -1620,7 +1630,7 @@ void CBlockLoad::InflateChannels()
             member.millis = MillisSince(start);
             return read;
         },
-        m_inflate_failed);
+        m_inflate_failed, workers);
     m_mapped.reset();
 }
 

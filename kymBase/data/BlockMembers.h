@@ -51,7 +51,10 @@ public:
 
     // False when the archive failed a check (Finish says which).
     bool Begin();
-    void InflateChannels();
+    // On `workers` threads at most, 0 for one a core.
+    void InflateChannels(unsigned workers = 0);
+    // After Begin: the most channel members any one block has.
+    size_t MostChannelsOfABlock() const;
     CBlockLoadResult Finish(std::vector<std::unique_ptr<CBlock>>& blocks);
 
 private:

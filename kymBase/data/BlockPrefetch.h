@@ -42,6 +42,9 @@ public:
     // GetFolder(). False otherwise, nothing handed out. Once only.
     bool Take(const wxString& path, std::vector<std::unique_ptr<CBlock>>& blocks);
     const wxString& GetFolder() const { return m_folder; }
+    // The most channels any one block of the file records (0 when the load did
+    // not begin); no waiting.
+    size_t MostChannelsOfABlock() const { return m_most_channels; }
 
 private:
     // Which file a path names and how it is: equal only for the same contents.
@@ -59,6 +62,7 @@ private:
     CIdentity m_after;    // when the channel files were read
     std::unique_ptr<CBlockLoad> m_load;
     bool m_begun = false;
+    size_t m_most_channels = 0;
     std::thread m_thread;
     bool m_joined = false;
     bool m_taken = false;

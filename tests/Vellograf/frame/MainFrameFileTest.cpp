@@ -6,9 +6,13 @@
 #include "frame/MainFrame.h"
 
 #include "DialogAnswers.h"
+#include "Vellograf/document/ArchiveRewrite.h"
 #include "Vellograf/document/RecordedDocumentFixture.h"
 #include "ScriptedFrameFixture.h"
 #include "datamodule/DataModule.h"
+#include "mainwin/MainChartPanel.h"
+#include "mainwin/ProMainWindow.h"
+#include "support/FileBytes.h"
 #include "support/SimulatedUsb.h"
 
 #include <gtest/gtest.h>
@@ -426,6 +430,100 @@ TEST_F(MainFramePlaybackTest, PlaybackMovesTheDisplayAndStopsAtTheEndOfTheData)
     ASSERT_TRUE(m_frame->IsPlaybackRunning());
     m_frame->ProcessWindowEvent(command);
     EXPECT_FALSE(m_frame->IsPlaybackRunning());
+}
+
+// The charts of the recording window the user sees.
+size_t ShownCharts(CMainFrame& frame)
+{
+    CMainChartPanel* panel = frame.GetProMainWindow()->GetChartPanel();
+    size_t shown = 0;
+    for (int i = 0; panel->GetChart(i); ++i)
+        shown += panel->GetChart(i)->GetParent()->IsShown() ? 1 : 0;
+    return shown;
+}
+
+// A file named on the command line opens over a new document that is not shown
+// first, its blocks read ahead; the charts it shows are made while they are read.
+// A damaged one is refused while the windows show the new document, with its own
+// charts only: those made for the file stay hidden.
+TEST_F(MainFramePlaybackTest, AFileNamedAtStartShowsItsChartsAndADamagedOneTheNewDocument)
+{
+    namespace fs = std::filesystem;
+    PlugRecorder();
+    StartRecording();
+    RecordOneSecond();
+    ASSERT_EQ(m_doc->Stop(), 0);
+    // Saved, opened and saved again: the file's view shows what its open shows.
+    const fs::path good = m_dir.Path() / "start.kymdata";
+    const wxString good_path = wxString::FromUTF8(good.string());
+    ASSERT_EQ(m_doc->SaveFile(good_path, false, true), 0) << m_doc->GetLastFileError();
+    ASSERT_EQ(m_doc->LoadFile(good_path, nullptr, true, false), 0) << m_doc->GetLastFileError();
+    ASSERT_EQ(m_doc->SaveFile(good_path, false, true), 0) << m_doc->GetLastFileError();
+    const size_t file_charts = m_doc->GetCurrentView().m_chart_channels.size();
+    // A new document records one channel: it shows fewer charts than the file.
+    CAcquisitionSettings& settings = Module().GetAcquisitionSettings();
+    settings.SetChannelOption(recording_oracle::OUTPUT, 0);
+    settings.SetChannelOption(recording_oracle::DIGITAL, 0);
+    settings.UpdateChannelMasks(false);
+    ASSERT_EQ(m_doc->NewFile(true), 0);
+    // The same file, stored, with a byte of a channel member changed after its
+    // checksum was taken: only the read of that member finds it.
+    const fs::path damaged = m_dir.Path() / "damaged.kymdata";
+    const std::string mark = "DAMAGE-ME";
+    RewriteArchive(
+        good, damaged,
+        [&](wxString& name, std::string& bytes) {
+            if (name == "blk0/CH000.dat" && bytes.size() > mark.size())
+                bytes.replace(bytes.size() - mark.size(), mark.size(), mark);
+            return true;
+        },
+        {}, nullptr, true);
+    std::string bytes = test_files::ReadFile(damaged);
+    const size_t at = bytes.find(mark);
+    ASSERT_NE(at, std::string::npos);
+    bytes[at] = 'd';
+    test_files::WriteFile(damaged, bytes);
+
+    m_frame = new CMainFrame(nullptr, ID_MAIN_FRAME, PRODUCT_NAME, wxDefaultPosition, wxSize(800, 600),
+                             wxDEFAULT_FRAME_STYLE, m_doc.get());
+    m_frame->Show();
+    CMainChartPanel* panel = m_frame->GetProMainWindow()->GetChartPanel();
+    for (const fs::path& file : {damaged, good})
+    {
+        SCOPED_TRACE(file.filename().string());
+        const wxString path = wxString::FromUTF8(file.string());
+        m_doc->PrefetchFile(path);
+        m_frame->OpenNewFile(false, false);
+        const size_t new_charts = m_doc->GetCurrentView().m_chart_channels.size();
+        ASSERT_LT(new_charts, file_charts);
+        CDialogAnswers boxes;
+        size_t shown_at_refusal = 0;
+        wxString title_at_refusal;
+        boxes.answers.push_back([&](wxDialog*) {
+            shown_at_refusal = ShownCharts(*m_frame);
+            title_at_refusal = m_frame->GetTitle();
+            return static_cast<int>(wxID_OK);
+        });
+        ASSERT_TRUE(m_frame->OpenFile(path));
+        wxTheApp->ProcessIdle();
+        if (file == damaged)
+        {
+            ASSERT_EQ(boxes.messages.size(), 1u) << "the user is told, once";
+            EXPECT_EQ(shown_at_refusal, new_charts) << "the new document, under the refusal";
+            EXPECT_TRUE(title_at_refusal.StartsWith(_("Untitled"))) << title_at_refusal;
+            EXPECT_EQ(ShownCharts(*m_frame), new_charts);
+            EXPECT_NE(panel->GetChart(static_cast<int>(file_charts) - 1), nullptr) << "made while the file was read";
+        }
+        else
+        {
+            EXPECT_TRUE(boxes.messages.empty());
+            EXPECT_EQ(m_frame->GetFilePath(), path);
+            ASSERT_EQ(ShownCharts(*m_frame), file_charts);
+            for (size_t i = 0; i < file_charts; ++i)
+                EXPECT_NE(panel->GetChart(static_cast<int>(i))->GetDisplayChannel(), nullptr) << i;
+        }
+        m_doc->DropPrefetch();
+    }
 }
 }
 

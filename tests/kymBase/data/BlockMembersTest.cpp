@@ -1,4 +1,5 @@
 #include "data/BlockMembers.h"
+#include "data/BlockPrefetch.h"
 
 #include "foundation/MemoryClaim.h"
 #include "foundation/SharedConstants.h"
@@ -35,20 +36,23 @@ using test_files::WriteFile;
 
 std::vector<float> Samples(const CDataChannel& channel) { return {channel.GetSamples().begin(), channel.GetSamples().end()}; }
 
-// A recorded block in its folder: analog 0 and 3, output 0; samples in the channel
-// files, marks and artifacts in memory.
-std::unique_ptr<CBlock> MakeBlock(int number, const fs::path& folder, int points, double rate)
+// A recorded block in its folder: analog 0 and 3 (or those of `analogUsed`),
+// output 0; samples in the channel files, marks and artifacts in memory.
+std::unique_ptr<CBlock> MakeBlock(int number, const fs::path& folder, int points, double rate,
+                                  uint32_t analogUsed = 0b1001)
 {
     auto block = std::make_unique<CBlock>(number);
     CAcquisitionSettings& s = block->GetAcquisitionSettings();
     s.m_ain_settings.assign(4, CChannelUnitsSettings());
     s.m_dac_settings.assign(1, CChannelUnitsSettings());
-    for (auto* units : {&s.m_ain_settings[0], &s.m_ain_settings[3], &s.m_dac_settings[0]})
-        units->SetModeIndex(0);
+    for (size_t i = 0; i < s.m_ain_settings.size(); ++i)
+        if ((analogUsed >> i) & 1u)
+            s.m_ain_settings[i].SetModeIndex(0);
+    s.m_dac_settings[0].SetModeIndex(0);
     s.m_ain_settings[3].SetSlope(0.5);
     s.m_ain_settings[3].SetOffset(1.25);
     s.m_ain_settings[3].SetTitle("Pressure");
-    s.m_analog_used = 0b1001;
+    s.m_analog_used = analogUsed;
     s.m_dac_used = 0b1;
     s.m_din_used = 0;
     s.SetSpeed(rate);
@@ -507,6 +511,37 @@ TEST(BlockMembersTest, DamagedOrHostileArchivesChangeNothing)
         EXPECT_EQ(entries, 1u) << c.what << ": only blk0 stays in the root";
     }
     CMemoryClaim::SetAvailableForTesting(0);
+}
+
+// A file read ahead says how many channels its largest block records before the
+// read is done, and its blocks are those a load without it gives; a file that
+// cannot be read says none.
+TEST(BlockMembersTest, AFileReadAheadCountsTheChannelsOfItsLargestBlock)
+{
+    CTempDir dir;
+    std::vector<std::unique_ptr<CBlock>> originals;
+    originals.push_back(MakeBlock(0, dir.Path() / "rec" / "blk0", 40, 250.0));
+    originals.push_back(MakeBlock(1, dir.Path() / "rec" / "blk1", 25, 1000.0, 0b1111));
+    originals.push_back(MakeBlock(2, dir.Path() / "rec" / "blk2", 30, 500.0, 0b0001));
+    std::vector<CBlock*> list{originals[0].get(), originals[1].get(), originals[2].get()};
+    const fs::path file = dir.Path() / "doc.kymdata";
+    ASSERT_EQ(CBlockMembers::SaveBlocks(file.string(), list), 0);
+
+    CBlockPrefetch ahead(file.string(), (dir.Path() / "ahead").string());
+    EXPECT_EQ(ahead.MostChannelsOfABlock(), 5u) << "four inputs and the output of the second block";
+    std::vector<std::unique_ptr<CBlock>> loaded;
+    ASSERT_TRUE(ahead.Take(file.string(), loaded));
+    ASSERT_EQ(loaded.size(), 3u);
+    for (size_t n = 0; n < loaded.size(); ++n)
+    {
+        ASSERT_EQ(loaded[n]->GetChannels().size(), originals[n]->GetChannels().size()) << n;
+        for (size_t c = 0; c < loaded[n]->GetChannels().size(); ++c)
+            EXPECT_EQ(Samples(*loaded[n]->GetChannels()[c]), Samples(*originals[n]->GetChannels()[c])) << n << " " << c;
+    }
+
+    WriteFile(dir.Path() / "not.kymdata", "PK\x03\x04 not an archive");
+    CBlockPrefetch none((dir.Path() / "not.kymdata").string(), (dir.Path() / "ahead2").string());
+    EXPECT_EQ(none.MostChannelsOfABlock(), 0u);
 }
 
 TEST(BlockMembersTest, SingleMembersIntoAFolder)
