@@ -1600,7 +1600,7 @@ size_t CBlockLoad::MostChannelsOfABlock() const
     return most;
 }
 
-void CBlockLoad::InflateChannels(unsigned workers)
+void CBlockLoad::InflateChannels()
 {
     if (!m_failure.Ok() || m_channels.empty() || !m_mapped)
         return;
@@ -1630,7 +1630,7 @@ void CBlockLoad::InflateChannels(unsigned workers)
             member.millis = MillisSince(start);
             return read;
         },
-        m_inflate_failed, workers);
+        m_inflate_failed);
     m_mapped.reset();
 }
 

@@ -51,8 +51,7 @@ public:
 
     // False when the archive failed a check (Finish says which).
     bool Begin();
-    // On `workers` threads at most, 0 for one a core.
-    void InflateChannels(unsigned workers = 0);
+    void InflateChannels();
     // After Begin: the most channel members any one block has.
     size_t MostChannelsOfABlock() const;
     CBlockLoadResult Finish(std::vector<std::unique_ptr<CBlock>>& blocks);

@@ -1,7 +1,5 @@
 #include "data/BlockPrefetch.h"
 
-#include "foundation/ParallelFor.h"
-
 #include <wx/filename.h>
 #include <wx/log.h>
 
@@ -49,11 +47,8 @@ CBlockPrefetch::CBlockPrefetch(const wxString& path, const wxString& folder) : m
     m_most_channels = m_load->MostChannelsOfABlock();
     try
     {
-        // One core is left to the calling thread, which builds the window meanwhile:
-        // a worker sharing its core would hold up the whole read.
-        const unsigned cores = UsableCores();
-        m_thread = std::thread([this, file = Detached(path), workers = cores > 1 ? cores - 1 : 1] {
-            m_load->InflateChannels(workers);
+        m_thread = std::thread([this, file = Detached(path)] {
+            m_load->InflateChannels();
             m_after = Identify(file);
         });
         m_joined = false;
