@@ -371,7 +371,6 @@ int CVgfDocument::LoadFile(const wxString& path, bool* commentMismatch, bool loa
     // The blocks into the staging folder (or those loaded ahead, in theirs).
     std::vector<std::unique_ptr<CBlock>> blocks;
     wxString blocksFolder = staging.path;
-    std::fprintf(stderr, "DBG prefetch %d hook %d views %zu\n", prefetch ? 1 : 0, m_blocks_wait ? 1 : 0, views.size());
     if (prefetch && m_blocks_wait)
     {
         // A file without views shows its channels in the default view.
