@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -499,6 +500,115 @@ void CChartTrace::BuildColumnSpans(const CPoints& points, double halfWidth, CSpa
         spans.push_back({static_cast<int>(points[2 * k].m_x), static_cast<int>(std::clamp(top, -limit, limit)),
                          static_cast<int>(std::clamp(bottom, -limit, limit))});
     }
+}
+
+namespace
+{
+// Widens [lo, hi) by the part of the vertical line x = c within `halfWidth` of the
+// segment from p to q (the band along it, without its round ends).
+void WidenBySegment(double c, const wxPoint2DDouble& p, const wxPoint2DDouble& q, double halfWidth, double& lo,
+                    double& hi)
+{
+    const double dx = q.m_x - p.m_x, dy = q.m_y - p.m_y;
+    const double length = std::hypot(dx, dy);
+    if (length == 0.0)
+        return;
+    const double u = c - p.m_x;
+    // t = y - p.y. Within the band: |u dy - t dx| < halfWidth length. Between the
+    // ends: 0 <= u dx + t dy <= length^2.
+    double from = -std::numeric_limits<double>::infinity(), to = std::numeric_limits<double>::infinity();
+    if (dx != 0.0)
+    {
+        const double a = (u * dy - halfWidth * length) / dx, b = (u * dy + halfWidth * length) / dx;
+        from = std::min(a, b);
+        to = std::max(a, b);
+    }
+    else if (std::fabs(u) >= halfWidth)
+        return;
+    if (dy != 0.0)
+    {
+        const double a = -u * dx / dy, b = (length * length - u * dx) / dy;
+        from = std::max(from, std::min(a, b));
+        to = std::min(to, std::max(a, b));
+    }
+    else if (u * dx < 0.0 || u * dx > length * length)
+        return;
+    if (from >= to)
+        return;
+    lo = std::min(lo, p.m_y + from);
+    hi = std::max(hi, p.m_y + to);
+}
+
+// Widens [lo, hi) by the part of the line x = c within `halfWidth` of the point.
+void WidenByDisc(double c, const wxPoint2DDouble& p, double halfWidth, double& lo, double& hi)
+{
+    const double u = c - p.m_x;
+    if (std::fabs(u) >= halfWidth)
+        return;
+    const double s = std::sqrt(halfWidth * halfWidth - u * u);
+    lo = std::min(lo, p.m_y - s);
+    hi = std::max(hi, p.m_y + s);
+}
+}   // namespace
+
+bool CChartTrace::BuildLineSpans(const CPoints& points, double halfWidth, double centre, CSpans& spans)
+{
+    spans.clear();
+    // Far outside any bitmap, and small enough for whole numbers of pixels.
+    const double limit = 1e6;
+    constexpr int LOWEST_COLUMN = -16, HIGHEST_COLUMN = 1 << 16;
+    auto usable = [limit](const wxPoint2DDouble& p) {
+        return std::isfinite(p.m_x) && !std::isnan(p.m_y) && std::fabs(p.m_x) < limit;
+    };
+    double left = std::numeric_limits<double>::infinity(), right = -left;
+    for (size_t k = 0; k < points.size(); ++k)
+    {
+        if (!usable(points[k]))
+            continue;
+        if (k > 0 && usable(points[k - 1]) && points[k].m_x < points[k - 1].m_x)
+            return false;
+        left = std::min(left, points[k].m_x - centre);
+        right = std::max(right, points[k].m_x - centre);
+    }
+    if (!(left <= right))
+        return true;
+    if (left - halfWidth < LOWEST_COLUMN || right + halfWidth > HIGHEST_COLUMN)
+        return false;
+    const int first = static_cast<int>(std::ceil(left - halfWidth));
+    const int last = static_cast<int>(std::floor(right + halfWidth));
+    std::vector<double> los(static_cast<size_t>(last - first + 1), std::numeric_limits<double>::infinity());
+    std::vector<double> his(los.size(), -std::numeric_limits<double>::infinity());
+    auto pixel = [centre, limit](const wxPoint2DDouble& p) {
+        return wxPoint2DDouble(p.m_x - centre, std::clamp(p.m_y - centre, -limit, limit));
+    };
+    for (size_t k = 0; k < points.size(); ++k)
+    {
+        if (!usable(points[k]))
+            continue;
+        const wxPoint2DDouble p = pixel(points[k]);
+        const bool joined = k + 1 < points.size() && usable(points[k + 1]);
+        const wxPoint2DDouble q = joined ? pixel(points[k + 1]) : p;
+        const int from = std::max(first, static_cast<int>(std::ceil(p.m_x - halfWidth)));
+        const int to = std::min(last, static_cast<int>(std::floor(q.m_x + halfWidth)));
+        for (int c = from; c <= to; ++c)
+        {
+            double& lo = los[static_cast<size_t>(c - first)];
+            double& hi = his[static_cast<size_t>(c - first)];
+            WidenByDisc(c, p, halfWidth, lo, hi);
+            if (joined)
+                WidenBySegment(c, p, q, halfWidth, lo, hi);
+        }
+    }
+    spans.reserve(los.size());
+    for (size_t i = 0; i < los.size(); ++i)
+    {
+        // A row belongs to the line when its centre lies in [lo, hi).
+        const int top = static_cast<int>(std::ceil(los[i]));
+        const int bottom = static_cast<int>(std::ceil(his[i]));
+        if (top < bottom)
+            spans.push_back({first + static_cast<int>(i), top, bottom});
+    }
+    return true;
 }
 
 namespace
@@ -1575,23 +1685,37 @@ bool CChartTrace::WriteColumnSpans(wxGraphicsContext& gc, const std::vector<CSpa
     return true;
 }
 
+namespace
+{
+// Where the context's stroker puts a pixel's centre for a pen of that width: the
+// toolkit shifts odd widths by half a pixel when its offset is on.
+double PixelCentre(const wxGraphicsContext& gc, int penWidth)
+{
+    return gc.OffsetEnabled() && penWidth % 2 == 1 ? 0.0 : 0.5;
+}
+}   // namespace
+
 void CChartTrace::DrawTraces(wxGraphicsContext& gc, const std::vector<CTrace>& traces, int width)
 {
     const int penWidth = std::max(width, 1);
     size_t k = 0;
     while (k < traces.size())
     {
-        // A run of decimated traces goes through the pixel writer in one pass.
+        // A run of traces goes through the pixel writer in one pass.
         std::vector<CSpans> spans;
         std::vector<CSpanLayer> layers;
         size_t end = k;
-        while (end < traces.size() && traces[end].decimated && traces[end].points)
+        spans.resize(traces.size() - k);
+        while (end < traces.size() && traces[end].points &&
+               (traces[end].decimated ||
+                BuildLineSpans(*traces[end].points, penWidth / 2.0, PixelCentre(gc, penWidth), spans[end - k])))
             ++end;
-        spans.resize(end - k);
         for (size_t i = k; i < end; ++i)
-            BuildColumnSpans(*traces[i].points, penWidth / 2.0, spans[i - k]);
-        for (size_t i = k; i < end; ++i)
+        {
+            if (traces[i].decimated)
+                BuildColumnSpans(*traces[i].points, penWidth / 2.0, spans[i - k]);
             layers.push_back({&spans[i - k], traces[i].colour});
+        }
         if (end > k && WriteColumnSpans(gc, layers))
         {
             k = end;
@@ -1617,6 +1741,13 @@ void CChartTrace::Draw(wxGraphicsContext& gc, const CPoints& points, bool decima
         if (!WriteColumnSpans(gc, spans, colour))
             FillColumnSpans(gc, spans, colour);
         return;
+    }
+    {
+        // The stroker costs far more than the pixels it sets.
+        CSpans spans;
+        if (BuildLineSpans(points, penWidth / 2.0, PixelCentre(gc, penWidth), spans) &&
+            WriteColumnSpans(gc, spans, colour))
+            return;
     }
     wxGraphicsPath path = gc.CreatePath();
     path.MoveToPoint(points[0]);

@@ -62,6 +62,8 @@ public:
     // toolkit's stroker is very slow on such zigzags.
     // The band is written straight into the pixels of the context's target where
     // that is an image in memory (see WriteColumnSpans), else filled as boxes.
+    // Other traces are written there too, as the pixels the stroker would set
+    // (BuildLineSpans), else stroked.
     static void Draw(wxGraphicsContext& gc, const CPoints& points, bool decimated, const wxColour& colour, int width);
     // The outline of that band: upper edge left to right, lower edge back.
     static void BuildColumnBand(const CPoints& points, double halfWidth, CPoints& outline);
@@ -75,6 +77,13 @@ public:
     };
     using CSpans = std::vector<CColumnSpan>;
     static void BuildColumnSpans(const CPoints& points, double halfWidth, CSpans& spans);
+    // The pixels an unantialiased stroke of a trace that is not decimated covers:
+    // `halfWidth` either side of its path, with round joins and ends, one span a
+    // column. A pixel belongs to it when its centre does; `centre` is where the
+    // points' coordinates put a pixel's centre (0: on whole numbers, 0.5: between
+    // them). A point without a value breaks the path. False when the path goes
+    // back or reaches far beyond any chart: only the stroker draws that.
+    static bool BuildLineSpans(const CPoints& points, double halfWidth, double centre, CSpans& spans);
     // Fills the spans as boxes through the context's own filler (works on any context).
     static void FillColumnSpans(wxGraphicsContext& gc, const CSpans& spans, const wxColour& colour);
     // Writes the spans (opaque colour only) straight into the target's pixels, within

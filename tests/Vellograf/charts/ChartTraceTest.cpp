@@ -528,6 +528,137 @@ TEST_F(ChartTraceChannelTest, PixelWriterSetsTheSamePixelsAsTheBoxFiller)
     }
 }
 
+namespace
+{
+// Distance from q to the segment from a to b.
+double DistanceToSegment(const wxPoint2DDouble& q, const wxPoint2DDouble& a, const wxPoint2DDouble& b)
+{
+    const double dx = b.m_x - a.m_x, dy = b.m_y - a.m_y;
+    const double length2 = dx * dx + dy * dy;
+    const double t = length2 > 0 ? std::clamp(((q.m_x - a.m_x) * dx + (q.m_y - a.m_y) * dy) / length2, 0.0, 1.0) : 0.0;
+    return std::hypot(q.m_x - a.m_x - t * dx, q.m_y - a.m_y - t * dy);
+}
+}   // namespace
+
+// A trace with fewer samples than columns, written as pixels, covers the pixels
+// whose centres lie within half the pen's width of its path (worked out pixel by
+// pixel here): shallow, steep and flat lines, lines on and between whole pixels,
+// pens of odd and even width, with the toolkit's half-pixel offset on and off, in
+// a shifted and a clipped context. A sample without a value breaks the line. The
+// toolkit's unantialiased stroke of the same path sets the same pixels, except
+// that at sharp turns it also fills some of the wedge between the two lines.
+TEST_F(ChartTraceChannelTest, LineWriterSetsThePixelsWithinHalfThePenOfThePath)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<float> values;
+        int penWidth;
+        bool offset;
+        wxPoint shift;
+        wxRect clip;   // empty: no clip
+    };
+    auto wave = [](int n, double step, double depth) {
+        std::vector<float> v(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i)
+            v[static_cast<size_t>(i)] = static_cast<float>(0.5 + depth * std::sin(i * step));
+        return v;
+    };
+    std::vector<float> flat(60, 0.5f);
+    std::vector<float> steps(90);
+    for (size_t i = 0; i < steps.size(); ++i)
+        steps[i] = static_cast<float>((i / 9) % 3) * 0.3f + 0.1f;
+    std::vector<float> gaps = wave(150, 0.3, 0.4);
+    for (size_t i : {size_t{20}, size_t{21}, size_t{70}, size_t{72}, size_t{149}})
+        gaps[i] = NAN;
+    const std::vector<Case> cases = {
+        {"shallow", wave(200, 0.02, 0.2), 1, true, {0, 0}, {}},
+        {"steep", wave(200, 0.9, 0.45), 1, true, {0, 0}, {}},
+        {"flat", flat, 1, true, {0, 0}, {}},
+        {"steps", steps, 1, true, {0, 0}, {}},
+        {"no offset", wave(200, 0.9, 0.45), 1, false, {0, 0}, {}},
+        {"even pen", wave(200, 0.25, 0.45), 2, true, {0, 0}, {}},
+        {"wide pen", wave(120, 0.25, 0.45), 3, true, {0, 0}, {}},
+        {"beyond the chart", wave(200, 0.1, 1.2), 1, true, {0, 0}, {}},
+        {"shifted and clipped", wave(200, 0.5, 0.45), 1, true, {6, -3}, {30, 20, 120, 60}},
+        {"gaps", gaps, 1, true, {0, 0}, {}},
+    };
+    const wxColour colour(0, 0, 200);
+    const int w = 240, h = 120;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CPoints points;
+        CChartTrace::BuildTrace(c.values.data(), static_cast<int>(c.values.size()), w - 20, h - 20, points);
+        ASSERT_EQ(points.size(), c.values.size());
+        // The toolkit shifts odd pens by half a pixel when its offset is on.
+        const double shift = c.offset && c.penWidth % 2 == 1 ? 0.5 : 0.0;
+        auto render = [&](bool direct, bool* wrote) {
+            return DrawOnWhite(w, h, c.clip, c.shift, [&](wxGraphicsContext& gc) {
+                gc.EnableOffset(c.offset);
+                if (direct)
+                {
+                    CChartTrace::CSpans spans;
+                    *wrote = CChartTrace::BuildLineSpans(points, c.penWidth / 2.0, 0.5 - shift, spans) &&
+                             CChartTrace::WriteColumnSpans(gc, spans, colour);
+                    return;
+                }
+                gc.SetPen(*wxThePenList->FindOrCreatePen(colour, c.penWidth, wxPENSTYLE_SOLID));
+                wxGraphicsPath path = gc.CreatePath();
+                bool open = false;
+                for (const wxPoint2DDouble& p : points)
+                {
+                    if (std::isnan(p.m_y))
+                    {
+                        open = false;
+                        continue;
+                    }
+                    if (!open)
+                        path.MoveToPoint(p);
+                    path.AddLineToPoint(p);
+                    open = true;
+                }
+                gc.StrokePath(path);
+            });
+        };
+        bool wrote = false;
+        const wxImage fast = render(true, &wrote);
+        const wxImage stroked = render(false, nullptr);
+        EXPECT_TRUE(wrote) << "the pixel writer did not run";
+        int covered = 0, wrong = 0, notStroked = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+            {
+                // The pixel's centre in the points' coordinates.
+                const wxPoint2DDouble centre(x + 0.5 - shift - c.shift.x, y + 0.5 - shift - c.shift.y);
+                double distance = std::numeric_limits<double>::infinity();
+                for (size_t k = 0; k < points.size(); ++k)
+                {
+                    if (std::isnan(points[k].m_y))
+                        continue;
+                    const bool joined = k + 1 < points.size() && !std::isnan(points[k + 1].m_y);
+                    const wxPoint2DDouble& end = joined ? points[k + 1] : points[k];
+                    if (std::min(points[k].m_x, end.m_x) > centre.m_x + c.penWidth ||
+                        std::max(points[k].m_x, end.m_x) < centre.m_x - c.penWidth)
+                        continue;
+                    distance = std::min(distance, DistanceToSegment(centre, points[k], end));
+                }
+                const bool inClip = c.clip.IsEmpty() || c.clip.Contains(x, y);
+                const bool drawn = IsColour(fast, x, y, colour);
+                // A centre on the edge may fall either way.
+                if (std::fabs(distance - c.penWidth / 2.0) < 1e-6)
+                    continue;
+                const bool expected = inClip && distance < c.penWidth / 2.0;
+                covered += expected ? 1 : 0;
+                wrong += drawn != expected ? 1 : 0;
+                notStroked += drawn && !IsColour(stroked, x, y, colour) ? 1 : 0;
+            }
+        EXPECT_GT(covered, 50) << "the path covers almost nothing";
+        EXPECT_EQ(wrong, 0) << "of " << covered;
+        EXPECT_LE(notStroked, std::max(4, covered / 50)) << "of " << covered;
+    }
+}
+
 TEST_F(ChartTraceChannelTest, PixelWriterLeavesTranslucentColoursToTheFiller)
 {
     CPixelCase c{"translucent", Signal(20000, 1), wxColour(255, 0, 0, 128), 1, {0, 0}, {}};
