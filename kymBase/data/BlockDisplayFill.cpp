@@ -5,6 +5,7 @@
 
 #include "channels/DisplayChannel.h"
 #include "data/MarkWindowIndex.h"
+#include "foundation/WorkerThreads.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +13,10 @@
 
 namespace
 {
+// Fewer points a trace are filled on the calling thread: handing them over would
+// cost more than it saves.
+constexpr int32_t PARALLEL_FILL_POINTS = 16384;
+
 // The stretch of the block that one call shows, and how it maps onto display points.
 using CDisplayWindow = CBlock::CDisplayFillPlan;
 
@@ -242,8 +247,14 @@ int32_t CBlock::FillDisplayChannels(double& start, double& remaining, float disp
     if (!shown)
         return 0;
 
-    for (CDisplayChannel& trace : traces)
-        FillTrace(trace, FindDataChannel(trace.GetChannelIndex()), w);
+    // Each trace's buffer is its own, and the block's samples are only read: a long
+    // window is filled on a thread for each trace.
+    auto fill = [&](size_t t) { FillTrace(traces[t], FindDataChannel(traces[t].GetChannelIndex()), w); };
+    if (traces.size() > 1 && w.points >= PARALLEL_FILL_POINTS)
+        CWorkerThreads::Shared().ForEach(traces.size(), fill);
+    else
+        for (size_t t = 0; t < traces.size(); ++t)
+            fill(t);
     displayPosition += w.points;
     AppendMarks(m_marks, marksIndex, w, base, displayMarks);
     remaining -= w.consumed / rate;

@@ -148,6 +148,51 @@ TEST_F(BlockDisplayFillTest, WindowInsideTheBlockCopiesSamplesOneToOne)
     }
 }
 
+// Long windows are filled trace by trace on several threads: every trace still
+// holds its own channel's samples (channel c holds c * 100000 + i), a trace without
+// a channel zeros, at the block's rate and interpolated at twice it.
+TEST_F(BlockDisplayFillTest, LongWindowsFillEveryTraceFromItsOwnChannel)
+{
+    const int count = 40000;
+    for (int c = 0; c < 5; ++c)
+        AddChannel(c, count, [c](int i) { return static_cast<float>(c * 100000 + i); });
+    Finish(1000.0, count);
+    AddTraces({4, 0, 3, 9, 1, 2});
+    const std::vector<int> channelOf = {4, 0, 3, -1, 1, 2};
+    struct Case
+    {
+        double start;
+        double remaining;
+        float displayRate;
+        int points;
+    };
+    for (const Case& c : {Case{0.0, 40.0, 1000.0f, 40000}, Case{10.0, 20.0, 2000.0f, 40000}})
+    {
+        SCOPED_TRACE(testing::Message() << "display rate " << c.displayRate);
+        for (CDisplayChannel& t : m_traces)
+            t.ResetDisplayBuffer(0, 1);
+        m_position = 0;
+        EXPECT_EQ(Fill(c.start, c.remaining, c.displayRate), 0);
+        EXPECT_EQ(m_position, c.points);
+        const int first = static_cast<int>(c.start * 1000.0);
+        const double step = 1000.0 / c.displayRate;
+        for (size_t t = 0; t < m_traces.size(); ++t)
+        {
+            const std::vector<float> points = Points(t);
+            ASSERT_EQ(points.size(), static_cast<size_t>(c.points)) << "trace " << t;
+            int wrong = 0;
+            // An interpolated point lies within a sample of where it falls in the block.
+            const double tolerance = step < 1.0 ? 1.0 : 0.0;
+            for (int j = 0; j < c.points; ++j)
+            {
+                const double expected = channelOf[t] < 0 ? 0.0 : channelOf[t] * 100000.0 + first + j * step;
+                wrong += std::fabs(points[static_cast<size_t>(j)] - expected) > tolerance ? 1 : 0;
+            }
+            EXPECT_EQ(wrong, 0) << "trace " << t;
+        }
+    }
+}
+
 TEST_F(BlockDisplayFillTest, NothingIsShownForWindowsWithoutTwoSamples)
 {
     AddChannel(0, 1000, Index);
