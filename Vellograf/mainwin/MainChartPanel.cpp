@@ -386,8 +386,8 @@ void CMainChartPanel::RedrawCharts()
                 m_charts[i]->Redraw();
             else
                 m_charts[i]->RedrawData();
-            UpdateSlotValues(i);
         }
+    UpdateFnValues();
 }
 
 void CMainChartPanel::EnterRecordingMode()

@@ -119,9 +119,26 @@ void CMainChartPanel::SetNumFnColumns(int first)
 
 void CMainChartPanel::UpdateFnValues()
 {
+    // All shown slots' values are measured together (on several threads when long).
+    std::vector<int> slots;
+    std::vector<CDisplayChannel*> channels;
     for (int i = 0; i < m_created; ++i)
-        if (m_sash[i]->IsShown())
-            UpdateSlotValues(i);
+    {
+        if (!m_sash[i]->IsShown())
+            continue;
+        CDisplayChannel* channel = GetValueStrip(i) ? m_charts[i]->GetDisplayChannel() : nullptr;
+        if (channel)
+        {
+            slots.push_back(i);
+            channels.push_back(channel);
+        }
+    }
+    if (channels.empty() || !m_doc || IsRecording())
+        return;
+    std::vector<wxArrayString> texts;
+    m_doc->GetDataModule().UpdateCursorTimes(channels, texts);
+    for (size_t k = 0; k < slots.size(); ++k)
+        GetValueStrip(slots[k])->SetValues(texts[k], m_first_fn_col);
 }
 
 void CMainChartPanel::StepCursors(int step)

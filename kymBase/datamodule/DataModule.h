@@ -958,6 +958,9 @@ public:
     // cursor outside the display first placed at a third or two thirds of it),
     // one text per column; texts is emptied first. 0.
     int UpdateCursorTimes(CDisplayChannel& channel, wxArrayString& texts);
+    // The same for several channels, texts[i] for channels[i]; a long display's
+    // channels are measured on several threads.
+    void UpdateCursorTimes(std::span<CDisplayChannel* const> channels, std::vector<wxArrayString>& texts);
     void GetCursorTimeTexts(wxString& cursor1, wxString& cursor2, wxString& difference) const;
     // The eye-tracking record of the block at x seconds from the display's left
     // edge; null with nothing recorded.

@@ -8,6 +8,7 @@
 #include "channels/ValueFormatting.h"
 #include "foundation/CFormat.h"
 #include "foundation/DiagnosticLog.h"
+#include "foundation/WorkerThreads.h"
 
 #include <wx/intl.h>
 
@@ -16,6 +17,9 @@
 
 namespace
 {
+// Displays of fewer points a channel are measured on the calling thread.
+constexpr int32_t PARALLEL_CURSOR_POINTS = 16384;
+
 // Seconds between two date-times; 0 when either is not set.
 double SecondsBetween(const wxDateTime& from, const wxDateTime& to)
 {
@@ -582,7 +586,16 @@ void CDataModule::FindEEGReferenceChannels(const std::vector<CDisplayChannel>& c
 
 int CDataModule::UpdateCursorTimes(CDisplayChannel& channel, wxArrayString& texts)
 {
-    texts.clear();
+    std::vector<wxArrayString> all(1);
+    CDisplayChannel* const one[] = {&channel};
+    UpdateCursorTimes(one, all);
+    texts = std::move(all.front());
+    return 0;
+}
+
+void CDataModule::UpdateCursorTimes(std::span<CDisplayChannel* const> channels, std::vector<wxArrayString>& texts)
+{
+    texts.assign(channels.size(), wxArrayString());
     m_parameter_list.clear();
     for (const FnColumnInfo& fn : m_awin_fns)
     {
@@ -604,8 +617,17 @@ int CDataModule::UpdateCursorTimes(CDisplayChannel& channel, wxArrayString& text
     const BlockTime at1 = WalkBlocks(CursorAxisTime(c1));
     const BlockTime at2 = WalkBlocks(CursorAxisTime(c2));
     const wxDateTime& start = m_time_mode == TIME_MODE_DAY ? at1.start : m_start_time;
-    return channel.GetCursorParameters(CursorSeconds(at1, fileMode), CursorSeconds(at2, fileMode), m_time_mode,
-                                       start, texts);
+    // Each channel reads its own buffer and the shared state only; the texts are its own.
+    auto measure = [&](size_t i) {
+        if (channels[i])
+            channels[i]->GetCursorParameters(CursorSeconds(at1, fileMode), CursorSeconds(at2, fileMode), m_time_mode,
+                                             start, texts[i]);
+    };
+    if (channels.size() > 1 && state.m_num_data_points >= PARALLEL_CURSOR_POINTS)
+        CWorkerThreads::Shared().ForEach(channels.size(), measure);
+    else
+        for (size_t i = 0; i < channels.size(); ++i)
+            measure(i);
 }
 
 void CDataModule::GetCursorTimeTexts(wxString& cursor1, wxString& cursor2, wxString& difference) const

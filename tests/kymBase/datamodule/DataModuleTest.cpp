@@ -2,6 +2,7 @@
 // and the output-change queue it hands to the worker.
 #include "datamodule/DataModule.h"
 #include "channels/ChannelUnitsSettings.h"
+#include "channels/DisplayChannel.h"
 #include "channels/DisplayState.h"
 #include "datamodule/SpscQueue.h"
 #include "support/TempDir.h"
@@ -9,8 +10,10 @@
 #include <gtest/gtest.h>
 #include <wx/filename.h>
 
+#include <memory>
 #include <set>
 #include <thread>
+#include <vector>
 
 namespace DataModuleTestFile
 {
@@ -173,6 +176,54 @@ TEST(DataModuleTest, CursorValuesFollowTheAnalysisWindowsColumns)
     }
     // The module's column list is not left linked behind it.
     EXPECT_EQ(DisplayState().m_parameter_list, nullptr);
+    ResetDisplayState();
+}
+
+// Several long displays measured together (on several threads): each channel's
+// texts are its own. Trace t holds t * 1000 + i % 500; between positions 100 and
+// 19 999 its largest value is t * 1000 + 499 and its mean, summed here sample by
+// sample, differs from trace to trace by 1000.
+TEST(DataModuleTest, CursorValuesOfSeveralLongDisplaysAreEachChannelsOwn)
+{
+    ResetDisplayState();
+    CTempDir dir;
+    {
+        CDataModule module;
+        module.SetWorkingFolder(wxString::FromUTF8(dir.Str()));
+        module.GetAwinFns() = {FnColumnInfo{0, 6, 70, wxT("Max")}, FnColumnInfo{0, 8, 70, wxT("Mean")},
+                               FnColumnInfo{0, 11, 70, wxT("Unit")}};
+        const int points = 20000;
+        std::vector<CChannelUnitsSettings> units(5);
+        std::vector<std::unique_ptr<CDisplayChannel>> traces;
+        std::vector<CDisplayChannel*> channels;
+        for (int t = 0; t < 5; ++t)
+        {
+            units[static_cast<size_t>(t)].SetUnits(wxString::Format(wxT("u%d"), t));
+            traces.push_back(
+                std::make_unique<CDisplayChannel>(static_cast<uint32_t>(t), DISPLAY_KIND_ANALOG, &units[static_cast<size_t>(t)]));
+            traces.back()->ResetDisplayBuffer(points, 1);
+            for (int i = 0; i < points; ++i)
+                traces.back()->AppendValue(static_cast<float>(t * 1000 + i % 500));
+            channels.push_back(traces.back().get());
+        }
+        DisplayState().m_value_format = wxT("%.2f");
+        DisplayState().m_cursor1 = 100;
+        DisplayState().m_cursor2 = points - 1;
+        std::vector<wxArrayString> texts;
+        module.UpdateCursorTimes(channels, texts);
+        ASSERT_EQ(texts.size(), channels.size());
+        for (int t = 0; t < 5; ++t)
+        {
+            double sum = 0.0;
+            for (int i = 100; i < points; ++i)
+                sum += t * 1000 + i % 500;
+            const double mean = sum / (points - 100);
+            EXPECT_EQ(std::vector<wxString>(texts[static_cast<size_t>(t)].begin(), texts[static_cast<size_t>(t)].end()),
+                      (std::vector<wxString>{wxString::Format(wxT("%.2f"), t * 1000 + 499.0),
+                                             wxString::Format(wxT("%.2f"), mean), wxString::Format(wxT("u%d"), t)}))
+                << "trace " << t;
+        }
+    }
     ResetDisplayState();
 }
 
