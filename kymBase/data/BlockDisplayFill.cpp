@@ -16,6 +16,9 @@ namespace
 // Fewer points a trace are filled on the calling thread: handing them over would
 // cost more than it saves.
 constexpr int32_t PARALLEL_FILL_POINTS = 16384;
+// Threads that share a fill: the traces' samples come from memory, and more
+// threads cost their wake-ups for little more speed.
+constexpr size_t FILL_THREADS = 4;
 
 // The stretch of the block that one call shows, and how it maps onto display points.
 using CDisplayWindow = CBlock::CDisplayFillPlan;
@@ -251,7 +254,7 @@ int32_t CBlock::FillDisplayChannels(double& start, double& remaining, float disp
     // window is filled on a thread for each trace.
     auto fill = [&](size_t t) { FillTrace(traces[t], FindDataChannel(traces[t].GetChannelIndex()), w); };
     if (traces.size() > 1 && w.points >= PARALLEL_FILL_POINTS)
-        CWorkerThreads::Shared().ForEach(traces.size(), fill);
+        CWorkerThreads::Shared().ForEachOn(FILL_THREADS, traces.size(), fill);
     else
         for (size_t t = 0; t < traces.size(); ++t)
             fill(t);

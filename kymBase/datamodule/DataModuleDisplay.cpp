@@ -19,6 +19,8 @@ namespace
 {
 // Displays of fewer points a channel are measured on the calling thread.
 constexpr int32_t PARALLEL_CURSOR_POINTS = 16384;
+// Threads that share the measuring: more cost their wake-ups for little more speed.
+constexpr size_t CURSOR_THREADS = 4;
 
 // Seconds between two date-times; 0 when either is not set.
 double SecondsBetween(const wxDateTime& from, const wxDateTime& to)
@@ -624,7 +626,7 @@ void CDataModule::UpdateCursorTimes(std::span<CDisplayChannel* const> channels, 
                                              start, texts[i]);
     };
     if (channels.size() > 1 && state.m_num_data_points >= PARALLEL_CURSOR_POINTS)
-        CWorkerThreads::Shared().ForEach(channels.size(), measure);
+        CWorkerThreads::Shared().ForEachOn(CURSOR_THREADS, channels.size(), measure);
     else
         for (size_t i = 0; i < channels.size(); ++i)
             measure(i);

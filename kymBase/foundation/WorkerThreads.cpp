@@ -136,3 +136,12 @@ void CWorkerThreads::ForEach(size_t count, const std::function<void(size_t)>& ta
     if (error)
         std::rethrow_exception(error);
 }
+
+void CWorkerThreads::ForEachOn(size_t threads, size_t count, const std::function<void(size_t)>& task)
+{
+    const size_t groups = std::clamp<size_t>(threads, 1, std::max<size_t>(count, 1));
+    ForEach(std::min(groups, count), [&](size_t g) {
+        for (size_t k = g; k < count; k += groups)
+            task(k);
+    });
+}

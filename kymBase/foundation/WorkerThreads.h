@@ -31,6 +31,10 @@ public:
     // Runs task(0) .. task(count - 1), each once, spread over the threads and the
     // caller. The first exception a task throws is thrown here once all have ended.
     void ForEach(size_t count, const std::function<void(size_t)>& task);
+    // The same on at most `threads` threads, the caller one of them, each running
+    // every threads-th task: for a few even tasks, where waking every thread of
+    // the pool costs more than the extra threads save.
+    void ForEachOn(size_t threads, size_t count, const std::function<void(size_t)>& task);
 
     // Threads of the pool (the caller not counted); the same after any number of
     // batches.

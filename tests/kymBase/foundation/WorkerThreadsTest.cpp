@@ -13,6 +13,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -73,6 +75,46 @@ TEST(WorkerThreadsTest, TheTasksOfABatchRunSideBySide)
             });
             ASSERT_EQ(met.load(), c.tasks) << c.threads << " threads, " << c.tasks << " tasks, batch " << batch;
         }
+    }
+}
+
+// A batch on a few threads runs every task once, on no more threads than asked
+// (the caller one of them), and on as many as asked when there are tasks enough.
+TEST(WorkerThreadsTest, ABatchOnAFewThreadsRunsEveryTaskOnThoseOnly)
+{
+    struct Case
+    {
+        unsigned pool;
+        size_t threads;
+        size_t tasks;
+        size_t used;   // threads the tasks run on
+    };
+    const Case cases[] = {{7, 4, 16, 4}, {7, 4, 3, 3}, {7, 1, 9, 1}, {7, 0, 5, 1}, {2, 4, 16, 3}, {7, 4, 0, 0}};
+    for (const Case& c : cases)
+    {
+        CWorkerThreads pool(c.pool);
+        std::vector<std::atomic<int>> runs(c.tasks);
+        std::mutex lock;
+        std::set<std::thread::id> threads;
+        std::atomic<size_t> started{0};
+        pool.ForEachOn(c.threads, c.tasks, [&](size_t k) {
+            runs[k].fetch_add(1);
+            {
+                std::lock_guard<std::mutex> hold(lock);
+                threads.insert(std::this_thread::get_id());
+            }
+            // The first tasks wait until as many have started as threads may run
+            // them, so that each of those threads takes one.
+            if (started.fetch_add(1) < c.used)
+            {
+                const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+                while (started.load() < c.used && std::chrono::steady_clock::now() < limit)
+                    std::this_thread::yield();
+            }
+        });
+        for (size_t k = 0; k < c.tasks; ++k)
+            EXPECT_EQ(runs[k].load(), 1) << c.threads << " threads, task " << k << " of " << c.tasks;
+        EXPECT_EQ(threads.size(), c.used) << c.threads << " threads asked, " << c.tasks << " tasks";
     }
 }
 
