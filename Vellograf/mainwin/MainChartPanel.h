@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 class CAxisPanel;
@@ -247,7 +248,8 @@ private:
     CFnValueStrip* MadeValueStrip(int slot);
     // The slot's title, colours and cells from its channel and the columns.
     void UpdateSlotStrip(int slot);
-    void UpdateSlotValues(int slot);
+    // The slots' function values, measured together; none while recording.
+    void UpdateSlotValues(std::span<const int> slots);
     // The journal commands for the slot's channel, on a click on its values.
     void OnValueClick(int slot);
     // The rows' height in the scope window: none without function columns.

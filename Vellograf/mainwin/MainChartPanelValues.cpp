@@ -79,18 +79,27 @@ void CMainChartPanel::UpdateSlotStrip(int slot)
         values->SetColumns(*columns, m_first_fn_col);
     else
         return;
-    UpdateSlotValues(slot);
+    UpdateSlotValues(std::span<const int>(&slot, 1));
 }
 
-void CMainChartPanel::UpdateSlotValues(int slot)
+void CMainChartPanel::UpdateSlotValues(std::span<const int> slots)
 {
-    CFnValueStrip* values = GetValueStrip(slot);
-    CDisplayChannel* channel = values ? m_charts[slot]->GetDisplayChannel() : nullptr;
-    if (!channel || !m_doc || IsRecording())
+    if (!m_doc || IsRecording())
         return;
-    wxArrayString texts;
-    m_doc->GetDataModule().UpdateCursorTimes(*channel, texts);
-    values->SetValues(texts, m_first_fn_col);
+    std::vector<int> measured;
+    std::vector<CDisplayChannel*> channels;
+    for (int slot : slots)
+        if (CDisplayChannel* channel = GetValueStrip(slot) ? m_charts[slot]->GetDisplayChannel() : nullptr)
+        {
+            measured.push_back(slot);
+            channels.push_back(channel);
+        }
+    if (channels.empty())
+        return;
+    std::vector<wxArrayString> texts;
+    m_doc->GetDataModule().UpdateCursorTimes(channels, texts);
+    for (size_t k = 0; k < measured.size(); ++k)
+        GetValueStrip(measured[k])->SetValues(texts[k], m_first_fn_col);
 }
 
 void CMainChartPanel::SetValueStripLeft(int x)
@@ -120,25 +129,11 @@ void CMainChartPanel::SetNumFnColumns(int first)
 void CMainChartPanel::UpdateFnValues()
 {
     // All shown slots' values are measured together (on several threads when long).
-    std::vector<int> slots;
-    std::vector<CDisplayChannel*> channels;
+    std::vector<int> shown;
     for (int i = 0; i < m_created; ++i)
-    {
-        if (!m_sash[i]->IsShown())
-            continue;
-        CDisplayChannel* channel = GetValueStrip(i) ? m_charts[i]->GetDisplayChannel() : nullptr;
-        if (channel)
-        {
-            slots.push_back(i);
-            channels.push_back(channel);
-        }
-    }
-    if (channels.empty() || !m_doc || IsRecording())
-        return;
-    std::vector<wxArrayString> texts;
-    m_doc->GetDataModule().UpdateCursorTimes(channels, texts);
-    for (size_t k = 0; k < slots.size(); ++k)
-        GetValueStrip(slots[k])->SetValues(texts[k], m_first_fn_col);
+        if (m_sash[i]->IsShown())
+            shown.push_back(i);
+    UpdateSlotValues(shown);
 }
 
 void CMainChartPanel::StepCursors(int step)
