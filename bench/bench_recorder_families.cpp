@@ -22,11 +22,13 @@
 //                converters, stores, buffer files)
 //   user_ms, sys_ms   the whole process's CPU, split
 //   floor_x      the anchor beside x_real_time, measured in the same run: recorded
-//                seconds over the CPU that fresh sample stores and buffer files for
-//                the samples of the timed stretch cost by themselves (the memory
-//                reserved and written as a recording does, the files written in the
-//                writer's pieces: floor_memory_ms, floor_file_ms); a recording can
-//                be no faster than this on the machine at that moment
+//                seconds over the CPU that fresh memory and buffer files for the
+//                samples of the timed stretch cost by themselves, asked of the system
+//                directly (the memory mapped and written as a recording's stores
+//                are, the files written in the writer's pieces: floor_memory_ms,
+//                floor_file_ms); the first recording of a process can be no faster
+//                than this on the machine at that moment, a later one may be, as its
+//                stores take memory that earlier stores gave back
 //   floor_pct    the floor's CPU as a share of prog_x's: how much of the
 //                program's acquisition the fresh memory and file pages alone take
 //                (measured apart, so it may pass 100 when the system's cost of
@@ -49,7 +51,6 @@
 #include "channels/UnitsConverter.h"
 #include "channels/DataChannel.h"
 #include "data/OnlineBlock.h"
-#include "foundation/SampleStore.h"
 
 #include <algorithm>
 #include <chrono>
@@ -61,6 +62,8 @@
 #include <string>
 #include <typeinfo>
 #include <vector>
+
+#include <sys/mman.h>
 
 namespace {
 
@@ -399,45 +402,57 @@ std::string CheckRecordedValues(CDevice& device, const COnlineBlock& block, cons
 // ---------------------------------------------------------------------------
 // The floor: what any recording of that many samples must ask of the system.
 
-// Process CPU seconds to give `channels` fresh sample stores of `samples` values
-// each, reserved as a recording reserves them and written through, and to write
-// their buffer files (the header and 10 bytes a sample, in the writer's 64 KiB
-// pieces) into `folder`, each store and file as the recording has them.
+// Process CPU seconds to give `channels` fresh mappings for `samples` floats each,
+// reserved as a recording reserves its stores (room for its first seconds, aligned
+// to and advised into huge pages) and written through, and to write their buffer
+// files (the header and 10 bytes a sample, in the writer's 64 KiB pieces) into
+// `folder`, each mapping and file as the recording has them. Only the system's
+// calls are used, none of the program's stores or writers: a store that took more
+// memory or pages than it should would raise a floor built from it, and hide there.
 struct Floor
 {
     double memoryCpu = 0, fileCpu = 0;
 };
 Floor MemoryAndFileFloor(size_t channels, size_t samples, double rate, const std::string& folder)
 {
+    constexpr size_t HUGE_BYTES = size_t{2} << 20;
     std::vector<uint8_t> piece(CDataChannel::BUFFER_FILE_BUFFER_SIZE, 0x40);
+    const size_t reserved = std::max(samples, static_cast<size_t>(rate * CDataChannel::RECORDING_RESERVE_SECONDS));
+    const size_t bytes = (reserved * sizeof(float) + HUGE_BYTES - 1) / HUGE_BYTES * HUGE_BYTES;
     Floor floor;
+    std::vector<std::pair<void*, size_t>> mappings;
+    for (size_t c = 0; c < channels; ++c)
     {
-        std::vector<CSampleStore> stores(channels);
-        for (size_t c = 0; c < channels; ++c)
+        const double cpu0 = ProcessCpuSeconds();
+        // One huge page more, so that the samples can start on a huge-page boundary.
+        void* mapped = mmap(nullptr, bytes + HUGE_BYTES, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapped == MAP_FAILED)
+            break;
+        mappings.emplace_back(mapped, bytes + HUGE_BYTES);
+        auto* start = reinterpret_cast<float*>((reinterpret_cast<uintptr_t>(mapped) + HUGE_BYTES - 1) / HUGE_BYTES *
+                                               HUGE_BYTES);
+        madvise(start, bytes, MADV_HUGEPAGE);
+        std::fill(start, start + samples, 1.5f);
+        benchmark::DoNotOptimize(start[samples / 2]);
+        const double cpu1 = ProcessCpuSeconds();
+        floor.memoryCpu += cpu1 - cpu0;
+        const std::string path = folder + "/floor" + std::to_string(c) + ".dat";
+        if (FILE* file = std::fopen(path.c_str(), "wb"))
         {
-            const double cpu0 = ProcessCpuSeconds();
-            CSampleStore& store = stores[c];
-            store.reserve(static_cast<size_t>(rate * CDataChannel::RECORDING_RESERVE_SECONDS));
-            store.ResizeForOverwrite(samples);
-            std::fill(store.data(), store.data() + samples, 1.5f);
-            const double cpu1 = ProcessCpuSeconds();
-            floor.memoryCpu += cpu1 - cpu0;
-            const std::string path = folder + "/floor" + std::to_string(c) + ".dat";
-            if (FILE* file = std::fopen(path.c_str(), "wb"))
+            std::setvbuf(file, nullptr, _IONBF, 0);
+            size_t left = CDataChannel::BUFFER_FILE_HEADER_SIZE + samples * 10;
+            while (left > 0)
             {
-                std::setvbuf(file, nullptr, _IONBF, 0);
-                size_t left = CDataChannel::BUFFER_FILE_HEADER_SIZE + samples * 10;
-                while (left > 0)
-                {
-                    const size_t n = std::min(left, piece.size());
-                    std::fwrite(piece.data(), 1, n, file);
-                    left -= n;
-                }
-                std::fclose(file);
+                const size_t n = std::min(left, piece.size());
+                std::fwrite(piece.data(), 1, n, file);
+                left -= n;
             }
-            floor.fileCpu += ProcessCpuSeconds() - cpu1;
+            std::fclose(file);
         }
+        floor.fileCpu += ProcessCpuSeconds() - cpu1;
     }
+    for (const auto& [start, length] : mappings)
+        munmap(start, length);
     for (size_t c = 0; c < channels; ++c)
         std::remove((folder + "/floor" + std::to_string(c) + ".dat").c_str());
     return floor;
