@@ -56,6 +56,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -402,13 +403,14 @@ std::string CheckRecordedValues(CDevice& device, const COnlineBlock& block, cons
 // ---------------------------------------------------------------------------
 // The floor: what any recording of that many samples must ask of the system.
 
-// Process CPU seconds to give `channels` fresh mappings for `samples` floats each,
-// reserved as a recording reserves its stores (room for its first seconds, aligned
-// to and advised into huge pages) and written through, and to write their buffer
-// files (the header and 10 bytes a sample, in the writer's 64 KiB pieces) into
-// `folder`, each mapping and file as the recording has them. Only the system's
-// calls are used, none of the program's stores or writers: a store that took more
-// memory or pages than it should would raise a floor built from it, and hide there.
+// Process CPU seconds to give `channels` fresh memory for `samples` floats each,
+// reserved as a recording reserves its stores (room for its first seconds: from
+// 2 MiB on a mapping aligned to and advised into huge pages, below that the heap)
+// and written through, and to write their buffer files (the header and 10 bytes a
+// sample, in the writer's 64 KiB pieces) into `folder`, each store's memory and
+// file as the recording has them. Only the system's calls are used, none of the
+// program's stores or writers: a store that took more memory or pages than it
+// should would raise a floor built from it, and hide there.
 struct Floor
 {
     double memoryCpu = 0, fileCpu = 0;
@@ -417,21 +419,36 @@ Floor MemoryAndFileFloor(size_t channels, size_t samples, double rate, const std
 {
     constexpr size_t HUGE_BYTES = size_t{2} << 20;
     std::vector<uint8_t> piece(CDataChannel::BUFFER_FILE_BUFFER_SIZE, 0x40);
-    const size_t reserved = std::max(samples, static_cast<size_t>(rate * CDataChannel::RECORDING_RESERVE_SECONDS));
-    const size_t bytes = (reserved * sizeof(float) + HUGE_BYTES - 1) / HUGE_BYTES * HUGE_BYTES;
+    const size_t reserved =
+        std::max(samples, static_cast<size_t>(rate * CDataChannel::RECORDING_RESERVE_SECONDS)) * sizeof(float);
+    const bool huge = reserved >= HUGE_BYTES;
+    const size_t bytes = (reserved + HUGE_BYTES - 1) / HUGE_BYTES * HUGE_BYTES;
     Floor floor;
     std::vector<std::pair<void*, size_t>> mappings;
+    std::vector<void*> heap;
     for (size_t c = 0; c < channels; ++c)
     {
         const double cpu0 = ProcessCpuSeconds();
-        // One huge page more, so that the samples can start on a huge-page boundary.
-        void* mapped = mmap(nullptr, bytes + HUGE_BYTES, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (mapped == MAP_FAILED)
-            break;
-        mappings.emplace_back(mapped, bytes + HUGE_BYTES);
-        auto* start = reinterpret_cast<float*>((reinterpret_cast<uintptr_t>(mapped) + HUGE_BYTES - 1) / HUGE_BYTES *
-                                               HUGE_BYTES);
-        madvise(start, bytes, MADV_HUGEPAGE);
+        float* start = nullptr;
+        if (huge)
+        {
+            // One huge page more, so that the samples can start on a huge-page boundary.
+            void* mapped =
+                mmap(nullptr, bytes + HUGE_BYTES, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (mapped == MAP_FAILED)
+                break;
+            mappings.emplace_back(mapped, bytes + HUGE_BYTES);
+            start = reinterpret_cast<float*>((reinterpret_cast<uintptr_t>(mapped) + HUGE_BYTES - 1) / HUGE_BYTES *
+                                             HUGE_BYTES);
+            madvise(start, bytes, MADV_HUGEPAGE);
+        }
+        else
+        {
+            start = static_cast<float*>(std::malloc(reserved));
+            if (start == nullptr)
+                break;
+            heap.push_back(start);
+        }
         std::fill(start, start + samples, 1.5f);
         benchmark::DoNotOptimize(start[samples / 2]);
         const double cpu1 = ProcessCpuSeconds();
@@ -453,6 +470,8 @@ Floor MemoryAndFileFloor(size_t channels, size_t samples, double rate, const std
     }
     for (const auto& [start, length] : mappings)
         munmap(start, length);
+    for (void* start : heap)
+        std::free(start);
     for (size_t c = 0; c < channels; ++c)
         std::remove((folder + "/floor" + std::to_string(c) + ".dat").c_str());
     return floor;
