@@ -253,11 +253,7 @@ int32_t CBlock::FillDisplayChannels(double& start, double& remaining, float disp
     // Each trace's buffer is its own, and the block's samples are only read: a long
     // window is filled on a thread for each trace.
     auto fill = [&](size_t t) { FillTrace(traces[t], FindDataChannel(traces[t].GetChannelIndex()), w); };
-    if (traces.size() > 1 && w.points >= PARALLEL_FILL_POINTS)
-        CWorkerThreads::Shared().ForEachOn(FILL_THREADS, traces.size(), fill);
-    else
-        for (size_t t = 0; t < traces.size(); ++t)
-            fill(t);
+    CWorkerThreads::Shared().ForEachOn(w.points >= PARALLEL_FILL_POINTS ? FILL_THREADS : 1, traces.size(), fill);
     displayPosition += w.points;
     AppendMarks(m_marks, marksIndex, w, base, displayMarks);
     remaining -= w.consumed / rate;

@@ -619,17 +619,15 @@ void CDataModule::UpdateCursorTimes(std::span<CDisplayChannel* const> channels, 
     const BlockTime at1 = WalkBlocks(CursorAxisTime(c1));
     const BlockTime at2 = WalkBlocks(CursorAxisTime(c2));
     const wxDateTime& start = m_time_mode == TIME_MODE_DAY ? at1.start : m_start_time;
+    const double seconds1 = CursorSeconds(at1, fileMode);
+    const double seconds2 = CursorSeconds(at2, fileMode);
     // Each channel reads its own buffer and the shared state only; the texts are its own.
     auto measure = [&](size_t i) {
         if (channels[i])
-            channels[i]->GetCursorParameters(CursorSeconds(at1, fileMode), CursorSeconds(at2, fileMode), m_time_mode,
-                                             start, texts[i]);
+            channels[i]->GetCursorParameters(seconds1, seconds2, m_time_mode, start, texts[i]);
     };
-    if (channels.size() > 1 && state.m_num_data_points >= PARALLEL_CURSOR_POINTS)
-        CWorkerThreads::Shared().ForEachOn(CURSOR_THREADS, channels.size(), measure);
-    else
-        for (size_t i = 0; i < channels.size(); ++i)
-            measure(i);
+    const bool longDisplay = state.m_num_data_points >= PARALLEL_CURSOR_POINTS;
+    CWorkerThreads::Shared().ForEachOn(longDisplay ? CURSOR_THREADS : 1, channels.size(), measure);
 }
 
 void CDataModule::GetCursorTimeTexts(wxString& cursor1, wxString& cursor2, wxString& difference) const

@@ -33,7 +33,8 @@ public:
     void ForEach(size_t count, const std::function<void(size_t)>& task);
     // The same on at most `threads` threads, the caller one of them, each running
     // every threads-th task: for a few even tasks, where waking every thread of
-    // the pool costs more than the extra threads save.
+    // the pool costs more than the extra threads save. With one thread, or one
+    // task, the caller runs them all and no thread is woken.
     void ForEachOn(size_t threads, size_t count, const std::function<void(size_t)>& task);
 
     // Threads of the pool (the caller not counted); the same after any number of
