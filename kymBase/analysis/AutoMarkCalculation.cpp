@@ -3,6 +3,7 @@
 #include "analysis/AutoMarkProgress.h"
 #include "analysis/CompChannelSettings.h"
 #include "analysis/BeatDetector.h"
+#include "analysis/QrsDetector.h"
 #include "foundation/ResultCodes.h"
 
 #include <wx/intl.h>
@@ -491,6 +492,39 @@ int32_t CAutoMarkCalculation::FindBeats(const CAutoMarkQueue& data, CAutoMarkInd
         peak = lookedBackPeak;
         while (i < stop && !(v < lower))
             v = detect(i++);
+    }
+    return vgf::RESULT_OK;
+}
+
+int32_t CAutoMarkCalculation::FindQrsBeats(const CAutoMarkQueue& data, CAutoMarkIndices& out,
+                                           const CQrsDetectorSettings& settings, int32_t start, int32_t end,
+                                           int32_t spacing, IAutoMarkProgress* progress, bool inverted)
+{
+    out.clear();
+    const int64_t stop = StopWithoutCount(data.size(), end);
+    const int64_t s = std::max<int64_t>(start, 0);
+    if (s >= stop)
+        return vgf::RESULT_OK;
+    const float* x = data.data();
+    CQrsDetector detector(settings);
+    detector.Learn(x + s, static_cast<size_t>(stop - s));
+    int64_t barrier = s;
+    int found = 0;
+    for (int64_t i = s; i <= stop; ++i)
+    {
+        if (i < stop)
+            detector.Step(x[i]);
+        else
+            detector.Finish();
+        const int64_t beat = detector.AcceptedBeat();
+        if (beat < 0)
+            continue;
+        const int64_t r = detector.LocateR(x, s, stop, s + beat, inverted);
+        if (r <= s || r >= stop || (!out.empty() && r < barrier))
+            continue;
+        out.push_back(static_cast<int32_t>(r));
+        ReportFound(progress, ++found);
+        barrier = r + std::max<int32_t>(spacing, 1);
     }
     return vgf::RESULT_OK;
 }

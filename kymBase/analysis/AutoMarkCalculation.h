@@ -30,6 +30,7 @@ struct SpikeRecord;
 using CAutoMarkQueue = CSampleStore;
 using CAutoMarkIndices = std::vector<int32_t>;
 struct ECGBeatRecord;
+struct CQrsDetectorSettings;
 
 // Entry k of an analysis parameter vector, 0 when the vector is shorter (a record
 // read from an older or damaged file may be).
@@ -74,6 +75,11 @@ struct SmoothedDerivativeState
     double m_largest_output = 0.0;
     double m_smallest_output = 0.0;
 };
+
+// The QRS detector's settings from an ECG analysis's parameters at `rate`: its typical
+// QRS width, highest rate and threshold sensitivity (the detector's defaults for those
+// not set).
+CQrsDetectorSettings EcgQrsDetectorSettings(const std::vector<double>& parameters, double rate);
 
 class CAutoMarkCalculation
 {
@@ -132,6 +138,12 @@ public:
     int32_t FindBeats(const CAutoMarkQueue& data, CAutoMarkIndices& out, float threshold1, float threshold2,
                       int32_t start, int32_t end, int32_t spacing, IAutoMarkProgress* progress,
                       int32_t secondaryWindow, int32_t lookBack);
+    // Beats of the QRS detector (QrsDetector.h) over [start, stop): its levels learnt
+    // from the stretch's first two seconds, each accepted beat marked at its R wave
+    // (the lowest sample near the complex with `inverted`), marks at least `spacing`
+    // apart.
+    int32_t FindQrsBeats(const CAutoMarkQueue& data, CAutoMarkIndices& out, const CQrsDetectorSettings& settings,
+                         int32_t start, int32_t end, int32_t spacing, IAutoMarkProgress* progress, bool inverted);
     // Hysteresis cycles of the data's own slope (units per second at `rate`).
     int32_t FindSlopeCycles(const CAutoMarkQueue& data, CAutoMarkIndices& out, float threshold1, float threshold2,
                             int32_t start, int32_t end, int32_t spacing, IAutoMarkProgress* progress, float rate);

@@ -1,5 +1,6 @@
 // ECG waves and intervals of an averaged beat, and the beat pass of one block.
 #include "analysis/AutoMarkCalculation.h"
+#include "analysis/QrsDetector.h"
 
 #include "analysis/AutoMarkProgress.h"
 #include "analysis/ECGBeatRecord.h"
@@ -50,6 +51,8 @@ enum
     P_SMOOTHING = 46,
     P_ISOELECTRIC_OFFSET = 47,
     P_INVERTED_QRS = 48,
+    P_FIXED_THRESHOLD = 49,
+    P_THRESHOLD_SENSITIVITY = 1,
 };
 
 // Entries of the result row.
@@ -507,6 +510,22 @@ int32_t CAutoMarkCalculation::MeasureECGIntervals(const CAutoMarkQueue& beat, st
     return vgf::RESULT_OK;
 }
 
+CQrsDetectorSettings EcgQrsDetectorSettings(const std::vector<double>& parameters, double rate)
+{
+    CQrsDetectorSettings s;
+    s.rate = rate;
+    const double qrs = ParameterOrZero(parameters, P_QRS_WIDTH);
+    if (qrs > 0.0)
+        s.qrsWidthMs = qrs;
+    const double highest = ParameterOrZero(parameters, P_RATE_UPPER);
+    if (highest > 0.0)
+        s.highestRateBpm = highest;
+    const double sensitivity = ParameterOrZero(parameters, P_THRESHOLD_SENSITIVITY);
+    if (sensitivity >= 1.0)
+        s.sensitivity = sensitivity;
+    return s;
+}
+
 int32_t CAutoMarkCalculation::FindRWaveCycles(const CAutoMarkQueue& channel, std::vector<ECGBeatRecord>& records,
                                               std::vector<CAutoMarkQueue>& windows, float rate, int32_t start,
                                               int32_t end, const std::vector<double>& parameters, double blockStart,
@@ -549,10 +568,28 @@ int32_t CAutoMarkCalculation::FindRWaveCycles(const CAutoMarkQueue& channel, std
     const int32_t secondary = par(P_P_LARGER_THAN_R) > 0.0 ? TruncateToInt32(r * par(P_MAX_PR) / 1000.0) : 0;
 
     CAutoMarkIndices beats;
-    FindBeats(channel, beats, static_cast<float>(par(P_UPPER_THRESHOLD)), static_cast<float>(par(P_LOWER_THRESHOLD)),
-              static_cast<int32_t>(std::min<int64_t>(first, std::numeric_limits<int32_t>::max())), end, spacing,
-              nullptr, secondary, static_cast<int32_t>(qrs));
+    const int32_t firstIndex = static_cast<int32_t>(std::min<int64_t>(first, std::numeric_limits<int32_t>::max()));
+    const bool fixedThreshold = par(P_FIXED_THRESHOLD) > 0.0;
+    const bool inverted = par(P_INVERTED_QRS) > 0.0;
+    if (fixedThreshold)
+        FindBeats(channel, beats, static_cast<float>(par(P_UPPER_THRESHOLD)), static_cast<float>(par(P_LOWER_THRESHOLD)),
+                  firstIndex, end, spacing, nullptr, secondary, static_cast<int32_t>(qrs));
+    else
+        FindQrsBeats(channel, beats, EcgQrsDetectorSettings(parameters, r), firstIndex, end, spacing, nullptr, inverted);
     const int64_t K = static_cast<int64_t>(beats.size()) - 1;
+    // An R-R interval above twice the block's median spans beats that were not found
+    // (or a stretch without signal): its beat keeps its measures, but the interval is
+    // flagged so that heart rate and R-R series leave it out.
+    std::vector<int64_t> deltas;
+    for (int64_t k = 0; k < K; ++k)
+        deltas.push_back(static_cast<int64_t>(beats[static_cast<size_t>(k + 1)]) - beats[static_cast<size_t>(k)]);
+    double medianDelta = 0.0;
+    if (!deltas.empty())
+    {
+        std::vector<int64_t> sorted = deltas;
+        std::nth_element(sorted.begin(), sorted.begin() + static_cast<ptrdiff_t>(sorted.size() / 2), sorted.end());
+        medianDelta = static_cast<double>(sorted[sorted.size() / 2]);
+    }
     show(prefix + wxString::Format(_("Detected %d cycles"), static_cast<int>(std::max<int64_t>(K, 0))));
 
     double lowest[ECGBeatRecord::PARAMETER_COUNT], highest[ECGBeatRecord::PARAMETER_COUNT];
@@ -587,7 +624,8 @@ int32_t CAutoMarkCalculation::FindRWaveCycles(const CAutoMarkQueue& channel, std
         const int64_t next = beats[static_cast<size_t>(k + 1)];
         const int64_t delta = next - i;
         int64_t R = i;
-        if (par(P_INVERTED_QRS) > 0.0)
+        // The QRS detector has placed its marks on the R wave already, inverted or not.
+        if (inverted && fixedThreshold)
             R = FindMinIndex(static_cast<int32_t>(i), static_cast<int32_t>(next), channel);
 
         ECGBeatRecord record;
@@ -596,6 +634,7 @@ int32_t CAutoMarkCalculation::FindRWaveCycles(const CAutoMarkQueue& channel, std
         v[ECGBeatRecord::RR_CHANGE] = static_cast<float>(static_cast<float>(delta - previous) * 1000.0f / rate);
         previous = delta;
         record.m_time = static_cast<double>(static_cast<float>(R) / rate) + blockTimeOffset;
+        record.m_rr_gap = K >= 3 && static_cast<double>(delta) > 2.0 * medianDelta;
 
         if (m < 0 || R + after > N || R - m <= 0)
             continue;

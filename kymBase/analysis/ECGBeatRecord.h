@@ -28,4 +28,7 @@ struct ECGBeatRecord
     double m_time = 0.0;        // s, R index / rate + the block's time offset
     int32_t m_block_number = 0;
     int32_t m_beat_number = 0;  // 1, 2, 3 ... within one block's pass
+    // The R-R interval of this beat (to the next) is above twice the block's median:
+    // it spans beats that were not found, and heart rate and R-R series leave it out.
+    bool m_rr_gap = false;
 };

@@ -390,8 +390,9 @@ void CECGCycleGroups::AverageGroups(const std::vector<double>& p, float rate, st
             for (size_t j = 0; j < std::min(L, w.size()); ++j)
                 sum[j] += w[j];
             const double bpm = c.m_parameters[ECGBeatRecord::HEART_RATE];
-            // A beat without a rate has no R-R interval to add.
-            const double rr = bpm > 0.0 && std::isfinite(bpm) ? 60000.0 / bpm : -1.0;
+            // A beat without a rate, or whose interval spans beats not found, has no
+            // R-R interval to add.
+            const double rr = bpm > 0.0 && std::isfinite(bpm) && !c.m_rr_gap ? 60000.0 / bpm : -1.0;
             if (rr > 0.0)
             {
                 intervals += 60.0 / bpm * rate;

@@ -59,6 +59,7 @@ enum Index : int32_t
     DerivativeSmoothing,     // 2 .. 100
     IsoelectricOffset,       // channel units
     InvertedQRS,             // 0 or 1
+    FixedThreshold,          // 0: the QRS detector's adaptive threshold; 1: detector peak / sensitivity
     ECG_SETTING_COUNT
 };
 }

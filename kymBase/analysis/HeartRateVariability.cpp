@@ -30,7 +30,7 @@ std::vector<double> CHeartRateVariability::BuildRRIntervals(const std::vector<HR
             previousIncluded = false;
             continue;
         }
-        if (previousIncluded)
+        if (previousIncluded && !beats[i - 1].gapAfter)
             rr.push_back((beats[i].rTime - beats[i - 1].rTime) * 1000.0);
         previousIncluded = true;
     }

@@ -23,6 +23,7 @@ struct HRVBeat
 {
     bool included = false; // screened in
     double rTime = 0.0;    // time of the R peak, s
+    bool gapAfter = false; // the interval to the next beat spans beats not found
 };
 
 class CHeartRateVariability
@@ -44,7 +45,8 @@ public:
     };
 
     // Intervals in ms between consecutive included beats, in beat order; an excluded
-    // beat splits the series without a gap marker.
+    // beat, or an interval that spans beats not found, splits the series without a
+    // gap marker.
     static std::vector<double> BuildRRIntervals(const std::vector<HRVBeat>& beats);
     // The intervals minus their centred moving average of 2 h + 1 values; an interval
     // whose window does not fit inside the series is its own trend (so h = 0, or h of

@@ -10,6 +10,7 @@
 #include "channels/ChannelUnitsSettings.h"
 #include "analysis/CompChannelSettings.h"
 #include "computed/KymOnlineGenericFn.h"
+#include "computed/KymOnlineMOBD_ECGData.h"
 
 namespace
 {
@@ -206,10 +207,16 @@ void ApplyTypeDefaults(CCompChannelSettings& d, int32_t type, int32_t sub, doubl
         p[3] = 3.0;
         if (sub >= 5 && sub <= 7)
             both(_("ms.ms"));
+        else if (sub == 8)
+            CKymOnlineMOBD_ECGData::ChooseDetector(d, true);
         else if (sub == 9)
         {
-            p[0] = 2.0;
-            p[1] = 1.0;
+            // The QRS detector's output is 1 at its own threshold: the rate counts a
+            // beat at each rise through 1 after a fall below 0.5, wherever the ECG's
+            // displayed range lies.
+            SetParameters(d, CQrsDetector::UPPER_THRESHOLD, CQrsDetector::LOWER_THRESHOLD, -1.0, -1.0);
+            d.m_extraParameters = {1.0, 0.0, 0.0, 0.0, 0.0};
+            CKymOnlineMOBD_ECGData::ChooseDetector(d, true);
             both(_("bpm"));
         }
         break;

@@ -70,26 +70,35 @@ float CKymOnlineRateData::CalculateValue(float value)
     const double t = value;
     ++m_n;
     if (Rising(t))
-    {
-        // The first interval counts from the start. A rise too soon after the last
-        // counted one (a second peak of the same beat) is not counted, and the next
-        // interval runs on from the last counted rise. A rise after too long a pause
-        // is not counted either, but the next interval is measured from it: measuring
-        // on from the last counted rise would only make every later interval longer
-        // still, and the rate would never count again.
-        const double interval = static_cast<double>(m_n - m_c);
-        m_last_interval = interval;
-        if (m_min_interval < interval && interval < m_max_interval)
-        {
-            if (interval > 0.0)
-                m_output = m_rate * 60.0 / interval;
-            m_c = m_n;
-        }
-        else if (interval >= m_max_interval)
-            m_c = m_n;
-    }
+        Count(m_n);
     Follow(t);
     return static_cast<float>(m_output);
+}
+
+float CKymOnlineRateData::CountBeatAt(int64_t position)
+{
+    Count(position);
+    return static_cast<float>(m_output);
+}
+
+void CKymOnlineRateData::Count(int64_t at)
+{
+    // The first interval counts from the start. A beat too soon after the last counted
+    // one (a second peak of the same beat) is not counted, and the next interval runs
+    // on from the last counted beat. A beat after too long a pause is not counted
+    // either, but the next interval is measured from it: measuring on from the last
+    // counted beat would only make every later interval longer still, and the rate
+    // would never count again.
+    const double interval = static_cast<double>(at - m_c);
+    m_last_interval = interval;
+    if (m_min_interval < interval && interval < m_max_interval)
+    {
+        if (interval > 0.0)
+            m_output = m_rate * 60.0 / interval;
+        m_c = at;
+    }
+    else if (interval >= m_max_interval)
+        m_c = at;
 }
 
 // ---- frequency and period

@@ -84,8 +84,13 @@ public:
     float Calculate(const float* frame) override;
     float CalculateValue(float value) override; // value: the trigger
     double GetLastInterval() const { return m_last_interval; }
+    // A beat placed by its caller at sample `position` (counted from 1 like the
+    // trigger's samples, and rising): the rate of the interval since the last counted
+    // beat, with the same limits as a rise of the trigger.
+    float CountBeatAt(int64_t position);
 
 private:
+    void Count(int64_t at);
     double m_max_interval = 1.7976931348623157e308;
     double m_min_interval = 0.0;
     double m_last_interval = 0.0;

@@ -2,6 +2,7 @@
 
 #include "channels/ChannelUnitsSettings.h"
 #include "analysis/CompChannelSettings.h"
+#include "computed/KymOnlineCyclicFunctions.h"
 
 #include <algorithm>
 #include <cmath>
@@ -88,6 +89,16 @@ CKymOnlineQRSrate::CKymOnlineQRSrate(CCompChannelSettings& definition)
     : CKymOnlineSourcedFn(definition), m_rate(BuildOnlineFunction(RateDefinition(definition), nullptr, m_rateCode)),
       m_detector(definition)
 {
+    // The QRS detector places each beat on its R wave: the intervals are those between
+    // R waves, not between the moments the detector's output rose, which a wide beat
+    // delays. The output's threshold (parameter 1) still picks the beats counted.
+    if (CQrsDetector* qrs = m_detector.Qrs())
+    {
+        m_counter = dynamic_cast<CKymOnlineRateData*>(m_rate.get());
+        if (m_counter)
+            qrs->KeepHistory();
+        m_least_height = definition.GetParameter(1);
+    }
 }
 
 CCompChannelSettings& CKymOnlineQRSrate::RateDefinition(CCompChannelSettings& definition)
@@ -109,6 +120,11 @@ CKymOnlineQRSrate::~CKymOnlineQRSrate() = default;
 
 float CKymOnlineQRSrate::Calculate(const float* frame)
 {
-    const double detection = UpdateBeatDetector(m_detector, Source(frame, 1));
-    return m_rate->CalculateValue(static_cast<float>(detection));
+    const float detection = m_detector.CalculateValue(Source(frame, 1));
+    if (!m_counter)
+        return m_rate->CalculateValue(detection);
+    const CQrsDetector& qrs = *m_detector.Qrs();
+    if (qrs.AcceptedR() >= 0 && qrs.AcceptedHeight() >= m_least_height)
+        m_output = m_counter->CountBeatAt(qrs.AcceptedR() + 1);
+    return m_output;
 }

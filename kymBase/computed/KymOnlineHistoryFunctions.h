@@ -4,6 +4,8 @@
 #include "computed/KymOnlineMOBD_ECGData.h"
 #include "computed/KymOnlineSourcedFn.h"
 
+class CKymOnlineRateData;
+
 #include <memory>
 #include <vector>
 
@@ -55,9 +57,9 @@ private:
 };
 
 // Function type 11, sub-type 9: beats per minute of an ECG (source 1): the beat
-// detector's output drives the rate function (function type 1, sub-type 0) built on
-// a copy of this definition, whose thresholds (parameters 1 and 2) apply to the
-// detector's output.
+// detector's output (KymOnlineMOBD_ECGData.h) drives the rate function (function
+// type 1, sub-type 0) built on a copy of this definition, whose thresholds
+// (parameters 1 and 2) apply to the detector's output.
 class CKymOnlineQRSrate : public CKymOnlineSourcedFn
 {
 public:
@@ -78,4 +80,9 @@ private:
     std::unique_ptr<CCompChannelSettings> m_rateDefinition; // outlives m_rate
     std::unique_ptr<CKymOnlineGenericFn> m_rate;            // never null
     CKymOnlineMOBD_ECGData m_detector;
+    // With the QRS detector: the rate function counting its R waves, the least
+    // height (over its threshold) of a beat counted, and the rate shown.
+    CKymOnlineRateData* m_counter = nullptr;
+    double m_least_height = 0.0;
+    float m_output = 0.0f;
 };

@@ -27,7 +27,7 @@ void CECGcalculationsdialog::CalculateHRV()
     for (int i = 0; i < m_cycle_count; ++i)
     {
         const ECGBeatRecord& cycle = m_groups.m_cycles[static_cast<size_t>(i)];
-        beats.push_back({cycle.m_status >= 1, cycle.m_time});
+        beats.push_back({cycle.m_status >= 1, cycle.m_time, cycle.m_rr_gap});
     }
     std::vector<double> rr = CHeartRateVariability::BuildRRIntervals(beats);
     if (rr.empty())

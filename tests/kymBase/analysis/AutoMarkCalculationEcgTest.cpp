@@ -308,9 +308,12 @@ namespace
 // at least, none before sample 151), QRS width 40 ms, pre-P 100 ms, maximum P-R
 // 200 ms (R at 300 in the window), maximum R-T 450 ms, cycle 700 ms, baseline from the
 // pre-P samples, detector thresholds 1e8 and 1e6.
+// The beat pass as specified: the classic detector with fixed thresholds (the QRS
+// detector's own path has tests of its own).
 std::vector<double> BeatParameters()
 {
-    std::vector<double> p(49, 0.0);
+    std::vector<double> p(50, 0.0);
+    p[49] = 1;
     p[4] = 200;
     p[5] = 40;
     p[6] = 100;

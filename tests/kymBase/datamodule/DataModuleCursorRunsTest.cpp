@@ -163,8 +163,10 @@ TEST(DataModuleCursorRuns, HeartRateOnlyFromTheBeatsBetweenTheCursors)
     const std::vector<float> ecg = SyntheticEcg<std::vector<float>>(4200, placed);
     // At 1000/s: at most 200 beats/min, QRS 40 ms, pre-P 100 ms, P-R at most 200 ms,
     // R-T at most 450 ms, cycle 700 ms, detector thresholds 1e8 and 1e6.
-    std::vector<double> p(49, 0.0);
+    // The classic detector with those fixed thresholds (setting 49).
+    std::vector<double> p(50, 0.0);
     p[4] = 200, p[5] = 40, p[6] = 100, p[7] = 200, p[8] = 450, p[17] = 1e8, p[18] = 1e6, p[19] = 1, p[36] = 700;
+    p[49] = 1;
     struct Case
     {
         const char* what;

@@ -1,0 +1,361 @@
+#include "analysis/QrsDetector.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace
+{
+constexpr double LEARN_SECONDS = 2.0;
+constexpr double WINDOW_SECONDS = 0.15;
+constexpr double NARROW_QRS_MS = 40.0;
+constexpr double REFRACTORY_OF_INTERVAL = 0.35;
+constexpr double GAP_OF_INTERVAL = 1.66;
+constexpr double LOWEST_GAP_FACTOR = 0.25;
+// A beat moves the beat level by an eighth, and by no more than three times the
+// level: one artefact cannot lift the threshold above every beat that follows.
+constexpr double LEVEL_WEIGHT = 0.125;
+constexpr double LARGEST_STEP = 3.0;
+// Below the lower threshold, so that a comparator on the detection value ends the
+// beat there and sees no second one inside the refractory time.
+constexpr double HELD_VALUE = 0.49;
+// The running sum of the window is summed again now and then, so that rounding
+// cannot build up over a day of samples.
+constexpr int64_t RESUM_PERIOD = 1 << 16;
+
+double Finite(double value, double fallback)
+{
+    return std::isfinite(value) ? value : fallback;
+}
+} // namespace
+
+CQrsDetector::CQrsDetector(const CQrsDetectorSettings& settings) : m_settings(settings)
+{
+    double& rate = m_settings.rate;
+    if (!(rate > 0.0) || !std::isfinite(rate))
+        rate = 1000.0;
+    const double qrs = Finite(m_settings.qrsWidthMs, 80.0);
+    m_scale = qrs > 0.0 && qrs < NARROW_QRS_MS ? NARROW_QRS_MS / std::max(qrs, 1.0) : 1.0;
+    const double highest = Finite(m_settings.highestRateBpm, 0.0) > 0.0 ? m_settings.highestRateBpm : 250.0;
+    m_min_refractory = 60.0 / highest * rate;
+    const double sensitivity = Finite(m_settings.sensitivity, 2.0) >= 1.0 ? m_settings.sensitivity : 2.0;
+    m_fraction = 0.4 / sensitivity;
+    m_high_cut = 15.0 * m_scale;
+    m_window = static_cast<int32_t>(std::clamp(std::lround(WINDOW_SECONDS * rate / m_scale), 1L, 1L << 24));
+    m_learn_length = std::max<int64_t>(1, std::llround(LEARN_SECONDS * rate));
+    ResetSignalPath();
+}
+
+CQrsDetector::Section CQrsDetector::Butterworth(bool highPass, double cutoff, double rate)
+{
+    Section s;
+    // Second-order Butterworth by the bilinear transform; a cut-off the rate cannot
+    // carry leaves the section out (pass-through).
+    if (!(cutoff > 0.0) || cutoff >= 0.45 * rate)
+        return s;
+    const double w = 2.0 * std::numbers::pi * cutoff / rate;
+    const double c = std::cos(w);
+    const double alpha = std::sin(w) / std::numbers::sqrt2;
+    const double a0 = 1.0 + alpha;
+    const double k = highPass ? (1.0 + c) / 2.0 : (1.0 - c) / 2.0;
+    s.b0 = k / a0;
+    s.b1 = (highPass ? -2.0 : 2.0) * k / a0;
+    s.b2 = k / a0;
+    s.a1 = -2.0 * c / a0;
+    s.a2 = (1.0 - alpha) / a0;
+    return s;
+}
+
+void CQrsDetector::ResetSignalPath()
+{
+    m_high_pass = Butterworth(true, m_low_cut, m_settings.rate);
+    m_low_pass = Butterworth(false, m_high_cut, m_settings.rate);
+    m_started = false;
+    m_first = m_last_input = m_previous = 0.0;
+    m_ring.assign(static_cast<size_t>(m_window), 0.0);
+    m_ring_position = 0;
+    m_ring_sum = 0.0;
+    m_since_resum = 0;
+}
+
+double CQrsDetector::Energy(double x)
+{
+    if (!std::isfinite(x))
+        x = m_last_input; // a sample without a value holds the last one
+    else
+        m_last_input = x;
+    if (!m_started)
+    {
+        // The band-pass starts as if the first sample had always been there: no
+        // step at the start, whatever the signal's offset.
+        m_started = true;
+        m_first = x;
+    }
+    const double v = m_low_pass.Run(m_high_pass.Run(x - m_first));
+    const double d = (v - m_previous) * m_settings.rate;
+    m_previous = v;
+    const double e = d * d;
+    m_ring_sum += e - m_ring[m_ring_position];
+    m_ring[m_ring_position] = e;
+    if (++m_ring_position == m_ring.size())
+        m_ring_position = 0;
+    if (++m_since_resum >= RESUM_PERIOD)
+    {
+        m_since_resum = 0;
+        m_ring_sum = 0.0;
+        for (double r : m_ring)
+            m_ring_sum += r;
+    }
+    return std::max(m_ring_sum, 0.0) / static_cast<double>(m_window);
+}
+
+void CQrsDetector::Learn(const float* samples, size_t count)
+{
+    if (!samples || count == 0)
+        return;
+    CQrsDetector probe(m_settings);
+    const size_t n = std::min<size_t>(count, static_cast<size_t>(m_learn_length));
+    double largest = 0.0, sum = 0.0;
+    for (size_t i = 0; i < n; ++i)
+    {
+        const double e = probe.Energy(samples[i]);
+        largest = std::max(largest, e);
+        sum += e;
+    }
+    m_signal_level = 0.25 * largest;
+    m_noise_level = 0.5 * sum / static_cast<double>(n);
+    m_threshold = m_noise_level + m_fraction * (m_signal_level - m_noise_level);
+    m_learned = true;
+}
+
+double CQrsDetector::MedianInterval() const
+{
+    if (m_interval_count < 3)
+        return 0.0;
+    std::array<int64_t, 8> sorted = m_intervals;
+    auto end = sorted.begin() + m_interval_count;
+    auto middle = sorted.begin() + m_interval_count / 2;
+    std::nth_element(sorted.begin(), middle, end);
+    return static_cast<double>(*middle);
+}
+
+void CQrsDetector::ClassifyCandidate()
+{
+    const double peak = m_candidate;
+    const int64_t at = m_candidate_index;
+    const double median = MedianInterval();
+    // The refractory time is fixed when a beat is accepted: the detection value is held
+    // down for just that long, and a later peak is judged against the same end.
+    const bool outside = m_last_beat < 0 || at > m_hold_until;
+    if (m_candidate_height >= UPPER_THRESHOLD && peak > 0.0)
+    {
+        const double step = m_signal_level > 0.0 ? std::min(peak, LARGEST_STEP * m_signal_level) : peak;
+        m_signal_level += LEVEL_WEIGHT * (step - m_signal_level);
+        if (m_last_beat >= 0)
+        {
+            // An interval across missed beats would stretch the refractory time and
+            // the gap timing: only plausible ones are remembered.
+            const int64_t interval = at - m_last_beat;
+            if (median <= 0.0 || static_cast<double>(interval) < 2.0 * median)
+            {
+                m_intervals[static_cast<size_t>(m_interval_next)] = interval;
+                m_interval_next = (m_interval_next + 1) % static_cast<int32_t>(m_intervals.size());
+                m_interval_count = std::min<int32_t>(m_interval_count + 1, static_cast<int32_t>(m_intervals.size()));
+            }
+        }
+        const double refractory = std::max(m_min_refractory, REFRACTORY_OF_INTERVAL * MedianInterval());
+        m_last_beat = at;
+        m_accepted = at;
+        m_accepted_height = m_candidate_height;
+        if (!m_history.empty())
+            m_accepted_r = LocateInHistory(at);
+        m_hold_until = at + static_cast<int64_t>(std::ceil(refractory));
+    }
+    else if (outside)
+        m_noise_level += LEVEL_WEIGHT * (peak - m_noise_level);
+    m_threshold = m_noise_level + m_fraction * (m_signal_level - m_noise_level);
+}
+
+void CQrsDetector::KeepHistory()
+{
+    const double rate = m_settings.rate;
+    // A beat is judged at most a window after its energy peak; its R wave lies up to a
+    // window and the location's reach before that peak, and the location filters its
+    // stretch with a quarter of a second either side.
+    const double seconds = (0.05 + 0.06 + 0.25) / m_scale;
+    const size_t length = static_cast<size_t>(2 * m_window + 2) + static_cast<size_t>(std::ceil(seconds * rate)) + 1;
+    m_history.assign(length, 0.0f);
+    m_history_line.assign(length, 0.0f);
+    m_history_position = 0;
+}
+
+int64_t CQrsDetector::LocateInHistory(int64_t peak)
+{
+    // m_n samples given so far; the ring holds the last min(m_n, size) of them.
+    const int64_t size = static_cast<int64_t>(m_history.size());
+    const int64_t held = std::min<int64_t>(m_n, size);
+    const int64_t base = m_n - held;
+    for (int64_t k = 0; k < held; ++k)
+    {
+        const size_t slot = (m_history_position + static_cast<size_t>(size - held + k)) % m_history.size();
+        m_history_line[static_cast<size_t>(k)] = m_history[slot];
+    }
+    const int64_t r = LocateR(m_history_line.data(), 0, held, peak - base, false);
+    return r < 0 ? -1 : r + base;
+}
+
+double CQrsDetector::Step(double x)
+{
+    m_accepted = -1;
+    m_accepted_r = -1;
+    if (!m_history.empty())
+    {
+        m_history[m_history_position] = static_cast<float>(x);
+        if (++m_history_position == m_history.size())
+            m_history_position = 0;
+    }
+    const int64_t i = m_n++;
+    const double energy = Energy(x);
+    if (!m_learned)
+    {
+        m_learn_max = std::max(m_learn_max, energy);
+        m_learn_sum += energy;
+        if (m_n >= m_learn_length)
+        {
+            m_signal_level = 0.25 * m_learn_max;
+            m_noise_level = 0.5 * m_learn_sum / static_cast<double>(m_n);
+            m_threshold = m_noise_level + m_fraction * (m_signal_level - m_noise_level);
+            m_learned = true;
+        }
+        m_energy_before = energy;
+        return 0.0;
+    }
+
+    // A long wait for the next beat lowers the threshold, down to a quarter: the
+    // beats after a quiet or saturated stretch are found again at once.
+    double factor = 1.0;
+    const double median = MedianInterval();
+    if (m_last_beat >= 0 && median > 0.0)
+    {
+        const double late = static_cast<double>(i - m_last_beat) - GAP_OF_INTERVAL * median;
+        if (late > 0.0)
+            factor = std::max(LOWEST_GAP_FACTOR, std::exp2(-late / median));
+    }
+    const double threshold = m_threshold * factor;
+
+    const double value = threshold > 0.0 ? energy / threshold : 0.0;
+    bool judged = false;
+    // The refractory time is over: whatever peak rose inside it ends unjudged, and the
+    // next rise starts afresh.
+    if (m_has_candidate && m_candidate_refractory && i > m_hold_until)
+        m_has_candidate = false;
+    if (!m_has_candidate)
+    {
+        if (energy > m_energy_before)
+        {
+            m_has_candidate = true;
+            m_candidate = energy;
+            m_candidate_index = i;
+            m_candidate_height = 0.0;
+            // A peak that begins to rise inside the refractory time belongs to the beat
+            // before it (or comes too soon): it is never one.
+            m_candidate_refractory = i <= m_hold_until;
+        }
+    }
+    else if (energy > m_candidate)
+    {
+        m_candidate = energy;
+        m_candidate_index = i;
+    }
+    else if (energy < 0.5 * m_candidate || i - m_candidate_index > m_window)
+    {
+        ClassifyCandidate();
+        m_has_candidate = false;
+        judged = true;
+    }
+    m_energy_before = energy;
+
+    // What the output shows decides: a peak that began outside the refractory time is
+    // a beat when its value reached the threshold at any of its samples (the threshold
+    // may fall while it rises). Other peaks, and the falling side of a judged one,
+    // stay below the lower threshold.
+    if (judged || !m_has_candidate || m_candidate_refractory)
+        return std::min(value, HELD_VALUE);
+    m_candidate_height = std::max(m_candidate_height, value);
+    return value;
+}
+
+void CQrsDetector::Finish()
+{
+    m_accepted = -1;
+    m_accepted_r = -1;
+    if (m_learned && m_has_candidate && m_candidate_index < m_n - 1)
+        ClassifyCandidate();
+    m_has_candidate = false;
+}
+
+int64_t CQrsDetector::LocateR(const float* samples, int64_t first, int64_t last, int64_t peak, bool inverted) const
+{
+    if (!samples || first < 0 || last <= first)
+        return -1;
+    const double rate = m_settings.rate;
+    const auto samplesOf = [&](double seconds) {
+        return static_cast<int64_t>(std::llround(seconds * rate / m_scale));
+    };
+    const int64_t reach = samplesOf(0.05);
+    const int64_t half = std::max<int64_t>(1, samplesOf(0.06));
+    const int64_t pad = samplesOf(0.25);
+    const int64_t a = std::clamp(peak - m_window - reach, first, last - 1);
+    const int64_t b = std::clamp(peak + reach, first, last - 1);
+    if (b < a)
+        return -1;
+    const int64_t from = std::max(first, a - pad);
+    const int64_t to = std::min(last, b + pad + 1);
+
+    // The band-passed signal forward and backward: no delay, so its steepest point
+    // is where the complex is, whatever the filters' phase.
+    std::vector<double> z(static_cast<size_t>(to - from));
+    double hold = 0.0;
+    for (int64_t k = from; k < to; ++k)
+        if (std::isfinite(samples[k]))
+        {
+            hold = samples[k];
+            break;
+        }
+    const double origin = hold;
+    Section hp = Butterworth(true, m_low_cut, rate), lp = Butterworth(false, 20.0 * m_scale, rate);
+    for (int64_t k = from; k < to; ++k)
+    {
+        if (std::isfinite(samples[k]))
+            hold = samples[k];
+        z[static_cast<size_t>(k - from)] = lp.Run(hp.Run(hold - origin));
+    }
+    hp = Butterworth(true, m_low_cut, rate);
+    lp = Butterworth(false, 20.0 * m_scale, rate);
+    const double end = z.back();
+    for (size_t k = z.size(); k-- > 0;)
+        z[k] = lp.Run(hp.Run(z[k] - end));
+
+    // The centre of the complex's band-passed energy: the middle of a wide beat whose
+    // two deflections are about as large, where the larger of them would be either.
+    double weight = 0.0, moment = 0.0;
+    for (int64_t k = a; k <= b; ++k)
+    {
+        const double e = z[static_cast<size_t>(k - from)] * z[static_cast<size_t>(k - from)];
+        weight += e;
+        moment += e * static_cast<double>(k - a);
+    }
+    const int64_t centre = weight > 0.0 ? a + static_cast<int64_t>(std::llround(moment / weight)) : peak;
+    const int64_t lo = std::max(first, centre - half);
+    const int64_t hi = std::min(last - 1, centre + half);
+    int64_t r = -1;
+    for (int64_t k = lo; k <= hi; ++k)
+    {
+        const float v = samples[k];
+        if (!std::isfinite(v))
+            continue;
+        if (r < 0 || (inverted ? v < samples[r] : v > samples[r]))
+            r = k;
+    }
+    return r < 0 ? centre : r;
+}

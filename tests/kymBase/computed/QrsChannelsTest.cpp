@@ -1,0 +1,160 @@
+// The QRS detector and heart-rate channels as a user adds them (the defaults of a new
+// computed channel) on a real ECG at several rates, live (sample by sample) and
+// recomputed over a block, scored against the beats independent detectors find; and
+// a definition saved before the QRS detector came keeps the detector it was set on.
+#include "acquisition/AcquisitionSettings.h"
+#include "analysis/BeatDetector.h"
+#include "analysis/CompChannelSettings.h"
+#include "channels/ChannelUnitsSettings.h"
+#include "computed/ComputedChannelDefaults.h"
+#include "computed/KymOnlineGenericFn.h"
+#include "computed/KymOnlineMOBD_ECGData.h"
+#include "support/RealEcg.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace QrsChannelsTestFile
+{
+constexpr int32_t DETECTOR_COMMAND = 20049; // Cardiac > QRS detector
+constexpr int32_t RATE_COMMAND = 20050;     // Cardiac > Rate
+
+// A new computed channel on analog channel 0 at `rate`, as Add Function makes it.
+CCompChannelSettings NewChannel(int32_t command, double rate)
+{
+    CAcquisitionSettings settings;
+    settings.m_speed = rate;
+    CChannelUnitsSettings units;
+    CCompChannelSettings d = CComputedChannelDefaults::Make(settings, command, 0, units);
+    d.m_samplingRate = rate;
+    return d;
+}
+
+// The channel's output sample by sample, its source in frame slot 0.
+std::vector<float> RunLive(CCompChannelSettings d, const std::vector<float>& ecg)
+{
+    int32_t code = 0;
+    std::unique_ptr<CKymOnlineGenericFn> f = BuildOnlineFunction(d, nullptr, code);
+    std::vector<float> out;
+    if (!f)
+        return out;
+    std::array<float, CKymOnlineGenericFn::FRAME_SIZE> frame{};
+    out.reserve(ecg.size());
+    for (float x : ecg)
+    {
+        frame[0] = x;
+        out.push_back(f->Calculate(frame.data()));
+    }
+    return out;
+}
+
+// The rises of a comparator at 1 after a fall below 0.5, in seconds.
+std::vector<double> Rises(const std::vector<float>& detection, double rate)
+{
+    std::vector<double> t;
+    bool low = true;
+    for (size_t i = 0; i < detection.size(); ++i)
+    {
+        if (low && detection[i] >= 1.0f)
+        {
+            t.push_back(static_cast<double>(i) / rate);
+            low = false;
+        }
+        else if (detection[i] < 0.5f)
+            low = true;
+    }
+    return t;
+}
+
+class QrsChannelsOnRealEcg : public ::testing::TestWithParam<int>
+{
+};
+
+// The detector channel rises once for each beat, from 75 ms before to 225 ms after the
+// reference R wave: its energy builds up over the complex, sooner for a steep one.
+TEST_P(QrsChannelsOnRealEcg, TheDetectorChannelRisesAtEveryBeat)
+{
+    const int rate = GetParam();
+    std::string error;
+    const std::vector<float>& ecg = real_ecg::Samples(rate, error);
+    ASSERT_FALSE(ecg.empty()) << error;
+    const CCompChannelSettings d = NewChannel(DETECTOR_COMMAND, rate);
+    ASSERT_TRUE(CKymOnlineMOBD_ECGData::UsesQrsDetector(d));
+    const std::vector<double> rises = Rises(RunLive(d, ecg), rate);
+    // The first two seconds learn the levels: their beats are not counted.
+    std::vector<double> reference;
+    for (double t : real_ecg::ReferenceBeats())
+        if (t > 2.0)
+            reference.push_back(t + 0.075);
+    const real_ecg::CScore score = real_ecg::Score(reference, rises, 0.15);
+    EXPECT_GE(score.Sensitivity(), 0.97) << score.missed << " missed";
+    EXPECT_GE(score.Predictivity(), 0.97) << score.extra << " extra of " << rises.size();
+}
+
+// The rate channel: just before each reference beat it shows the rate of the interval
+// that ended at the beat before, and its rate over the record is the reference's.
+TEST_P(QrsChannelsOnRealEcg, TheRateChannelShowsEachIntervalsRate)
+{
+    const int rate = GetParam();
+    std::string error;
+    const std::vector<float>& ecg = real_ecg::Samples(rate, error);
+    ASSERT_FALSE(ecg.empty()) << error;
+    const std::vector<float> bpm = RunLive(NewChannel(RATE_COMMAND, rate), ecg);
+    ASSERT_EQ(bpm.size(), ecg.size());
+    const std::vector<double>& r = real_ecg::ReferenceBeats();
+    int right = 0, judged = 0;
+    double sum = 0.0;
+    for (size_t k = 2; k + 1 < r.size(); ++k)
+    {
+        if (r[k - 1] < 3.0)
+            continue;
+        const double expected = 60.0 / (r[k] - r[k - 1]);
+        const size_t before = static_cast<size_t>(r[k + 1] * rate) - 1;
+        if (before >= bpm.size())
+            break;
+        ++judged;
+        sum += bpm[before];
+        if (std::fabs(bpm[before] - expected) <= 0.05 * expected)
+            ++right;
+    }
+    ASSERT_GT(judged, 450);
+    EXPECT_GE(static_cast<double>(right) / judged, 0.95) << right << " of " << judged;
+    std::vector<double> counted;
+    for (size_t k = 1; k < r.size(); ++k)
+        if (r[k - 1] >= 3.0)
+            counted.push_back(r[k]);
+    EXPECT_GT(sum / judged, 0.9 * real_ecg::MeanRate(counted));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, QrsChannelsOnRealEcg, ::testing::Values(250, 360, 500, 1000, 2000),
+                         [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param) + "Hz"; });
+
+// A definition from a file saved before the QRS detector came (no extra parameter 5)
+// keeps the classic detector: its output is the classic detector's, sample by sample.
+TEST(QrsChannels, SavedDefinitionsKeepTheClassicDetector)
+{
+    CCompChannelSettings d;
+    d.m_functionType = 11;
+    d.m_functionOption = 8;
+    d.m_sourceChannels[0] = 0;
+    d.m_samplingRate = 500.0;
+    ASSERT_FALSE(CKymOnlineMOBD_ECGData::UsesQrsDetector(d));
+    std::string error;
+    const std::vector<float>& ecg = real_ecg::Samples(500, error);
+    ASSERT_FALSE(ecg.empty()) << error;
+    const std::vector<float> out = RunLive(d, ecg);
+    CBeatDetector classic;
+    for (size_t i = 0; i < 20000; ++i)
+        ASSERT_EQ(out[i], static_cast<float>(UpdateBeatDetector(classic, ecg[i]))) << i;
+    // Choosing the QRS detector keeps the other extra parameters.
+    d.m_extraParameters = {3.0, 1.0, 40.0, 180.0, 0.0};
+    CKymOnlineMOBD_ECGData::ChooseDetector(d, true);
+    EXPECT_EQ(d.m_extraParameters, (std::vector<double>{3.0, 1.0, 40.0, 180.0, 0.0, 1.0}));
+    EXPECT_TRUE(CKymOnlineMOBD_ECGData::UsesQrsDetector(d));
+    EXPECT_EQ(CKymOnlineMOBD_ECGData::QrsSettings(d).highestRateBpm, 180.0);
+}
+} // namespace QrsChannelsTestFile
