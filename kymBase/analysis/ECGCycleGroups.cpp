@@ -303,7 +303,35 @@ wxString CECGCycleGroups::CycleReport() const
                 accepted << line << wxS("\n");
         }
     }
-    return rejected + accepted;
+    return rejected + accepted + GapReport();
+}
+
+int CECGCycleGroups::GapCount() const
+{
+    int gaps = 0;
+    for (int i = 0; i < RealCycleCount(); ++i)
+        gaps += m_cycles[static_cast<size_t>(i)].m_rr_gap ? 1 : 0;
+    return gaps;
+}
+
+wxString CECGCycleGroups::GapReport() const
+{
+    if (GapCount() == 0)
+        return wxString();
+    wxString text = wxS("\n\n") + _("Gaps without detected beats (R-R above twice the median), left out of R-R and HRV") +
+                    wxS(":\n\n");
+    for (int i = 0; i < RealCycleCount(); ++i)
+    {
+        const ECGBeatRecord& c = m_cycles[static_cast<size_t>(i)];
+        if (!c.m_rr_gap)
+            continue;
+        const double bpm = c.m_parameters[ECGBeatRecord::HEART_RATE];
+        const double seconds = bpm > 0.0 ? 60.0 / bpm : 0.0;
+        text << wxString::Format(_("after cycle#\tB%d:%d\tat %.2f s\tno beat for %.2f s"), c.m_block_number + 1,
+                                 c.m_beat_number, c.m_time, seconds)
+             << wxS("\n");
+    }
+    return text;
 }
 
 int CECGCycleGroups::ToggledState(int state, bool checked)

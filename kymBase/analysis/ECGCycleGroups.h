@@ -93,8 +93,12 @@ public:
     // begins, in samples.
     void FormGroups(double averageLength, float rate, int rangeStart);
     // The outliers text: beats rejected by the screening or by hand, then those
-    // included by hand.
+    // included by hand, then the gaps without detected beats.
     wxString CycleReport() const;
+    // The beats whose R-R interval spans beats not found (or a stretch without
+    // signal), and one line for each: where the gap begins and how long it lasts.
+    int GapCount() const;
+    wxString GapReport() const;
     // A beat ticked (true) or unticked in the cycle list; true when its state changed
     // (which sets m_manual_edits).
     bool SetChecked(int cycle, bool checked);

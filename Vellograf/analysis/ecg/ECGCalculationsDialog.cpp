@@ -6,6 +6,7 @@
 #include "analysis/AnalysisDialogRegistry.h"
 #include "analysis/AutoMarkProgress.h"
 #include "analysis/BeatDetector.h"
+#include "analysis/QrsDetector.h"
 #include "analysis/ECGParameterTables.h"
 #include "analysis/ResultsSheet.h"
 #include "analysis/SmoothedDerivative.h"
@@ -193,22 +194,13 @@ void CECGcalculationsdialog::OnChChanged()
     m_samples.assign(static_cast<size_t>(3) * static_cast<size_t>(n), 0.0f);
     m_sample_marks.assign(static_cast<size_t>(n), 0.0f);
     m_channel_data = CAutoMarkQueue(static_cast<size_t>(n), 0.0f);
-    m_detector_peak = 0.0;
-    CBeatDetector detector;
     for (int i = 0; i < n; ++i)
     {
         const size_t k = static_cast<size_t>(i);
         m_samples[k] = m_display_channel->GetNormalizedValue(i) * 0.5f + 0.5f;
-        const float v = static_cast<float>(m_display_channel->GetDisplayValue(i));
-        m_channel_data[k] = v;
-        const float t = static_cast<float>(UpdateBeatDetector(detector, v));
-        m_detector_peak = std::max(m_detector_peak, static_cast<double>(t));
-        m_samples[static_cast<size_t>(n) + k] = t * 0.5f;
+        m_channel_data[k] = static_cast<float>(m_display_channel->GetDisplayValue(i));
     }
-    // A flat channel gives no detector output: the detector trace stays at 0.
-    if (m_detector_peak > 0.0)
-        for (int i = 0; i < n; ++i)
-            m_samples[static_cast<size_t>(n + i)] /= static_cast<float>(m_detector_peak);
+    FillDetectorTrace();
     m_channel_slope = CAutoMarkQueue(static_cast<size_t>(n), 0.0f);
     SmoothedDerivativeState slopeState;
     SmoothedDerivative(slopeState, m_channel_data, m_channel_slope, m_sample_rate, 3, n, 0);
@@ -232,6 +224,58 @@ void CECGcalculationsdialog::OnChChanged()
     }
     m_settings_changed = true;
     m_recalc_requested = true;
+}
+
+bool CECGcalculationsdialog::UsesFixedThreshold() const
+{
+    return m_threshold_kind_combo && m_threshold_kind_combo->GetSelection() == 1;
+}
+
+namespace
+{
+// The QRS detector's values shown up to this height (three times its threshold),
+// which fills the chart's lower half.
+constexpr double DETECTOR_TRACE_TOP = 3.0;
+} // namespace
+
+void CECGcalculationsdialog::FillDetectorTrace()
+{
+    const int n = m_sample_count;
+    if (m_samples.size() < 2 * static_cast<size_t>(std::max(n, 0)))
+        return;
+    float* trace = m_samples.data() + n;
+    m_detector_peak = 0.0;
+    if (UsesFixedThreshold())
+    {
+        CBeatDetector detector;
+        for (int i = 0; i < n; ++i)
+        {
+            const float t = static_cast<float>(UpdateBeatDetector(detector, m_channel_data[static_cast<size_t>(i)]));
+            m_detector_peak = std::max(m_detector_peak, static_cast<double>(t));
+            trace[i] = t * 0.5f;
+        }
+        // A flat channel gives no detector output: the detector trace stays at 0.
+        if (m_detector_peak > 0.0)
+            for (int i = 0; i < n; ++i)
+                trace[i] /= static_cast<float>(m_detector_peak);
+        return;
+    }
+    if (m_calc_data.m_parameters.size() < ECGSetting::ECG_SETTING_COUNT)
+        m_calc_data.m_parameters.resize(ECGSetting::ECG_SETTING_COUNT, 0.0);
+    if (m_qrs_width_spin)
+    {
+        m_calc_data.m_parameters[ECGSetting::QRSWidth] = m_qrs_width_spin->GetValue();
+        m_calc_data.m_parameters[ECGSetting::ThresholdSensitivity] = m_threshold_spin->GetValue();
+        m_calc_data.m_parameters[ECGSetting::RateMax] = m_limit_max_spins[0]->GetValue();
+    }
+    CQrsDetector detector(EcgQrsDetectorSettings(m_calc_data.m_parameters, m_sample_rate));
+    detector.Learn(m_channel_data.data(), m_channel_data.size());
+    for (int i = 0; i < n; ++i)
+    {
+        const double y = detector.Step(m_channel_data[static_cast<size_t>(i)]);
+        m_detector_peak = std::max(m_detector_peak, y);
+        trace[i] = static_cast<float>(std::clamp(y, 0.0, DETECTOR_TRACE_TOP) * 0.5 / DETECTOR_TRACE_TOP);
+    }
 }
 
 void CECGcalculationsdialog::DetectBeats()
@@ -267,32 +311,52 @@ void CECGcalculationsdialog::DetectBeats()
     const double rateMax = p[ECGSetting::RateMax];
     const int spacing = rateMax > 0.0 ? static_cast<int>(m_sample_rate * 60.0 / rateMax) : 1;
 
-    m_detector_peak = 0.0;
-    CBeatDetector detector;
-    for (int i = m_range_start; i < m_range_end; ++i)
+    FillDetectorTrace();
+    const bool fixed = UsesFixedThreshold();
+    float thresholdLine = 0.0f;
+    if (fixed)
     {
-        const float t = static_cast<float>(UpdateBeatDetector(detector, m_display_channel->GetDisplayValue(i)));
-        m_detector_peak = std::max(m_detector_peak, static_cast<double>(t));
+        // The detector's peak over the selection, divided by the sensitivity.
+        m_detector_peak = 0.0;
+        CBeatDetector detector;
+        for (int i = m_range_start; i < m_range_end; ++i)
+        {
+            const float t = static_cast<float>(UpdateBeatDetector(detector, m_display_channel->GetDisplayValue(i)));
+            m_detector_peak = std::max(m_detector_peak, static_cast<double>(t));
+        }
+        const double sensitivity =
+            p[ECGSetting::ThresholdSensitivity] >= 1.0 ? p[ECGSetting::ThresholdSensitivity] : 2.0;
+        m_beat_threshold = static_cast<float>(m_detector_peak / sensitivity);
+        m_beat_threshold_low = m_beat_threshold * 0.5f;
+        thresholdLine = m_detector_peak > 0.0 ? static_cast<float>(m_beat_threshold * 0.5 / m_detector_peak) : 0.0f;
     }
-    const double sensitivity = p[ECGSetting::ThresholdSensitivity] >= 1.0 ? p[ECGSetting::ThresholdSensitivity] : 2.0;
-    m_beat_threshold = static_cast<float>(m_detector_peak / sensitivity);
+    else
+    {
+        // The QRS detector's output is 1 at its own threshold, wherever that lies.
+        m_beat_threshold = static_cast<float>(CQrsDetector::UPPER_THRESHOLD);
+        m_beat_threshold_low = static_cast<float>(CQrsDetector::LOWER_THRESHOLD);
+        thresholdLine = static_cast<float>(CQrsDetector::UPPER_THRESHOLD * 0.5 / DETECTOR_TRACE_TOP);
+    }
     p[ECGSetting::DetectionThreshold] = m_beat_threshold;
-    m_beat_threshold_low = m_beat_threshold * 0.5f;
     p[ECGSetting::DetectionThresholdLow] = m_beat_threshold_low;
-
-    const float thresholdLine =
-        m_detector_peak > 0.0 ? static_cast<float>(m_beat_threshold * 0.5 / m_detector_peak) : 0.0f;
     for (int j = 0; j < n; ++j)
     {
         m_sample_marks[static_cast<size_t>(j)] = 0.0f;
         m_samples[static_cast<size_t>(2 * n + j)] = thresholdLine;
     }
-    const int lookback = p[ECGSetting::PLargerThanR] > 0.0 ? static_cast<int>(m_sample_rate * p[ECGSetting::MaxPR] / 1000.0) : 0;
-    const int qrs = static_cast<int>(m_sample_rate * p[ECGSetting::QRSWidth] / 1000.0);
     CStatusLineProgress progress(m_status_text, true, true);
     CAutoMarkCalculation engine;
-    engine.FindBeats(m_channel_data, m_cycle_indices, m_beat_threshold, m_beat_threshold_low, m_range_start,
-                     m_range_end, std::max(spacing, 1), &progress, lookback, qrs);
+    if (fixed)
+    {
+        const int lookback =
+            p[ECGSetting::PLargerThanR] > 0.0 ? static_cast<int>(m_sample_rate * p[ECGSetting::MaxPR] / 1000.0) : 0;
+        const int qrs = static_cast<int>(m_sample_rate * p[ECGSetting::QRSWidth] / 1000.0);
+        engine.FindBeats(m_channel_data, m_cycle_indices, m_beat_threshold, m_beat_threshold_low, m_range_start,
+                         m_range_end, std::max(spacing, 1), &progress, lookback, qrs);
+    }
+    else
+        engine.FindQrsBeats(m_channel_data, m_cycle_indices, EcgQrsDetectorSettings(p, m_sample_rate), m_range_start,
+                            m_range_end, std::max(spacing, 1), &progress, p[ECGSetting::InvertedQRS] > 0.0);
     m_row_count = std::max(static_cast<int32_t>(m_cycle_indices.size()) - 1, 0);
     for (int32_t index : m_cycle_indices)
         if (index >= 0 && index < n)
@@ -400,8 +464,19 @@ void CECGcalculationsdialog::ScreenCycles()
         ArtifactLimitsToControls();
     FormGroups();
     if (m_status_text)
-        m_status_text->SetLabel(wxString::Format(_("Done: Creating Groups: %d cycles marked as Artifacts"),
-                                                 m_groups.RealCycleCount() - outcome.accepted));
+    {
+        wxString status = wxString::Format(_("Done: Creating Groups: %d cycles marked as Artifacts"),
+                                           m_groups.RealCycleCount() - outcome.accepted);
+        // Missed beats must not pass for slow ones: the user hears of every gap.
+        const int gaps = m_groups.GapCount();
+        if (gaps > 0)
+            status << wxS("; ")
+                   << wxString::Format(wxPLURAL("%d gap without detected beats, left out of R-R and HRV (see Outliers)",
+                                                "%d gaps without detected beats, left out of R-R and HRV (see Outliers)",
+                                                gaps),
+                                       gaps);
+        m_status_text->SetLabel(status);
+    }
 }
 
 void CECGcalculationsdialog::FormGroups()

@@ -100,6 +100,12 @@ public:
     // and grouping when needed, one results row per group.
     void RunAnalysis();
     void DetectBeats();
+    // The detector trace of the data chart over the display's samples (second third of
+    // m_samples), scaled into the chart's lower half, and m_detector_peak; the QRS
+    // detector's output with the adaptive threshold, the classic detector's with the
+    // fixed one.
+    void FillDetectorTrace();
+    bool UsesFixedThreshold() const;
     void ScreenCycles();
     void FormGroups();
     void UpdateCycleReport();
@@ -278,6 +284,7 @@ public:
     wxCheckBox* m_inverted_qrs_check = nullptr;
     wxSpinCtrl* m_ignore_first_spin = nullptr;
     wxSpinCtrl* m_threshold_spin = nullptr;
+    wxChoice* m_threshold_kind_combo = nullptr; // 0 adaptive, 1 fixed
     wxSpinCtrl* m_deriv_smoothing_spin = nullptr;
     // "Artifact Removal": the lower and upper limit of each measure (plot-list order).
     std::array<wxSpinCtrlDouble*, ECG_ARTIFACT_MEASURE_COUNT> m_limit_min_spins{};

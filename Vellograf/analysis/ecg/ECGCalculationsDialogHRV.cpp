@@ -40,6 +40,15 @@ void CECGcalculationsdialog::CalculateHRV()
     m_y2_max = m_hrv.m_max_rr;
     m_y2_min = m_hrv.m_min_rr;
     m_hrv_report = m_hrv.Report();
+    const int gaps = m_groups.GapCount();
+    if (gaps > 0)
+        m_hrv_report << wxS("\n")
+                     << wxString::Format(wxPLURAL("The R-R interval across %d gap without detected beats is left out "
+                                                  "(see Outliers).",
+                                                  "The R-R intervals across %d gaps without detected beats are left out "
+                                                  "(see Outliers).",
+                                                  gaps),
+                                         gaps);
 }
 
 void CECGcalculationsdialog::OnExportRRIntervals(wxCommandEvent&)

@@ -1,5 +1,5 @@
 // The settings side of the ECG analysis window: the notebook pages, the transfer
-// between their controls and the 49 numbered settings, the handlers that turn a
+// between their controls and the 50 numbered settings, the handlers that turn a
 // changed setting into a request, the animal presets and the settings report.
 #include "analysis/ecg/ECGCalculationsDialog.h"
 
@@ -60,6 +60,7 @@ enum
     ID_HRV_REPORT = 10119,
     ID_EXPORT_RR = 10120,
     ID_DETREND = 10121,
+    ID_THRESHOLD_KIND = 10122,
 };
 
 // Window ids of the artifact limits, in plot-list order: lower, upper.
@@ -236,6 +237,12 @@ void CECGcalculationsdialog::CreateSettingsPages(wxNotebook* notebook)
     line({unit(_("Ignore first")), m_ignore_first_spin, unit(_("sec in Block"))});
     m_threshold_spin = MakeSpin(settings, ID_THRESHOLD, 2, 2, 100);
     line({unit(_("Cycle Detection Threshold Sensitivity")), m_threshold_spin});
+    // The adaptive threshold follows the beats and the noise, so that one large beat or
+    // artefact does not hide the others; the fixed one is the detector's peak over the
+    // selection divided by the sensitivity.
+    m_threshold_kind_combo = MakeChoice(settings, ID_THRESHOLD_KIND,
+                                        {_("Adaptive (follows beats and noise)"), _("Fixed: detector peak / sensitivity")}, 0);
+    line({unit(_("Beat threshold")), m_threshold_kind_combo});
     m_deriv_smoothing_spin = MakeSpin(settings, ID_DERIV_SMOOTHING, 5, 2, 100);
     line({unit(_("Derivative smoothing factor")), m_deriv_smoothing_spin});
     settings->SetSizer(settingsSizer);
@@ -372,7 +379,8 @@ void CECGcalculationsdialog::CreateSettingsPages(wxNotebook* notebook)
 
     // ---- Handlers
     Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { OnChChanged(); }, ID_CHANNEL_COMBO);
-    for (int id : {static_cast<int>(ID_DATA_RANGE_COMBO), static_cast<int>(ID_AVERAGE_UNITS)})
+    for (int id : {static_cast<int>(ID_DATA_RANGE_COMBO), static_cast<int>(ID_AVERAGE_UNITS),
+                   static_cast<int>(ID_THRESHOLD_KIND)})
         Bind(wxEVT_CHOICE, &CECGcalculationsdialog::OnSettingComboChanged, this, id);
     for (int id : {ID_QRS_WIDTH, ID_PRE_P_BASELINE, ID_MAX_PR, ID_MAX_RT, ID_ST_POINT, ID_THRESHOLD})
         Bind(wxEVT_SPINCTRL, &CECGcalculationsdialog::OnSettingSpinChanged, this, id);
@@ -481,6 +489,9 @@ void CECGcalculationsdialog::LoadParameterData()
             m_iso_offset_spin->SetValue(p[ECGSetting::IsoelectricOffset]);
         if (n > 48)
             m_inverted_qrs_check->SetValue(p[ECGSetting::InvertedQRS] != 0);
+        // Records of before the adaptive threshold take it: theirs was worked out again
+        // from the selection at every run, nothing in them relies on it.
+        m_threshold_kind_combo->SetSelection(n > 49 && p[ECGSetting::FixedThreshold] > 0.0 ? 1 : 0);
     }
     WriteDiagnosticLog("CECGcalculationsdialog::LoadParameterData Before OnChChanged");
     OnChChanged();
@@ -537,6 +548,7 @@ void CECGcalculationsdialog::SaveParameterData()
     p[ECGSetting::DerivativeSmoothing] = m_deriv_smoothing_spin->GetValue();
     p[ECGSetting::IsoelectricOffset] = m_iso_offset_spin->GetValue();
     p[ECGSetting::InvertedQRS] = m_inverted_qrs_check->GetValue() ? 1 : 0;
+    p[ECGSetting::FixedThreshold] = m_threshold_kind_combo->GetSelection() == 1 ? 1 : 0;
 
     // The cycle window around R, s.
     m_window_start_time = -(p[ECGSetting::MaxPR] + p[ECGSetting::PrePBaseline]) / 1000.0;

@@ -6,6 +6,7 @@
 #include "Vellograf/frame/ScriptedFrameFixture.h"
 #include "Vellograf/frame/DialogAnswers.h"
 #include "kymBase/analysis/SyntheticEcg.h"
+#include "support/RealEcg.h"
 
 #include "analysis/ResultsSheet.h"
 #include "analysis/ecg/ECGCalculationsDialog.h"
@@ -18,6 +19,9 @@
 #include <wx/choice.h>
 #include <wx/spinctrl.h>
 #include <wx/textctrl.h>
+
+#include <algorithm>
+#include <cmath>
 
 namespace ECGCalculationsDialogTestFile
 {
@@ -60,6 +64,34 @@ protected:
     }
     CDataModule& Module() { return m_doc->GetDataModule(); }
 
+    // The real ECG at `rate` as one recorded block, shown from its start as far as the
+    // display holds it (at 2000 samples/s, 150 of its 300 s).
+    void AddRealEcgBlock(int rate)
+    {
+        std::string error;
+        const std::vector<float>& ecg = real_ecg::Samples(rate, error);
+        ASSERT_FALSE(ecg.empty()) << error;
+        CAcquisitionSettings s;
+        s.m_ain_settings.assign(1, CChannelUnitsSettings());
+        s.m_ain_settings.front().SetTop(4.0);
+        s.m_ain_settings.front().SetBottom(-4.0);
+        s.m_ain_settings.front().SetUnits(wxS("mV"));
+        s.m_analog_used = 1;
+        s.m_displayed.set(0);
+        s.m_speed = rate;
+        s.SetPointCount(static_cast<int32_t>(ecg.size()));
+        COnlineBlock& block = Module().GetBlockList().emplace_back();
+        block.GetAcquisitionSettings() = s;
+        block.SetBlockNumber(0);
+        block.CreateChannels();
+        ASSERT_NE(block.FindDataChannel(0), nullptr);
+        block.FindDataChannel(0)->GetSamplesForWriting().assign(ecg.begin(), ecg.end());
+        Module().UpdateBlockList();
+        m_doc->SetAcquisitionSettings(s, false, true);
+        double start = 0.0, span = real_ecg::RECORD_SECONDS;
+        ASSERT_EQ(Module().FillDisplayChannels(start, span), 0);
+    }
+
     // Pumps idle work until the condition holds (or a generous number of passes).
     template <class F>
     bool Idle(F done)
@@ -88,10 +120,16 @@ protected:
         Idle([&] { return !dialog->m_graph_update_requested && !dialog->m_table_update_requested; });
     }
 
-    CECGcalculationsdialog* Open()
+    // The synthetic beats' QRS is a tenth of their T wave's width, which no heart has:
+    // these tests take the fixed threshold of the classic detector, whose beats they
+    // were written for (the real ECG's tests open the window as it comes).
+    CECGcalculationsdialog* Open(bool fixedThreshold = true)
     {
         Command(ECG_COMMAND);
-        return dynamic_cast<CECGcalculationsdialog*>(m_frame->GetAnalysisDialog(CECGcalculationsdialog::KIND));
+        auto* dialog = dynamic_cast<CECGcalculationsdialog*>(m_frame->GetAnalysisDialog(CECGcalculationsdialog::KIND));
+        if (dialog && dialog->m_threshold_kind_combo && fixedThreshold)
+            dialog->m_threshold_kind_combo->SetSelection(1);
+        return dialog;
     }
 
     void Click(wxWindow* window, int id)
@@ -254,6 +292,96 @@ TEST_F(ECGCalculationsDialogTest, AllBeatsRejectedAsksAndYesWidensTheLimits)
     EXPECT_EQ(rateMin->GetValue(), 0.0);
     EXPECT_EQ(dialog->m_row_list->GetCount(), 2u);
     EXPECT_EQ(dialog->m_results.size(), 2u);
+}
+
+// The real ECG at every rate, opened with the window's own settings: over the whole
+// block (whatever part of it the display holds) and over the cursors, the beats found
+// are those independent detectors find, the gap of the saturated stretch is named and
+// left out, and the HRV page's heart rate is the record's.
+TEST_F(ECGCalculationsDialogTest, FindsTheBeatsOfARealEcgAtEveryRate)
+{
+    for (int rate : {250, 360, 500, 1000, 2000})
+    {
+        SCOPED_TRACE(rate);
+        Module().GetBlockList().clear();
+        ASSERT_NO_FATAL_FAILURE(AddRealEcgBlock(rate));
+        const int32_t shown = DisplayState().m_num_data_points;
+        DisplayState().SetCursors(0, shown - 1);
+        CECGcalculationsdialog* dialog = Open(false);
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_EQ(dialog->m_threshold_kind_combo->GetSelection(), 0) << "the window opens on the adaptive threshold";
+
+        for (int range : {1, 0}) // current block, then the selection between the cursors
+        {
+            SCOPED_TRACE(range == 1 ? "current block" : "selection");
+            dialog->m_data_range_combo->SetSelection(range);
+            dialog->RequestBeatDetection();
+            Calculate(dialog);
+            const double seconds = range == 1 ? real_ecg::RECORD_SECONDS : (shown - 1) / static_cast<double>(rate);
+            std::vector<double> reference, found;
+            // A beat closes a cycle only when another follows it.
+            for (double t : real_ecg::ReferenceBeats())
+                if (t > 0.35 && t < seconds - 1.2)
+                    reference.push_back(t);
+            for (int i = 0; i < dialog->m_groups.RealCycleCount(); ++i)
+                found.push_back(dialog->m_groups.m_cycles[static_cast<size_t>(i)].m_time);
+            std::vector<double> inside;
+            for (double t : found)
+                if (t > 0.35 && t < seconds - 1.2)
+                    inside.push_back(t);
+            const real_ecg::CScore score = real_ecg::Score(reference, inside);
+            EXPECT_GE(score.Sensitivity(), 0.97) << score.missed << " of " << reference.size() << " missed";
+            EXPECT_GE(score.Predictivity(), 0.97) << score.extra << " extra";
+            if (range == 1)
+            {
+                // Every stretch without beats in the reference (R-R above twice its
+                // median: a saturated or lost signal) is a gap of the window's, and the
+                // window's other gaps are beats it missed. The status line counts them,
+                // the outliers text names each (the longest: 5.3 s from 208.9 s).
+                std::vector<std::pair<double, double>> gaps, expected;
+                for (int i = 0; i < dialog->m_groups.RealCycleCount(); ++i)
+                {
+                    const ECGBeatRecord& c = dialog->m_groups.m_cycles[static_cast<size_t>(i)];
+                    if (c.m_rr_gap)
+                        gaps.emplace_back(c.m_time, 60.0 / c.m_parameters[ECGBeatRecord::HEART_RATE]);
+                }
+                const std::vector<double>& r = real_ecg::ReferenceBeats();
+                std::vector<double> rr;
+                for (size_t k = 1; k < r.size(); ++k)
+                    rr.push_back(r[k] - r[k - 1]);
+                std::vector<double> sorted = rr;
+                std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
+                for (size_t k = 0; k < rr.size(); ++k)
+                    if (rr[k] > 2.0 * sorted[sorted.size() / 2])
+                        expected.emplace_back(r[k], rr[k]);
+                ASSERT_EQ(expected.size(), 3u);
+                for (const auto& [at, length] : expected)
+                    EXPECT_TRUE(std::any_of(gaps.begin(), gaps.end(), [&](const auto& g) {
+                        return std::fabs(g.first - at) < 0.15 && std::fabs(g.second - length) < 0.15;
+                    })) << "no gap at " << at << " s";
+                EXPECT_LE(static_cast<int>(gaps.size()), 3 + score.missed);
+                EXPECT_TRUE(dialog->m_status_text->GetLabel().Contains(
+                    wxString::Format("%d gaps without detected beats", static_cast<int>(gaps.size()))))
+                    << dialog->m_status_text->GetLabel();
+                const wxString outliers = dialog->m_results_text->GetValue();
+                EXPECT_TRUE(outliers.Contains("Gaps without detected beats")) << outliers;
+                EXPECT_TRUE(outliers.Contains("at 208.8") && outliers.Contains("no beat for 5.2")) << outliers;
+
+                wxCommandEvent none;
+                dialog->OnCalculateHRV(none);
+                const wxString report = dialog->m_hrv_report_text->GetValue();
+                const int at = report.Find("HR Mean:");
+                ASSERT_NE(at, wxNOT_FOUND) << report;
+                double mean = 0.0;
+                ASSERT_TRUE(report.Mid(static_cast<size_t>(at) + 8).Trim(false).BeforeFirst(' ').ToCDouble(&mean))
+                    << report;
+                EXPECT_NEAR(mean, real_ecg::MeanRate(real_ecg::ReferenceBeats()), 2.0) << report;
+                EXPECT_TRUE(report.Contains("left out")) << report;
+            }
+        }
+        dialog->Destroy();
+        wxTheApp->ProcessPendingEvents();
+    }
 }
 
 }  // namespace ECGCalculationsDialogTestFile

@@ -304,7 +304,11 @@ TEST_F(ECGSettingsSideTest, StoredSettingsAreShownAndSavedBack)
     EXPECT_EQ(DoubleSpin(d, 10063), 900);
     d->SaveParameterData();
     EXPECT_EQ(d->m_calc_data.m_parameters[S::AverageLength], -10);
-    EXPECT_EQ(d->m_calc_data.m_parameters.size(), 49u);
+    // The 49 settings of before and the threshold's kind (adaptive for a record
+    // without it).
+    EXPECT_EQ(d->m_calc_data.m_parameters.size(), 50u);
+    EXPECT_EQ(d->m_calc_data.m_parameters[S::FixedThreshold], 0.0);
+    EXPECT_EQ(Selection(d, 10122), 0);
     EXPECT_EQ(d->m_calc_data.m_text_parameters.size(), 3u);
     // The cycle window: -(100 + 20) ms before R, 700 ms long.
     EXPECT_NEAR(d->m_window_start_time, -0.12, 1e-12);
