@@ -1,18 +1,34 @@
-// Beat detection of the ECG analysis over one hour of a 1 kHz synthetic ECG (3.6
-// million samples, about 4500 beats at 700 to 900 samples apart). Goal: at least
-// 200 times real time on one core, that is one hour in 18 s or less.
+// Beat detection of the ECG analysis.
 //
-// BM_RWaveCyclesOneHour: the whole beat pass of one block (the adaptive detector,
-// the peak search around each detection, and the screening parameters and window of
-// every beat). BM_FindBeatsOneHour: the detector and peak search alone.
+// On one hour of a 1 kHz synthetic ECG (3.6 million samples, about 4500 beats at 700
+// to 900 samples apart), the beat pass as specified, with the classic detector and
+// fixed thresholds: BM_RWaveCyclesOneHour, the whole beat pass of one block (the
+// detector, the peak search around each detection, and the screening parameters
+// and window of every beat); BM_FindBeatsOneHour, the detector and peak search
+// alone. Each run checks that the beats found are exactly the beats placed.
+//
+// On a real ECG (the five-minute arrhythmia record Debian's python3-scipy ships,
+// tests/fixtures/analysis/real_ecg.py), with the QRS detector at the ECG window's
+// settings: BM_QrsBeatsRealDay, the record at 1 kHz played 288 times over (24 hours,
+// 86.4 million samples, about 145 000 beats); BM_RWaveCyclesReal/<rate>, the whole
+// beat pass over the record at each rate. Each run scores its beats against the
+// record's reference beats (found by SciPy, checked against MNE; within 50 ms) and
+// fails below a sensitivity and positive predictivity of 0.97 or with a mean heart
+// rate more than 2 beats/min from the reference's. The anchor of the day's pass is
+// a plain loop over the same samples that any energy detector must make: squared
+// first differences summed over a 150 ms window (anchor_cpu_ms, x_anchor_cpu).
+// Goal: at least 200 times real time on one core, that is one hour in 18 s or less.
 //
 // Reported: the wall time of the first pass apart from the steady ones (first_ms,
 // steady_ms), the steady pass as a multiple of real time (x_real_time), the same by
 // the thread's CPU time (steady_cpu_ms, x_real_time_cpu: what one core does when the
-// machine is shared), and the beats found; each run checks that the beats found are
-// exactly the beats placed.
+// machine is shared), and the beats found.
 #include "analysis/AutoMarkCalculation.h"
 #include "analysis/ECGBeatRecord.h"
+#include "analysis/ECGSettings.h"
+#include "analysis/QrsDetector.h"
+#include "CpuTime.h"
+#include "support/RealEcg.h"
 #include "RealTimeRuns.h"
 #include "ToolkitMain.h"
 #include "SyntheticEcg.h"
@@ -31,7 +47,7 @@ struct CFixture
 {
     std::vector<int64_t> m_placed;
     CAutoMarkQueue m_ecg;
-    std::vector<double> m_parameters = std::vector<double>(49, 0.0);
+    std::vector<double> m_parameters = std::vector<double>(ECGSetting::ECG_SETTING_COUNT, 0.0);
     CFixture()
     {
         // Intervals of 700 to 900 samples from a fixed linear congruential sequence.
@@ -54,6 +70,7 @@ struct CFixture
         m_parameters[18] = 1e6;
         m_parameters[19] = 1;
         m_parameters[36] = 700;
+        m_parameters[ECGSetting::FixedThreshold] = 1;
     }
 };
 
@@ -104,6 +121,155 @@ void BM_FindBeatsOneHour(benchmark::State& state)
     state.counters["beats"] = static_cast<double>(beats.size());
 }
 BENCHMARK(BM_FindBeatsOneHour)->Unit(benchmark::kMillisecond)->Iterations(6);
+// ---- The real ECG
+
+// The ECG window's settings as it opens.
+std::vector<double> WindowParameters()
+{
+    std::vector<double> p(ECGSetting::ECG_SETTING_COUNT, 0.0);
+    p[ECGSetting::ThresholdSensitivity] = 2;
+    p[ECGSetting::RateMin] = 10;
+    p[ECGSetting::RateMax] = 1000;
+    p[ECGSetting::QRSWidth] = 35;
+    p[ECGSetting::PrePBaseline] = 20;
+    p[ECGSetting::MaxPR] = 100;
+    p[ECGSetting::MaxRT] = 200;
+    p[ECGSetting::IsoelectricLine] = 1;
+    p[ECGSetting::CycleDuration] = 1000;
+    return p;
+}
+
+// Scores `found` (s) against the reference beats played `copies` times over; false
+// (with the reason) below the goal.
+bool MeetsTheGoal(benchmark::State& state, const std::vector<double>& found, int copies)
+{
+    std::vector<double> reference;
+    for (int c = 0; c < copies; ++c)
+        for (double t : real_ecg::ReferenceBeats())
+            reference.push_back(t + c * real_ecg::RECORD_SECONDS);
+    const real_ecg::CScore score = real_ecg::Score(reference, found);
+    const double rate = real_ecg::MeanRate(found), expected = real_ecg::MeanRate(reference);
+    state.counters["sensitivity"] = score.Sensitivity();
+    state.counters["predictivity"] = score.Predictivity();
+    state.counters["mean_bpm"] = rate;
+    state.counters["reference_bpm"] = expected;
+    if (score.Sensitivity() < 0.97 || score.Predictivity() < 0.97 || std::fabs(rate - expected) > 2.0)
+    {
+        state.SkipWithError("the beats found miss the goal: sensitivity and predictivity 0.97, rate within 2 bpm");
+        return false;
+    }
+    return true;
+}
+
+struct CRealDay
+{
+    static constexpr int COPIES = 288;
+    static constexpr double RATE = 1000.0;
+    std::string error;
+    CAutoMarkQueue ecg;
+    CRealDay()
+    {
+        const std::vector<float>& record = real_ecg::Samples(static_cast<int>(RATE), error);
+        ecg.reserve(record.size() * COPIES);
+        for (int c = 0; c < COPIES && !record.empty(); ++c)
+            ecg.insert(ecg.end(), record.begin(), record.end());
+    }
+};
+
+CRealDay& RealDay()
+{
+    static CRealDay day;
+    return day;
+}
+
+void BM_QrsBeatsRealDay(benchmark::State& state)
+{
+    CRealDay& day = RealDay();
+    if (day.ecg.empty())
+    {
+        state.SkipWithError(day.error.c_str());
+        return;
+    }
+    const std::vector<double> p = WindowParameters();
+    const int32_t spacing = static_cast<int32_t>(60.0 * CRealDay::RATE / p[ECGSetting::RateMax]) / 2 * 2 + 1;
+    CAutoMarkCalculation calc;
+    CAutoMarkIndices beats;
+    RunTimedPasses(state, static_cast<int64_t>(day.ecg.size()), CRealDay::RATE,
+                   [&]
+                   {
+                       calc.FindQrsBeats(day.ecg, beats, EcgQrsDetectorSettings(p, CRealDay::RATE), 0, -1, spacing,
+                                         nullptr, false);
+                       benchmark::DoNotOptimize(beats.data());
+                   });
+    // The anchor: squared first differences over a 150 ms window, once over the day.
+    const double c0 = ThreadCpuSeconds();
+    const size_t w = 150;
+    double sum = 0.0, largest = 0.0;
+    std::vector<double> ring(w, 0.0);
+    for (size_t i = 1; i < day.ecg.size(); ++i)
+    {
+        const double d = static_cast<double>(day.ecg[i]) - day.ecg[i - 1];
+        const double e = d * d;
+        sum += e - ring[i % w];
+        ring[i % w] = e;
+        largest = std::max(largest, sum);
+    }
+    benchmark::DoNotOptimize(largest);
+    const double anchor = ThreadCpuSeconds() - c0;
+    state.counters["anchor_cpu_ms"] = anchor * 1e3;
+    state.counters["x_anchor_cpu"] = state.counters["steady_cpu_ms"] / (anchor * 1e3);
+    std::vector<double> found;
+    found.reserve(beats.size());
+    for (int32_t b : beats)
+        found.push_back(b / CRealDay::RATE);
+    MeetsTheGoal(state, found, CRealDay::COPIES);
+    state.counters["beats"] = static_cast<double>(beats.size());
+}
+BENCHMARK(BM_QrsBeatsRealDay)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_RWaveCyclesReal(benchmark::State& state)
+{
+    const int rate = static_cast<int>(state.range(0));
+    std::string error;
+    const std::vector<float>& record = real_ecg::Samples(rate, error);
+    if (record.empty())
+    {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    CAutoMarkQueue ecg(record.begin(), record.end());
+    const std::vector<double> p = WindowParameters();
+    CAutoMarkCalculation calc;
+    std::vector<ECGBeatRecord> records;
+    std::vector<CAutoMarkQueue> windows;
+    RunTimedPasses(state, static_cast<int64_t>(ecg.size()), rate,
+                   [&]
+                   {
+                       records.clear();
+                       windows.clear();
+                       calc.FindRWaveCycles(ecg, records, windows, static_cast<float>(rate), 0, -1, p, 0.0, 1,
+                                            nullptr, 0.0);
+                       benchmark::DoNotOptimize(records.data());
+                   });
+    // Every beat but the first (no whole window before it) and the last (no cycle
+    // after it) has a record: the first and last reference beats are not asked for.
+    std::vector<double> found;
+    for (size_t k = 0; k + 2 < records.size(); ++k)
+        found.push_back(records[k].m_time);
+    std::vector<double> reference;
+    const std::vector<double>& all = real_ecg::ReferenceBeats();
+    const double from = found.empty() ? 0.0 : found.front() - 0.05, to = found.empty() ? 0.0 : found.back() + 0.05;
+    for (double t : all)
+        if (t >= from && t <= to)
+            reference.push_back(t);
+    const real_ecg::CScore score = real_ecg::Score(reference, found);
+    state.counters["sensitivity"] = score.Sensitivity();
+    state.counters["predictivity"] = score.Predictivity();
+    if (score.Sensitivity() < 0.97 || score.Predictivity() < 0.97)
+        state.SkipWithError("the beats found miss the goal: sensitivity and predictivity 0.97");
+    state.counters["beats"] = static_cast<double>(found.size());
+}
+BENCHMARK(BM_RWaveCyclesReal)->Arg(250)->Arg(360)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(5);
 } // namespace
 
 int main(int argc, char** argv) { return RunBenchmarksWithToolkit(argc, argv); }

@@ -75,7 +75,9 @@ struct CFixture
             p[limit.low] = -1e9;
             p[limit.high] = 1e9;
         }
-        // The synthetic ECG's detector thresholds (as the beat benchmark uses).
+        // The synthetic ECG's detector thresholds (as the beat benchmark uses), on the
+        // classic detector: the synthetic QRS is a tenth of the width of its T wave.
+        p[ECGSetting::FixedThreshold] = 1;
         p[ECGSetting::DetectionThreshold] = 1e8;
         p[ECGSetting::DetectionThresholdLow] = 1e6;
     }
