@@ -2,6 +2,7 @@
 
 #include "acquisition/AcquisitionSettings.h"
 #include "analysis/BeatDetector.h"
+#include "analysis/QrsDetector.h"
 #include "analysis/CompChannelSettings.h"
 #include "channelfunctions/DefinitionLogLine.h"
 #include "channelfunctions/FnSetupRegistry.h"
@@ -9,11 +10,14 @@
 #include "channels/DisplayState.h"
 #include "charts/ChartEvents.h"
 #include "charts/KymBaseChart.h"
+#include "computed/KymOnlineMOBD_ECGData.h"
 #include "document/VgfDocument.h"
 
 #include <algorithm>
 #include <cmath>
 
+#include <wx/checkbox.h>
+#include <wx/sizer.h>
 #include <wx/spinctrl.h>
 
 wxIMPLEMENT_DYNAMIC_CLASS(CQRSRateSetupDlg, wxDialog);
@@ -22,6 +26,7 @@ wxBEGIN_EVENT_TABLE(CQRSRateSetupDlg, wxDialog)
     EVT_COMMAND(CQRSRateSetupDlg::ID_CHART, wxEVT_CHART_CURSOR_MOVED, CQRSRateSetupDlg::OnCursorsMoved)
     EVT_SPINCTRLDOUBLE(CQRSRateSetupDlg::ID_THRESHOLD, CQRSRateSetupDlg::OnThresholdChanged)
     EVT_SPINCTRLDOUBLE(CQRSRateSetupDlg::ID_TOLERANCE, CQRSRateSetupDlg::OnThresholdChanged)
+    EVT_CHECKBOX(CQRSRateSetupDlg::ID_QRS_DETECTOR, CQRSRateSetupDlg::OnDetectorChosen)
 wxEND_EVENT_TABLE()
 
 CQRSRateSetupDlg::CQRSRateSetupDlg() : CRateSetupDlgBase(IdsOf<CQRSRateSetupDlg>(2.0, 1.0)) {}
@@ -31,6 +36,32 @@ CQRSRateSetupDlg::CQRSRateSetupDlg(wxWindow* parent, wxWindowID id, const wxStri
     : CRateSetupDlgBase(IdsOf<CQRSRateSetupDlg>(2.0, 1.0))
 {
     CreateRateDialog(parent, id, caption.empty() ? _("QRS Rate Setup") : caption, pos, size, style);
+    AddDetectorChoice();
+}
+
+void CQRSRateSetupDlg::AddDetectorChoice()
+{
+    m_qrs_detector = new wxCheckBox(this, ID_QRS_DETECTOR,
+                                    _("QRS detector with an adaptive threshold (its output is 1 at the threshold)"));
+    m_qrs_detector->SetValue(true);
+    if (wxSizer* top = GetSizer())
+    {
+        top->Insert(1, m_qrs_detector, 0, wxALL, 5);
+        top->SetSizeHints(this);
+    }
+}
+
+void CQRSRateSetupDlg::OnDetectorChosen(wxCommandEvent&)
+{
+    // The two detectors' outputs have nothing in common: a band set on one means
+    // nothing on the other, so the QRS detector's own band comes with it.
+    if (m_qrs_detector->GetValue())
+    {
+        m_threshold->SetValue((CQrsDetector::UPPER_THRESHOLD + CQrsDetector::LOWER_THRESHOLD) / 2.0);
+        m_tolerance->SetValue(CQrsDetector::UPPER_THRESHOLD - CQrsDetector::LOWER_THRESHOLD);
+    }
+    if (m_settings && m_index >= 0 && static_cast<size_t>(m_index) < m_settings->GetCompChannelSettings().size())
+        UpdateGraph();
 }
 
 void CQRSRateSetupDlg::SetSourceChannels(CAcquisitionSettings& settings, CVgfDocument* document, int index)
@@ -42,6 +73,7 @@ void CQRSRateSetupDlg::SetSourceChannels(CAcquisitionSettings& settings, CVgfDoc
     if (index < 0 || static_cast<size_t>(index) >= list.size())
         return;
     TakeExtraParameters(list[static_cast<size_t>(index)]);
+    m_qrs_detector->SetValue(CKymOnlineMOBD_ECGData::UsesQrsDetector(list[static_cast<size_t>(index)]));
     UpdateGraph();
 }
 
@@ -57,13 +89,33 @@ void CQRSRateSetupDlg::UpdateGraph()
         m_top = 0.0f;
         m_bottom = 0.0f;
         // A detector of its own, from zero: the running function's is not touched.
-        CBeatDetector detector;
-        for (int i = 0; i < n; ++i)
+        if (m_qrs_detector->GetValue())
         {
-            const float y = static_cast<float>(UpdateBeatDetector(detector, ecg->GetValueAt(i)));
-            m_detector_output[static_cast<size_t>(i)] = y;
-            if (y > m_top)
-                m_top = y;
+            // Values far above the threshold (an artefact) would squeeze the beats flat:
+            // the preview shows the QRS detector up to three times its threshold.
+            std::vector<float> samples(static_cast<size_t>(n));
+            for (int i = 0; i < n; ++i)
+                samples[static_cast<size_t>(i)] = ecg->GetValueAt(i);
+            CQrsDetectorSettings settings = CKymOnlineMOBD_ECGData::QrsSettings(d);
+            settings.rate = DisplayState().m_sampling_rate > 0.0f ? DisplayState().m_sampling_rate : d.m_samplingRate;
+            CQrsDetector detector(settings);
+            detector.Learn(samples.data(), samples.size());
+            constexpr float TOP = 3.0f;
+            for (int i = 0; i < n; ++i)
+                m_detector_output[static_cast<size_t>(i)] =
+                    std::clamp(static_cast<float>(detector.Step(samples[static_cast<size_t>(i)])), 0.0f, TOP);
+            m_top = TOP;
+        }
+        else
+        {
+            CBeatDetector detector;
+            for (int i = 0; i < n; ++i)
+            {
+                const float y = static_cast<float>(UpdateBeatDetector(detector, ecg->GetValueAt(i)));
+                m_detector_output[static_cast<size_t>(i)] = y;
+                if (y > m_top)
+                    m_top = y;
+            }
         }
         // A detector never above 0 (a flat stretch) gives nothing to scale to or to
         // take percentages of: no preview then.
@@ -99,6 +151,7 @@ void CQRSRateSetupDlg::SetCompChSettingsToDialog(const CCompChannelSettings& d, 
     m_top = top;
     m_bottom = bottom;
     TakeExtraParameters(d);
+    m_qrs_detector->SetValue(CKymOnlineMOBD_ECGData::UsesQrsDetector(d));
     if (count > 0 && samples && HasRange())
         ShowPreview(samples, static_cast<size_t>(count), wxColour(200, 100, 100));
     else
@@ -116,6 +169,7 @@ void CQRSRateSetupDlg::GetCompChSettingsFromDialog(CCompChannelSettings& d)
     d.m_parameters[2] = -1.0;
     d.m_parameters[3] = -1.0;
     PutExtraParameters(d);
+    CKymOnlineMOBD_ECGData::ChooseDetector(d, m_qrs_detector->GetValue());
     LogDefinitionReadBack(wxS("CQRSRateSetupDlg"), d);
 }
 

@@ -4,11 +4,17 @@
 // largest value of 1, with the detection band as two level lines; the band is
 // set in the detector's units (the levels are always absolute). The ECG is the
 // definition's first source and is not changed here.
+//
+// "QRS detector" chooses the detector: the QRS detector, whose output is 1 at its own
+// adaptive threshold (new channels take it; its band is 0.5 to 1, and a higher
+// threshold counts only the beats that rise that far above it), or the classic one a
+// channel from an older file was set up on.
 #include "channelfunctions/RateSetupDlgBase.h"
 
 #include <vector>
 
 class CVgfDocument;
+class wxCheckBox;
 class wxSpinDoubleEvent;
 struct CFnSetupCall;
 
@@ -29,6 +35,7 @@ public:
     static constexpr int ID_RATE_LABEL = 10009;
     static constexpr int ID_HIGHEST_RATE = 10010;
     static constexpr int ID_CHART = 10011;
+    static constexpr int ID_QRS_DETECTOR = 10012;
 
     CQRSRateSetupDlg();
     CQRSRateSetupDlg(wxWindow* parent, wxWindowID id = ID_DIALOG, const wxString& caption = wxEmptyString,
@@ -58,8 +65,11 @@ private:
 
     void OnCursorsMoved(wxCommandEvent& event);
     void OnThresholdChanged(wxSpinDoubleEvent& event);
+    void OnDetectorChosen(wxCommandEvent& event);
+    void AddDetectorChoice();
 
     std::vector<float> m_detector_output;
+    wxCheckBox* m_qrs_detector = nullptr;
 
     wxDECLARE_EVENT_TABLE();
 };

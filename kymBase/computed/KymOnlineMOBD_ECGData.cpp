@@ -34,8 +34,13 @@ bool CKymOnlineMOBD_ECGData::UsesQrsDetector(const CCompChannelSettings& definit
 void CKymOnlineMOBD_ECGData::ChooseDetector(CCompChannelSettings& definition, bool qrs)
 {
     std::vector<double>& extra = definition.m_extraParameters;
+    // A definition that keeps the classic detector keeps the extra parameters it had.
     if (extra.size() <= DETECTOR_EXTRA)
+    {
+        if (!qrs)
+            return;
         extra.resize(DETECTOR_EXTRA + 1, 0.0);
+    }
     extra[DETECTOR_EXTRA] = qrs ? QRS_DETECTOR : 0.0;
 }
 

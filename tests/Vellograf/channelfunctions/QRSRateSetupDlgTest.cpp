@@ -146,6 +146,36 @@ TEST(QRSRateSetupDlg, OkWritesAbsoluteLevelsAndTheFiveExtras)
     }
 }
 
+// A channel from an older file opens on the classic detector it was set up on; ticking
+// "QRS detector" gives it the QRS detector's band (0.5 to 1) and OK writes both, with
+// the detector named in the sixth extra parameter; a new channel opens on it.
+TEST(QRSRateSetupDlg, TheDetectorIsChosenWithItsBand)
+{
+    CCompChannelSettings d = Rate(3.0, 1.0);
+    d.m_extraParameters = {0, 1, 40, 200, 0};
+    D dialog(nullptr);
+    dialog.SetCompChSettingsToDialog(d, "", 10.0f, 0.0f, nullptr, 0);
+    auto* check = dynamic_cast<wxCheckBox*>(wxWindow::FindWindowById(D::ID_QRS_DETECTOR, &dialog));
+    ASSERT_NE(check, nullptr);
+    EXPECT_FALSE(check->GetValue());
+    check->SetValue(true);
+    wxCommandEvent ticked(wxEVT_CHECKBOX, D::ID_QRS_DETECTOR);
+    ticked.SetInt(1);
+    dialog.ProcessWindowEvent(ticked);
+    dialog.GetCompChSettingsFromDialog(d);
+    EXPECT_EQ(d.m_parameters[0], 1.0);
+    EXPECT_EQ(d.m_parameters[1], 0.5);
+    EXPECT_EQ(d.m_extraParameters, (std::vector<double>{0, 1, 40, 200, 0, 1}));
+
+    CCompChannelSettings fresh = Rate(1.0, 0.5);
+    fresh.m_extraParameters = {1, 0, 0, 0, 0, 1};
+    D second(nullptr);
+    second.SetCompChSettingsToDialog(fresh, "", 10.0f, 0.0f, nullptr, 0);
+    auto* tick = dynamic_cast<wxCheckBox*>(wxWindow::FindWindowById(D::ID_QRS_DETECTOR, &second));
+    ASSERT_NE(tick, nullptr);
+    EXPECT_TRUE(tick->GetValue());
+}
+
 // Opened from the preferences (no document): the computed channel's own range
 // (0 to 200 bpm) does not cut detector levels beyond it.
 TEST(QRSRateSetupDlg, DispatcherWithoutADocumentKeepsLevelsBeyondTheChannelsRange)
