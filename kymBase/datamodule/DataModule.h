@@ -900,13 +900,18 @@ public:
     // failed one included: they stay), and what the user must be told about them.
     const ExportReport& GetLastExportReport() const { return m_last_export; }
     // Appends the EDF or BDF file as a new block, with analog inputs 0 to signals - 1
-    // named and unitised from its signals and the rate the first standard rate not
-    // below its first signal's. Everything is read and written before the block
+    // named and unitised from its signals and the rate of its fastest signal, which
+    // keeps its samples as they are (a slower one is converted; GetLastImportNotes
+    // says which). Everything is read and written before the block
     // list and the settings change: on failure both stay as they were. True when
     // imported; false with the code in result (16 cannot be opened or holds no
     // signal; the block import's codes otherwise) and, for a file refused for
     // what it holds, the reason in reason (naming the header field at fault).
     bool ImportEDFFile(const wxString& path, int32_t* result = nullptr, wxString* reason = nullptr);
+    // What the last EDF, BDF or text import did to what it read and the user must
+    // be told (a signal converted to the block's rate), one text each; empty when
+    // every sample was taken as it stands, or when the import failed.
+    const std::vector<wxString>& GetLastImportNotes() const { return m_last_import_notes; }
     // Appends the text file of the parameters as one or more new blocks at the
     // parameters' block rate (a jump in its time column starts the next). The blocks
     // join the list only when every one was read and written and they hold a sample.
@@ -1561,6 +1566,7 @@ private:
     COnlineBlock* m_recording_block = nullptr;
     CSegmentExportData m_segment_export;
     ExportReport m_last_export;
+    std::vector<wxString> m_last_import_notes;
     // The pending start: the output mask in the low 32 bits and the start flag in
     // START_REQUEST_FLAG, one word so that the worker never takes a mask with
     // another request's flag.
