@@ -8,7 +8,8 @@
 #include <array>
 #include <cstdint>
 
-// The sampling rates a block may have, in samples per second.
+// The sampling rates offered for a recording, in samples per second (an imported
+// block keeps its file's rate, whatever it is).
 inline constexpr std::array<double, 20> SPEED_TABLE = {1,      2,      5,      10,      20,      50,     100,
                                                        200,    500,    1000,   2000,    5000,    10000,  20000,
                                                        50000,  100000, 200000, 500000,  1000000, 2000000};
