@@ -30,7 +30,7 @@ struct SAnalysisPiece
 class CRangeSamples
 {
 public:
-    std::vector<float> values;
+    CSampleStore values;
     double rate = 0.0;
     std::vector<SAnalysisPiece> pieces;
     std::vector<int64_t> offsets; // index of each piece's first sample
