@@ -186,8 +186,8 @@ TEST_F(PVLoopCalcDialogTest, OpenedFromTheMenuShowsTheBeatsAndTheFits)
 
 // 400 s at 1 kHz, more than the display's 300 000 points hold: shown from 50 s for
 // 300 s. The loops above stretched to beats of 180 to 260 ms (a seeded generator), each
-// shrunk by a factor between 0.85 and 1 that wanders by up to 0.005 from beat to beat, under noise of SD 0.1 on pressure and volume; no
-// trough (the start of filling, 110/200 into a beat) lies within 150 ms, and no beat
+// shrunk by a factor between 0.85 and 1 that wanders by up to 0.005 from beat to beat,
+// under noise of SD 0.1 on pressure and volume; no trough (the start of filling, 110/200 into a beat) lies within 150 ms, and no beat
 // starts within 50 ms, of the selection's ends (100 s and 300 s). A 2 ms artifact of
 // 2000 mmHg at 60 s lies on the chart but outside the selection: its slope, were the
 // thresholds taken from all that is shown, would hide every beat. Expected: a row for
