@@ -427,6 +427,9 @@ public:
     std::vector<SAnalysisPiece> DisplayRangePieces(double first, double second);
     // The whole block under the display's left edge, or every block.
     std::vector<SAnalysisPiece> BlockRangePieces(bool everyBlock);
+    // The pieces of a cursor run: between the cursors (display positions), or the whole
+    // block under the display's left edge when either is not placed (< 0).
+    std::vector<SAnalysisPiece> CursorRunPieces(int32_t cursorA, int32_t cursorB);
     // The channel's samples of the piece's block, its computed channels brought up to
     // date first; null when the block has no such channel.
     const CSampleStore* PieceSamples(const SAnalysisPiece& piece, int32_t channel);
@@ -1367,9 +1370,6 @@ private:
     // the text is a translated format with the block's number (empty: "Analyzing
     // Block: %d"); the recalculation reports to `recalculation` (none by default).
     // Returns the number of blocks analysed.
-    // The pieces of a cursor run: between the cursors (display positions), or the whole
-    // block under the display's left edge when either is not placed (< 0).
-    std::vector<SAnalysisPiece> CursorRunPieces(int32_t cursorA, int32_t cursorB);
     // Whether an analysis may read the block now: not the block being recorded, and with a rate.
     bool IsAnalysable(const COnlineBlock& block) const;
     int ForEachBlockAnalyzed(IAutoMarkProgress* progress, const std::function<void(COnlineBlock&)>& pass,
