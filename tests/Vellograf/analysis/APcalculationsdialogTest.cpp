@@ -338,6 +338,34 @@ TEST_F(APcalculationsdialogTest, SelectionOfALongRecordingFromTheBlocksSamples)
     }
 }
 
+// A display over two blocks recorded at 1 kHz and 500 Hz holds no one signal at one
+// rate: "Calculate" on a selection says so and lists nothing.
+TEST_F(APcalculationsdialogTest, ASelectionOverBlocksOfTwoRatesIsRefusedWithItsReason)
+{
+    Record("AP", RATE, SAMPLES, Triangle);
+    CAcquisitionSettings s = m_doc->GetAcquisitionSettings();
+    s.m_speed = RATE / 2;
+    s.SetPointCount(SAMPLES / 2);
+    COnlineBlock& block = Module().GetBlockList().emplace_back();
+    block.GetAcquisitionSettings() = s;
+    block.SetBlockNumber(1);
+    block.CreateChannels();
+    CSampleStore& store = block.FindDataChannel(0)->GetSamplesForWriting();
+    for (int i = 0; i < SAMPLES / 2; ++i)
+        store.push_back(Triangle(2 * i));
+    Module().UpdateBlockList();
+    m_frame->OnFileChanged();
+    m_doc->SetDisplayStartTime(0.0);
+    m_doc->SetDisplayTime(1.4);
+    Dialog* d = Open();
+    ASSERT_NE(d, nullptr);
+    Settings(*d, 0);
+    Calculate(*d);
+    EXPECT_EQ(d->m_row_count, 0);
+    EXPECT_EQ(d->m_status_text->GetLabel(),
+              "The data shown run at different sampling rates: show the blocks of one rate to analyse them.");
+}
+
 TEST_F(APcalculationsdialogTest, IgnoredPeaksKeepTheirNumbers)
 {
     Record("AP", RATE, SAMPLES, Triangle);
