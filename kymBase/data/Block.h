@@ -182,6 +182,9 @@ public:
     // and, when cancelled, puts back every channel, the definitions, the channel table,
     // the changed bits and flags and the delays as they were, and returns
     // RECOMPUTE_CANCELLED (the last calculation result is then kept).
+    // The samples of a channel number as the block analyses read them (the store the last
+    // recalculation registered, else the data channel's own); null when neither exists.
+    const CSampleStore* AnalysisSamples(int32_t channel) { return ChannelStore(channel); }
     int32_t CalculateComputedChannels(CAcquisitionSettings& settings, const CStatusText& status = {},
                                       CRecomputeProgress* progress = nullptr);
     // Once its recording has ended: the computed channels keep the samples their
