@@ -178,13 +178,13 @@ void Import(benchmark::State& state, const fs::path& path, int signals, int rate
         CAcquisitionSettings s;
         s.m_ain_settings.assign(static_cast<size_t>(signals), CChannelUnitsSettings());
         s.SetAnalogChannelBits(signals >= 64 ? ~uint64_t{0} : (uint64_t{1} << signals) - 1);
-        s.SetSpeed(rate == 256 ? 500.0 : rate);
+        // The block takes the file's rate, as the data module's import gives it.
+        s.SetSpeed(rate);
         CBlock block(0);
         const int32_t result = block.ImportEDFFile(s, file, (TheFiles().root / "blk0").string());
-        // Checked: every channel, the converted count, one sample's value.
-        const int32_t expected = rate == 256 ? static_cast<int32_t>(int64_t{samples} * 500 / 256) : samples;
+        // Checked: every channel, every sample counted, one sample's value.
         if (result != 0 || static_cast<int>(block.GetChannels().size()) != signals ||
-            block.GetPointCount() != expected || std::abs(block.FindDataChannel(1)->GetSample(0) - Value(1, 0)) > 0.1)
+            block.GetPointCount() != samples || std::abs(block.FindDataChannel(1)->GetSample(0) - Value(1, 0)) > 0.1)
             Fail(state, "import incomplete");
         benchmark::DoNotOptimize(block);
     }

@@ -609,6 +609,57 @@ void CCalculationsDialogBase::PlaceDataCursors(const CDisplayState& state, int n
         m_data_chart->SetCursorPositions(static_cast<float>(first), static_cast<float>(second));
 }
 
+int CCalculationsDialogBase::ReadChartRange(int32_t channel, int n, CRangeSamples& out)
+{
+    out = CRangeSamples();
+    if (!m_document)
+        return vgf::ERR_INSUFFICIENT_DATA;
+    CDataModule& module = m_document->GetDataModule();
+    return module.ReadRangeSamples(module.DisplayRangePieces(0.0, std::max(n, 0)), channel, out);
+}
+
+wxString CCalculationsDialogBase::RangeErrorText(int code)
+{
+    if (code == vgf::ERR_SAMPLING_RATE_TOO_LOW)
+        return _("The data shown run at different sampling rates: show the blocks of one rate to analyse them.");
+    if (code == vgf::ERR_INVALID_CHANNEL)
+        return _("A block shown lacks the channel.");
+    return code == vgf::RESULT_OK ? wxString() : _("No data to analyse.");
+}
+
+int32_t CCalculationsDialogBase::RangeIndexOfChartPosition(const CRangeSamples& range, double position) const
+{
+    if (!m_document)
+        return 0;
+    const int64_t index = range.IndexAt(m_document->GetDataModule().DisplayPositionSeconds(position));
+    return static_cast<int32_t>(std::min<int64_t>(index, INT32_MAX));
+}
+
+double CCalculationsDialogBase::ChartPositionOfRangeIndex(const CRangeSamples& range, double index) const
+{
+    return m_document ? m_document->GetDataModule().DisplayPositionOf(range.SecondsOf(index)) : index;
+}
+
+std::pair<int32_t, int32_t> CCalculationsDialogBase::ChartSelection(const CRangeSamples& range) const
+{
+    if (!m_data_chart)
+        return {0, static_cast<int32_t>(range.size())};
+    const double a = m_data_chart->m_cursor_pos[0], b = m_data_chart->m_cursor_pos[1];
+    return {RangeIndexOfChartPosition(range, std::min(a, b)), RangeIndexOfChartPosition(range, std::max(a, b))};
+}
+
+std::pair<float, float> CCalculationsDialogBase::ExtremesIn(const CSampleStore& values, int32_t first, int32_t last)
+{
+    float largest = 0.0f, smallest = 0.0f;
+    const auto n = static_cast<int32_t>(std::min<size_t>(values.size(), INT32_MAX));
+    for (int32_t i = std::max(first, 0); i < std::min(last, n); ++i)
+    {
+        largest = std::max(largest, values[static_cast<size_t>(i)]);
+        smallest = std::min(smallest, values[static_cast<size_t>(i)]);
+    }
+    return {largest, smallest};
+}
+
 void CCalculationsDialogBase::SetParameterTables(int32_t count, const wxString* labels, const wxString* titles,
                                                  const int32_t* decimals)
 {

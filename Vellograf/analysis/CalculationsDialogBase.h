@@ -17,6 +17,7 @@
 // same window again. GUI thread only.
 #include "analysis/OfflineCalcData.h"
 #include "charts/KymBaseChart.h"
+#include "datamodule/AnalysisRange.h"
 
 #include <wx/arrstr.h>
 #include <wx/datetime.h>
@@ -374,6 +375,21 @@ protected:
     // The data chart's two cursors where the display's cursors are, or around all
     // n samples when either lies outside them.
     void PlaceDataCursors(const CDisplayState& state, int n);
+    // The analysed samples of a window whose range is a selection on its data chart: the
+    // channel's samples over what the chart shows (display positions 0 .. n), read from
+    // the blocks at their own rate, never the display's copy. 0, or the data module's
+    // code (ERR_SAMPLING_RATE_TOO_LOW when the chart spans blocks of different rates;
+    // RangeErrorText says so to the user).
+    int ReadChartRange(int32_t channel, int n, CRangeSamples& out);
+    static wxString RangeErrorText(int code);
+    // A chart position (display points) as an index into `range`, and back.
+    int32_t RangeIndexOfChartPosition(const CRangeSamples& range, double position) const;
+    double ChartPositionOfRangeIndex(const CRangeSamples& range, double index) const;
+    // The chart's two cursors as indices into `range`, in order: [first, last).
+    std::pair<int32_t, int32_t> ChartSelection(const CRangeSamples& range) const;
+    // The largest (never below 0) and smallest (never above 0) values of [first, last):
+    // the extremes a threshold derived from the analysed range starts from.
+    static std::pair<float, float> ExtremesIn(const CSampleStore& values, int32_t first, int32_t last);
     // The kind's tables, indexed by parameter and `count` long: shared constants the
     // window only points to.
     void SetParameterTables(int32_t count, const wxString* labels, const wxString* titles, const int32_t* decimals);

@@ -358,6 +358,12 @@ void CMainFrame::FinishImport(bool new_document, bool save_into_open_file)
         SaveDocumentFile(m_file_path, false, false) != vgf::RESULT_OK)
         wxLogError(_("The imported data could not be saved to %s."), m_file_path);
     UpdateTitle();
+    // A signal that could not keep its samples (converted to the block's rate) is said.
+    wxString notes;
+    for (const wxString& note : m_doc->GetDataModule().GetLastImportNotes())
+        notes += (notes.empty() ? wxString() : wxString("\n\n")) + note;
+    if (!notes.empty())
+        wxLogMessage("%s", notes);
 }
 
 int CMainFrame::ExportFile(const wxString& path)

@@ -201,14 +201,6 @@ wxCheckBox* CTextImportDlg::GetDelimiterBox(wxChar delimiter) const
     }
 }
 
-float CTextImportDlg::NominalSpeed(float speed)
-{
-    for (double entry : SPEED_TABLE)
-        if (!(entry < speed))
-            return static_cast<float>(entry);
-    return 0.0f;
-}
-
 std::vector<wxString> CTextImportDlg::SplitFields(const wxString& line, const wxString& delimiters, size_t limit)
 {
     std::vector<wxString> fields;
@@ -464,8 +456,8 @@ void CTextImportDlg::GetParameters(CTextImportParameters& parameters)
     parameters.m_load_mode = m_load_mode->GetSelection();
     parameters.m_decimal_point = m_decimal_point;
     parameters.m_discontinuous = m_discontinuous->GetValue() ? 1 : 0;
-    if (const float nominal = NominalSpeed(m_speed_value); nominal > 0.0f)
-        parameters.m_standard_speed = nominal;
+    // The block takes the file's own rate: each line is one sample, as it stands.
+    parameters.m_standard_speed = m_speed_value;
 }
 
 void CTextImportDlg::OnOptionChanged(wxCommandEvent&)

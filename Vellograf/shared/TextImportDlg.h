@@ -66,8 +66,6 @@ public:
     void UpdatePreview();
     bool IsRefreshPending() const { return m_refresh_pending; }
 
-    // The first standard speed (1, 2, 5, 10, ... 2000000) not below the speed; 0 when none is.
-    static float NominalSpeed(float speed);
     // The fields of a line, at most `limit` of them: runs of blanks and tabs count as
     // one separator when the set holds only those; otherwise two adjacent
     // delimiters enclose an empty field.

@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     parameters.m_delimiters = delimiters[(b >> 1) & 0x03];
     parameters.m_discontinuous = (b >> 3) & 1;
     // File rates from 1 to 128 lines a second into a block of 100 samples a second:
-    // repeated (and filtered) or skipped lines.
+    // the lines converted to the block's rate, or taken as they are at 100.
     parameters.m_file_rate = static_cast<float>(1 + (c & 0x7F));
     {
         CAcquisitionSettings settings;

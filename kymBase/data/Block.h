@@ -182,6 +182,9 @@ public:
     // and, when cancelled, puts back every channel, the definitions, the channel table,
     // the changed bits and flags and the delays as they were, and returns
     // RECOMPUTE_CANCELLED (the last calculation result is then kept).
+    // The samples of a channel number as the block analyses read them (the store the last
+    // recalculation registered, else the data channel's own); null when neither exists.
+    const CSampleStore* AnalysisSamples(int32_t channel) { return ChannelStore(channel); }
     int32_t CalculateComputedChannels(CAcquisitionSettings& settings, const CStatusText& status = {},
                                       CRecomputeProgress* progress = nullptr);
     // Once its recording has ended: the computed channels keep the samples their
@@ -441,14 +444,18 @@ public:
     const CVideoCaptureData& GetVideoCapture() const { return m_video_capture; }
 
     // Whole-file imports and exports (kymBase/data/BlockEDF.cpp, BlockFileExports.cpp).
-    // Fills the block from every signal of the open file (rates converted to the
-    // settings' rate) and writes it as a block folder through a staging folder, so a
-    // failure leaves the folder as it was. 0; 47 the folder cannot be made; 15 the
+    // Fills the block from every signal of the open file at the settings' rate and
+    // writes it as a block folder through a staging folder, so a failure leaves the
+    // folder as it was. A signal at that rate is copied sample for sample; one of
+    // another rate is converted by the band-limited resampler, and `notes` (and the
+    // diagnostic log) get a line naming the signal and both rates. The block lasts
+    // as long as the longest signal. 0; 47 the folder cannot be made; 15 the
     // folder's files cannot be written; 16 the file's header disagrees with its size
-    // or a signal cannot be read; 40 a signal below 1 sample per second; 23 too many
-    // samples for a block.
+    // or a signal cannot be read or converted; 40 a signal below 1 sample per
+    // second; 23 too many samples for a block.
     int32_t ImportEDFFile(const CAcquisitionSettings& settings, CEDFFile& file, const wxString& folder,
-                          const CStatusText& status = {}, const CProgressGauge& gauge = {});
+                          const CStatusText& status = {}, const CProgressGauge& gauge = {},
+                          std::vector<wxString>* notes = nullptr);
     // The whole block as an EDF+ file, its marks as annotations with their whole
     // texts, written beside the target and renamed over it. The physical range of
     // each signal is the range of its samples, each sample the nearest 16-bit step,
@@ -473,27 +480,33 @@ public:
     // file. 0; 15 when the file refused the data.
     int32_t ExportMatlab(FILE* file, const std::vector<CDisplayChannel*>& channels, double& start, double& duration,
                          int32_t position, int32_t& markCounter, int32_t mode, int32_t count);
-    // One block from the lines of a delimited text file (kymBase/data/BlockTextImport.cpp),
-    // converted from the parameters' file rate to the settings' rate. With a time
-    // column, a jump of more than two file sample intervals ends the block: the line
-    // is handed back in `pending`, `more` is set and `start` advances to the next
-    // block's start. The block folder is written through a staging folder. 0; 47 the
-    // folder cannot be made; 28 the marks file; 15 the folder's files; 40 a rate below 1.
+    // One block from the lines of a delimited text file (kymBase/data/BlockTextImport.cpp)
+    // at the settings' rate: one sample a line when that is the parameters' file rate;
+    // at another rate the lines are converted by the band-limited resampler and
+    // `notes` (and the diagnostic log) name each column converted and both rates.
+    // With a time column, a jump of more than two file sample intervals ends the
+    // block: the line is handed back in `pending`, `more` is set and `start` advances
+    // to the next block's start. The block folder is written through a staging
+    // folder. 0; 47 the folder cannot be made; 28 the marks file; 15 the folder's
+    // files; 40 a rate below 1; 16 the resampler refused the lines.
     int32_t ImportFile(const CAcquisitionSettings& settings, CTextImportParameters parameters,
                        const wxString& folder, const CStatusText& status, const CProgressGauge& gauge,
-                       wxInputStream& in, wxString& pending, bool& more, wxDateTime& start);
+                       wxInputStream& in, wxString& pending, bool& more, wxDateTime& start,
+                       std::vector<wxString>* notes = nullptr);
     // The columns of the parameters' text file as analog channels m_first_channel
     // onward of this block (titles, units and the units settings of those channels
-    // from `settings`), converted from the file rate to the block's own rate and
-    // without a filter. A file shorter than the block is padded with the scaled
-    // value 0; lines past the block's end are not read. The block's other channels
+    // from `settings`), at the block's own rate: one sample a line when the file has
+    // it, converted by the band-limited resampler (and said in `notes`) when not. A
+    // file shorter than the block is padded with the scaled value 0; lines past the
+    // block's end are not read. The block's other channels
     // and marks stay. The file is read and the new files written before the block
     // changes: on failure it is as it was. 0; 16 the file cannot be opened; 22 the
     // channels do not fit into the settings' analog inputs or one of them holds data
     // in the block; 39 the block has no folder; 40 a rate below 1; 15 the folder's
     // files.
     int32_t ImportAppendFile(const CAcquisitionSettings& settings, CTextImportParameters parameters,
-                             const CStatusText& status, const CProgressGauge& gauge);
+                             const CStatusText& status, const CProgressGauge& gauge,
+                             std::vector<wxString>* notes = nullptr);
 
     // Block times, filled by the data module's block-time pass.
     float m_duration = 0.0f;

@@ -2,11 +2,12 @@
 #include "data/Block.h"
 
 #include "channels/DisplayChannel.h"
+#include "data/BandLimitedResampler.h"
 #include "data/EDFFile.h"
 #include "data/EDFWriter.h"
 #include "data/ExportParameters.h"
 #include "data/ImportedBlockFolder.h"
-#include "data/RateConversion.h"
+#include "foundation/CFormat.h"
 #include "foundation/DiagnosticLog.h"
 #include "foundation/ParallelFor.h"
 
@@ -29,7 +30,7 @@ const wxString ZERO_FILL_ANNOTATION = wxS("Block ends, zeros follow");
 } // namespace
 
 int32_t CBlock::ImportEDFFile(const CAcquisitionSettings& settings, CEDFFile& file, const wxString& folder,
-                              const CStatusText& status, const CProgressGauge& gauge)
+                              const CStatusText& status, const CProgressGauge& gauge, std::vector<wxString>* notes)
 {
     auto show = [&](const wxString& text) {
         if (status)
@@ -40,32 +41,34 @@ int32_t CBlock::ImportEDFFile(const CAcquisitionSettings& settings, CEDFFile& fi
             gauge(value);
     };
     progress(0);
+    if (notes != nullptr)
+        notes->clear();
     if (!file.IsOpen())
         return vgf::ERR_OPEN_FILE_READ;
     const int signals = file.GetSignalCount();
     if (signals < 1)
         return vgf::ERR_OPEN_FILE_READ;
+    const double speed = settings.GetSpeed();
+    if (!(speed >= 1.0) || !std::isfinite(speed) || speed > 1e9)
+        return vgf::ERR_NO_SAMPLING_RATE;
+    const double blockRate = speed;
     // The header's counts come from outside: together they must fit into the file,
     // at two bytes a sample at least, before any buffer is sized by them.
-    int64_t longest = 0;
+    int64_t points = 0;
     int64_t total = 0;
     for (int s = 0; s < signals; ++s)
     {
         const int64_t count = file.GetSamplesInFile(s);
         if (count < 0 || count > file.GetFileBytes() / 2)
             return vgf::ERR_OPEN_FILE_READ;
-        if (file.GetSampleRate(s) < 1)
+        if (file.GetSampleRate(s) < 1 || !(file.GetSignalRate(s) > 0.0))
             return vgf::ERR_NO_SAMPLING_RATE;
-        longest = std::max(longest, count);
         total += count;
         if (total > file.GetFileBytes() / 2)
             return vgf::ERR_OPEN_FILE_READ;
+        // The block lasts as long as the longest signal.
+        points = std::max(points, CBandLimitedResampler::ConvertedCount(count, file.GetSignalRate(s), blockRate));
     }
-    const double speed = settings.GetSpeed();
-    if (!(speed >= 1.0) || !std::isfinite(speed) || speed > 1e9)
-        return vgf::ERR_NO_SAMPLING_RATE;
-    const auto blockRate = static_cast<int64_t>(speed);
-    const int64_t points = longest * blockRate / file.GetSampleRate(0);
     if (points > static_cast<int64_t>(std::numeric_limits<int32_t>::max()) ||
         static_cast<uint64_t>(points) > CSampleStore::max_size())
         return vgf::ERR_INSUFFICIENT_MEMORY;
@@ -79,17 +82,18 @@ int32_t CBlock::ImportEDFFile(const CAcquisitionSettings& settings, CEDFFile& fi
 
     progress(10);
     SetPointCount(static_cast<int32_t>(points));
-    // The signals to read, one per analog channel in order.
+    // The signals to read, one per analog channel in order. A signal at the block's
+    // rate is copied sample for sample; any other is kept whole and converted after.
     struct Reading
     {
         CDataChannel* channel;
         int number; // the channel's, from 1
         int signal;
         int64_t count;
-        CRateConversion conversion;
-        int64_t next = 0;
-        int64_t emitted = 0;
+        double rate;
+        bool copy;
         std::vector<double> values; // the signal's samples read last
+        std::vector<float> kept;    // all its samples, when they are converted
     };
     std::vector<Reading> readings;
     for (size_t p = 0; p < m_channels.size(); ++p)
@@ -107,13 +111,24 @@ int32_t CBlock::ImportEDFFile(const CAcquisitionSettings& settings, CEDFFile& fi
             continue;
         }
         channel.GetSamplesForWriting().reserve(static_cast<size_t>(points));
-        readings.push_back({&channel, static_cast<int>(p) + 1, signal, file.GetSamplesInFile(signal),
-                            CRateConversion(file.GetSampleRate(signal), blockRate), 0, 0, {}});
+        const double rate = file.GetSignalRate(signal);
+        readings.push_back({&channel, static_cast<int>(p) + 1, signal, file.GetSamplesInFile(signal), rate,
+                            rate == blockRate, {}, {}});
+        if (!readings.back().copy)
+            readings.back().kept.reserve(static_cast<size_t>(readings.back().count));
     }
+    // The samples of a reading as they arrive, in order.
+    auto take = [&](Reading& reading, const double* values, size_t n) {
+        if (reading.copy)
+            for (size_t i = 0; i < n; ++i)
+                reading.channel->AppendScaledValue(values[i]);
+        else
+            reading.kept.insert(reading.kept.end(), values, values + n);
+    };
     if (file.HasRecordLayout())
     {
         // All signals in one pass over the data records; each piece of records is
-        // converted into the channels side by side.
+        // taken into the channels side by side.
         show(_("Loading File buffer: This may take some time..."));
         const int64_t records = file.GetRecordCount();
         const int64_t recordBytes = file.GetRecordBytes();
@@ -135,13 +150,9 @@ int32_t CBlock::ImportEDFFile(const CAcquisitionSettings& settings, CEDFFile& fi
                 double* value = reading.values.data();
                 for (int64_t record = 0; record < n; ++record)
                     value = file.PhysicalSamples(reading.signal, raw.data() + record * recordBytes, value);
-                const int64_t base = first * perRecord;
-                reading.conversion.Resume(
-                    reading.next, reading.emitted, base + n * perRecord, reading.count, points,
-                    [&](int64_t index) { return reading.values[static_cast<size_t>(index - base)]; },
-                    [&](double v) { reading.channel->AppendScaledValue(v); });
+                take(reading, reading.values.data(), reading.values.size());
             });
-            progress(static_cast<int>(10 + 60 * (first + n) / records));
+            progress(static_cast<int>(10 + 50 * (first + n) / records));
         }
     }
     else
@@ -163,18 +174,56 @@ int32_t CBlock::ImportEDFFile(const CAcquisitionSettings& settings, CEDFFile& fi
                     return vgf::ERR_OPEN_FILE_READ;
                 }
                 read += got;
-                progress(static_cast<int>(10 + 60 * read / std::max<int64_t>(reading.count, 1)));
+                progress(static_cast<int>(10 + 50 * read / std::max<int64_t>(reading.count, 1)));
             }
             show(wxString::Format(_("Loaded File buffer for Channel %d"), reading.number));
-            reading.conversion.Run(reading.values.data(), read, points,
-                                   [&](double value) { reading.channel->AppendScaledValue(value); });
+            take(reading, reading.values.data(), static_cast<size_t>(read));
             reading.values = std::vector<double>();
         }
     }
-    int32_t shortest = static_cast<int32_t>(points);
-    for (Reading& reading : readings)
-    {
+    // The signals of other rates, converted side by side.
+    progress(60);
+    if (std::any_of(readings.begin(), readings.end(), [](const Reading& reading) { return !reading.copy; }))
+        show(wxString::Format(_("Converting signals to %s samples/s: This may take some time..."),
+                              FormatSamplingRate(blockRate)));
+    std::vector<wxString> failures(readings.size());
+    ParallelFor(readings.size(), [&](size_t r) {
+        Reading& reading = readings[r];
         reading.values = std::vector<double>();
+        if (reading.copy)
+            return;
+        const auto count = static_cast<size_t>(
+            std::min(points, CBandLimitedResampler::ConvertedCount(reading.count, reading.rate, blockRate)));
+        std::vector<float> converted;
+        if (!CBandLimitedResampler::Resample(reading.kept.data(), reading.kept.size(), reading.rate, blockRate, count,
+                                             converted, failures[r]))
+            return;
+        reading.kept = std::vector<float>();
+        for (const float value : converted)
+            reading.channel->AppendScaledValue(value);
+    });
+    int32_t shortest = static_cast<int32_t>(points);
+    for (size_t r = 0; r < readings.size(); ++r)
+    {
+        Reading& reading = readings[r];
+        if (!failures[r].empty())
+        {
+            WriteDiagnosticLog(wxString::Format("CBlock::ImportEDFFile: signal %d could not be converted: %s\n",
+                                                reading.signal, failures[r]));
+            return vgf::ERR_OPEN_FILE_READ;
+        }
+        if (!reading.copy)
+        {
+            // Nothing imported changes unsaid.
+            const wxString note = wxString::Format(
+                _("Signal %d (\"%s\") was sampled at %s samples/s; it was converted to the block's %s samples/s by %s."),
+                reading.signal + 1, file.GetLabel(reading.signal), FormatSamplingRate(reading.rate),
+                FormatSamplingRate(blockRate),
+                CBandLimitedResampler::MethodText());
+            WriteDiagnosticLog(wxT("CBlock::ImportEDFFile: ") + note + wxT("\n"));
+            if (notes != nullptr)
+                notes->push_back(note);
+        }
         show(wxString::Format(_("Reading Data for Channel %d: Samples Read = %d out of %d"), reading.number,
                               static_cast<int>(reading.count), static_cast<int>(reading.count)));
         shortest = std::min(shortest, reading.channel->GetSampleCount());

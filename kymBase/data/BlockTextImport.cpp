@@ -1,13 +1,15 @@
-// A block filled from a delimited text file: lines converted to the block's rate, a
-// time column that jumps ending the block and handing the rest of the file on; and
-// a file's columns added to a block as further channels.
+// A block filled from a delimited text file: one sample a line when the block has
+// the file's rate, the lines converted by the band-limited resampler when it has
+// another; a time column that jumps ending the block and handing the rest of the
+// file on; and a file's columns added to a block as further channels.
 #include "data/Block.h"
 
-#include "analysis/KymFilter.h"
+#include "data/BandLimitedResampler.h"
 #include "data/ImportedBlockFolder.h"
-#include "data/RateConversion.h"
 #include "data/TextImportParameters.h"
 #include "data/TextImportStream.h"
+#include "foundation/CFormat.h"
+#include "foundation/DiagnosticLog.h"
 
 #include <wx/filename.h>
 #include <wx/intl.h>
@@ -114,6 +116,31 @@ double ParseNumber(const std::string& token, char decimal)
     return std::isfinite(value) ? value : 0.0;
 }
 
+// How far a written time may lie from the time it stands for: half its last
+// digit's place value ("299.997": 0.0005), but no more than six significant digits
+// round away (as the text export's %g writes times, dropping trailing zeros:
+// "1000" may stand for anything from 999.995 to 1000.005).
+double WrittenRounding(const std::string& token, char decimal, double value)
+{
+    int decimals = 0;
+    int exponent = 0;
+    size_t i = token.find(decimal);
+    const size_t e = token.find_first_of("eE");
+    if (i != std::string::npos && (e == std::string::npos || i < e))
+        for (++i; i < token.size() && std::isdigit(static_cast<unsigned char>(token[i])); ++i)
+            ++decimals;
+    if (e != std::string::npos)
+    {
+        int written = 0;
+        const char* first = token.data() + e + 1;
+        if (first < token.data() + token.size() && *first == '+')
+            ++first;
+        if (std::from_chars(first, token.data() + token.size(), written).ec == std::errc())
+            exponent = std::clamp(written, -300, 300);
+    }
+    return std::min(0.5 * std::pow(10.0, exponent - decimals), 5e-6 * std::abs(value));
+}
+
 // The status texts and the gauge of an import, each told only when there is one.
 struct CImportReport
 {
@@ -182,37 +209,6 @@ private:
     int m_counter = 20;
 };
 
-// The rate conversion over a file's lines: on a tick counter a line is read when the
-// read threshold lies below the tick, then the current line is emitted when the emit
-// threshold does. emit(line) is called for data lines only and ends the conversion
-// by returning false; the conversion also ends when a line is due at the file's end.
-template <typename Emit>
-void ConvertLines(const CRateConversion& steps, CImportLines& lines, Emit&& emit)
-{
-    const int64_t readStep = steps.GetReadStep();
-    const int64_t emitStep = steps.GetEmitStep();
-    // The ticks at which the next read and the next emit fall due.
-    int64_t readAt = readStep + 1;
-    int64_t emitAt = emitStep + 1;
-    std::string current;
-    bool have = false;
-    bool data = false;
-    while (true)
-    {
-        if (readAt <= emitAt)
-        {
-            if (!lines.Next(current, data))
-                return;
-            have = true;
-            readAt += readStep;
-            continue;
-        }
-        emitAt += emitStep;
-        if (have && data && !emit(current))
-            return;
-    }
-}
-
 // How a line splits into numbers.
 struct CLineFormat
 {
@@ -226,35 +222,67 @@ struct CLineFormat
     char decimal;
 };
 
-// The 51-tap low-pass that smooths the repeated lines of a file slower than its
-// block, applied around each sample (no delay: the samples keep their times) with
-// the first and the last sample held beyond the ends, so that nothing is lost at
-// either end and a constant stays what it is.
-constexpr int SMOOTHING_TAPS = 51;
-
-void SmoothRepeatedLines(CDataChannel& channel, int rate, int cutoff)
+// The columns of a file as they arrive, column c for channels[c]: at the block's
+// rate each value is a sample of its channel at once; at another rate the columns
+// are kept whole and converted into their channels by Finish.
+class CImportedColumns
 {
-    CSampleStore& samples = channel.GetSamplesForWriting();
-    if (samples.empty())
-        return;
-    CKymFilter filter;
-    filter.DesignFIR(static_cast<float>(rate), 0.0f, static_cast<float>(cutoff), SMOOTHING_TAPS, 0);
-    constexpr size_t half = SMOOTHING_TAPS / 2;
-    const double first = samples.front();
-    const double last = samples.back();
-    // A full window of the first sample, so that the filter starts settled.
-    for (size_t k = 0; k < 2 * half; ++k)
-        filter.FilterSample(first);
-    // Each output belongs to the sample fed half the taps before; it is written
-    // only after every sample its window reads was fed.
-    const size_t n = samples.size();
-    for (size_t j = 0; j < n + half; ++j)
+public:
+    CImportedColumns(std::vector<CDataChannel*> channels, double fileRate, double blockRate)
+        : m_channels(std::move(channels)), m_copy(fileRate == blockRate),
+          m_columns(m_copy ? 0 : m_channels.size()), m_file_rate(fileRate), m_block_rate(blockRate)
     {
-        const double out = filter.FilterSample(j < n ? static_cast<double>(samples[j]) : last);
-        if (j >= half)
-            samples[j - half] = static_cast<float>(out);
     }
-}
+    bool IsCopy() const { return m_copy; }
+    void Take(size_t column, double value)
+    {
+        if (m_copy)
+            m_channels[column]->AppendScaledValue(value);
+        else
+            m_columns[column].push_back(static_cast<float>(value));
+    }
+    // Each kept column at the block's rate into its channel, at most `limit` samples;
+    // the notes name each column converted, the diagnostic log too. 0; 16 (logged
+    // for `caller`) when the resampler refused.
+    int32_t Finish(int64_t limit, const CTextImportParameters& parameters, std::vector<wxString>* notes,
+                   const wxString& caller)
+    {
+        for (size_t c = 0; c < m_columns.size(); ++c)
+        {
+            const int64_t count = std::min(
+                limit, CBandLimitedResampler::ConvertedCount(static_cast<int64_t>(m_columns[c].size()), m_file_rate,
+                                                             m_block_rate));
+            std::vector<float> converted;
+            wxString error;
+            if (!CBandLimitedResampler::Resample(m_columns[c].data(), m_columns[c].size(), m_file_rate, m_block_rate,
+                                                 static_cast<size_t>(std::max<int64_t>(count, 0)), converted, error))
+            {
+                WriteDiagnosticLog(caller + wxT(": the lines could not be converted: ") + error + wxT("\n"));
+                return vgf::ERR_OPEN_FILE_READ;
+            }
+            m_columns[c] = std::vector<float>();
+            for (const float value : converted)
+                m_channels[c]->AppendScaledValue(value);
+            const wxString note = wxString::Format(
+                _("Column %d (\"%s\") of %s was read at %s samples/s; it was converted to the block's %s samples/s by "
+                  "%s."),
+                static_cast<int>(c) + 1, c < parameters.m_titles.size() ? parameters.m_titles[c] : wxString(),
+                wxFileName(parameters.m_file_name).GetFullName(), FormatSamplingRate(m_file_rate),
+                FormatSamplingRate(m_block_rate), CBandLimitedResampler::MethodText());
+            WriteDiagnosticLog(caller + wxT(": ") + note + wxT("\n"));
+            if (notes != nullptr)
+                notes->push_back(note);
+        }
+        return vgf::RESULT_OK;
+    }
+
+private:
+    std::vector<CDataChannel*> m_channels;
+    bool m_copy;
+    std::vector<std::vector<float>> m_columns;
+    double m_file_rate;
+    double m_block_rate;
+};
 
 // The last start a block can have, in seconds from 1970 (the end of the year 9999).
 constexpr double LAST_START_SECONDS = 253402300799.0;
@@ -277,12 +305,15 @@ void CBlock::TakeImportedSettings(const CAcquisitionSettings& settings)
 
 int32_t CBlock::ImportFile(const CAcquisitionSettings& settings, CTextImportParameters parameters,
                            const wxString& folder, const CStatusText& status, const CProgressGauge& gauge,
-                           wxInputStream& in, wxString& pending, bool& more, wxDateTime& start)
+                           wxInputStream& in, wxString& pending, bool& more, wxDateTime& start,
+                           std::vector<wxString>* notes)
 {
     const CImportReport report(status, gauge);
     const auto& show = report.show;
     const auto& progress = report.progress;
     more = false;
+    if (notes != nullptr)
+        notes->clear();
     progress(0);
     TakeImportedSettings(settings);
     m_marks.clear();
@@ -303,44 +334,63 @@ int32_t CBlock::ImportFile(const CAcquisitionSettings& settings, CTextImportPara
     pending.clear();
     progress(20);
 
-    int64_t samples = 0;
-    double previousTime = 0.0;
-    bool haveTime = false;
-    double lastGap = 0.0;
     const size_t columns = static_cast<size_t>(std::max<int32_t>(0, parameters.m_channel_count));
+    const size_t filled = std::min(columns, m_channels.size());
     const int32_t skip = std::max<int32_t>(0, parameters.m_starting_column);
     const int64_t limit = CDataChannel::MAX_SAMPLE_COUNT;
-    ConvertLines(CRateConversion::Capped(static_cast<int64_t>(fileRate), static_cast<int64_t>(blockRate)), lines,
-                 [&](const std::string& line) {
-                     const std::vector<std::string> tokens = Split(line, format.delimiters);
-                     size_t next = static_cast<size_t>(skip);
-                     if (parameters.m_discontinuous != 0)
-                     {
-                         const double time = tokens.empty() ? 0.0 : ParseNumber(tokens[0], format.decimal);
-                         if (haveTime && time - previousTime > 2.0 / fileRate)
-                         {
-                             pending = wxString::FromUTF8(line);
-                             more = true;
-                             lastGap = time - previousTime;
-                             return false;
-                         }
-                         previousTime = time;
-                         haveTime = true;
-                         // The time is the first token; the columns skipped before the data count it.
-                         next = 1 + static_cast<size_t>(std::max<int32_t>(0, skip - 1));
-                     }
-                     for (size_t c = 0; c < columns && c < m_channels.size(); ++c, ++next)
-                     {
-                         if (next >= tokens.size())
-                             break;
-                         m_channels[c]->AppendScaledValue(ParseNumber(tokens[next], format.decimal));
-                     }
-                     return ++samples < limit;
-                 });
+    // A line is a sample of the block when the block has the file's rate; otherwise the
+    // lines are converted once all are read.
+    CImportedColumns imported(
+        std::vector<CDataChannel*>(m_channels.begin(), m_channels.begin() + static_cast<std::ptrdiff_t>(filled)),
+        fileRate, blockRate);
+    const bool copy = imported.IsCopy();
+    const int64_t lineLimit =
+        copy ? limit : std::clamp<int64_t>(static_cast<int64_t>(static_cast<double>(limit) * fileRate / blockRate), 1, limit);
+    int64_t taken = 0;
+    double previousTime = 0.0;
+    double previousRounding = 0.0;
+    bool haveTime = false;
+    double lastGap = 0.0;
+    std::string line;
+    bool data = false;
+    while (taken < lineLimit && lines.Next(line, data))
+    {
+        if (!data)
+            continue;
+        const std::vector<std::string> tokens = Split(line, format.delimiters);
+        size_t next = static_cast<size_t>(skip);
+        if (parameters.m_discontinuous != 0)
+        {
+            const double time = tokens.empty() ? 0.0 : ParseNumber(tokens[0], format.decimal);
+            const double rounding = tokens.empty() ? 0.0 : WrittenRounding(tokens[0], format.decimal, time);
+            // More than two sample intervals is a jump, give or take what the two
+            // times lost when they were written.
+            if (haveTime && time - previousTime > (2.0 / fileRate + rounding + previousRounding) * (1.0 + 1e-12))
+            {
+                pending = wxString::FromUTF8(line);
+                more = true;
+                lastGap = time - previousTime;
+                break;
+            }
+            previousTime = time;
+            previousRounding = rounding;
+            haveTime = true;
+            // The time is the first token; the columns skipped before the data count it.
+            next = 1 + static_cast<size_t>(std::max<int32_t>(0, skip - 1));
+        }
+        for (size_t c = 0; c < filled && next < tokens.size(); ++c, ++next)
+            imported.Take(c, ParseNumber(tokens[next], format.decimal));
+        ++taken;
+    }
+    progress(70);
+    if (const int32_t finished = imported.Finish(limit, parameters, notes, wxT("CBlock::ImportFile"));
+        finished != vgf::RESULT_OK)
+        return finished;
     progress(80);
-    int64_t count = samples;
-    for (size_t c = 0; c < columns && c < m_channels.size(); ++c)
+    int64_t count = copy ? taken : CBandLimitedResampler::ConvertedCount(taken, fileRate, blockRate);
+    for (size_t c = 0; c < filled; ++c)
         count = std::min<int64_t>(count, m_channels[c]->GetSampleCount());
+    count = std::min(count, limit);
     SetPointCount(static_cast<int32_t>(count));
     // Every channel holds the block's length, as its file does: one longer (a short
     // line left another behind) is cut, one the file has no column for (an output
@@ -354,18 +404,12 @@ int32_t CBlock::ImportFile(const CAcquisitionSettings& settings, CTextImportPara
             while (channel.GetSampleCount() < count)
                 channel.AppendScaledValue(0.0);
     }
-    // A file slower than the block has its lines repeated: the repeats are smoothed
-    // by a low-pass at half the file's rate (none below 2 lines a second, where that
-    // cut-off would be 0).
-    const int cutoff = static_cast<int>(fileRate) / 2;
-    if (fileRate < blockRate && cutoff >= 1)
-        for (size_t c = 0; c < columns && c < m_channels.size(); ++c)
-            SmoothRepeatedLines(*m_channels[c], static_cast<int>(blockRate), cutoff);
     if (more)
     {
-        // The next block starts that much later. A jump of the time column that
-        // would take it past any date (or to infinity) is a damaged file.
-        const double advance = std::trunc(samples / blockRate + lastGap);
+        // The next block starts that much later: the file's lines at the file's rate
+        // and the jump. A jump of the time column that would take it past any date
+        // (or to infinity) is a damaged file.
+        const double advance = std::trunc(static_cast<double>(taken) / fileRate + lastGap);
         if (!start.IsValid() || !(start.GetValue().ToDouble() / 1000.0 + advance <= LAST_START_SECONDS))
             return vgf::ERR_TEXT_TIME_OUT_OF_RANGE;
         start += wxTimeSpan::Seconds(static_cast<wxLongLong_t>(advance));
@@ -382,11 +426,13 @@ int32_t CBlock::ImportFile(const CAcquisitionSettings& settings, CTextImportPara
 }
 
 int32_t CBlock::ImportAppendFile(const CAcquisitionSettings& settings, CTextImportParameters parameters,
-                                 const CStatusText& status, const CProgressGauge& gauge)
+                                 const CStatusText& status, const CProgressGauge& gauge, std::vector<wxString>* notes)
 {
     const CImportReport report(status, gauge);
     const auto& show = report.show;
     const auto& progress = report.progress;
+    if (notes != nullptr)
+        notes->clear();
     progress(0);
     const int first = parameters.m_first_channel;
     const int count = parameters.m_channel_count;
@@ -446,21 +492,35 @@ int32_t CBlock::ImportAppendFile(const CAcquisitionSettings& settings, CTextImpo
     progress(20);
     const int32_t points = GetPointCount();
     const size_t skip = static_cast<size_t>(std::max<int32_t>(0, parameters.m_starting_column));
+    // A line is a sample when the file has the block's rate; otherwise the lines that
+    // cover the block, and a few more for the converter's window at its end, are
+    // converted once read.
+    std::vector<CDataChannel*> targets;
+    for (CDataChannel& channel : added)
+        targets.push_back(&channel);
+    CImportedColumns columns(std::move(targets), fileRate, blockRate);
+    constexpr double CONVERTER_MARGIN = 512.0;
+    const int64_t wanted =
+        columns.IsCopy() ? points
+             : static_cast<int64_t>(std::min(std::ceil((points + CONVERTER_MARGIN) * fileRate / blockRate),
+                                             static_cast<double>(CDataChannel::MAX_SAMPLE_COUNT)));
     int64_t imported = 0;
-    if (points > 0)
-        ConvertLines(CRateConversion::Capped(static_cast<int64_t>(fileRate), static_cast<int64_t>(blockRate)), lines,
-                     [&](const std::string& line) {
-                         const std::vector<std::string> tokens = Split(line, format.delimiters);
-                         size_t next = skip;
-                         for (CDataChannel& channel : added)
-                         {
-                             if (next >= tokens.size())
-                                 break;
-                             channel.AppendScaledValue(ParseNumber(tokens[next++], format.decimal));
-                         }
-                         return ++imported < points;
-                     });
+    std::string line;
+    bool data = false;
+    while (points > 0 && imported < wanted && lines.Next(line, data))
+    {
+        if (!data)
+            continue;
+        const std::vector<std::string> tokens = Split(line, format.delimiters);
+        size_t next = skip;
+        for (size_t c = 0; c < added.size() && next < tokens.size(); ++c, ++next)
+            columns.Take(c, ParseNumber(tokens[next], format.decimal));
+        ++imported;
+    }
     progress(80);
+    if (const int32_t finished = columns.Finish(points, parameters, notes, wxT("CBlock::ImportAppendFile"));
+        finished != vgf::RESULT_OK)
+        return finished;
     // A short file is padded to the block's length.
     for (CDataChannel& channel : added)
         while (channel.GetSampleCount() < points)

@@ -203,10 +203,15 @@ int CEDFFile::GetSampleRate(int signal) const
 {
     if (!IsSignal(signal) || m_open_header->datarecord_duration <= 0)
         return 1;
-    const double rate = static_cast<double>(m_open_header->signalparam[signal].smp_in_datarecord) *
-                        static_cast<double>(EDFLIB_TIME_DIMENSION) /
-                        static_cast<double>(m_open_header->datarecord_duration);
-    return static_cast<int>(rate + 0.5);
+    return static_cast<int>(GetSignalRate(signal) + 0.5);
+}
+
+double CEDFFile::GetSignalRate(int signal) const
+{
+    if (!IsSignal(signal) || m_open_header->datarecord_duration <= 0)
+        return 0.0;
+    return static_cast<double>(m_open_header->signalparam[signal].smp_in_datarecord) *
+           static_cast<double>(EDFLIB_TIME_DIMENSION) / static_cast<double>(m_open_header->datarecord_duration);
 }
 
 int64_t CEDFFile::GetSamplesInFile(int signal) const

@@ -37,6 +37,10 @@ public:
     // Samples per second, rounded to an integer; 1 when not open, without signals or
     // for an index outside the signals.
     int GetSampleRate(int signal) const;
+    // Samples per second as the header gives them (samples in a data record over the
+    // record's duration), not rounded; 0 when not open, for a record without
+    // duration or for an index outside the signals.
+    double GetSignalRate(int signal) const;
     // The signal's samples in the file (1 when the file has no signals); for a negative
     // index the largest count of all signals (0 without signals); -1 when not open.
     int64_t GetSamplesInFile(int signal) const;

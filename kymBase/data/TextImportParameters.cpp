@@ -8,14 +8,6 @@
 #include <cfloat>
 #include <vector>
 
-double StandardSpeed(double rate)
-{
-    for (double speed : SPEED_TABLE)
-        if (speed >= rate)
-            return speed;
-    return rate;
-}
-
 void CTextImportParameters::SetDefaults()
 {
     m_load_mode = LOAD_NEW_FILE;

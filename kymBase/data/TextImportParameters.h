@@ -8,14 +8,12 @@
 #include <array>
 #include <cstdint>
 
-// The sampling rates a block may have, in samples per second.
+// The sampling rates offered for a recording, in samples per second (an imported
+// block keeps its file's rate, whatever it is).
 inline constexpr std::array<double, 20> SPEED_TABLE = {1,      2,      5,      10,      20,      50,     100,
                                                        200,    500,    1000,   2000,    5000,    10000,  20000,
                                                        50000,  100000, 200000, 500000,  1000000, 2000000};
 
-// The first entry of the speed table not below the rate; the rate itself when it is
-// above every entry (or not a number).
-double StandardSpeed(double rate);
 
 class wxCLocaleTextInputStream;
 class wxCLocaleTextOutputStream;
@@ -56,7 +54,7 @@ public:
 
     int32_t m_load_mode = LOAD_NEW_FILE;
     wxString m_file_name;
-    float m_standard_speed = 100.0f;
+    float m_standard_speed = 100.0f; // the block's rate; the dialog gives it the file's
     int32_t m_channel_count = 1;
     int32_t m_first_channel = 0;
     int32_t m_starting_row = 1;     // zero-based

@@ -33,6 +33,7 @@
 #include "data/SweepGroup.h"
 #include "data/MarkWindowIndex.h"
 #include "data/OnlineBlock.h"
+#include "datamodule/AnalysisRange.h"
 #include "datamodule/AcquisitionWorker.h"
 #include "datamodule/ExperimentSettings.h"
 #include "datamodule/IMUSettings.h"
@@ -397,9 +398,10 @@ public:
                             IAutoMarkProgress* progress);
     // The runs of the analysis dialogs. Parameter 0 is the analysis range: 2 runs the
     // walks above over every block (`start` the first block's start), any other value
-    // the block under the display's left edge (none: 0, nothing touched) between the
-    // cursors, which count samples from that edge; with either cursor not placed (< 0)
-    // the whole block. The cursors are put in order and kept inside the block.
+    // the samples between the cursors, which are display positions mapped to each
+    // block's own samples (DisplayRangePieces); with either cursor not placed (< 0) the
+    // whole block under the display's left edge (none: 0, nothing touched). Heart rate
+    // takes the first block the selection touches; spikes every one, in order.
     // Heart rate: `start` becomes the block's start moved on to cursor a; the block's
     // result. Spikes: the lists are emptied first; `blockStart` the block's start on
     // the recording's axis and `start` the block's start moved on to the display's
@@ -411,6 +413,30 @@ public:
                             std::vector<SpikeRecord>& records, std::vector<CSampleStore>& waveforms, int32_t cursorA,
                             int32_t cursorB, const std::vector<double>& parameters, IAutoMarkProgress* progress,
                             double& blockStart);
+
+    // The ranges the analysis windows ask for (kymBase/datamodule/DataModuleAnalysisRange.cpp),
+    // as pieces of the blocks' own samples at their own rates; the block being recorded
+    // is left out while acquiring. A display position counts points at the display's
+    // rate from its left edge.
+    double DisplayPositionSeconds(double position) const;
+    // The display position of a moment (seconds on the recording's axis).
+    double DisplayPositionOf(double seconds) const;
+    // The samples from `from` to `to` seconds of the recording, block by block.
+    std::vector<SAnalysisPiece> RangePieces(double from, double to);
+    // Between two display positions in either order; none when either is below 0.
+    std::vector<SAnalysisPiece> DisplayRangePieces(double first, double second);
+    // The whole block under the display's left edge, or every block.
+    std::vector<SAnalysisPiece> BlockRangePieces(bool everyBlock);
+    // The pieces of a cursor run: between the cursors (display positions), or the whole
+    // block under the display's left edge when either is not placed (< 0).
+    std::vector<SAnalysisPiece> CursorRunPieces(int32_t cursorA, int32_t cursorB);
+    // The channel's samples of the piece's block, its computed channels brought up to
+    // date first; null when the block has no such channel.
+    const CSampleStore* PieceSamples(const SAnalysisPiece& piece, int32_t channel);
+    // The channel's samples over the pieces, end to end. ERR_INSUFFICIENT_DATA for no
+    // samples, ERR_SAMPLING_RATE_TOO_LOW when the pieces run at different rates,
+    // ERR_INVALID_CHANNEL when a block lacks the channel (`out` then empty).
+    int ReadRangeSamples(const std::vector<SAnalysisPiece>& pieces, int32_t channel, CRangeSamples& out);
 
     // Further runs over the blocks (kymBase/datamodule/DataModuleAnalysisRuns.cpp).
     // The electroretinogram sweeps: every block is a sweep, shown as "Analyzing Sweep:
@@ -900,13 +926,18 @@ public:
     // failed one included: they stay), and what the user must be told about them.
     const ExportReport& GetLastExportReport() const { return m_last_export; }
     // Appends the EDF or BDF file as a new block, with analog inputs 0 to signals - 1
-    // named and unitised from its signals and the rate the first standard rate not
-    // below its first signal's. Everything is read and written before the block
+    // named and unitised from its signals and the rate of its fastest signal, which
+    // keeps its samples as they are (a slower one is converted; GetLastImportNotes
+    // says which). Everything is read and written before the block
     // list and the settings change: on failure both stay as they were. True when
     // imported; false with the code in result (16 cannot be opened or holds no
     // signal; the block import's codes otherwise) and, for a file refused for
     // what it holds, the reason in reason (naming the header field at fault).
     bool ImportEDFFile(const wxString& path, int32_t* result = nullptr, wxString* reason = nullptr);
+    // What the last EDF, BDF or text import did to what it read and the user must
+    // be told (a signal converted to the block's rate), one text each; empty when
+    // every sample was taken as it stands, or when the import failed.
+    const std::vector<wxString>& GetLastImportNotes() const { return m_last_import_notes; }
     // Appends the text file of the parameters as one or more new blocks at the
     // parameters' block rate (a jump in its time column starts the next). The blocks
     // join the list only when every one was read and written and they hold a sample.
@@ -1344,6 +1375,8 @@ private:
     // the text is a translated format with the block's number (empty: "Analyzing
     // Block: %d"); the recalculation reports to `recalculation` (none by default).
     // Returns the number of blocks analysed.
+    // Whether an analysis may read the block now: not the block being recorded, and with a rate.
+    bool IsAnalysable(const COnlineBlock& block) const;
     int ForEachBlockAnalyzed(IAutoMarkProgress* progress, const std::function<void(COnlineBlock&)>& pass,
                              const wxString& format = wxString(), const CStatusText& recalculation = {});
 
@@ -1561,6 +1594,7 @@ private:
     COnlineBlock* m_recording_block = nullptr;
     CSegmentExportData m_segment_export;
     ExportReport m_last_export;
+    std::vector<wxString> m_last_import_notes;
     // The pending start: the output mask in the low 32 bits and the start flag in
     // START_REQUEST_FLAG, one word so that the worker never takes a mask with
     // another request's flag.

@@ -15,55 +15,26 @@ namespace
 {
 constexpr double CURSOR_RUNS_ALL_BLOCKS = 2.0;
 
-// The block under the display's left edge: the first whose duration exceeds what is
-// left of `displayStart` after the blocks before it. `into` receives the seconds into
-// it and `before` the seconds of the blocks before it; null when the edge lies beyond
-// the last block.
-COnlineBlock* CursorRunsBlockAtEdge(std::list<COnlineBlock>& blocks, double displayStart, double& into,
-                                    double& before)
+// Whole milliseconds of `seconds`; a millionth of a sample (at `rate`) more keeps a
+// moment worked out from a sample's own time whole.
+wxTimeSpan CursorRunsMilliseconds(double seconds, double rate)
 {
-    into = displayStart;
-    before = 0.0;
-    for (COnlineBlock& block : blocks)
-    {
-        const double duration = block.GetDurationSeconds();
-        if (into < duration)
-            return &block;
-        into -= duration;
-        before += duration;
-    }
-    return nullptr;
+    const double ms = std::floor((seconds + 1e-6 / rate) * 1000.0);
+    return wxTimeSpan::Milliseconds(std::isfinite(ms) && ms > 0.0 ? static_cast<wxLongLong_t>(ms) : 0);
 }
 
-// Sample positions of the block for cursors counted from the display's left edge,
-// `shift` samples into the block: in order and inside [0, point count]. Either cursor
-// not placed gives -1 and -1, the whole block.
-std::pair<int32_t, int32_t> CursorRunsRange(int32_t cursorA, int32_t cursorB, int64_t shift, int64_t points)
+int32_t CursorRunsIndex(int64_t sample)
 {
-    if (cursorA < 0 || cursorB < 0)
-        return {-1, -1};
-    const int64_t a = std::clamp<int64_t>(shift + std::min(cursorA, cursorB), 0, points);
-    const int64_t b = std::clamp<int64_t>(shift + std::max(cursorA, cursorB), 0, points);
-    return {static_cast<int32_t>(std::min<int64_t>(a, INT32_MAX)), static_cast<int32_t>(std::min<int64_t>(b, INT32_MAX))};
-}
-
-// The display's offset into its block comes from subtracting block durations, so
-// 0.2 s may arrive as 0.19999...: a millionth of a sample more keeps it whole.
-constexpr double CURSOR_RUNS_SLACK = 1e-6;
-
-int64_t CursorRunsShift(double seconds, double rate)
-{
-    const double samples = std::floor(seconds * rate + CURSOR_RUNS_SLACK);
-    return std::isfinite(samples) && samples > 0.0 ? static_cast<int64_t>(std::min(samples, 1e15)) : 0;
-}
-
-// Whole milliseconds of `samples` at `rate`.
-wxTimeSpan CursorRunsMilliseconds(int64_t samples, double rate)
-{
-    const double ms = std::floor(static_cast<double>(samples) / rate * 1000.0 + CURSOR_RUNS_SLACK);
-    return wxTimeSpan::Milliseconds(std::isfinite(ms) ? static_cast<wxLongLong_t>(ms) : 0);
+    return static_cast<int32_t>(std::clamp<int64_t>(sample, 0, INT32_MAX));
 }
 } // namespace
+
+std::vector<SAnalysisPiece> CDataModule::CursorRunPieces(int32_t cursorA, int32_t cursorB)
+{
+    if (cursorA < 0 || cursorB < 0)
+        return BlockRangePieces(false);
+    return DisplayRangePieces(cursorA, cursorB);
+}
 
 int CDataModule::AnalyzeBlocksHeartRate(wxDateTime& start, int32_t channel, std::vector<ECGBeatRecord>& records,
                                         std::vector<CSampleStore>& windows, int32_t cursorA, int32_t cursorB,
@@ -75,18 +46,20 @@ int CDataModule::AnalyzeBlocksHeartRate(wxDateTime& start, int32_t channel, std:
             start = m_block_list.front().GetStartTime();
         return AnalyzeBlocksHeartRate(channel, records, windows, parameters, progress);
     }
-    double into = 0.0, before = 0.0;
-    COnlineBlock* block = CursorRunsBlockAtEdge(m_block_list, m_display_start, into, before);
-    if (!block)
+    // One block's beats: a selection that runs on into the next block ends with its first.
+    const std::vector<SAnalysisPiece> pieces = CursorRunPieces(cursorA, cursorB);
+    if (pieces.empty())
         return 0;
-    const double rate = block->GetRate();
-    const auto [a, b] = CursorRunsRange(cursorA, cursorB, CursorRunsShift(into, rate), block->GetPointCount());
-    start = block->GetStartTime();
+    const SAnalysisPiece& piece = pieces.front();
+    const bool whole = cursorA < 0 || cursorB < 0;
+    const int32_t a = whole ? -1 : CursorRunsIndex(piece.from);
+    const int32_t b = whole ? -1 : CursorRunsIndex(piece.to);
+    start = piece.block->GetStartTime();
     if (a >= 0 && start.IsValid())
-        start += CursorRunsMilliseconds(a, rate);
-    // The samples analysed are those the chart shows: computed channels brought up to date.
-    block->CalculateComputedChannels(m_acq_settings, {});
-    return block->AnalyzeHeartRate(channel, records, windows, a, b, parameters, start, progress);
+        start += CursorRunsMilliseconds(piece.from / piece.rate, piece.rate);
+    if (!PieceSamples(piece, channel))
+        return 0;
+    return piece.block->AnalyzeHeartRate(channel, records, windows, a, b, parameters, start, progress);
 }
 
 int CDataModule::AnalyzeBlocksSpikes(wxDateTime& start, int32_t channel, std::vector<int32_t>& positions,
@@ -107,16 +80,24 @@ int CDataModule::AnalyzeBlocksSpikes(wxDateTime& start, int32_t channel, std::ve
             blockStart += block.GetDurationSeconds();
         return result;
     }
-    double into = 0.0;
-    COnlineBlock* block = CursorRunsBlockAtEdge(m_block_list, m_display_start, into, blockStart);
-    if (!block)
+    const std::vector<SAnalysisPiece> pieces = CursorRunPieces(cursorA, cursorB);
+    if (pieces.empty())
         return 0;
-    const double rate = block->GetRate();
-    const int64_t shift = CursorRunsShift(into, rate);
-    const auto [a, b] = CursorRunsRange(cursorA, cursorB, shift, block->GetPointCount());
-    start = block->GetStartTime();
-    if (a >= 0 && start.IsValid())
-        start += CursorRunsMilliseconds(shift, rate);
-    block->CalculateComputedChannels(m_acq_settings, {});
-    return block->AnalyzeSpikes(channel, positions, records, waveforms, a, b, parameters, progress, blockStart);
+    const SAnalysisPiece& first = pieces.front();
+    blockStart = first.block_start;
+    start = first.block->GetStartTime();
+    const bool whole = cursorA < 0 || cursorB < 0;
+    if (!whole && start.IsValid())
+        start += CursorRunsMilliseconds(std::max(m_display_start - first.block_start, 0.0), first.rate);
+    // A selection over neighbouring blocks: each block's part, its spikes on the recording's axis.
+    int result = 0;
+    for (const SAnalysisPiece& piece : pieces)
+    {
+        if (!PieceSamples(piece, channel))
+            continue;
+        double offset = piece.block_start;
+        result = piece.block->AnalyzeSpikes(channel, positions, records, waveforms, whole ? -1 : CursorRunsIndex(piece.from),
+                                            whole ? -1 : CursorRunsIndex(piece.to), parameters, progress, offset);
+    }
+    return result;
 }

@@ -264,6 +264,7 @@ bool CDataModule::ImportEDFFile(const wxString& path, int32_t* result, wxString*
             *reason = why;
         return false;
     };
+    m_last_import_notes.clear();
     CEDFFile file;
     if (file.Open(path) != 0)
         return fail(vgf::ERR_OPEN_FILE_READ, file.GetOpenError());
@@ -271,11 +272,14 @@ bool CDataModule::ImportEDFFile(const wxString& path, int32_t* result, wxString*
         return fail(vgf::ERR_OPEN_FILE_READ, unusable);
     const int signals = file.GetSignalCount();
 
-    // The settings are prepared on a copy and take effect only with the block.
+    // The settings are prepared on a copy and take effect only with the block. The
+    // block takes the file's highest rate: the signals at that rate keep their
+    // samples, and none loses a band it holds.
     CAcquisitionSettings settings = m_acq_settings;
-    const double standard = StandardSpeed(file.GetSampleRate(0));
-    if (standard <= 2000000.0)
-        settings.m_speed = standard;
+    double highest = 0.0;
+    for (int s = 0; s < signals; ++s)
+        highest = std::max(highest, file.GetSignalRate(s));
+    settings.m_speed = highest;
     std::vector<CChannelUnitsSettings>& inputs = settings.GetAnalogUnitsSettings();
     const int wanted = std::min<int>(signals, CAcquisitionSettings::MAX_ANALOG_INPUTS - 1);
     if (static_cast<int>(inputs.size()) < wanted)
@@ -308,10 +312,12 @@ bool CDataModule::ImportEDFFile(const wxString& path, int32_t* result, wxString*
     COnlineBlock block(m_online_block);
     block.SetBlockNumber(static_cast<int32_t>(m_block_list.size()));
     const wxString folder = JoinPath(GetBlockFilesFolder(), wxString::Format("blk%d", block.GetBlockNumber()));
-    const int32_t code = block.ImportEDFFile(settings, file, folder, m_status_sink, m_progress_sink);
+    std::vector<wxString> notes;
+    const int32_t code = block.ImportEDFFile(settings, file, folder, m_status_sink, m_progress_sink, &notes);
     file.Close();
     if (code != vgf::RESULT_OK)
         return fail(code);
+    m_last_import_notes = std::move(notes);
     m_acq_settings = settings;
     m_block_list.push_back(std::move(block));
     UpdateTimeAxis();
@@ -322,13 +328,16 @@ bool CDataModule::ImportEDFFile(const wxString& path, int32_t* result, wxString*
 
 int CDataModule::ImportTextFile(CTextImportParameters parameters)
 {
+    m_last_import_notes.clear();
+    std::vector<wxString> notes;
     // Columns added to a block need one; without any the file becomes a block of its own.
     if (parameters.m_load_mode == CTextImportParameters::LOAD_APPEND_CHANNELS && !m_block_list.empty())
     {
         const int32_t result =
-            m_block_list.back().ImportAppendFile(m_acq_settings, parameters, m_status_sink, m_progress_sink);
+            m_block_list.back().ImportAppendFile(m_acq_settings, parameters, m_status_sink, m_progress_sink, &notes);
         if (result != vgf::RESULT_OK)
             return result;
+        m_last_import_notes = std::move(notes);
         UpdateTimeAxis();
         return vgf::RESULT_OK;
     }
@@ -348,17 +357,22 @@ int CDataModule::ImportTextFile(CTextImportParameters parameters)
         COnlineBlock& block = blocks.emplace_back(m_online_block);
         block.SetBlockNumber(static_cast<int32_t>(m_block_list.size() + blocks.size() - 1));
         const wxString folder = JoinPath(GetBlockFilesFolder(), wxString::Format("blk%d", block.GetBlockNumber()));
-        const int32_t result =
-            block.ImportFile(settings, parameters, folder, m_status_sink, m_progress_sink, in.Get(), pending, more, start);
+        std::vector<wxString> blockNotes;
+        const int32_t result = block.ImportFile(settings, parameters, folder, m_status_sink, m_progress_sink, in.Get(),
+                                                pending, more, start, &blockNotes);
         if (result != vgf::RESULT_OK)
             return result;
         samples += block.GetPointCount();
+        // Every block of the file is converted alike: said once.
+        if (notes.empty())
+            notes = std::move(blockNotes);
     }
     // A file without a data line is not a recording.
     if (samples == 0)
         return vgf::ERR_NO_DATA_RECORDED;
     m_acq_settings.m_speed = settings.m_speed;
     m_block_list.splice(m_block_list.end(), blocks);
+    m_last_import_notes = std::move(notes);
     UpdateTimeAxis();
     return vgf::RESULT_OK;
 }

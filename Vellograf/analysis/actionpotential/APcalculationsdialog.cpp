@@ -463,24 +463,27 @@ void CAPcalculationsdialog::OnChChanged(wxCommandEvent&)
 
     const CDisplayState& state = DisplayState();
     const int32_t n = std::max(state.m_num_data_points, 0);
-    m_rate = state.m_sampling_rate;
     m_sample_count = n;
     m_samples.assign(2 * static_cast<size_t>(n), 0.0f);
     m_sample_marks.assign(static_cast<size_t>(n), 0.0f);
-    m_data.resize(static_cast<size_t>(n));
+    // The chart previews the display's samples; the analysis reads the blocks' own.
+    CAutoMarkQueue shown(static_cast<size_t>(n));
     for (int32_t i = 0; i < n; ++i)
     {
         m_samples[static_cast<size_t>(i)] = 0.5f * m_display_channel->GetNormalizedValue(i) + 0.5f;
-        m_data[static_cast<size_t>(i)] = static_cast<float>(m_display_channel->GetDisplayValue(i));
+        shown[static_cast<size_t>(i)] = static_cast<float>(m_display_channel->GetDisplayValue(i));
     }
-    m_signals = ActionPotentialSignals(m_data, m_rate, m_calc_data.GetParameter(1));
+    const SActionPotentialSignals preview = ActionPotentialSignals(shown, state.m_sampling_rate, m_calc_data.GetParameter(1));
     // A derivative that is 0 throughout has no range: its trace lies on the lower edge.
-    const double range = 2.0 * (static_cast<double>(m_signals.largest) - m_signals.smallest);
+    const double range = 2.0 * (static_cast<double>(preview.largest) - preview.smallest);
     for (int32_t k = 0; k < n; ++k)
         m_samples[static_cast<size_t>(n + k)] =
-            range > 0.0
-                ? static_cast<float>((m_signals.derivative[static_cast<size_t>(k)] - m_signals.smallest) / range)
-                : 0.0f;
+            range > 0.0 ? static_cast<float>((preview.derivative[static_cast<size_t>(k)] - preview.smallest) / range)
+                        : 0.0f;
+    m_range_error = ReadChartRange(number, n, m_range);
+    m_rate = m_range.empty() ? state.m_sampling_rate : static_cast<float>(m_range.rate);
+    m_data = m_range.values;
+    m_signals = ActionPotentialSignals(m_data, m_rate, m_calc_data.GetParameter(1));
     if (m_autoscale_y)
     {
         m_y_max = m_display_channel->GetYMax();
@@ -546,20 +549,39 @@ void CAPcalculationsdialog::FindActionPotentials()
 {
     if (!m_display_channel || m_samples.empty())
         return;
-    const SActionPotentialSelection found =
-        ::FindActionPotentials(m_calc_data, m_data, m_signals, m_rate, m_data_chart->m_cursor_pos[0],
-                               m_data_chart->m_cursor_pos[1]);
+    if (m_data.empty())
+    {
+        m_status_text->SetLabel(RangeErrorText(m_range_error));
+        return;
+    }
+    // The thresholds come from the slopes of the selection analysed, not of all that is shown.
+    const auto [first, last] = ChartSelection(m_range);
+    SActionPotentialSignals signals = m_signals;
+    const auto [largest, smallest] = ExtremesIn(signals.derivative, first, last);
+    signals.largest = largest;
+    signals.smallest = smallest;
+    signals.upper = LymphThreshold(largest, m_calc_data.GetParameter(1));
+    signals.lower = LymphThreshold(smallest, m_calc_data.GetParameter(1));
+    const SActionPotentialSelection found = ::FindActionPotentials(m_calc_data, m_data, signals, m_rate, first, last);
     const CDisplayState& state = DisplayState();
     const double R = m_rate > 0.0f ? m_rate : 1.0;
     const double displayStart = m_document ? m_document->GetDisplayStartTime() : 0.0;
-    m_range_start_datetime = APPlusWholeMilliseconds(state.m_recording_start, displayStart + found.start / R);
+    const double startSeconds = ChartPositionOfRangeIndex(m_range, found.start) / state.m_sampling_rate;
+    // The marks count display points.
+    auto ChartPoint = [this](int64_t index) {
+        return static_cast<int32_t>(std::lround(ChartPositionOfRangeIndex(m_range, static_cast<double>(index))));
+    };
+    m_range_start_datetime = APPlusWholeMilliseconds(state.m_recording_start, displayStart + startSeconds);
     m_range_duration = (found.end - found.start) / R;
     m_longest_window = found.longest;
 
     std::fill(m_sample_marks.begin(), m_sample_marks.end(), 0.0f);
     for (int32_t peak : found.peaks)
-        if (peak >= 0 && static_cast<size_t>(peak) < m_sample_marks.size())
-            m_sample_marks[static_cast<size_t>(peak)] = 1.0f;
+    {
+        const double at = std::round(ChartPositionOfRangeIndex(m_range, peak));
+        if (at >= 0.0 && at < static_cast<double>(m_sample_marks.size()))
+            m_sample_marks[static_cast<size_t>(at)] = 1.0f;
+    }
     m_data_chart->SetData(m_samples.data(), m_sample_count, 2, m_sample_marks.data());
     if (found.too_large)
         m_status_text->SetLabel(wxString::Format(
@@ -580,7 +602,8 @@ void CAPcalculationsdialog::FindActionPotentials()
         wxString text;
         if (marks)
             for (const CMark& mark : *marks)
-                mark.AppendLabelIfInRange(found.window_starts[j], found.window_starts[j] + length, text, wxString());
+                mark.AppendLabelIfInRange(ChartPoint(found.window_starts[j]), ChartPoint(found.window_starts[j] + length),
+                                          text, wxString());
         m_row_texts.push_back(text);
     }
     m_row_count = static_cast<int32_t>(m_results.size());

@@ -6,6 +6,7 @@
 
 #include "analysis/AutoMarkProgress.h"
 #include "analysis/BPParameters.h"
+#include "analysis/LymphContractions.h"
 #include "analysis/ResultsSheet.h"
 #include "channels/DisplayChannel.h"
 #include "channels/DisplayState.h"
@@ -25,6 +26,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace
 {
@@ -180,46 +182,42 @@ void CBPcalculationsdialog::PrepareChannels()
     m_derivative_max = 0.0f;
     m_derivative_min = 0.0f;
 
-    for (size_t k = 0; k < 4; ++k)
-        if (m_pressure_channels[k])
-            m_signals.raw[k].reserve(static_cast<size_t>(N));
-    // The pressure fills the upper half of the data chart; a quick derivative of what
-    // is drawn scales the lower half.
-    const double span = m_channel_ymax - m_channel_ymin;
-    double v1 = 0.0, v2 = 0.0;   // the two values before
-    double s[3] = {0.0, 0.0, 0.0}; // the 3-sample sums at i-1, i-2, i-3
+    // The chart previews the display's samples (the pressure above, its slope below);
+    // the analysis reads the blocks' own.
+    CBPSignals preview;
+    preview.raw[0].reserve(static_cast<size_t>(N));
     for (int32_t i = 0; i < N; ++i)
     {
-        for (size_t k = 0; k < 4; ++k)
-            if (m_pressure_channels[k])
-                m_signals.raw[k].push_back(static_cast<float>(m_pressure_channels[k]->GetDisplayValue(i)));
-        if (m_ecg_channel)
-            m_signals.ecg.push_back(static_cast<float>(m_ecg_channel->GetDisplayValue(i)));
-        const float chart = 0.5f + 0.5f * m_current_channel->GetNormalizedValue(i);
-        m_samples[static_cast<size_t>(i)] = chart;
-        const double v = m_channel_ymin + (chart - 0.5) * 2.0 * span;
-        const double sum = v + v1 + v2;
-        if (i >= 10)
-        {
-            const auto d = static_cast<float>((sum - s[2]) * R / 9.0);
-            m_derivative_max = std::max(m_derivative_max, d);
-            m_derivative_min = std::min(m_derivative_min, d);
-        }
-        s[2] = s[1];
-        s[1] = s[0];
-        s[0] = sum;
-        v2 = v1;
-        v1 = v;
+        preview.raw[0].push_back(static_cast<float>(m_current_channel->GetDisplayValue(i)));
+        m_samples[static_cast<size_t>(i)] = 0.5f + 0.5f * m_current_channel->GetNormalizedValue(i);
     }
-
     const int32_t h = m_smoothing_spin ? m_smoothing_spin->GetValue() : 0;
-    m_signals.Prepare(h, R);
-
-    const double range = 2.0 * (static_cast<double>(m_derivative_max) - m_derivative_min);
-    const CAutoMarkQueue& slope = m_signals.slope[0];
+    preview.Prepare(h, R);
+    const auto [slopeMax, slopeMin] = ExtremesIn(preview.slope[0], 0, N);
+    const double range = 2.0 * (static_cast<double>(slopeMax) - slopeMin);
+    const CAutoMarkQueue& slope = preview.slope[0];
     for (int32_t i = 0; i < N && static_cast<size_t>(i) < slope.size(); ++i)
         m_samples[static_cast<size_t>(N + i)] =
-            range > 0.0 ? static_cast<float>((slope[static_cast<size_t>(i)] - m_derivative_min) / range) : 0.0f;
+            range > 0.0 ? static_cast<float>((slope[static_cast<size_t>(i)] - slopeMin) / range) : 0.0f;
+
+    m_range_error = ReadChartRange(m_calc_data.m_channels[0], N, m_range);
+    m_rate = m_range.empty() ? R : static_cast<float>(m_range.rate);
+    m_signals.raw[0] = m_range.values;
+    // The other channels are read beside pressure 1, sample for sample, or not at all.
+    auto readBeside = [&](int32_t channel, CAutoMarkQueue& into) {
+        CRangeSamples other;
+        if (ReadChartRange(channel, N, other) == 0 && other.size() == m_range.size())
+            into = std::move(other.values);
+    };
+    for (size_t k = 1; k < 4; ++k)
+        if (m_pressure_channels[k] && k < m_calc_data.m_channels.size())
+            readBeside(m_calc_data.m_channels[k], m_signals.raw[k]);
+    if (m_ecg_channel && m_calc_data.m_channels.size() > EcgChannel)
+        readBeside(m_calc_data.m_channels[EcgChannel], m_signals.ecg);
+    m_signals.Prepare(h, m_rate);
+    // The quick slope the thresholds start from, over the analysed samples.
+    m_quick_slope = LymphContractionDerivative(m_signals.raw[0], m_rate, 0).raw;
+    std::tie(m_derivative_max, m_derivative_min) = ExtremesIn(m_quick_slope, 0, static_cast<int32_t>(m_quick_slope.size()));
 
     if (m_autoscale_y)
     {
@@ -333,34 +331,43 @@ void CBPcalculationsdialog::FillRowList(int count)
 
 void CBPcalculationsdialog::CalculateSelection()
 {
-    if (!m_pressure_channels[0] || m_samples.empty() || m_signals.raw[0].empty())
+    if (!m_pressure_channels[0] || m_samples.empty())
         return;
+    if (m_signals.raw[0].empty())
+    {
+        if (m_status_text)
+            m_status_text->SetLabel(RangeErrorText(m_range_error));
+        return;
+    }
     const CDisplayState& state = DisplayState();
     CBPSelection selection;
-    GetChartCursors(selection.cursor1, selection.cursor2);
-    selection.rate = state.m_sampling_rate;
-    selection.display_length = m_sample_count;
+    const auto [first, last] = ChartSelection(m_range);
+    selection.cursor1 = first;
+    selection.cursor2 = last;
+    selection.rate = m_rate;
+    selection.display_length = static_cast<int32_t>(m_signals.raw[0].size());
     selection.use_derivative = m_use_derivative_check ? m_use_derivative_check->GetValue() : m_use_derivative;
     m_use_derivative = selection.use_derivative;
-    selection.derivative_max = m_derivative_max;
-    selection.derivative_min = m_derivative_min;
+    // The slope thresholds come from the selection analysed, not from all that is shown.
+    std::tie(selection.derivative_max, selection.derivative_min) = ExtremesIn(m_quick_slope, std::max(first, 10), last);
     selection.cycle_lead = m_cycle_lead;
     CMarkList* marks = m_document ? &m_document->GetMarkList() : nullptr;
+    // The marks count display points.
+    auto chartPoint = [this](int32_t index) {
+        return static_cast<int32_t>(std::lround(ChartPositionOfRangeIndex(m_range, index)));
+    };
     if (marks && !marks->empty())
-        selection.label_of = [marks](int32_t a, int32_t e) {
+        selection.label_of = [marks, chartPoint](int32_t a, int32_t e) {
             wxString label;
             for (const CMark& mark : *marks)
-                mark.AppendLabelIfInRange(a, e, label, wxString());
+                mark.AppendLabelIfInRange(chartPoint(a), chartPoint(e), label, wxString());
             return label;
         };
 
-    const int32_t first = std::max(std::min(selection.cursor1, selection.cursor2), 0);
-    const int32_t last = std::max(selection.cursor1, selection.cursor2) < first
-                             ? m_sample_count
-                             : std::max(selection.cursor1, selection.cursor2);
     const double R = selection.rate > 0.0f ? selection.rate : 1.0;
     m_range_start_datetime = PlusSeconds(state.m_recording_start, (m_document ? m_document->GetDisplayStartTime() : 0.0) +
-                                                                       first / R);
+                                                                       ChartPositionOfRangeIndex(m_range, first) /
+                                                                           state.m_sampling_rate);
     m_range_duration = (last - first) / R;
 
     const bool found = CalculateBPCycles(m_calc_data, m_signals, selection, m_cycles);
@@ -379,8 +386,8 @@ void CBPcalculationsdialog::CalculateSelection()
     std::fill(m_sample_marks.begin(), m_sample_marks.end(), 0.0f);
     for (const std::vector<double>& row : m_results)
     {
-        const double peak = row[143];
-        if (peak >= 0 && peak < m_sample_count)
+        const double peak = std::round(ChartPositionOfRangeIndex(m_range, row[143]));
+        if (row[143] >= 0 && peak >= 0 && peak < m_sample_count)
             m_sample_marks[static_cast<size_t>(peak)] = 1.0f;
     }
     m_data_chart->SetData(m_samples.data(), m_sample_count, 2, m_sample_marks.data());
@@ -408,8 +415,7 @@ void CBPcalculationsdialog::CalculateAllBlocks()
         UpdateResultsTable();
         return;
     }
-    const float R = DisplayState().m_sampling_rate;
-    m_graph_length = static_cast<int32_t>(R * m_calc_data.GetParameter(CycleDuration) / 1000.0);
+    m_graph_length = static_cast<int32_t>(m_rate * m_calc_data.GetParameter(CycleDuration) / 1000.0);
     FillRowList(count);
     UpdateResultsTable();
     m_graph_update_requested = true;

@@ -168,6 +168,12 @@ public:
     CDisplayChannel* m_current_channel = nullptr;
     CDisplayChannel* m_ecg_channel = nullptr;
     std::array<CDisplayChannel*, 4> m_pressure_channels{};
+    // Pressure 1's samples over what the chart shows, from the blocks at their rate; the
+    // signals analysed and their quick slope are read beside them.
+    CRangeSamples m_range;
+    int m_range_error = 0;
+    float m_rate = 0.0f;
+    CAutoMarkQueue m_quick_slope;
     CBPSignals m_signals;
     CBPCycleResults m_cycles;
     std::vector<CAutoMarkQueue> m_cycle_waveforms;

@@ -156,7 +156,8 @@ void CBPcalculationsdialog::SetGraphSeries()
     m_graph_colours.emplace_back(255, 0, 0);
     m_xy_graph->SetData(m_graph_series, m_graph_colours, {});
 
-    const float R = DisplayState().m_sampling_rate > 0.0f ? DisplayState().m_sampling_rate : 1.0f;
+    // The cycles are counted in the analysed samples, at their rate.
+    const float R = m_rate > 0.0f ? m_rate : 1.0f;
     const wxString title = m_current_channel ? m_current_channel->GetTitleWithUnits() : wxString();
     m_y_axis_panel->SetAxis(title, m_y_max, m_y_min, CAxisPanel::AXIS_VERTICAL, 5, false, wxS("%4.2f"), *wxBLACK);
     m_x_axis_panel->SetAxis(_("Time (ms)"), m_graph_xmax * 1000.0 / R, m_graph_xmin * 1000.0 / R,

@@ -250,23 +250,27 @@ void CCAcalculationsdialog::OnChChanged(wxCommandEvent&)
 
     const CDisplayState& state = DisplayState();
     const int32_t n = std::max(state.m_num_data_points, 0);
-    m_rate = state.m_sampling_rate;
     m_sample_count = n;
     m_samples.assign(2 * static_cast<size_t>(n), 0.0f);
     m_sample_marks.assign(static_cast<size_t>(n), 0.0f);
-    m_data.resize(static_cast<size_t>(n));
+    // The chart previews the display's samples; the analysis reads the blocks' own.
+    CAutoMarkQueue shown(static_cast<size_t>(n));
     for (int32_t i = 0; i < n; ++i)
     {
-        m_data[static_cast<size_t>(i)] = static_cast<float>(m_display_channel->GetDisplayValue(i));
+        shown[static_cast<size_t>(i)] = static_cast<float>(m_display_channel->GetDisplayValue(i));
         m_samples[static_cast<size_t>(i)] = 0.5f + 0.5f * m_display_channel->GetNormalizedValue(i);
     }
-    m_signals = CalciumSignals(m_data, m_rate);
+    const SCalciumSignals preview = CalciumSignals(shown, state.m_sampling_rate);
     // A derivative without range (a flat channel) lies on the lower edge.
-    const double range = 2.0 * (static_cast<double>(m_signals.largest) - m_signals.smallest);
+    const double range = 2.0 * (static_cast<double>(preview.largest) - preview.smallest);
     for (int32_t k = 0; k < n; ++k)
         m_samples[static_cast<size_t>(n + k)] =
-            range > 0.0 ? static_cast<float>((m_signals.derivative[static_cast<size_t>(k)] - m_signals.smallest) / range)
+            range > 0.0 ? static_cast<float>((preview.derivative[static_cast<size_t>(k)] - preview.smallest) / range)
                         : 0.0f;
+    m_range_error = ReadChartRange(m_calc_data.m_channels[0], n, m_range);
+    m_rate = m_range.empty() ? state.m_sampling_rate : static_cast<float>(m_range.rate);
+    m_data = m_range.values;
+    m_signals = CalciumSignals(m_data, m_rate);
     if (m_autoscale_y)
     {
         m_y_max = m_channel_y_max;
@@ -291,17 +295,23 @@ void CCAcalculationsdialog::OnCalculate(wxCommandEvent&)
 void CCAcalculationsdialog::Recalculate()
 {
     m_recalc_requested = false;
-    if (!m_display_channel || m_data.empty())
+    if (!m_display_channel)
         return;
+    if (m_data.empty())
+    {
+        if (m_results_text)
+            m_results_text->SetValue(RangeErrorText(m_range_error));
+        return;
+    }
     wxBusyCursor busy;
     SaveParameterData();
     m_cycle_length = static_cast<int32_t>(std::clamp(std::trunc(m_rate * m_calc_data.GetParameter(6)), 0.0, 2.0e9));
-    m_found = FindCalciumTransients(m_calc_data, m_data, m_signals.derivative, m_rate, m_data_chart->m_cursor_pos[0],
-                                    m_data_chart->m_cursor_pos[1]);
+    const auto [first, last] = ChartSelection(m_range);
+    m_found = FindCalciumTransients(m_calc_data, m_data, m_signals.derivative, m_rate, first, last);
     const double R = m_rate > 0.0f ? m_rate : 1.0;
     const double displayStart = m_document ? m_document->GetDisplayStartTime() : 0.0;
-    const double startSeconds = displayStart + m_found.start / R;
     const CDisplayState& state = DisplayState();
+    const double startSeconds = displayStart + ChartPositionOfRangeIndex(m_range, m_found.start) / state.m_sampling_rate;
     m_range_start_datetime = state.m_recording_start.IsValid()
                                  ? state.m_recording_start +
                                        wxTimeSpan::Milliseconds(static_cast<wxLongLong_t>(std::trunc(startSeconds * 1000.0)))
@@ -319,8 +329,11 @@ void CCAcalculationsdialog::Recalculate()
         m_row_list->SetSelection(0);
     std::fill(m_sample_marks.begin(), m_sample_marks.end(), 0.0f);
     for (int32_t peak : m_found.peaks)
-        if (peak >= 0 && static_cast<size_t>(peak) < m_sample_marks.size())
-            m_sample_marks[static_cast<size_t>(peak)] = 1.0f;
+    {
+        const double at = std::round(ChartPositionOfRangeIndex(m_range, peak));
+        if (at >= 0.0 && at < static_cast<double>(m_sample_marks.size()))
+            m_sample_marks[static_cast<size_t>(at)] = 1.0f;
+    }
     m_data_chart->SetData(m_samples.data(), m_sample_count, 2, m_sample_marks.data());
     if (m_autoscale_x)
     {

@@ -76,6 +76,9 @@ public:
 
     // ---- the bound channel and the last analysis
     CDisplayChannel* m_display_channel = nullptr;
+    // The channel's samples over what the chart shows, from the blocks at their rate.
+    CRangeSamples m_range;
+    int m_range_error = 0;
     CAutoMarkQueue m_data;
     SCalciumSignals m_signals;
     float m_rate = 0.0f;

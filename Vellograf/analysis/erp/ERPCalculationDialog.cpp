@@ -460,9 +460,16 @@ void CERPCalculationDialog::OnCalculate(wxCommandEvent&)
     wxBusyCursor busy;
     SaveParameterData();
     m_groups.clear();
+    // The epochs are the blocks' own samples: their times go at the blocks' rate.
     m_rate = DisplayState().m_sampling_rate;
     if (m_document)
-        m_document->GetDataModule().AnalyzeBlocksERP(m_calc_data, m_groups);
+    {
+        CDataModule& module = m_document->GetDataModule();
+        const std::vector<SAnalysisPiece> blocks = module.BlockRangePieces(true);
+        if (!blocks.empty())
+            m_rate = static_cast<float>(blocks.front().rate);
+        module.AnalyzeBlocksERP(m_calc_data, m_groups);
+    }
     // Every class has its record, also where no block held the channel.
     if (m_groups.size() < static_cast<size_t>(m_stimulus_count))
         m_groups.resize(static_cast<size_t>(m_stimulus_count));

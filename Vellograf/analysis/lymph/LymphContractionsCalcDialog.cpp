@@ -307,25 +307,28 @@ void CLymphContractionsCalcDialog::PrepareChannel()
 
     const CDisplayState& state = DisplayState();
     const int32_t n = std::max(state.m_num_data_points, 0);
-    m_rate = state.m_sampling_rate;
     m_sample_count = n;
     m_samples.assign(2 * static_cast<size_t>(n), 0.0f);
     m_sample_marks.assign(static_cast<size_t>(n), 0.0f);
+    // The chart previews the display's samples; the analysis reads the blocks' own.
+    CAutoMarkQueue shown(static_cast<size_t>(n));
     for (int32_t i = 0; i < n; ++i)
     {
         m_samples[static_cast<size_t>(i)] = 0.5f * m_display_channel->GetNormalizedValue(i) + 0.5f;
-        m_data.push_back(static_cast<float>(m_display_channel->GetDisplayValue(i)));
+        shown[static_cast<size_t>(i)] = static_cast<float>(m_display_channel->GetDisplayValue(i));
     }
-    m_derivative = LymphContractionDerivative(m_data, m_rate, static_cast<int32_t>(m_calc_data.GetParameter(3)));
+    const auto halfWidth = static_cast<int32_t>(m_calc_data.GetParameter(3));
+    const SLymphDerivative preview = LymphContractionDerivative(shown, state.m_sampling_rate, halfWidth);
     // A derivative that is 0 throughout has no range: its trace lies on the lower edge.
-    const double range = 2.0 * (static_cast<double>(m_derivative.largest) - m_derivative.smallest);
+    const double range = 2.0 * (static_cast<double>(preview.largest) - preview.smallest);
     for (int32_t k = 0; k < n; ++k)
         m_samples[static_cast<size_t>(n + k)] =
-            range > 0.0 ? static_cast<float>((m_derivative.smoothed[static_cast<size_t>(k)] - m_derivative.smallest) /
-                                             range)
+            range > 0.0 ? static_cast<float>((preview.smoothed[static_cast<size_t>(k)] - preview.smallest) / range)
                         : 0.0f;
-    m_upper_threshold = LymphThreshold(m_derivative.largest, m_calc_data.GetParameter(ThresholdSensitivity));
-    m_lower_threshold = LymphThreshold(m_derivative.smallest, m_calc_data.GetParameter(ThresholdSensitivity));
+    m_range_error = ReadChartRange(number, n, m_range);
+    m_rate = m_range.empty() ? state.m_sampling_rate : static_cast<float>(m_range.rate);
+    m_data = m_range.values;
+    m_derivative = LymphContractionDerivative(m_data, m_rate, halfWidth);
     if (m_autoscale_y)
     {
         m_y_max = m_channel_ymax;
@@ -360,14 +363,24 @@ void CLymphContractionsCalcDialog::AnalyzeSelection()
 {
     if (!m_display_channel)
         return;
+    if (m_data.empty())
+    {
+        m_status_text->SetLabel(RangeErrorText(m_range_error));
+        return;
+    }
     const CDisplayState& state = DisplayState();
+    // The thresholds come from the slopes of the selection analysed, not of all that is shown.
+    const auto [first, last] = ChartSelection(m_range);
+    const auto [largest, smallest] = ExtremesIn(m_derivative.smoothed, first, last);
+    m_upper_threshold = LymphThreshold(largest, m_calc_data.GetParameter(ThresholdSensitivity));
+    m_lower_threshold = LymphThreshold(smallest, m_calc_data.GetParameter(ThresholdSensitivity));
     m_cycles = FindLymphCycles(m_calc_data, m_data, m_derivative.smoothed, m_rate, m_upper_threshold,
-                               m_lower_threshold, std::trunc(m_data_chart->m_cursor_pos[0]),
-                               std::trunc(m_data_chart->m_cursor_pos[1]));
+                               m_lower_threshold, first, last);
     const double R = m_rate > 0.0f ? m_rate : 1.0;
     const double displayStart = m_document ? m_document->GetDisplayStartTime() : 0.0;
+    const double startSeconds = ChartPositionOfRangeIndex(m_range, m_cycles.start) / state.m_sampling_rate;
     m_range_start_datetime = PlusWholeMilliseconds(state.m_recording_start,
-                                                   displayStart + static_cast<float>(m_cycles.start / R));
+                                                   displayStart + static_cast<float>(startSeconds));
     m_range_duration = static_cast<float>((m_cycles.end - m_cycles.start) / R);
 
     const int count = static_cast<int>(m_cycles.rows.size());
@@ -386,8 +399,11 @@ void CLymphContractionsCalcDialog::AnalyzeSelection()
 
     std::fill(m_sample_marks.begin(), m_sample_marks.end(), 0.0f);
     for (int32_t peak : m_cycles.peaks)
-        if (peak >= 0 && static_cast<size_t>(peak) < m_sample_marks.size())
-            m_sample_marks[static_cast<size_t>(peak)] = 1.0f;
+    {
+        const double at = std::round(ChartPositionOfRangeIndex(m_range, peak));
+        if (at >= 0.0 && at < static_cast<double>(m_sample_marks.size()))
+            m_sample_marks[static_cast<size_t>(at)] = 1.0f;
+    }
     m_data_chart->SetData(m_samples.data(), m_sample_count, 2, m_sample_marks.data());
     m_table_update_requested = true;
     m_graph_update_requested = true;

@@ -99,6 +99,9 @@ public:
 
     // The bound channel and its prepared signals
     CDisplayChannel* m_display_channel = nullptr;
+    // The channel's samples over what the chart shows, from the blocks at their rate.
+    CRangeSamples m_range;
+    int m_range_error = 0;
     CAutoMarkQueue m_data;
     SLymphDerivative m_derivative;
     double m_channel_ymax = 1.0;

@@ -2,6 +2,7 @@
 // the block's samples when the channels change, the recalculation at idle time, the
 // units of the columns and the small handlers.
 #include "analysis/pvloop/PVLoopCalcDialog.h"
+#include "analysis/LymphContractions.h"
 
 #include "analysis/AnalysisDialogRegistry.h"
 #include "analysis/ResultsSheet.h"
@@ -231,50 +232,56 @@ void CPVLoopCalculationsDialog::OnChChanged(wxCommandEvent&)
     m_pressure_range_max = m_pressure_ch->GetYMax();
     m_pressure_range_min = m_pressure_ch->GetYMin();
     const int32_t N = std::max(state.m_num_data_points, 0);
-    m_rate = state.m_sampling_rate;
     m_sample_count = N;
     m_samples.assign(static_cast<size_t>(3) * static_cast<size_t>(N), 0.0f);
     m_sample_marks.assign(static_cast<size_t>(N), 0.0f);
-    m_pressure_samples.clear();
-    m_volume_samples.clear();
-    m_pressure_samples.reserve(static_cast<size_t>(N));
-    m_volume_samples.reserve(static_cast<size_t>(N));
-    if (m_ecg_ch)
-        m_ecg_samples.reserve(static_cast<size_t>(N));
-    m_dpdt_max = m_dpdt_min = 0.0;
+    // The chart previews the display's samples; the analysis reads the blocks' own.
     const double span = m_pressure_range_max - m_pressure_range_min;
-    double z1 = 0.0, z2 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
     for (int32_t i = 0; i < N; ++i)
     {
         const auto k = static_cast<size_t>(i);
-        m_pressure_samples.push_back(static_cast<float>(m_pressure_ch->GetDisplayValue(i)));
-        const float np = m_pressure_ch->GetNormalizedValue(i);
-        m_samples[k] = 0.5f + 0.5f * np;
-        m_volume_samples.push_back(static_cast<float>(m_volume_ch->GetDisplayValue(i)));
+        m_samples[k] = 0.5f + 0.5f * m_pressure_ch->GetNormalizedValue(i);
         m_samples[static_cast<size_t>(N) + k] = 0.5f * m_volume_ch->GetNormalizedValue(i);
-        if (m_ecg_ch)
-        {
-            const double e = m_ecg_ch->GetDisplayValue(i);
-            m_ecg_samples.push_back(static_cast<float>(e));
-            m_ecg_max = std::max(m_ecg_max, e);
-            m_ecg_min = std::min(m_ecg_min, e);
-        }
-        // The smoothed derivative of the pressure rebuilt from what is drawn.
-        const double z = span * np + m_pressure_range_min;
-        const double s = z + z1 + z2;
-        const double d = (s - s3) * m_rate / 9.0;
-        m_samples[2 * static_cast<size_t>(N) + k] = static_cast<float>(d);
-        if (i > 9)
-        {
-            m_dpdt_max = std::max(m_dpdt_max, d);
-            m_dpdt_min = std::min(m_dpdt_min, d);
-        }
-        s3 = s2;
-        s2 = s1;
-        s1 = s;
-        z2 = z1;
-        z1 = z;
     }
+    CRangeSamples pressure, volume;
+    m_range_error = ReadChartRange(channels[0], N, pressure);
+    if (m_range_error == 0)
+        m_range_error = ReadChartRange(channels[1], N, volume);
+    if (volume.size() != pressure.size())
+        pressure = CRangeSamples();
+    m_rate = pressure.empty() ? state.m_sampling_rate : static_cast<float>(pressure.rate);
+    m_pressure_samples = pressure.values;
+    m_volume_samples = std::move(volume.values);
+    m_range = std::move(pressure);
+    if (m_ecg_ch)
+    {
+        CRangeSamples ecgSamples;
+        // The ECG is read beside the pressure, sample for sample, or not at all.
+        if (ReadChartRange(ecg, N, ecgSamples) == 0 && ecgSamples.size() == m_pressure_samples.size())
+            m_ecg_samples = std::move(ecgSamples.values);
+        const auto [lowest, highest] = std::minmax_element(m_ecg_samples.begin(), m_ecg_samples.end());
+        if (lowest != m_ecg_samples.end())
+        {
+            m_ecg_min = *lowest;
+            m_ecg_max = *highest;
+        }
+    }
+    // The pressure's place in its displayed range, and its smoothed derivative, over the
+    // analysed samples.
+    m_normalised_pressure.assign(m_pressure_samples.size(), 0.0f);
+    for (size_t k = 0; k < m_pressure_samples.size(); ++k)
+        m_normalised_pressure[k] =
+            span != 0.0 ? static_cast<float>((m_pressure_samples[k] - m_pressure_range_min) / span) : 0.0f;
+    m_dpdt = LymphContractionDerivative(m_pressure_samples, m_rate, 0).raw;
+    const auto [dpdtMax, dpdtMin] = ExtremesIn(m_dpdt, 10, static_cast<int32_t>(m_dpdt.size()));
+    m_dpdt_max = dpdtMax;
+    m_dpdt_min = dpdtMin;
+    // The chart's third trace, the display's smoothed dP/dt.
+    CAutoMarkQueue shown(static_cast<size_t>(N));
+    for (int32_t i = 0; i < N; ++i)
+        shown[static_cast<size_t>(i)] = static_cast<float>(m_pressure_ch->GetDisplayValue(i));
+    const CAutoMarkQueue shownSlope = LymphContractionDerivative(shown, state.m_sampling_rate, 0).raw;
+    std::copy(shownSlope.begin(), shownSlope.end(), m_samples.begin() + 2 * static_cast<std::ptrdiff_t>(N));
     if (m_autoscale[0])
     {
         m_x_max = m_volume_range_max;
@@ -297,28 +304,33 @@ void CPVLoopCalculationsDialog::Recalculate()
     if (!m_pressure_ch || !m_volume_ch || m_pressure_ch == m_volume_ch || m_samples.empty())
         return;
     const int32_t N = m_sample_count;
-    const auto c1 = static_cast<int32_t>(m_data_chart->m_cursor_pos[0]);
-    const auto c2 = static_cast<int32_t>(m_data_chart->m_cursor_pos[1]);
-    const int32_t lower = std::max(std::min(c1, c2), 0);
-    int32_t upper = std::max(c1, c2);
-    if (upper < lower)
-        upper = N;
+    if (m_pressure_samples.empty())
+    {
+        if (m_results_text)
+            m_results_text->SetValue(RangeErrorText(m_range_error));
+        return;
+    }
+    const auto [c1, c2] = ChartSelection(m_range);
+    const int32_t lower = c1, upper = c2;
     const double R = m_rate > 0.0f ? m_rate : 1.0;
     const CDisplayState& state = DisplayState();
     m_range_start_datetime =
-        PvPlusSeconds(state.m_recording_start, (m_document ? m_document->GetDisplayStartTime() : 0.0) + lower / R);
+        PvPlusSeconds(state.m_recording_start, (m_document ? m_document->GetDisplayStartTime() : 0.0) +
+                                                   ChartPositionOfRangeIndex(m_range, lower) / state.m_sampling_rate);
     m_range_duration = (upper - lower) / R;
 
     CPVLoopAnalysis::SRecalcInputs in;
-    in.normalised_pressure = m_samples.data();
-    in.dpdt = m_samples.data() + 2 * static_cast<size_t>(N);
-    in.count = N;
+    in.normalised_pressure = m_normalised_pressure.data();
+    in.dpdt = m_dpdt.data();
+    in.count = static_cast<int32_t>(m_pressure_samples.size());
     in.pressure = &m_pressure_samples;
     in.volume = &m_volume_samples;
     in.ecg = &m_ecg_samples;
     in.rate = m_rate;
-    in.dpdt_max = m_dpdt_max;
-    in.dpdt_min = m_dpdt_min;
+    // The slope thresholds come from the selection analysed, not from all that is shown.
+    const auto [dpdtMax, dpdtMin] = ExtremesIn(m_dpdt, std::max(lower, 10), upper);
+    in.dpdt_max = dpdtMax;
+    in.dpdt_min = dpdtMin;
     CPVLoopAnalysis::SRecalcSettings settings;
     settings.tau_limit = static_cast<float>(m_tau_fit_upto_spin->GetValue());
     settings.es_offset = m_es_offset_spin->GetValue();
@@ -357,8 +369,11 @@ void CPVLoopCalculationsDialog::Recalculate()
     m_row_list->Thaw();
     std::fill(m_sample_marks.begin(), m_sample_marks.end(), 0.0f);
     for (int32_t s : m_analysis.m_cycle_starts)
-        if (s >= 0 && s < N)
-            m_sample_marks[static_cast<size_t>(s)] = 1.0f;
+    {
+        const double at = std::round(ChartPositionOfRangeIndex(m_range, s));
+        if (at >= 0.0 && at < N)
+            m_sample_marks[static_cast<size_t>(at)] = 1.0f;
+    }
     m_data_chart->SetData(m_samples.data(), N, 2, m_sample_marks.data());
     BuildReportHeader();
     m_graph_update_requested = true;

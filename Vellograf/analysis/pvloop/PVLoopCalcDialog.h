@@ -198,7 +198,13 @@ public:
     CDisplayChannel* m_volume_ch = nullptr;
     CDisplayChannel* m_ecg_ch = nullptr;
     bool m_use_ecg_for_ed = false;
+    // The analysed samples over what the chart shows, from the blocks at their rate: the
+    // pressure (its range kept for the mapping to the chart), volume and ECG, the
+    // pressure's place in its displayed range and its smoothed derivative.
     CAutoMarkQueue m_pressure_samples, m_volume_samples, m_ecg_samples;
+    CRangeSamples m_range;
+    int m_range_error = 0;
+    CAutoMarkQueue m_normalised_pressure, m_dpdt;
     double m_ecg_max = 0.0, m_ecg_min = 0.0;
     double m_pressure_range_max = 0.0, m_pressure_range_min = 0.0;
     double m_volume_range_max = 0.0, m_volume_range_min = 0.0;

@@ -240,28 +240,35 @@ void CRESPcalculationsdialog::OnChChanged(wxCommandEvent&)
 
     const CDisplayState& state = DisplayState();
     const int32_t n = std::max(state.m_num_data_points, 0);
-    m_rate = state.m_sampling_rate;
     m_sample_count = n;
     m_samples.assign(3 * static_cast<size_t>(n), 0.0f);
     m_sample_marks.assign(static_cast<size_t>(n), 0.0f);
-    m_volume.resize(static_cast<size_t>(n));
-    if (m_pressure_channel)
-        m_pressure.resize(static_cast<size_t>(n));
+    // The chart previews the display's samples; the analysis reads the blocks' own.
+    CAutoMarkQueue shown(static_cast<size_t>(n));
     for (int32_t i = 0; i < n; ++i)
     {
-        const auto k = static_cast<size_t>(i);
-        m_samples[k] = 0.5f * m_volume_channel->GetNormalizedValue(i) + 0.5f;
-        m_volume[k] = static_cast<float>(m_volume_channel->GetDisplayValue(i));
-        if (m_pressure_channel)
-            m_pressure[k] = static_cast<float>(m_pressure_channel->GetDisplayValue(i));
+        m_samples[static_cast<size_t>(i)] = 0.5f * m_volume_channel->GetNormalizedValue(i) + 0.5f;
+        shown[static_cast<size_t>(i)] = static_cast<float>(m_volume_channel->GetDisplayValue(i));
     }
-    m_signals = RespirationSignals(m_volume, m_rate, m_calc_data.GetParameter(2));
+    const SRespirationSignals preview = RespirationSignals(shown, state.m_sampling_rate, m_calc_data.GetParameter(2));
     // A flow that is 0 throughout has no range: its trace lies on the lower edge.
-    const double range = 2.0 * (static_cast<double>(m_signals.flow_max) - m_signals.flow_min);
+    const double range = 2.0 * (static_cast<double>(preview.flow_max) - preview.flow_min);
     for (int32_t i = 0; i < n; ++i)
         m_samples[static_cast<size_t>(n + i)] =
-            range > 0.0 ? static_cast<float>((m_signals.flow[static_cast<size_t>(i)] - m_signals.flow_min) / range)
+            range > 0.0 ? static_cast<float>((preview.flow[static_cast<size_t>(i)] - preview.flow_min) / range)
                         : 0.0f;
+    m_range_error = ReadChartRange(volume, n, m_range);
+    m_rate = m_range.empty() ? state.m_sampling_rate : static_cast<float>(m_range.rate);
+    m_volume = m_range.values;
+    if (m_pressure_channel)
+    {
+        CRangeSamples pressures;
+        ReadChartRange(pressure, n, pressures);
+        // The pressure is read beside the volume, sample for sample, or not at all.
+        if (pressures.size() == m_volume.size())
+            m_pressure = std::move(pressures.values);
+    }
+    m_signals = RespirationSignals(m_volume, m_rate, m_calc_data.GetParameter(2));
     if (m_autoscale_y)
     {
         m_y_max = m_volume_range_top;
@@ -283,20 +290,33 @@ void CRESPcalculationsdialog::Recalculate()
 
 void CRESPcalculationsdialog::CalculateBreathCycles()
 {
-    if (!m_volume_channel || m_volume.empty())
+    if (!m_volume_channel)
         return;
-    const SBreathCycles found =
-        FindBreathCycles(m_calc_data, m_volume, m_signals.flow, m_pressure, m_rate, m_signals.upper,
-                         m_signals.lower, m_data_chart->m_cursor_pos[0], m_data_chart->m_cursor_pos[1]);
+    if (m_volume.empty())
+    {
+        m_status_text->SetLabel(RangeErrorText(m_range_error));
+        return;
+    }
+    // The thresholds come from the flow of the selection analysed, not of all that is shown.
+    const auto [first, last] = ChartSelection(m_range);
+    const auto [largest, smallest] = ExtremesIn(m_signals.flow, first, last);
+    m_signals.upper = LymphThreshold(largest, m_calc_data.GetParameter(2));
+    m_signals.lower = LymphThreshold(smallest, m_calc_data.GetParameter(2));
+    const SBreathCycles found = FindBreathCycles(m_calc_data, m_volume, m_signals.flow, m_pressure, m_rate,
+                                                 m_signals.upper, m_signals.lower, first, last);
     const double R = m_rate > 0.0f ? m_rate : 1.0;
     const double displayStart = m_document ? m_document->GetDisplayStartTime() : 0.0;
-    m_range_start_datetime = RespirationTimePlus(DisplayState().m_recording_start, displayStart + found.start / R);
+    const double startSeconds = ChartPositionOfRangeIndex(m_range, found.start) / DisplayState().m_sampling_rate;
+    m_range_start_datetime = RespirationTimePlus(DisplayState().m_recording_start, displayStart + startSeconds);
     m_range_duration = (found.end - found.start) / R;
 
     std::fill(m_sample_marks.begin(), m_sample_marks.end(), 0.0f);
     for (int32_t b : found.boundaries)
-        if (b >= 0 && static_cast<size_t>(b) < m_sample_marks.size())
-            m_sample_marks[static_cast<size_t>(b)] = 1.0f;
+    {
+        const double at = std::round(ChartPositionOfRangeIndex(m_range, b));
+        if (at >= 0.0 && at < static_cast<double>(m_sample_marks.size()))
+            m_sample_marks[static_cast<size_t>(at)] = 1.0f;
+    }
     m_data_chart->SetData(m_samples.data(), m_sample_count, 2, m_sample_marks.data());
 
     // A selection without a whole breath leaves no rows: the last selection's

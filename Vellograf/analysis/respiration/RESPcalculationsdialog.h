@@ -81,6 +81,9 @@ public:
     int32_t m_cycle_window = 0; // samples: 1.2 x the longest breath
     CDisplayChannel* m_volume_channel = nullptr;
     CDisplayChannel* m_pressure_channel = nullptr;
+    // The volume's samples over what the chart shows, from the blocks at their rate.
+    CRangeSamples m_range;
+    int m_range_error = 0;
     CAutoMarkQueue m_volume;
     CAutoMarkQueue m_pressure; // empty without a pressure channel
     SRespirationSignals m_signals;

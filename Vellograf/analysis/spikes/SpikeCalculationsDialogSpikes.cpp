@@ -77,9 +77,20 @@ void CSpikeCalculationsDialog::DetectSpikes()
     const int32_t b = range == 0 ? end : -1;
     CStatusLineProgress progress(m_status_text);
     double blockStart = 0.0;
-    m_document->GetDataModule().AnalyzeBlocksSpikes(m_range_start_datetime, m_calc_data.m_channels[0], m_peaks,
-                                                    m_spikes, m_waveforms, a, b, m_calc_data.m_parameters,
-                                                    &progress, blockStart);
+    CDataModule& module = m_document->GetDataModule();
+    module.AnalyzeBlocksSpikes(m_range_start_datetime, m_calc_data.m_channels[0], m_peaks, m_spikes, m_waveforms, a,
+                               b, m_calc_data.m_parameters, &progress, blockStart);
+    // The spikes are the blocks' own samples: their times and shapes go at the blocks'
+    // rate, and the range is the one analysed (the whole block, or file, where asked).
+    const std::vector<SAnalysisPiece> pieces =
+        range == 2 ? module.BlockRangePieces(true) : module.CursorRunPieces(a, b);
+    if (!pieces.empty())
+    {
+        m_rate = static_cast<float>(pieces.front().rate);
+        m_range_duration = 0.0;
+        for (const SAnalysisPiece& piece : pieces)
+            m_range_duration += static_cast<double>(piece.Count()) / piece.rate;
+    }
     m_sorting_stale = true;
     SetSortingRangeToSpikes(m_autoscale_sorting_x, m_autoscale_sorting_y);
     m_status_text->SetLabel(wxString::Format(_("Detected %d spikes"), static_cast<int>(SpikeCount(m_spikes))));

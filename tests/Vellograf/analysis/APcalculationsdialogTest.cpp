@@ -17,6 +17,7 @@
 #include <wx/textctrl.h>
 
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "OneChannelRecording.h"
@@ -253,6 +254,116 @@ TEST_F(APcalculationsdialogTest, SelectionAnalysis)
     EXPECT_EQ(at, (std::vector<float>{10.0f, 75.0f}));
     const wxString summary = d->m_results_text->GetValue();
     EXPECT_NE(summary.Find("Selection Duration:\t0.699\tsec\n"), wxNOT_FOUND) << summary;
+}
+
+// Five minutes at 2 kHz, more than the display's 300 000 points hold: shown from 10 s
+// for 150 s. Action potentials rise linearly over 10 ms to an amplitude of 50 to 70 and
+// fall back over 40 ms, 0.6 to 1.1 s apart (a seeded generator), under noise of SD 0.2;
+// no onset lies within 0.15 s of the selection's ends (50 s and 140 s). A 1.5 ms
+// artifact of 3000 at 20 s lies on the chart but outside the selection: its slope,
+// were the threshold taken from all that is shown, would hide every potential. The
+// expected rows follow from the onsets put in: every one in the selection but the
+// last, each period the gap to the one before.
+TEST_F(APcalculationsdialogTest, SelectionOfALongRecordingFromTheBlocksSamples)
+{
+    constexpr int LONG_RATE = 2000;
+    constexpr int LONG_SAMPLES = 300 * LONG_RATE;
+    std::mt19937 random(20240);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    std::normal_distribution<float> noise(0.0f, 0.2f);
+    std::vector<double> onsets, amplitudes;
+    for (double t = 1.0; t < 299.0; t += 0.6 + 0.5 * unit(random))
+    {
+        if (std::abs(t - 50.0) < 0.15 || std::abs(t - 140.0) < 0.15 || std::abs(t - 20.0) < 0.15)
+            t += 0.3;
+        onsets.push_back(t);
+        amplitudes.push_back(50.0 + 20.0 * unit(random));
+    }
+    std::vector<float> wave(LONG_SAMPLES);
+    for (float& v : wave)
+        v = noise(random);
+    for (size_t k = 0; k < onsets.size(); ++k)
+    {
+        const int at = static_cast<int>(std::lround(onsets[k] * LONG_RATE));
+        for (int i = 0; i < 100 && at + i < LONG_SAMPLES; ++i)
+            wave[static_cast<size_t>(at + i)] +=
+                static_cast<float>(i < 20 ? amplitudes[k] * i / 20.0 : amplitudes[k] * (100 - i) / 80.0);
+    }
+    for (int i = 0; i < 3; ++i)
+        wave[static_cast<size_t>(20 * LONG_RATE + i)] = 3000.0f;
+    Record("AP", LONG_RATE, LONG_SAMPLES, [&](int i) { return wave[static_cast<size_t>(i)]; });
+    m_doc->SetDisplayStartTime(10.0);
+    m_doc->SetDisplayTime(150.0);
+    ASSERT_EQ(DisplayState().m_num_data_points, 300000);
+    ASSERT_NEAR(m_doc->GetDisplayStartTime(), 10.0, 1e-9);
+
+    Dialog* d = Open();
+    ASSERT_NE(d, nullptr);
+    Settings(*d, 0);
+    d->m_data_chart->SetCursorPositions(40.0f * LONG_RATE, 130.0f * LONG_RATE);
+    auto* button = dynamic_cast<wxButton*>(d->FindWindow(Dialog::ID_CALCULATE));
+    ASSERT_NE(button, nullptr);
+    wxCommandEvent click(wxEVT_BUTTON, Dialog::ID_CALCULATE);
+    click.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(click);
+    Idle();
+
+    std::vector<size_t> inside;
+    for (size_t k = 0; k < onsets.size(); ++k)
+        if (onsets[k] > 50.0 && onsets[k] < 140.0)
+            inside.push_back(k);
+    ASSERT_GT(inside.size(), 80u);
+    ASSERT_EQ(d->m_row_count, static_cast<int>(inside.size()) - 1);
+    CResultsSheet& sheet = *d->m_results_sheet;
+    const int period = SheetColumn(sheet, "Period");
+    const int max = SheetColumn(sheet, "Max");
+    const int time = SheetColumn(sheet, "Time");
+    ASSERT_GE(period, 0);
+    ASSERT_GE(max, 0);
+    ASSERT_GE(time, 0);
+    for (size_t j = 0; j + 1 < inside.size(); ++j)
+    {
+        SCOPED_TRACE(j);
+        const int row = static_cast<int>(j) + 1;
+        double value = 0.0;
+        ASSERT_TRUE(sheet.GetCellText(row, max).ToCDouble(&value));
+        EXPECT_NEAR(value, amplitudes[inside[j]], 1.0);
+        // The window starts 30 ms before the apex, 10 ms after the onset; the time counts from the display's start.
+        ASSERT_TRUE(sheet.GetCellText(row, time).ToCDouble(&value));
+        EXPECT_NEAR(value, onsets[inside[j]] - 0.02 - 10.0, 0.003);
+        if (j == 0)
+            continue;
+        ASSERT_TRUE(sheet.GetCellText(row, period).ToCDouble(&value));
+        EXPECT_NEAR(value, onsets[inside[j]] - onsets[inside[j - 1]], 0.003);
+    }
+}
+
+// A display over two blocks recorded at 1 kHz and 500 Hz holds no one signal at one
+// rate: "Calculate" on a selection says so and lists nothing.
+TEST_F(APcalculationsdialogTest, ASelectionOverBlocksOfTwoRatesIsRefusedWithItsReason)
+{
+    Record("AP", RATE, SAMPLES, Triangle);
+    CAcquisitionSettings s = m_doc->GetAcquisitionSettings();
+    s.m_speed = RATE / 2;
+    s.SetPointCount(SAMPLES / 2);
+    COnlineBlock& block = Module().GetBlockList().emplace_back();
+    block.GetAcquisitionSettings() = s;
+    block.SetBlockNumber(1);
+    block.CreateChannels();
+    CSampleStore& store = block.FindDataChannel(0)->GetSamplesForWriting();
+    for (int i = 0; i < SAMPLES / 2; ++i)
+        store.push_back(Triangle(2 * i));
+    Module().UpdateBlockList();
+    m_frame->OnFileChanged();
+    m_doc->SetDisplayStartTime(0.0);
+    m_doc->SetDisplayTime(1.4);
+    Dialog* d = Open();
+    ASSERT_NE(d, nullptr);
+    Settings(*d, 0);
+    Calculate(*d);
+    EXPECT_EQ(d->m_row_count, 0);
+    EXPECT_EQ(d->m_status_text->GetLabel(),
+              "The data shown run at different sampling rates: show the blocks of one rate to analyse them.");
 }
 
 TEST_F(APcalculationsdialogTest, IgnoredPeaksKeepTheirNumbers)

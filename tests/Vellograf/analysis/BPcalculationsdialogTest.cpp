@@ -13,6 +13,8 @@
 
 #include <cmath>
 #include <fstream>
+#include <random>
+#include <vector>
 #include <sstream>
 
 #include "OneChannelRecording.h"
@@ -77,6 +79,99 @@ protected:
 
 };
 } // namespace
+
+// 400 s at 1 kHz, more than the display's 300 000 points hold: shown from 50 s for
+// 300 s. Cycles of 700 to 1100 ms (a seeded generator): from the trough a diastolic
+// rise of 12 mmHg over 200 ms, a half-cosine systole to a peak of 110 to 140 mmHg over
+// 100 ms, then a fall towards 60 mmHg with a 300 ms constant, under noise of SD
+// 0.05 mmHg; no trough lies within 0.5 s of the selection's ends (100 s and 300 s). A
+// 2 ms artifact of 2000 mmHg at 60 s lies on the chart but outside the selection: its
+// slope, were the threshold taken from all that is shown, would hide every cycle.
+// Expected: a row for every cycle between the troughs in the selection, its time 5 ms
+// before the trough put in (from the display's start), its peak and rate the ones put in.
+class BPcalculationsdialogLongTest : public COneChannelRecordingFixture
+{
+};
+
+TEST_F(BPcalculationsdialogLongTest, SelectionOfALongRecordingFromTheBlocksSamples)
+{
+    constexpr int LONG_SAMPLES = 400 * RATE;
+    std::mt19937 random(31337);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    std::normal_distribution<float> noise(0.0f, 0.05f);
+    std::vector<int> troughs;
+    std::vector<double> peaks;
+    for (int t = 300; t < LONG_SAMPLES - 1200;)
+    {
+        if (std::abs(t - 100 * RATE) < 500 || std::abs(t - 300 * RATE) < 500 || std::abs(t - 60 * RATE) < 500)
+            t += 1000;
+        troughs.push_back(t);
+        peaks.push_back(110.0 + 30.0 * unit(random));
+        t += 700 + static_cast<int>(400 * unit(random));
+    }
+    std::vector<float> wave(LONG_SAMPLES, 80.0f);
+    double level = 80.0;
+    for (size_t k = 0; k + 1 < troughs.size(); ++k)
+    {
+        const double start = level;
+        for (int i = troughs[k]; i < troughs[k + 1]; ++i)
+        {
+            const int p = i - troughs[k];
+            double v = 0.0;
+            if (p < 200)
+                v = start + 12.0 * p / 200.0;
+            else if (p < 300)
+                v = start + 12.0 + (peaks[k] - start - 12.0) * (1.0 - std::cos(M_PI * (p - 200) / 100.0)) / 2.0;
+            else
+                v = 60.0 + (peaks[k] - 60.0) * std::exp(-(p - 300) / 300.0);
+            wave[static_cast<size_t>(i)] = static_cast<float>(v);
+            level = v;
+        }
+    }
+    for (float& v : wave)
+        v += noise(random);
+    wave[60 * RATE] = wave[60 * RATE + 1] = 2000.0f;
+    Record("LVP", RATE, LONG_SAMPLES, [&](int i) { return wave[static_cast<size_t>(i)]; });
+    m_doc->SetDisplayStartTime(50.0);
+    m_doc->SetDisplayTime(300.0);
+    ASSERT_EQ(DisplayState().m_num_data_points, 300000);
+    ASSERT_NEAR(m_doc->GetDisplayStartTime(), 50.0, 1e-9);
+
+    Command(OFFLINE_BP_COMMAND);
+    auto* dialog = dynamic_cast<CBPcalculationsdialog*>(m_frame->GetAnalysisDialog(1));
+    ASSERT_NE(dialog, nullptr);
+    Idle();
+    dialog->m_data_chart->SetCursorPositions(50.0f * RATE, 250.0f * RATE);
+    wxCommandEvent moved(wxEVT_CHART_CURSOR_MOVED, CCalculationsDialogBase::ID_DATA_CHART);
+    dialog->m_data_chart->GetEventHandler()->ProcessEvent(moved);
+    Idle();
+
+    std::vector<size_t> inside;
+    for (size_t k = 0; k < troughs.size(); ++k)
+        if (troughs[k] > 100 * RATE && troughs[k] < 300 * RATE)
+            inside.push_back(k);
+    ASSERT_GT(inside.size(), 150u);
+    ASSERT_EQ(dialog->m_row_count, static_cast<int>(inside.size()) - 1);
+    CResultsSheet& sheet = *dialog->m_results_sheet;
+    const int hr = SheetColumn(sheet, "HR"), pmax = SheetColumn(sheet, "P1:Pmax"), time = SheetColumn(sheet, "Time");
+    ASSERT_GE(hr, 0);
+    ASSERT_GE(pmax, 0);
+    ASSERT_GE(time, 0);
+    for (size_t j = 0; j + 1 < inside.size(); ++j)
+    {
+        SCOPED_TRACE(j);
+        const int row = static_cast<int>(j) + 1;
+        const size_t k = inside[j];
+        double value = 0.0;
+        ASSERT_TRUE(sheet.GetCellText(row, time).ToCDouble(&value));
+        // The trough is found in the noise, within a few milliseconds of where it was put.
+        EXPECT_NEAR(value, (troughs[k] - 5) / 1000.0 - 50.0, 0.015);
+        ASSERT_TRUE(sheet.GetCellText(row, pmax).ToCDouble(&value));
+        EXPECT_NEAR(value, peaks[k], 1.0);
+        ASSERT_TRUE(sheet.GetCellText(row, hr).ToCDouble(&value));
+        EXPECT_NEAR(value, 60000.0 / (troughs[k + 1] - troughs[k]), 2.0);
+    }
+}
 
 TEST_F(BPcalculationsdialogTest, OpenedFromTheMenuShowsOneRowPerCycle)
 {

@@ -14,11 +14,15 @@
 #include <wx/textctrl.h>
 #include <wx/spinctrl.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
+#include <vector>
 
 #include "OneChannelRecording.h"
 #include "analysis/ResultsSheet.h"
 #include "analysis/calcium/CAcalculationsdialog.h"
+#include "channels/DisplayState.h"
 
 namespace CAcalculationsdialogTestFile
 {
@@ -68,6 +72,86 @@ protected:
     }
 };
 } // namespace
+
+// An hour at 100 Hz, more than the display's 300 000 points hold: shown from 300 s;
+// once the window is open the display runs at 50 Hz, half the block's rate (a chart
+// position then names twice the seconds).
+// Transients rise over 10 samples from 0.1 by 0.9 to 1.2 and decay with a 0.3 s
+// constant, 2 to 5 s apart (a seeded generator), under noise of SD 0.003; no onset lies
+// within 1 s of the selection's ends (1000 s and 2500 s). Expected: a row for every
+// transient in the selection, its maximum above the baseline the rise put in, and periods whose mean is
+// the mean gap between the onsets put in: the samples are the block's, at its rate.
+TEST_F(CAcalculationsdialogTest, SelectionOfAnHourFromTheBlocksSamplesAtTheirRate)
+{
+    constexpr int HOUR = 3600 * RATE;
+    std::mt19937 random(1234);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    std::normal_distribution<float> noise(0.0f, 0.003f);
+    std::vector<int> onsets;
+    std::vector<double> rises;
+    for (double t = 2.0; t < 3590.0; t += 2.0 + 3.0 * unit(random))
+    {
+        if (std::abs(t - 1000.0) < 1.0 || std::abs(t - 2500.0) < 1.0)
+            t += 2.0;
+        onsets.push_back(static_cast<int>(t * RATE));
+        rises.push_back(0.9 + 0.3 * unit(random));
+    }
+    std::vector<float> wave(HOUR, 0.1f);
+    for (size_t k = 0; k < onsets.size(); ++k)
+        for (int i = onsets[k]; i < std::min(onsets[k] + 600, HOUR); ++i)
+        {
+            const int p = i - onsets[k];
+            const double g = p < 10 ? (p + 1) / 10.0 : std::exp(-(p - 9) / (0.3 * RATE));
+            wave[static_cast<size_t>(i)] += static_cast<float>(rises[k] * g);
+        }
+    for (float& v : wave)
+        v += noise(random);
+    Record("Calcium", RATE, HOUR, [&](int i) { return wave[static_cast<size_t>(i)]; });
+    m_doc->SetDisplayStartTime(300.0);
+    m_doc->SetDisplayTime(3000.0);
+    ASSERT_EQ(DisplayState().m_num_data_points, 300000);
+    ASSERT_NEAR(m_doc->GetDisplayStartTime(), 300.0, 1e-9);
+    Command(CALCIUM_COMMAND);
+    auto* d = dynamic_cast<Dialog*>(m_frame->GetAnalysisDialog(Dialog::ANALYSIS_KIND));
+    ASSERT_NE(d, nullptr);
+    Idle();
+    DisplayState().SetDisplayRate(DisplayState().m_num_data_points, RATE / 2.0f);
+    d->m_cycle_duration_spin->SetValue(1.5);
+    d->m_baseline_to_spin->SetValue(500.0);
+    d->m_data_chart->SetCursorPositions(700.0f * RATE / 2.0f, 2200.0f * RATE / 2.0f);
+    wxCommandEvent click(wxEVT_BUTTON, Dialog::ID_CALCULATE);
+    d->FindWindow(Dialog::ID_CALCULATE)->GetEventHandler()->ProcessEvent(click);
+    Idle();
+
+    std::vector<size_t> inside;
+    for (size_t k = 0; k < onsets.size(); ++k)
+        if (onsets[k] > 1000 * RATE && onsets[k] < 2500 * RATE)
+            inside.push_back(k);
+    ASSERT_GT(inside.size(), 300u);
+    ASSERT_EQ(d->m_row_count, static_cast<int>(inside.size()));
+    CResultsSheet& sheet = *d->m_results_sheet;
+    const int max = SheetColumn(sheet, " Max "), period = SheetColumn(sheet, "Period");
+    ASSERT_GE(max, 0);
+    ASSERT_GE(period, 0);
+    double periods = 0.0;
+    int counted = 0;
+    for (size_t j = 0; j < inside.size(); ++j)
+    {
+        SCOPED_TRACE(j);
+        double value = 0.0;
+        ASSERT_TRUE(sheet.GetCellText(static_cast<int>(j) + 1, max).ToCDouble(&value));
+        // The maximum stands above the baseline of 0.1.
+        EXPECT_NEAR(value, rises[inside[j]], 0.015);
+        if (sheet.GetCellText(static_cast<int>(j) + 1, period).ToCDouble(&value) && value > 0.0)
+        {
+            periods += value;
+            ++counted;
+        }
+    }
+    ASSERT_GT(counted, 0);
+    const double gaps = (onsets[inside.back()] - onsets[inside.front()]) / (inside.size() - 1.0) / RATE;
+    EXPECT_NEAR(periods / counted, gaps, 0.05 * gaps);
+}
 
 TEST_F(CAcalculationsdialogTest, FindsAndListsTheTransients)
 {

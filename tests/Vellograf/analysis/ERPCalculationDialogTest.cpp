@@ -26,6 +26,7 @@
 #include "OneChannelRecording.h"
 #include "analysis/ResultsSheet.h"
 #include "analysis/erp/ERPCalculationDialog.h"
+#include "channels/DisplayState.h"
 #include "charts/ChartEvents.h"
 #include "charts/XYDataChart.h"
 #include "datamodule/DataModule.h"
@@ -255,6 +256,20 @@ TEST_F(ERPCalculationDialogTest, CalculateShowsTheAveragesTheDifferenceAndTheExp
     EXPECT_EQ(lines[1], "0.000000, 0.000000, \r");
     EXPECT_EQ(lines[1 + 20], "5.000000, 2.500000, \r");
     wxRemoveFile(path);
+}
+
+// The epochs are the blocks' own samples: their times go at the block's 1000 Hz when the
+// display runs at another rate (here 500 Hz): the maximum stays at 10 ms, not 20.
+TEST_F(ERPCalculationDialogTest, TimesGoAtTheBlocksRateWhateverTheDisplays)
+{
+    RecordWithMarks();
+    Dialog* d = Open();
+    ASSERT_NE(d, nullptr);
+    DisplayState().SetDisplayRate(DisplayState().m_num_data_points, 500.0f);
+    Calculate(*d);
+    EXPECT_EQ(Cell(*d, 0, "Max"), "5.000");
+    EXPECT_EQ(Cell(*d, 0, "Time @Max"), "10.000");
+    EXPECT_EQ(Cell(*d, 0, "Time @Min"), "-10.000");
 }
 
 TEST_F(ERPCalculationDialogTest, IgnoreMarksThresholdPickingAndCursorColumns)

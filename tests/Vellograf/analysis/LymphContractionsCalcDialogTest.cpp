@@ -12,6 +12,7 @@
 #include <wx/textctrl.h>
 
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "OneChannelRecording.h"
@@ -152,6 +153,80 @@ TEST_F(LymphContractionsCalcDialogTest, OpenedFromTheMenuShowsOneRowPerContracti
     for (int r = 1 + 4; r < sheet.GetNumberRows(); ++r)
         EXPECT_EQ(sheet.GetCellText(r, period).Lower().Find("nan"), wxNOT_FOUND);
     EXPECT_EQ(sheet.GetCellText(1 + 4 + 2, period), "");
+}
+
+// An hour at 100 Hz, more than the display's 300 000 points hold: shown from 300 s for
+// 3000 s. Contractions of 1.5 to 2.5 rise over 0.2 s (half a cosine) from 1 and relax
+// with a 0.4 s constant, 1.6 to 3 s apart (a seeded generator), under noise of SD 0.01;
+// none starts within 1 s of the selection's ends (1000 s and 2000 s). A one-sample
+// artifact of 50 at 500 s lies on the chart but outside the selection: its slope, were
+// the thresholds taken from all that is shown, would hide every contraction. Expected:
+// one row for each contraction in the selection but the last, its time the onset put in
+// (counted from the display's start).
+TEST_F(LymphContractionsCalcDialogTest, SelectionOfAnHourFromTheBlocksSamples)
+{
+    constexpr int HOUR = 3600 * RATE;
+    std::mt19937 random(5150);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    std::normal_distribution<float> noise(0.0f, 0.01f);
+    std::vector<double> onsets, amplitudes;
+    for (double t = 2.0; t < 3590.0; t += 1.6 + 1.4 * unit(random))
+    {
+        if (std::abs(t - 1000.0) < 1.0 || std::abs(t - 2000.0) < 1.0 || std::abs(t - 500.0) < 1.0)
+            t += 2.0;
+        onsets.push_back(t);
+        amplitudes.push_back(1.5 + unit(random));
+    }
+    std::vector<float> wave(HOUR, 1.0f);
+    for (size_t k = 0; k < onsets.size(); ++k)
+    {
+        const int at = static_cast<int>(std::lround(onsets[k] * RATE));
+        const int next = k + 1 < onsets.size() ? static_cast<int>(std::lround(onsets[k + 1] * RATE)) : HOUR;
+        for (int i = at; i < next; ++i)
+        {
+            const double p = (i - at) / static_cast<double>(RATE);
+            const double g = p < 0.2 ? (1.0 - std::cos(M_PI * p / 0.2)) / 2.0 : std::exp(-(p - 0.2) / 0.4);
+            wave[static_cast<size_t>(i)] = static_cast<float>(1.0 + amplitudes[k] * g);
+        }
+    }
+    for (float& v : wave)
+        v += noise(random);
+    wave[500 * RATE] = 50.0f;
+    COneChannelRecordingFixture::Record("Vessel", RATE, HOUR, [&](int i) { return wave[static_cast<size_t>(i)]; });
+    m_doc->SetDisplayStartTime(300.0);
+    m_doc->SetDisplayTime(3000.0);
+    ASSERT_EQ(DisplayState().m_num_data_points, 300000);
+    ASSERT_NEAR(m_doc->GetDisplayStartTime(), 300.0, 1e-9);
+
+    Command(LYMPHATIC_COMMAND);
+    auto* dialog = dynamic_cast<CLymphContractionsCalcDialog*>(m_frame->GetAnalysisDialog(12));
+    ASSERT_NE(dialog, nullptr);
+    Idle();
+    dialog->m_data_chart->SetCursorPositions(700.0f * RATE, 1700.0f * RATE);
+    auto* button = dynamic_cast<wxButton*>(dialog->FindWindow(CLymphContractionsCalcDialog::ID_CALCULATE));
+    ASSERT_NE(button, nullptr);
+    wxCommandEvent click(wxEVT_BUTTON, CLymphContractionsCalcDialog::ID_CALCULATE);
+    click.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(click);
+    Idle();
+
+    std::vector<double> inside;
+    for (double t : onsets)
+        if (t > 1000.0 && t < 2000.0)
+            inside.push_back(t);
+    ASSERT_GT(inside.size(), 300u);
+    ASSERT_EQ(dialog->m_row_count, static_cast<int>(inside.size()) - 1);
+    CResultsSheet& sheet = *dialog->m_results_sheet;
+    const int time = SheetColumn(sheet, "Time");
+    ASSERT_GE(time, 0);
+    for (size_t j = 0; j + 1 < inside.size(); ++j)
+    {
+        double value = 0.0;
+        ASSERT_TRUE(sheet.GetCellText(static_cast<int>(j) + 1, time).ToCDouble(&value)) << j;
+        // The relaxed tail is nearly flat before an onset: the noise moves its lowest point,
+        // where a cycle starts, by up to a few tenths of a second (never by a cycle).
+        EXPECT_NEAR(value, inside[j] - 300.0, 0.4) << j;
+    }
 }
 
 TEST_F(LymphContractionsCalcDialogTest, FlatSignalReportsNoContractions)

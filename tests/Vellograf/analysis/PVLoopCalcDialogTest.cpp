@@ -15,7 +15,9 @@
 #include <wx/filename.h>
 #include <wx/ffile.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "OneChannelRecording.h"
@@ -180,6 +182,110 @@ TEST_F(PVLoopCalcDialogTest, OpenedFromTheMenuShowsTheBeatsAndTheFits)
     EXPECT_EQ(dialog->m_row_count, 1);
     EXPECT_EQ(sheet.GetNumberRows(), 1 + 1 + 6);
     EXPECT_EQ(sheet.GetCellText(1, hr), "300");
+}
+
+// 400 s at 1 kHz, more than the display's 300 000 points hold: shown from 50 s for
+// 300 s. The loops above stretched to beats of 180 to 260 ms (a seeded generator), each
+// shrunk by a factor between 0.85 and 1 that wanders by up to 0.005 from beat to beat,
+// under noise of SD 0.1 on pressure and volume; no trough (the start of filling, 110/200 into a beat) lies within 150 ms, and no beat
+// starts within 50 ms, of the selection's ends (100 s and 300 s). A 2 ms artifact of
+// 2000 mmHg at 60 s lies on the chart but outside the selection: its slope, were the
+// thresholds taken from all that is shown, would hide every beat. Expected: a row for
+// every beat that contracts in the selection, its Pmax and EDV the beat's, its rate
+// from the troughs put in.
+TEST_F(PVLoopCalcDialogTest, SelectionOfALongRecordingFromTheBlocksSamples)
+{
+    constexpr int LONG_SAMPLES = 400 * RATE;
+    std::mt19937 random(4242);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    std::normal_distribution<float> noise(0.0f, 0.1f);
+    std::vector<int> starts, lengths;
+    std::vector<double> shrink;
+    for (int t = 0; t < LONG_SAMPLES - 300;)
+    {
+        const int length = 180 + static_cast<int>(80 * unit(random));
+        const int trough = t + length * 110 / 200;
+        const bool near = std::abs(trough - 100 * RATE) < 150 || std::abs(trough - 300 * RATE) < 150 ||
+                          std::abs(t - 100 * RATE) < 50 || std::abs(t - 300 * RATE) < 50 ||
+                          std::abs(trough - 60 * RATE) < 150;
+        if (near)
+        {
+            t += 100;
+            continue;
+        }
+        starts.push_back(t);
+        lengths.push_back(length);
+        // The heart shrinks and recovers slowly, beat to beat.
+        const double last = shrink.empty() ? 0.95 : shrink.back();
+        shrink.push_back(std::clamp(last + 0.01 * (unit(random) - 0.5), 0.85, 1.0));
+        t += length;
+    }
+    std::vector<float> pressure(LONG_SAMPLES, 5.0f), volume(LONG_SAMPLES, 100.0f);
+    for (size_t b = 0; b < starts.size(); ++b)
+        for (int q = 0; q < lengths[b] && starts[b] + q < LONG_SAMPLES; ++q)
+        {
+            double p = 0.0, v = 0.0;
+            Loop(q * PERIOD / lengths[b], shrink[b], p, v);
+            pressure[static_cast<size_t>(starts[b] + q)] = static_cast<float>(p);
+            volume[static_cast<size_t>(starts[b] + q)] = static_cast<float>(v);
+        }
+    for (size_t i = 0; i < pressure.size(); ++i)
+    {
+        pressure[i] += noise(random);
+        volume[i] += noise(random);
+    }
+    pressure[60 * RATE] = pressure[60 * RATE + 1] = 2000.0f;
+    Record({{"Pressure", 120.0, 0.0, true, [&](int i) { return pressure[static_cast<size_t>(i)]; }},
+            {"Volume", 160.0, 60.0, true, [&](int i) { return volume[static_cast<size_t>(i)]; }}},
+           RATE, LONG_SAMPLES);
+    m_doc->SetDisplayStartTime(50.0);
+    m_doc->SetDisplayTime(300.0);
+    ASSERT_EQ(DisplayState().m_num_data_points, 300000);
+    ASSERT_NEAR(m_doc->GetDisplayStartTime(), 50.0, 1e-9);
+    CPVLoopCalculationsDialog* dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    dialog->m_data_chart->SetCursorPositions(50.0f * RATE, 250.0f * RATE);
+    dialog->m_recalc_requested = true;
+    Idle();
+
+    // A row runs from the lowest pressure before a contraction to the lowest after it:
+    // one row for each beat that contracts in the selection, the first starting where
+    // the selection does. Row k > 1 runs from the trough of beat k - 1 to that of beat k.
+    std::vector<size_t> contracting;
+    for (size_t b = 0; b < starts.size(); ++b)
+        if (starts[b] > 100 * RATE && starts[b] < 300 * RATE)
+            contracting.push_back(b);
+    ASSERT_GT(contracting.size(), 700u);
+    ASSERT_EQ(dialog->m_row_count, static_cast<int>(contracting.size()));
+    CResultsSheet& sheet = *dialog->m_results_sheet;
+    const int hr = SheetColumn(sheet, " HR "), edv = SheetColumn(sheet, " EDV "), pmax = SheetColumn(sheet, "Pmax");
+    ASSERT_GE(hr, 0);
+    ASSERT_GE(edv, 0);
+    ASSERT_GE(pmax, 0);
+    auto trough = [&](size_t b) { return starts[b] + lengths[b] * 110 / 200; };
+    double rates = 0.0, expectedRates = 0.0;
+    int counted = 0;
+    for (size_t j = 0; j < contracting.size(); ++j)
+    {
+        SCOPED_TRACE(j);
+        const size_t b = contracting[j];
+        const int row = static_cast<int>(j) + 1;
+        double value = 0.0;
+        ASSERT_TRUE(sheet.GetCellText(row, pmax).ToCDouble(&value));
+        EXPECT_NEAR(value, 110.0 * shrink[b], 0.5);
+        ASSERT_TRUE(sheet.GetCellText(row, edv).ToCDouble(&value));
+        EXPECT_NEAR(value, 150.0 * shrink[b], 2.0);
+        if (j == 0 || trough(b) > 300 * RATE)
+            continue;
+        ASSERT_TRUE(sheet.GetCellText(row, hr).ToCDouble(&value));
+        rates += value;
+        expectedRates += 60000.0 / (trough(b) - trough(b - 1));
+        ++counted;
+    }
+    // A trough lies in the noise of a slow filling, up to ten samples either way: each
+    // rate moves by a few per cent, their mean hardly.
+    ASSERT_GT(counted, 0);
+    EXPECT_NEAR(rates / counted, expectedRates / counted, 1.0);
 }
 
 TEST_F(PVLoopCalcDialogTest, VolumeUnitChangesOnlyTheTexts)

@@ -19,6 +19,10 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <cmath>
+#include <random>
+#include <vector>
+
 #include "OneChannelRecording.h"
 #include "analysis/ResultsSheet.h"
 #include "analysis/respiration/RESPcalculationsdialog.h"
@@ -122,6 +126,76 @@ TEST_F(RESPcalculationsdialogTest, OpensFromTheMenuWithItsDefaults)
     EXPECT_EQ(sheet.GetCellText(0, SheetColumn(sheet, "Resistance")), "mmHg.s/Liters");
     // Opening analysed the cursors' range once at idle time.
     EXPECT_GT(d->m_row_count, 0);
+}
+
+// 4000 s at 100 Hz, more than the display's 300 000 points hold: shown from 200 s for
+// 3000 s. Breaths of 3 to 5 s (a seeded generator) rise over 40 % of their length (half
+// a cosine) to a tidal volume of 0.4 to 0.8 L and fall back over the rest, under noise
+// of SD 1 mL; no trough lies within 0.5 s of the selection's ends (1000 s and 2500 s).
+// A 20 ms artifact of 50 L at 500 s lies on the chart but outside the selection: its flow,
+// were the thresholds taken from all that is shown, would hide every breath. Expected:
+// a row for every breath between the troughs in the selection, its time the trough put
+// in (from the display's start) and its volume the one put in.
+TEST_F(RESPcalculationsdialogTest, SelectionOfALongRecordingFromTheBlocksSamples)
+{
+    constexpr int LONG_RATE = 100;
+    constexpr int LONG_SAMPLES = 4000 * LONG_RATE;
+    std::mt19937 random(777);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    std::normal_distribution<float> noise(0.0f, 0.001f);
+    std::vector<double> troughs, volumes;
+    for (double t = 0.5; t < 3990.0;)
+    {
+        if (std::abs(t - 1000.0) < 0.5 || std::abs(t - 2500.0) < 0.5 || std::abs(t - 500.0) < 0.5)
+            t += 1.0;
+        troughs.push_back(t);
+        volumes.push_back(0.4 + 0.4 * unit(random));
+        t += 3.0 + 2.0 * unit(random);
+    }
+    std::vector<float> wave(LONG_SAMPLES, 0.0f);
+    for (size_t k = 0; k + 1 < troughs.size(); ++k)
+    {
+        const int at = static_cast<int>(std::lround(troughs[k] * LONG_RATE));
+        const int next = static_cast<int>(std::lround(troughs[k + 1] * LONG_RATE));
+        const double in = 0.4 * (next - at);
+        for (int i = at; i < next; ++i)
+        {
+            const double p = i - at;
+            const double g = p < in ? (1.0 - std::cos(M_PI * p / in)) / 2.0
+                                    : (1.0 + std::cos(M_PI * (p - in) / (next - at - in))) / 2.0;
+            wave[static_cast<size_t>(i)] = static_cast<float>(volumes[k] * g);
+        }
+    }
+    for (float& v : wave)
+        v += noise(random);
+    wave[500 * LONG_RATE] = wave[500 * LONG_RATE + 1] = 50.0f;
+    Record({{wxS("Volume"), 0.0, 0.0, true, [&](int i) { return wave[static_cast<size_t>(i)]; }}}, LONG_RATE,
+           LONG_SAMPLES);
+    m_doc->SetDisplayStartTime(200.0);
+    m_doc->SetDisplayTime(3000.0);
+    ASSERT_EQ(DisplayState().m_num_data_points, 300000);
+    ASSERT_NEAR(m_doc->GetDisplayStartTime(), 200.0, 1e-9);
+
+    Dialog* d = Open();
+    ASSERT_NE(d, nullptr);
+    Calculate(*d, 800.0f * LONG_RATE, 2300.0f * LONG_RATE);
+
+    std::vector<size_t> inside;
+    for (size_t k = 0; k < troughs.size(); ++k)
+        if (troughs[k] > 1000.0 && troughs[k] < 2500.0)
+            inside.push_back(k);
+    ASSERT_GT(inside.size(), 300u);
+    ASSERT_EQ(d->m_row_count, static_cast<int>(inside.size()) - 1);
+    for (size_t j = 0; j + 1 < inside.size(); ++j)
+    {
+        SCOPED_TRACE(j);
+        double value = 0.0;
+        ASSERT_TRUE(Cell(*d, static_cast<int>(j) + 1, "Time").ToCDouble(&value));
+        // The trough lies within the noise for a tenth of a second either side.
+        EXPECT_NEAR(value, troughs[inside[j]] - 200.0, 0.15);
+        ASSERT_TRUE(Cell(*d, static_cast<int>(j) + 1, "VT").ToCDouble(&value));
+        EXPECT_NEAR(value, volumes[inside[j]], 0.01);
+    }
 }
 
 TEST_F(RESPcalculationsdialogTest, CalculateShowsTheBreathsInTableAndGraph)

@@ -15,8 +15,10 @@
 #include <wx/spinctrl.h>
 #include <wx/uiaction.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <random>
 #include <vector>
 
 #include "OneChannelRecording.h"
@@ -299,6 +301,88 @@ TEST_F(SpikeCalculationsDialogTest, CompleteFileMeasuresOnTheRecordingsAxis)
     EXPECT_EQ(sheet.GetCellText(2, SheetColumn(sheet, "S:Freq")), "5.000");
     EXPECT_EQ(sheet.GetCellText(3, SheetColumn(sheet, "S:Count")), "1");
     EXPECT_EQ(sheet.GetCellText(3, SheetColumn(sheet, "S:Period")), "-");
+}
+
+// A minute at 10 kHz, more than the display's 300 000 points hold (it shows 30 s), and
+// shown at 5 kHz, half the block's rate. Large spikes (the shape above: 10 high, 0.4 ms
+// wide at half height at this rate) 30 to 130 ms apart and small ones (5 high, 0.6 ms)
+// 50 to 200 ms apart, at seeded random times from 0.2 s to 59.8 s (a spike's 0.1 s
+// snippet fits) never nearer than 2 ms to another, under noise of SD 0.05. "Current Block" and "Complete File" both find every spike put in,
+// and the types' counts, periods and widths over the whole minute (B from "base" at 0 s
+// to 59.99 s) are those put in: the spikes' times and widths go at the block's rate.
+TEST_F(SpikeCalculationsDialogTest, TheWholeBlockOfALongRecordingAtTheBlocksRate)
+{
+    constexpr int LONG_RATE = 10000;
+    constexpr int LONG_SAMPLES = 60 * LONG_RATE;
+    std::mt19937 random(99);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    std::normal_distribution<float> noise(0.0f, 0.05f);
+    std::vector<float> wave(LONG_SAMPLES);
+    for (float& v : wave)
+        v = noise(random);
+    std::vector<int> taken(LONG_SAMPLES, 0);
+    auto place = [&](int at, const std::vector<float>& shape) {
+        for (int k = -20; k <= 20; ++k)
+            if (at + k < 0 || at + k >= LONG_SAMPLES || taken[static_cast<size_t>(at + k)])
+                return false;
+        for (int k = -20; k <= 20; ++k)
+            taken[static_cast<size_t>(at + k)] = 1;
+        for (int k = 1 - static_cast<int>(shape.size()); k < static_cast<int>(shape.size()); ++k)
+            wave[static_cast<size_t>(at + k)] += shape[static_cast<size_t>(std::abs(k))];
+        return true;
+    };
+    std::vector<int> large, small;
+    for (double t = 0.2; t < 59.8; t += 0.03 + 0.1 * unit(random))
+        if (place(static_cast<int>(t * LONG_RATE), {10, 6, 2}))
+            large.push_back(static_cast<int>(t * LONG_RATE));
+    for (double t = 0.21; t < 59.8; t += 0.05 + 0.15 * unit(random))
+        if (place(static_cast<int>(t * LONG_RATE), {5, 4, 3, 0.5f}))
+            small.push_back(static_cast<int>(t * LONG_RATE));
+    std::sort(large.begin(), large.end());
+    std::sort(small.begin(), small.end());
+    Record({{"Spike", 20.0, 10.0, true, [&](int i) { return wave[static_cast<size_t>(i)]; }}}, LONG_RATE,
+           LONG_SAMPLES);
+    static_cast<CBlock&>(Module().GetBlockList().front()).AddMark("base", 0, -1);
+    Module().UpdateBlockList();
+    m_doc->GetMarks(true);
+    ASSERT_EQ(DisplayState().m_num_data_points, 300000);
+    DisplayState().SetDisplayRate(DisplayState().m_num_data_points, LONG_RATE / 2.0f);
+
+    Dialog* d = Open();
+    ASSERT_NE(d, nullptr);
+    for (int range : {1, 2})
+    {
+        SCOPED_TRACE(range);
+        d->m_range_combo->SetSelection(range);
+        Press(*d, Dialog::ID_FIND_SPIKES);
+        Idle();
+        ASSERT_EQ(SpikeCount(d->m_spikes), large.size() + small.size());
+        if (range == 1)
+            DrawTypes(*d);
+        d->m_mark_choice[0]->SetSelection(1);
+        d->m_to_spin->SetValue(59.99);
+        Press(*d, Dialog::ID_CALCULATE);
+        Idle();
+        CResultsSheet& sheet = *d->m_results_sheet;
+        ASSERT_EQ(sheet.GetNumberRows(), 4);
+        const struct
+        {
+            int row;
+            const std::vector<int>& spikes;
+            double width;
+        } types[] = {{2, large, 400.0}, {3, small, 600.0}};
+        for (const auto& t : types)
+        {
+            SCOPED_TRACE(t.row);
+            double value = 0.0;
+            EXPECT_EQ(sheet.GetCellText(t.row, SheetColumn(sheet, "B:Count")),
+                      wxString::Format("%zu", t.spikes.size()));
+            ASSERT_TRUE(sheet.GetCellText(t.row, SheetColumn(sheet, "B:Period")).ToCDouble(&value));
+            EXPECT_NEAR(value, (t.spikes.back() - t.spikes.front()) / (t.spikes.size() - 1.0) / LONG_RATE, 0.001);
+            ASSERT_TRUE(sheet.GetCellText(t.row, SheetColumn(sheet, "Width")).ToCDouble(&value));
+            EXPECT_NEAR(value, t.width, 20.0);
+        }
+    }
 }
 
 TEST_F(SpikeCalculationsDialogTest, ViewsAndExports)

@@ -1,19 +1,26 @@
 // File > Import and File > Export of the running frame on a real document, the
 // file dialogs answered by the test: an EDF file written here through EDFlib comes
 // in as a block with its channels, goes out again through File > Export and is read
-// back through EDFlib; a damaged file is reported and changes nothing.
+// back through EDFlib; a damaged file is reported and changes nothing. scipy's real
+// ECG at 360 a second, written as EDF by a few lines of Python, keeps its rate and
+// its samples through the import, the saved data file and opening it again; a
+// signal of another rate beside it is converted and the user is told.
 #include "frame/MainFrame.h"
 
 #include "DialogAnswers.h"
 #include "ScriptedFrameFixture.h"
 #include "TwoSignalEdf.h"
 #include "datamodule/DataModule.h"
+#include "mainwin/ProMainWindow.h"
 #include "spectrum/FFTWindow.h"
+#include "support/IndependentSignals.h"
 
 #include <edflib.h>
 #include <gtest/gtest.h>
 #include <wx/app.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -138,6 +145,64 @@ TEST_F(MainFrameImportExportTest, ADamagedFileIsReportedAndChangesNothing)
     m_log.messages.clear();
     Command(11071);
     ASSERT_FALSE(m_log.messages.empty());
+}
+
+TEST_F(MainFrameImportExportTest, A360HzEcgKeepsItsRateThroughImportSaveAndOpen)
+{
+    std::string error;
+    const std::vector<double> ecg = independent_signals::RealEcg(m_dir.Path() / "py");
+    ASSERT_FALSE(ecg.empty());
+    const std::vector<double> minute(ecg.begin(), ecg.begin() + 360 * 60);
+    std::vector<double> slow;
+    for (size_t i = 0; i < minute.size(); i += 4)
+        slow.push_back(minute[i]);
+    struct Case
+    {
+        const char* what;
+        std::vector<independent_signals::SHandSignal> signals;
+        bool said; // a conversion the user is told of
+    };
+    const std::vector<Case> cases = {
+        {"the ECG alone", {{"ECG", "mV", 360, "-8", "8", minute}}, false},
+        {"beside a signal at 90 a second",
+         {{"ECG", "mV", 360, "-8", "8", minute}, {"Slow", "mV", 90, "-8", "8", slow}}, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(PathOf("ecg.kymdata"));
+        ASSERT_TRUE(independent_signals::WriteEdfByHand(PathOf("ecg.edf"), false, "1", c.signals, m_dir.Path() / "py",
+                                                        error))
+            << error;
+        m_log.messages.clear();
+        m_answers.answers.push_back(CDialogAnswers::Reply(wxID_YES));
+        m_ui_script.open_path = WxPathOf("ecg.edf");
+        Command(11068);
+        ASSERT_EQ(Module().GetBlockList().size(), 1u) << (m_log.messages.empty() ? "" : m_log.messages.back());
+        // What the user sees: the file's rate in the main window, and the conversion said.
+        ASSERT_NE(m_frame->GetProMainWindow(), nullptr);
+        EXPECT_EQ(m_frame->GetProMainWindow()->GetSpeedLabel()->GetLabel(), "Speed: 360 s/sec");
+        EXPECT_EQ(m_log.Has("Signal 2 (\"Slow\") was sampled at 90 samples/s; it was converted to the block's 360 "
+                            "samples/s"),
+                  c.said);
+        // Saved beside the recording, opened again: the same rate, every sample.
+        ASSERT_EQ(m_frame->GetFilePath(), WxPathOf("ecg.kymdata"));
+        m_frame->OpenFile(WxPathOf("ecg.kymdata"));
+        ASSERT_EQ(Module().GetBlockList().size(), 1u);
+        const COnlineBlock& block = Module().GetBlockList().front();
+        EXPECT_EQ(block.GetRate(), 360.0);
+        EXPECT_EQ(Module().GetAcquisitionSettings().GetSpeed(), 360.0);
+        EXPECT_EQ(m_frame->GetProMainWindow()->GetSpeedLabel()->GetLabel(), "Speed: 360 s/sec");
+        ASSERT_EQ(block.GetPointCount(), 360 * 60);
+        const CDataChannel* channel = block.FindDataChannel(0);
+        ASSERT_NE(channel, nullptr);
+        double worst = 0.0;
+        for (size_t i = 0; i < minute.size(); ++i)
+            worst = std::max(worst, std::abs(channel->GetSample(static_cast<int>(i)) - minute[i]));
+        // The EDF step: 16 mV over 65535 steps.
+        EXPECT_LE(worst, 16.0 / 65535.0);
+        EXPECT_NEAR(Module().GetTotalTime(), 60.0, 1e-9);
+    }
 }
 
 // The EDF road: the question, then a new document with the current settings

@@ -78,7 +78,7 @@ void SetSemicolonLayout(CTextImportDlg& dialog, int load_mode = CTextImportParam
 }
 } // namespace
 
-TEST(TextImportDlgTest, FieldsAndNominalSpeeds)
+TEST(TextImportDlgTest, Fields)
 {
     using Fields = std::vector<wxString>;
     struct Case
@@ -94,10 +94,6 @@ TEST(TextImportDlgTest, FieldsAndNominalSpeeds)
     };
     for (const Case& c : cases)
         EXPECT_EQ(CTextImportDlg::SplitFields(c.line, c.delimiters), c.fields) << c.line;
-    EXPECT_EQ(CTextImportDlg::NominalSpeed(30.0f), 50.0f);
-    EXPECT_EQ(CTextImportDlg::NominalSpeed(100.0f), 100.0f);
-    EXPECT_EQ(CTextImportDlg::NominalSpeed(101.0f), 200.0f);
-    EXPECT_EQ(CTextImportDlg::NominalSpeed(1000000.0f), 1000000.0f);
 }
 
 TEST_F(TextImportCommandTest, ImportShowsAPreviewAndReadsTheColumns)

@@ -1,8 +1,9 @@
 // File > Import as a user meets it: the file dialog, the text-import dialog
 // answered with the rate and layout the user types, then the document's channels
 // and the data file saved beside the text file, read back by Python's zipfile and
-// decoded by hand. What the channels must hold is worked out independently: by
-// hand from the file, or by numpy and scipy where lines are repeated and filtered.
+// decoded by hand. What the channels must hold is worked out by hand from the
+// file: each line is a sample at the rate typed. A file added to a block of
+// another rate is converted, and the user is told.
 // A recorder with one input connected (the simulated KYM366) does not keep a
 // file's second signal out of the document.
 #include "frame/MainFrame.h"
@@ -14,6 +15,7 @@
 #include "acquisition/AcquisitionModule.h"
 #include "datamodule/DataModule.h"
 #include "support/IndependentImportReference.h"
+#include "mainwin/ProMainWindow.h"
 #include "support/SimulatedUsb.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +24,9 @@
 #include <wx/spinctrl.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -130,8 +135,7 @@ protected:
 // jumps, each through File > Import into a new document saved beside the file.
 TEST_F(TextImportRoadTest, TheFileArrivesAtTheRateTypedAndAsTheImportReadsIt)
 {
-    // 30 lines typed as 30 a second: a 50-per-second block of 1 s whose repeated
-    // lines pass the low-pass at 15 Hz (numpy and scipy work the samples out).
+    // 30 lines typed as 30 a second: a 30-per-second block of 1 s holding the lines.
     std::vector<double> ramp;
     std::string rampText = "value\n";
     for (int k = 0; k < 30; ++k)
@@ -139,10 +143,19 @@ TEST_F(TextImportRoadTest, TheFileArrivesAtTheRateTypedAndAsTheImportReadsIt)
         ramp.push_back(0.25 * k);
         rampText += std::to_string(0.25 * k) + "\n";
     }
-    std::string error;
-    const std::vector<double> filtered =
-        independent_import::ReferenceTextImport(ramp, 30, 50, m_dir.Path() / "reference", error);
-    ASSERT_EQ(filtered.size(), 50u) << error;
+    // 10 s of a heart-beat-like wave at 360 a second with its time, both written with
+    // six significant digits as the text export writes them.
+    std::vector<double> wave;
+    std::string waveText = "Time\tECG\n";
+    for (int k = 0; k < 3600; ++k)
+    {
+        const double t = k / 360.0;
+        char line[64];
+        std::snprintf(line, sizeof line, "%g\t%g\n", t,
+                      std::exp(-std::pow(std::fmod(t, 0.8) - 0.4, 2) * 2000.0) - 0.1 * std::sin(7.0 * t));
+        waveText += line;
+        wave.push_back(std::strtod(std::strchr(line, '\t') + 1, nullptr));
+    }
 
     struct Case
     {
@@ -151,15 +164,23 @@ TEST_F(TextImportRoadTest, TheFileArrivesAtTheRateTypedAndAsTheImportReadsIt)
         SLayout layout;
         std::vector<std::vector<double>> expected; // channel 0, block by block
         double seconds;                            // the document's length
+        double rate;                               // the block's
+        const char* label;                         // the main window's speed
     };
     const std::vector<Case> cases = {
-        {"30 lines at 30 a second", "ramp.txt", rampText, {.rate = 30, .start_row = 2}, {filtered}, 1.0},
+        {"30 lines at 30 a second", "ramp.txt", rampText, {.rate = 30, .start_row = 2}, {ramp}, 1.0, 30,
+         "Speed: 30 s/sec"},
+        {"a time column at 360 a second", "ecg.txt", waveText,
+         {.rate = 360, .start_row = 2, .start_column = 2, .discontinuous = true}, {wave}, 10.0, 360,
+         "Speed: 360 s/sec"},
         // A word is 0 and the lines after it are read.
-        {"a word in the file", "word.txt", "value\n1\n2\nn/a\n4\n", {.rate = 100, .start_row = 2}, {{1, 2, 0, 4}}, 0.04},
+        {"a word in the file", "word.txt", "value\n1\n2\nn/a\n4\n", {.rate = 100, .start_row = 2}, {{1, 2, 0, 4}}, 0.04,
+         100, "Speed: 100 s/sec"},
         // Time in the first column at 100 lines a second: the step of 0.03 s after
         // the second line starts a second block with the third.
         {"a time column that jumps", "jump.txt", "t\tv\n0.00\t1\n0.01\t2\n0.04\t3\n0.05\t4\n0.06\t5\n",
-         {.rate = 100, .start_row = 2, .start_column = 2, .discontinuous = true}, {{1, 2}, {3, 4, 5}}, 0.05},
+         {.rate = 100, .start_row = 2, .start_column = 2, .discontinuous = true}, {{1, 2}, {3, 4, 5}}, 0.05, 100,
+         "Speed: 100 s/sec"},
     };
     for (const Case& c : cases)
     {
@@ -174,6 +195,12 @@ TEST_F(TextImportRoadTest, TheFileArrivesAtTheRateTypedAndAsTheImportReadsIt)
             EXPECT_TRUE(SamplesMatch(samples[b], c.expected[b])) << "block " << b;
         EXPECT_NEAR(Module().GetTotalTime(), c.seconds, 1e-9);
         EXPECT_EQ(m_frame->GetStatusBar()->GetStatusText(0), "File Imported");
+        for (const COnlineBlock& block : Module().GetBlockList())
+            EXPECT_EQ(block.GetRate(), c.rate);
+        ASSERT_NE(m_frame->GetProMainWindow(), nullptr);
+        EXPECT_EQ(m_frame->GetProMainWindow()->GetSpeedLabel()->GetLabel(), c.label);
+        // Nothing was converted: nothing to say.
+        EXPECT_FALSE(m_log.Has("converted"));
 
         // The saved file holds the same samples.
         const std::string saved = std::filesystem::path(c.name).replace_extension(".kymdata").string();
@@ -209,6 +236,30 @@ TEST_F(TextImportRoadTest, AppendedChannelsArePaddedToTheBlock)
     ASSERT_TRUE(channels.count("blk0/CH001.dat"));
     EXPECT_TRUE(SamplesMatch(channels.at("blk0/CH001.dat"), {7, 8, 0, 0}));
     EXPECT_TRUE(SamplesMatch(channels.at("blk0/CH000.dat"), {1, 2, 3, 4}));
+}
+
+// "Current File: Append Channels" of a file typed as 5 lines a second into a block of
+// 10: the lines are converted to the block's rate (by hand: the line through the
+// two values at 0, 0.1 and 0.2 s, held over the last line's interval, then 0 to the
+// block's end) and the user is told which column, from what rate to what.
+TEST_F(TextImportRoadTest, AppendedChannelsOfAnotherRateAreConvertedAndSaid)
+{
+    WriteText(PathOf("run.txt"), "a\n1\n2\n3\n4\n5\n");
+    WriteText(PathOf("slow.txt"), "b\n7\n8\n");
+    ImportText("run.txt", {.rate = 10, .start_row = 2});
+    m_answers.answers.push_back(Confirm({.mode = CTextImportParameters::LOAD_APPEND_CHANNELS, .rate = 5, .start_row = 2}));
+    m_answers.answers.push_back(CDialogAnswers::Reply(wxID_NO)); // not saved into run.kymdata
+    m_ui_script.open_path = WxPathOf("slow.txt");
+    Command(11068);
+    ASSERT_TRUE(m_answers.answers.empty());
+    ASSERT_EQ(Module().GetBlockList().size(), 1u);
+    EXPECT_EQ(Module().GetBlockList().front().GetRate(), 10.0);
+    const std::vector<std::vector<double>> added = DocumentSamples(1);
+    ASSERT_EQ(added.size(), 1u);
+    EXPECT_TRUE(SamplesMatch(added[0], {7, 7.5, 8, 8, 0}));
+    EXPECT_TRUE(m_log.Has("Column 1 (\"Channel 1\") of slow.txt was read at 5 samples/s; it was converted to the "
+                          "block's 10 samples/s by band-limited sinc interpolation (libsamplerate, best quality)."))
+        << (m_log.messages.empty() ? "" : m_log.messages.back());
 }
 
 namespace

@@ -3,6 +3,7 @@
 // are the fixture's samples and the worked numbers of the format.
 #include "data/Block.h"
 
+#include "data/BandLimitedResampler.h"
 #include "data/EDFFile.h"
 #include "data/ExportParameters.h"
 #include "foundation/CpuFeatures.h"
@@ -506,6 +507,7 @@ struct ImportFixture
     CTempDir dir;
     CBlock block{0};
     CEDFFile file;
+    std::vector<wxString> notes;
 
     int32_t Import(const std::vector<int>& rates, double blockRate, int type = EDFLIB_FILETYPE_EDFPLUS)
     {
@@ -517,12 +519,15 @@ struct ImportFixture
         for (size_t c = 0; c < rates.size(); ++c)
             s.m_analog_used |= uint64_t{1} << c;
         s.SetSpeed(blockRate);
-        return block.ImportEDFFile(s, file, Wx(dir.Path() / "blk0"));
+        return block.ImportEDFFile(s, file, Wx(dir.Path() / "blk0"), {}, {}, &notes);
     }
 };
 } // namespace
 
-TEST(BlockEDFTest, ImportConvertsEachSignalToTheBlockRate)
+// A signal at the block's rate keeps every sample (within the writer's step, which
+// truncates: 0.31 over +-10000 in 16 bits); one of another rate is converted and
+// said, naming the signal and both rates.
+TEST(BlockEDFTest, SignalsAtTheBlockRateKeepEverySample)
 {
     struct Case
     {
@@ -530,38 +535,38 @@ TEST(BlockEDFTest, ImportConvertsEachSignalToTheBlockRate)
         std::vector<int> rates;
         double blockRate;
         int type;
-        // Per channel: block sample i is emit j = i + lead (the first `lead` emits fall
-        // before the first read and are passed over), which carries file sample
-        // floor((j + 1) num / den) - 1.
-        int num, den, lead;
         int32_t points;
+        std::vector<std::string> notes;
     };
     const std::vector<Case> cases = {
-        // 250 Hz into a 500-Hz block: every sample twice.
-        {"250 into 500", {250}, 500.0, EDFLIB_FILETYPE_EDFPLUS, 1, 2, 1, 1000},
-        // 256 Hz into 500: reduced rates 64 and 125, stretched by 125/64.
-        {"256 into 500", {256}, 500.0, EDFLIB_FILETYPE_EDFPLUS, 64, 125, 1, 1000},
-        {"equal rates, two signals", {100, 100}, 100.0, EDFLIB_FILETYPE_EDFPLUS, 1, 1, 0, 200},
-        {"24-bit samples", {200}, 200.0, EDFLIB_FILETYPE_BDFPLUS, 1, 1, 0, 400},
+        {"256", {256}, 256.0, EDFLIB_FILETYPE_EDFPLUS, 512, {}},
+        {"360", {360}, 360.0, EDFLIB_FILETYPE_EDFPLUS, 720, {}},
+        {"equal rates, two signals", {100, 100}, 100.0, EDFLIB_FILETYPE_EDFPLUS, 200, {}},
+        {"24-bit samples at 360", {360}, 360.0, EDFLIB_FILETYPE_BDFPLUS, 720, {}},
+        {"a slower second signal", {360, 90}, 360.0, EDFLIB_FILETYPE_EDFPLUS, 720,
+         {"Signal 2 (\"Sig 1\") was sampled at 90 samples/s; it was converted to the block's 360 samples/s by "
+          "band-limited sinc interpolation (libsamplerate, best quality)."}},
     };
     for (const Case& c : cases)
     {
         ImportFixture f;
         ASSERT_EQ(f.Import(c.rates, c.blockRate, c.type), 0) << c.what;
         EXPECT_EQ(f.block.GetPointCount(), c.points) << c.what;
+        EXPECT_EQ(f.block.GetRate(), c.blockRate) << c.what;
+        std::vector<std::string> notes;
+        for (const wxString& note : f.notes)
+            notes.push_back(note.utf8_string());
+        EXPECT_EQ(notes, c.notes) << c.what;
         for (size_t s = 0; s < c.rates.size(); ++s)
         {
             const CDataChannel* channel = f.block.FindDataChannel(static_cast<int32_t>(s));
             ASSERT_NE(channel, nullptr);
-            ASSERT_GE(channel->GetSampleCount(), c.points) << c.what;
+            ASSERT_EQ(channel->GetSampleCount(), c.points) << c.what;
+            if (c.rates[s] != c.blockRate)
+                continue; // the converted signal's values: BandLimitedResamplerTest, and below
             for (int i = 0; i < c.points; ++i)
-            {
-                // For 250 into 500 that is i / 2: every sample twice.
-                const int source = static_cast<int>((static_cast<int64_t>(i) + c.lead + 1) * c.num / c.den) - 1;
-                const double expected = static_cast<double>(s) * 1000.0 + source / 4;
-                // 16 bits over +-10000: 0.31 per step (the writer truncates).
-                ASSERT_NEAR(channel->GetSample(i), expected, 0.31) << c.what << " sample " << i;
-            }
+                ASSERT_NEAR(channel->GetSample(i), static_cast<double>(s) * 1000.0 + i / 4, 0.31)
+                    << c.what << " sample " << i;
         }
         // The block folder holds the block as a recording leaves it.
         for (const char* name : {"marks.txt", "blk_setting.txt", "CH000.dat"})
@@ -619,7 +624,7 @@ TEST(BlockEDFTest, LongFilesImportAcrossTheirWholeLength)
         double blockRate;
     };
     const std::vector<Case> cases = {
-        {"24-bit, equal rate and doubled", EDFLIB_FILETYPE_BDFPLUS, {100000, 50000, 1000}, 30, 100000.0},
+        {"24-bit, equal rate and slower ones", EDFLIB_FILETYPE_BDFPLUS, {100000, 50000, 1000}, 30, 100000.0},
         {"16-bit, many signals", EDFLIB_FILETYPE_EDFPLUS, {4000, 4000, 4000, 4000, 2000, 2000, 2000, 2000}, 200, 4000.0},
     };
     for (const Case& c : cases)
@@ -685,23 +690,35 @@ TEST(BlockEDFTest, LongFilesImportAcrossTheirWholeLength)
             const CDataChannel* channel = block.FindDataChannel(static_cast<int32_t>(sig));
             ASSERT_NE(channel, nullptr);
             ASSERT_GE(channel->GetSampleCount(), points) << c.what;
-            // A signal at the block rate gives sample i; one at half the rate gives each sample twice.
-            const int stretch = static_cast<int>(c.blockRate) / c.rates[sig];
+            for (int64_t k = 0; k < count; k += 997)
+            {
+                const int64_t d = dmin + (k * 7919 + static_cast<int64_t>(sig) * 131) % (int64_t{dmax} - dmin + 1);
+                const double physical = static_cast<double>(d - dmin) * (800.0 + static_cast<double>(sig)) /
+                                            (static_cast<double>(dmax) - dmin) -
+                                        300.0;
+                ASSERT_NEAR(library[static_cast<size_t>(k)], physical, 1e-9 * 800.0) << c.what;
+            }
+            // A signal at the block rate gives sample i. One at another rate is the whole
+            // signal in order, converted as a whole: what the converter makes of
+            // EDFlib's own reading (the conversion itself is checked against scipy in
+            // BandLimitedResamplerTest).
+            std::vector<float> expected(library.begin(), library.end());
+            if (c.rates[sig] != c.blockRate)
+            {
+                const std::vector<float> in = expected;
+                wxString error;
+                ASSERT_TRUE(CBandLimitedResampler::Resample(in.data(), in.size(), c.rates[sig], c.blockRate,
+                                                            static_cast<size_t>(points), expected, error))
+                    << error;
+            }
             int mismatches = 0;
             for (int32_t i = 0; i < points && mismatches < 5; ++i)
-            {
-                const int64_t k = stretch == 1 ? i : i / stretch;
-                const int64_t d = dmin + (k * 7919 + static_cast<int64_t>(sig) * 131) % (int64_t{dmax} - dmin + 1);
-                const double physical =
-                    static_cast<double>(d - dmin) * (800.0 + static_cast<double>(sig)) / (static_cast<double>(dmax) - dmin) - 300.0;
-                ASSERT_NEAR(library[static_cast<size_t>(k)], physical, 1e-9 * 800.0) << c.what;
-                if (channel->GetSample(i) != static_cast<float>(library[static_cast<size_t>(k)]))
+                if (channel->GetSample(i) != expected[static_cast<size_t>(i)])
                 {
                     ++mismatches;
                     ADD_FAILURE() << c.what << " signal " << sig << " sample " << i << ": " << channel->GetSample(i)
-                                  << " instead of " << library[static_cast<size_t>(k)];
+                                  << " instead of " << expected[static_cast<size_t>(i)];
                 }
-            }
         }
         edfclose_file(header.handle);
     }

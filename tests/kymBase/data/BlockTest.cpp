@@ -218,11 +218,6 @@ TEST(BlockTest, SmallRecordsDefaultsAndCopies)
     EXPECT_TRUE(q.m_titles.empty());
     EXPECT_EQ(q.m_file_rate, 100.0f);
 
-    EXPECT_EQ(StandardSpeed(300.0), 500.0);
-    EXPECT_EQ(StandardSpeed(1000.0), 1000.0);
-    EXPECT_EQ(StandardSpeed(0.5), 1.0);
-    EXPECT_EQ(StandardSpeed(3e6), 3e6);
-
     CSegmentExportData s;
     EXPECT_EQ(s.m_channel, 0);
     s.m_mark_text = "Stim";

@@ -6,7 +6,7 @@
 #include "SourcePlusOneSettings.h"
 
 #include "../analysis/SyntheticEcg.h"
-#include "RecordingOracle.h"
+#include "PlaceAnalysisDisplay.h"
 #include "analysis/ECGBeatRecord.h"
 #include "analysis/SpikeClassWindow.h"
 #include "support/TempDir.h"
@@ -57,16 +57,7 @@ struct CursorRunsFixture
             samples.assign(blocks[b].begin(), blocks[b].end());
         }
         module.UpdateBlockList();
-        // Display channels, so that the display can be placed.
-        CAcquisitionSettings shown;
-        recording_oracle::SelectThreeChannels(shown, 1000.0);
-        module.GetAcquisitionSettings() = shown;
-        module.OnAcquisitionSettingsChanged(false);
-        double start = displayStart;
-        double span = 0.1;
-        EXPECT_EQ(module.FillDisplayChannels(start, span), 0);
-        EXPECT_NEAR(module.GetDisplayStart(), displayStart, 1e-9);
-        module.GetAcquisitionSettings() = SourcePlusOneSettings(1000.0, static_cast<int>(blocks.front().size()));
+        PlaceAnalysisDisplay(module, 1000.0, displayStart, SourcePlusOneSettings(1000.0, static_cast<int>(blocks.front().size())));
     }
 };
 
@@ -132,6 +123,26 @@ TEST(DataModuleCursorRuns, SpikesOnlyBetweenTheCursorsOfTheBlockUnderTheDisplayE
         }
         EXPECT_EQ(waveforms.size(), c.expected.size());
     }
+}
+
+// The cursors are display positions: at a display rate of 500 Hz over the 1 kHz blocks,
+// with the display 0.2 s into the second block, cursors 30 and 245 are 1.26 s and 1.69 s,
+// samples 260 to 690 of that block (not 230 to 445, as counting display points as block
+// samples would give): the spikes at 400 and 550.
+TEST(DataModuleCursorRuns, SpikeCursorsOfADisplaySlowerThanTheBlock)
+{
+    CursorRunsFixture f({SpikeBlock(0.0f), SpikeBlock(0.0f)}, 1.2);
+    DisplayState().SetDisplayRate(DisplayState().m_num_data_points, 500.0f);
+    std::vector<int32_t> positions;
+    std::vector<SpikeRecord> records;
+    std::vector<CSampleStore> waveforms;
+    wxDateTime start;
+    double blockStart = -1.0;
+    EXPECT_EQ(f.module.AnalyzeBlocksSpikes(start, 128, positions, records, waveforms, 30, 245,
+                                           SPIKES_BETWEEN_CURSORS, nullptr, blockStart),
+              0);
+    EXPECT_EQ(positions, (std::vector<int32_t>{400, 550}));
+    EXPECT_DOUBLE_EQ(blockStart, 1.0);
 }
 
 TEST(DataModuleCursorRuns, SpikesOverEveryBlockRunOnTheRecordingAxis)

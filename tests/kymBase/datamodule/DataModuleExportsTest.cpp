@@ -271,8 +271,8 @@ TEST(DataModuleExportsTest, EDFImportSetsUpTheInputsFromTheSignals)
         int rate;
         double speed;
     };
-    // 256 samples per second make a 500-Hz block; 1000 stays 1000.
-    for (const Case& c : std::vector<Case>{{"256", 256, 500.0}, {"1000", 1000, 1000.0}})
+    // The block takes the file's rate, whatever it is.
+    for (const Case& c : std::vector<Case>{{"256", 256, 256.0}, {"360", 360, 360.0}, {"1000", 1000, 1000.0}})
     {
         ExportFixture f(1);
         f.module.GetAcquisitionSettings().m_ain_settings.assign(8, CChannelUnitsSettings());

@@ -1,13 +1,16 @@
-// Text files imported by the data module as blocks: rate conversion worked out by
-// hand from the tick rule, a file slower than the block filtered as scipy filters
-// it, header rows and columns, delimiters and decimal commas, words where numbers
-// belong, a time column whose jumps start new blocks (and one that jumps past any
-// date, refused), and a file's columns added to the last block as channels (padded
-// when short, cut when long).
+// Text files imported by the data module as blocks: one sample a line at the
+// file's own rate; a block of another rate gets the lines converted band-limited,
+// as scipy converts them (and says so); header rows and columns, delimiters and
+// decimal commas, words where numbers belong, a time column whose jumps start new
+// blocks (and one that jumps past any date, refused), the program's own text export
+// read back sample for sample (its time column's rounding no jump), and a file's
+// columns added to the last block as channels (padded when short, cut when long).
 #include "datamodule/DataModule.h"
 
+#include "data/ExportParameters.h"
 #include "support/CommaLocale.h"
-#include "support/IndependentImportReference.h"
+#include "support/ExportBlock.h"
+#include "support/IndependentSignals.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +19,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <wx/wfstream.h>
 #include <functional>
 #include <iterator>
 #include <string>
@@ -88,11 +92,6 @@ TEST(DataModuleTextImportTest, LinesBecomeSamples)
     const std::vector<Case> cases = {
         {"equal rates", "1\n2\n3\n", 1, 0, 0, 100, 100, "\t", L'.', 0, 0, {{1, 2, 3}}},
         {"two header lines", "a\nb\n1\n2\n", 1, 2, 0, 100, 100, "\t", L'.', 0, 0, {{1, 2}}},
-        // 50 into 30: read step 3, emit step 5; lines 0 to 9 are read at ticks 4, 7,
-        // ..., 31, emits fall at 6, 11, 16, 21, 26, 31 (a read at the same tick first),
-        // and the read due at 34 ends the file before the emit at 36.
-        {"50 into 30", "0\n1\n2\n3\n4\n5\n6\n7\n8\n9\n", 1, 0, 0, 50, 30, "\t", L'.', 0, 0,
-         {{0, 2, 4, 5, 7, 9}}},
         {"an empty field between tabs", "1.5\t\t2.5\n", 3, 0, 0, 100, 100, "\t", L'.', 0, 1, {{0}}},
         {"the third column after the empty one", "1.5\t\t2.5\n", 3, 0, 0, 100, 100, "\t", L'.', 0, 2, {{2.5}}},
         {"blanks run together", "1.5   2.5\n", 2, 0, 0, 100, 100, " ", L'.', 0, 1, {{2.5}}},
@@ -192,59 +191,141 @@ TEST(DataModuleTextImportTest, ATimeColumnJumpPastAnyDateIsRefused)
     }
 }
 
-// A file slower than the block: its lines are repeated by the tick rule and pass a
-// low-pass at half the file's rate. Worked out by numpy and scipy.
-TEST(DataModuleTextImportTest, ASlowerFileIsFiltered)
+// A block of another rate than the file's (parameters from elsewhere than the
+// dialog, which gives the block the file's rate): the lines are converted as scipy's
+// band-limited conversion converts them, a line and a constant come through as
+// they are, and the import says what it did.
+TEST(DataModuleTextImportTest, AnotherBlockRateConvertsTheLinesBandLimited)
 {
+    CTempDir scratch;
+    std::string error;
+    const std::vector<double> ecg = independent_signals::RealEcg(scratch.Path());
+    ASSERT_FALSE(ecg.empty());
     struct Case
     {
         const char* what;
-        int fileRate, blockRate, lines;
-        std::function<double(int)> value;
+        int fileRate, blockRate, up, down;
+        std::vector<double> lines;
+        bool scipy; // otherwise worked by hand below
     };
+    std::vector<double> ramp, constant, sine;
+    for (int k = 0; k < 90; ++k)
+        ramp.push_back(0.5 * k);
+    constant.assign(60, 2.0);
+    for (int k = 0; k < 3000; ++k)
+        sine.push_back(std::sin(0.3 * k));
     const std::vector<Case> cases = {
-        {"a ramp, 30 into 50", 30, 50, 90, [](int k) { return 0.5 * k; }},
-        {"a step, 30 into 50", 30, 50, 60, [](int k) { return k < 30 ? -1.0 : 3.0; }},
-        {"a sine, 256 into 500", 256, 500, 300, [](int k) { return std::sin(0.3 * k); }},
-        // Equal rates are copied as they are.
-        {"equal rates", 100, 100, 40, [](int k) { return k % 7 - 3.0; }},
+        {"the real ECG, 360 into 500", 360, 500, 25, 18, std::vector<double>(ecg.begin(), ecg.begin() + 3600), true},
+        {"a sine, 256 into 500", 256, 500, 125, 64, sine, true},
+        // Worked by hand: the ramp's samples at the block's times, 0.5 * 30 / 50 a sample.
+        {"a ramp, 30 into 50", 30, 50, 5, 3, ramp, false},
+        {"a constant, 30 into 50", 30, 50, 5, 3, constant, false},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
         TextFixture f;
-        std::vector<double> lines;
         std::string text;
-        for (int k = 0; k < c.lines; ++k)
+        for (const double v : c.lines)
         {
-            lines.push_back(c.value(k));
             char number[64];
-            std::snprintf(number, sizeof number, "%.17g\n", lines.back());
+            std::snprintf(number, sizeof number, "%.17g\n", v);
             text += number;
         }
-        std::string error;
-        const std::vector<double> expected =
-            independent_import::ReferenceTextImport(lines, c.fileRate, c.blockRate, f.dir.Path() / "py", error);
-        ASSERT_FALSE(expected.empty()) << error;
-        ASSERT_EQ(f.module.ImportTextFile(f.Parameters(text, 1, c.fileRate, c.blockRate)), 0);
+        CTextImportParameters p = f.Parameters(text, 1, static_cast<float>(c.fileRate), static_cast<float>(c.blockRate));
+        p.m_titles.Add("Lead II");
+        ASSERT_EQ(f.module.ImportTextFile(p), 0);
         const std::vector<std::vector<float>> samples = f.Samples(0);
         ASSERT_EQ(samples.size(), 1u);
-        ASSERT_EQ(samples[0].size(), expected.size());
-        for (size_t i = 0; i < expected.size(); ++i)
-            ASSERT_NEAR(samples[0][i], expected[i], 1e-5 * (1.0 + std::abs(expected[i]))) << i;
+        // The same span at the block's rate.
+        ASSERT_EQ(samples[0].size(), c.lines.size() * c.blockRate / c.fileRate);
+        EXPECT_EQ(f.module.GetBlockList().front().GetRate(), c.blockRate);
+        std::vector<double> expected;
+        if (c.scipy)
+            expected = independent_signals::BandLimitedReference(c.lines, c.up, c.down, scratch.Path(), error);
+        else
+            for (size_t i = 0; i < samples[0].size(); ++i)
+                expected.push_back(c.lines[0] + (c.lines[1] - c.lines[0]) * c.fileRate / c.blockRate * i);
+        // scipy counts a part of a sample past the span as one more.
+        ASSERT_GE(expected.size(), samples[0].size()) << error;
+        ASSERT_LE(expected.size(), samples[0].size() + 1);
+        // Up to the last line's time; after it scipy extends the signal by its own rule.
+        const double last = static_cast<double>(c.lines.size() - 1) / c.fileRate;
+        for (size_t i = 0; i < expected.size() && static_cast<double>(i) / c.blockRate <= last; ++i)
+            ASSERT_NEAR(samples[0][i], expected[i], c.scipy ? 0.004 : 1e-5) << i;
+        const std::vector<wxString>& notes = f.module.GetLastImportNotes();
+        ASSERT_EQ(notes.size(), 1u);
+        EXPECT_EQ(notes[0], wxString::Format("Column 1 (\"Lead II\") of in.txt was read at %d samples/s; it was "
+                                             "converted to the block's %d samples/s by band-limited sinc "
+                                             "interpolation (libsamplerate, best quality).",
+                                             c.fileRate, c.blockRate));
     }
-    // 30 lines at 30 a second last 1 s at 50 samples a second.
+    // At the file's own rate every line is a sample, as it stands, and nothing is said.
     TextFixture f;
-    std::string text;
-    for (int k = 0; k < 30; ++k)
-        text += "2\n";
-    ASSERT_EQ(f.module.ImportTextFile(f.Parameters(text, 1, 30, 50)), 0);
-    EXPECT_EQ(f.module.GetBlockList().front().GetPointCount(), 50);
-    EXPECT_DOUBLE_EQ(f.module.GetTotalTime(), 1.0);
-    // A constant comes through a low-pass of unit gain unchanged.
-    const std::vector<std::vector<float>> constant = f.Samples(0);
-    for (float v : constant[0])
-        ASSERT_NEAR(v, 2.0f, 1e-5f);
+    ASSERT_EQ(f.module.ImportTextFile(f.Parameters("0.1\n-0.2\n0.3\n", 1, 360, 360)), 0);
+    EXPECT_EQ(f.Samples(0), (std::vector<std::vector<float>>{{0.1f, -0.2f, 0.3f}}));
+    EXPECT_TRUE(f.module.GetLastImportNotes().empty());
+}
+
+// The program's own text export (values and times as %g writes them) read back at
+// the rate typed: every sample as written, in one block. The time column is
+// written with six significant digits: from 1000 s on its steps at 360 a second
+// are 0 or 0.01 s, which is no jump.
+TEST(DataModuleTextImportTest, TextExportsComeBackSampleForSample)
+{
+    CTempDir scratch;
+    std::string error;
+    const std::vector<double> ecg = independent_signals::RealEcg(scratch.Path());
+    ASSERT_FALSE(ecg.empty());
+    struct Case
+    {
+        const char* what;
+        double rate;
+        size_t samples;
+        bool time;
+    };
+    const Case cases[] = {
+        {"360 a second with a time column", 360, 36000, true},
+        {"360 a second without", 360, 36000, false},
+        {"256 a second with a time column", 256, 25600, true},
+        {"20 minutes at 360 a second", 360, 432000, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::vector<float> values;
+        for (size_t i = 0; i < c.samples; ++i)
+            values.push_back(static_cast<float>(ecg[i % ecg.size()]));
+        CExportBlock block(c.rate, {{"ECG", "mV", values}});
+        TextFixture f;
+        const auto path = f.dir.Path() / "export.txt";
+        {
+            wxFFileOutputStream out(wxString::FromUTF8(path.string()), "wb");
+            ASSERT_TRUE(out.IsOk());
+            ExportParameters options;
+            options.include_time = c.time;
+            double start = 0.0, duration = 1e9;
+            ASSERT_EQ(block.block.ExportText(out, "\t", block.channels, start, duration, options), 0);
+        }
+        CTextImportParameters p;
+        p.m_file_name = wxString::FromUTF8(path.string());
+        p.m_channel_count = 1;
+        p.m_file_rate = static_cast<float>(c.rate);
+        p.m_standard_speed = static_cast<float>(c.rate);
+        p.m_starting_row = 1;
+        p.m_starting_column = c.time ? 1 : 0;
+        p.m_delimiters = "\t";
+        p.m_discontinuous = c.time ? 1 : 0;
+        ASSERT_EQ(f.module.ImportTextFile(p), 0);
+        ASSERT_EQ(f.module.GetBlockList().size(), 1u);
+        EXPECT_EQ(f.module.GetBlockList().front().GetRate(), c.rate);
+        const std::vector<float> back = f.Samples(0)[0];
+        ASSERT_EQ(back.size(), values.size());
+        // Six significant digits.
+        for (size_t i = 0; i < values.size(); ++i)
+            ASSERT_NEAR(back[i], values[i], 5e-6 * std::abs(values[i]) + 1e-7) << i;
+        EXPECT_TRUE(f.module.GetLastImportNotes().empty());
+    }
 }
 
 TEST(DataModuleTextImportTest, FailuresAddNoBlock)
@@ -327,8 +408,9 @@ TEST(DataModuleTextImportTest, AppendedChannelsArePaddedOrCutToTheBlock)
         {"shorter", "7\n8\n", 10, {7, 8, 0, 0, 0}},
         {"as long", "7\n8\n9\n10\n11\n", 10, {7, 8, 9, 10, 11}},
         {"longer", "7\n8\n9\n10\n11\n12\n13\n", 10, {7, 8, 9, 10, 11}},
-        // 5 lines a second into 10: every line twice, no filter.
-        {"slower", "7\n8\n", 5, {7, 7, 8, 8, 0}},
+        // 5 lines a second into 10: the line through the two at the block's times
+        // (0, 0.1, 0.2 s), its last value held over the last line's interval, then 0.
+        {"slower", "7\n8\n", 5, {7, 7.5, 8, 8, 0}},
         {"a word", "7\nx\n9\n", 10, {7, 0, 9, 0, 0}},
     };
     for (const Case& c : cases)
@@ -341,7 +423,12 @@ TEST(DataModuleTextImportTest, AppendedChannelsArePaddedOrCutToTheBlock)
         COnlineBlock& block = f.module.GetBlockList().back();
         EXPECT_EQ(block.GetPointCount(), 5);
         EXPECT_EQ(block.GetRate(), 10.0);
-        EXPECT_EQ(f.Samples(2)[0], c.expected);
+        const std::vector<float> added = f.Samples(2)[0];
+        ASSERT_EQ(added.size(), c.expected.size());
+        for (size_t i = 0; i < added.size(); ++i)
+            EXPECT_NEAR(added[i], c.expected[i], 1e-5) << i;
+        // Only a file of another rate than the block's is converted, and said.
+        EXPECT_EQ(f.module.GetLastImportNotes().size(), c.fileRate == 10 ? 0u : 1u);
         EXPECT_EQ(f.Samples(0)[0], (std::vector<float>{1, 2, 3, 4, 5}));
         EXPECT_EQ(f.Samples(1)[0], (std::vector<float>{10, 20, 30, 40, 50}));
         EXPECT_EQ(block.GetAcquisitionSettings().m_ain_settings[2].GetTitle(), "Flow");
