@@ -316,13 +316,29 @@ void CECGcalculationsdialog::DetectBeats()
     float thresholdLine = 0.0f;
     if (fixed)
     {
-        // The detector's peak over the selection, divided by the sensitivity.
+        // The detector's peak over the range analysed (the selection, the block or the
+        // file: the blocks' own samples, whatever the display holds), divided by the
+        // sensitivity. Each block's pass runs a detector of its own, so does this.
         m_detector_peak = 0.0;
-        CBeatDetector detector;
-        for (int i = m_range_start; i < m_range_end; ++i)
+        if (m_document)
         {
-            const float t = static_cast<float>(UpdateBeatDetector(detector, m_display_channel->GetDisplayValue(i)));
-            m_detector_peak = std::max(m_detector_peak, static_cast<double>(t));
+            CDataModule& module = m_document->GetDataModule();
+            const double range = p[ECGSetting::DataRange];
+            const std::vector<SAnalysisPiece> pieces =
+                range >= 1.0 ? module.BlockRangePieces(range == 2.0)
+                             : module.DisplayRangePieces(m_range_start, m_range_end);
+            for (const SAnalysisPiece& piece : pieces)
+            {
+                const CSampleStore* store = module.PieceSamples(piece, m_channel_index);
+                if (!store)
+                    continue;
+                CBeatDetector detector;
+                const int64_t to = std::min<int64_t>(piece.to, static_cast<int64_t>(store->size()));
+                for (int64_t i = piece.from; i < to; ++i)
+                    m_detector_peak = std::max(m_detector_peak,
+                                               static_cast<double>(static_cast<float>(
+                                                   UpdateBeatDetector(detector, (*store)[static_cast<size_t>(i)]))));
+            }
         }
         const double sensitivity =
             p[ECGSetting::ThresholdSensitivity] >= 1.0 ? p[ECGSetting::ThresholdSensitivity] : 2.0;

@@ -379,8 +379,6 @@ TEST_F(ECGCalculationsDialogTest, FindsTheBeatsOfARealEcgAtEveryRate)
                 EXPECT_TRUE(report.Contains("left out")) << report;
             }
         }
-        dialog->Destroy();
-        wxTheApp->ProcessPendingEvents();
     }
 }
 
