@@ -17,6 +17,8 @@
 
 namespace
 {
+// The units of a record that nobody gave units to.
+const wxString DEFAULT_UNITS = wxS("Volt");
 const wxString KEY_GENERAL = wxS("GENERAL");
 const wxString KEY_COLOR = wxS("CHANNEL_COLOR");
 const wxString KEY_OPTIONS = wxS("CHANNEL_OPTIONS");
@@ -143,7 +145,7 @@ void NormaliseParameters(std::vector<float>& list)
 }
 } // namespace
 
-CChannelUnitsSettings::CChannelUnitsSettings() : m_units(wxS("Volt")), m_hardware_units(wxS("Volt"))
+CChannelUnitsSettings::CChannelUnitsSettings() : m_units(DEFAULT_UNITS), m_hardware_units(DEFAULT_UNITS)
 {
     SetDefaults();
 }
@@ -317,9 +319,18 @@ int CChannelUnitsSettings::AttachHardwareChannel(CHardwareChannel* channel)
     if (channel)
     {
         channel->FillOptions(m_option_names, m_option_type, m_modes);
-        m_hardware_units = channel->GetModeUnits();
+        TakeHardwareUnits(channel->GetModeUnits());
     }
     return 0;
+}
+
+void CChannelUnitsSettings::TakeHardwareUnits(const wxString& units)
+{
+    const bool untouched = m_units == m_hardware_units ||
+                           (m_units == DEFAULT_UNITS && m_slope == 1.0 && m_offset == 0.0);
+    m_hardware_units = units;
+    if (untouched)
+        m_units = units;
 }
 
 bool CChannelUnitsSettings::TakeModeRange()

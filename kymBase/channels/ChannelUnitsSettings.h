@@ -70,6 +70,11 @@ public:
     void SetUnits(const wxString& units) { m_units = units; }
     const wxString& GetHardwareUnits() const { return m_hardware_units; }
     void SetHardwareUnits(const wxString& units) { m_hardware_units = units; }
+    // The units of the hardware channel's current mode, as the recording gives
+    // them. The units shown follow them while the user has given none of their
+    // own: while they are the hardware units, or the untouched "Volt" of a
+    // record made before they followed (slope 1, offset 0).
+    void TakeHardwareUnits(const wxString& units);
     const wxString& GetDefaultTitle() const { return m_default_title; }
     void SetDefaultTitle(const wxString& title) { m_default_title = title; }
     double GetTop() const { return m_top; }
