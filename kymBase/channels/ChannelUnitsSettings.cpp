@@ -169,7 +169,8 @@ CChannelUnitsSettings::CChannelUnitsSettings(const CChannelUnitsSettings& other)
       m_norm_force(other.m_norm_force),
       m_norm_parameters(other.m_norm_parameters),
       m_title(other.m_title),
-      m_label(other.m_label)
+      m_label(other.m_label),
+      m_range_from_data(other.m_range_from_data)
 {
     if (m_hardware_channel)
         m_hardware_channel->SetModes(m_modes);
@@ -198,6 +199,7 @@ CChannelUnitsSettings& CChannelUnitsSettings::operator=(const CChannelUnitsSetti
     m_norm_force = other.m_norm_force;
     m_norm_parameters = other.m_norm_parameters;
     m_label = other.m_label;
+    m_range_from_data = other.m_range_from_data;
     if (m_hardware_channel)
         m_hardware_channel->SetModes(m_modes);
     return *this;
@@ -224,6 +226,7 @@ void CChannelUnitsSettings::SetDefaults()
     m_modes.clear();
     m_hardware_channel = nullptr;
     m_chart_function_index = 0;
+    m_range_from_data = false;
 }
 
 void CChannelUnitsSettings::SetErgDefaults()
