@@ -6,6 +6,7 @@
 #include "analysis/KymOnlineCalcData.h"
 #include "computed/KymOnlineGenericCalcFn.h"
 #include "datamodule/DataModule.h"
+#include "datamodule/ExperimentSettings.h"
 #include "foundation/ResultCodes.h"
 
 #include "RecordingOracle.h"
@@ -174,6 +175,12 @@ TEST_F(DataModuleOnlineCalcTest, AnUnsetBloodPressureBarProposesThePressureChann
     EXPECT_FALSE(m_module->ProposeBPCalculation(2));
     EXPECT_EQ(bp.m_channels, std::vector<int32_t>{ANALOG});
     EXPECT_FALSE(m_module->ProposeBPCalculation(8)) << "there are eight bars";
+    // So is the set-up a settings file gives, even one saved from a proposal.
+    ASSERT_TRUE(m_module->ProposeBPCalculation(1));
+    const CExperimentSettings saved = m_module->CaptureExperimentSettings();
+    m_module->ApplyExperimentSettings(saved);
+    EXPECT_FALSE(Set(3).m_proposed);
+    EXPECT_FALSE(m_module->ProposeBPCalculation(1));
 
     // Not while recording: the worker reads the record.
     bp.Reset();
