@@ -87,6 +87,32 @@ bool COnlineResultBar::CreateBar(wxWindow* parent, wxWindowID id, const wxPoint&
     return true;
 }
 
+void COnlineResultBar::ShowHint(const wxString& hint)
+{
+    if (hint.empty() && !m_hint)
+        return;
+    if (!m_hint)
+    {
+        m_hint = new wxStaticText(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, wxST_ELLIPSIZE_END,
+                                  wxS("hint"));
+        m_hint->SetForegroundColour(wxColour(160, 0, 0));
+        GetSizer()->Add(m_hint, 1, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    }
+    const bool show = !hint.empty();
+    if (show == m_hint->IsShown() && hint == m_hint->GetLabel())
+        return;
+    m_hint->SetLabel(hint);
+    m_hint->SetToolTip(hint);
+    m_hint->Show(show);
+    m_sheet->Show(!show);
+    Layout();
+}
+
+wxString COnlineResultBar::GetHint() const
+{
+    return m_hint && m_hint->IsShown() ? m_hint->GetLabel() : wxString();
+}
+
 void COnlineResultBar::TakeValueFormat()
 {
     // The precision comes from a settings file: a huge one must not make a

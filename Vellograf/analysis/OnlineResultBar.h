@@ -57,6 +57,8 @@ public:
     // The document whose data module holds the calculation (null: none).
     void SetDocument(CVgfDocument* document) { m_document = document; }
     CVgfDocument* GetDocument() const { return m_document; }
+    // The sentence shown in place of the result row; empty while the row shows.
+    wxString GetHint() const;
 
     wxStaticText* m_label = nullptr;
     wxScrollBar* m_scroll_bar = nullptr;
@@ -119,6 +121,8 @@ protected:
     bool RunSetup(bool updateOnly, const std::function<int()>& edit);
     // "%.<n>f" with n the display settings' data precision, limited to 0..15.
     void TakeValueFormat();
+    // A sentence in place of the result row (why there is none); empty: the row again.
+    void ShowHint(const wxString& hint);
     // The value row in m_font_size points, the sheet as high as the row needs.
     void ApplyFontSize();
     // Columns and rows fitted, spare width shared among the columns.
@@ -144,6 +148,7 @@ private:
 
     ControlIds m_ids;
     kymBitmapButton* m_menu_button = nullptr;
+    wxStaticText* m_hint = nullptr;
     wxString m_confirmed_path;
     wxString m_refused_path;
     wxString m_failed_path;

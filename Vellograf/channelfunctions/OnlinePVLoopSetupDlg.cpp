@@ -367,6 +367,7 @@ void COnlinePVLoopSetupDlg::GetSettings(CKymOnlineCalcData& record, CCompChannel
 
     record.m_rangeSettings1 = m_sources.units ? m_sources.units(pressure) : nullptr;
     record.m_kind = m_kind;
+    record.m_proposed = false;
     if (m_average_mode->GetSelection() == AVERAGE_TIME)
         record.m_window = -(m_seconds->GetValue() + 60 * m_average_count->GetValue());
     else

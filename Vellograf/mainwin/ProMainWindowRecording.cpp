@@ -6,6 +6,7 @@
 #include "acquisition/AcquisitionModule.h"
 #include "acquisition/Device.h"
 #include "analysis/KymOnlineCalcData.h"
+#include "analysis/bloodpressure/BPBarPanel.h"
 #include "analysis/metabolic/MetabolicBarPanel.h"
 #include "analysis/osb/OSBBarPanel.h"
 #include "analysis/pvloop/PVLoopBarPanel.h"
@@ -46,7 +47,13 @@ void CProMainWindow::CopyOnlineCalcSwitches()
     };
     set(0, m_pv_loop_bar);
     for (size_t i = 0; i < m_bp_bars.size(); ++i)
+    {
         set(1 + i, m_bp_bars[i]);
+        // The channels may have changed since the bar proposed its set-up.
+        if (m_bp_bars[i] && m_bp_bars[i]->IsShown() &&
+            m_doc->GetDataModule().ProposeBPCalculation(static_cast<int>(i)))
+            static_cast<CBPBarPanel*>(m_bp_bars[i])->OnCalculationSetup(true);
+    }
     set(9, m_metabolic_bars[0]);
     // A shown bar switches it on; a hidden one leaves it as it was.
     if (m_metabolic_bars[1] && m_metabolic_bars[1]->IsShown())

@@ -171,6 +171,10 @@ bool CProMainWindow::ShowBPPanel(int index, bool show, bool)
     ShowToolPanel(bar, show);
     if (show)
     {
+        // A bar nobody set up watches the pressure it finds, so that its first
+        // recording has results.
+        if (m_doc)
+            m_doc->GetDataModule().ProposeBPCalculation(index);
         bar->SetDocument(m_doc);
         bar->OnCalculationSetup(true);
         Layout();

@@ -1,20 +1,28 @@
 #pragma once
 // A demonstration playback file the program makes itself: one minute of
-// synthetic ECG, arterial blood pressure and respiration, three channels at
-// 250 samples per second, so that the recording road can be tried without a
-// recorder.
+// synthetic ECG, arterial blood pressure and respiration of one resting
+// subject (the heart of CSimulatedHeart: 72 beats a minute that drift slowly
+// and quicken on inspiration, 15 breaths a minute), three channels at 250
+// samples per second, so that the recording road can be tried without a
+// recorder. The minute holds whole beats and breaths: played again and again
+// it shows no seam.
 #include <vector>
 
 #include <wx/string.h>
 
 struct DemoPlaybackLayout
 {
-    // ECG (2 V per mV), blood pressure (30 mV per mmHg), respiratory flow
-    // (4 V per L/s): the voltages a recorder's inputs see, within +-5 V.
+    // ECG in mV (P, QRS and T waves), arterial pressure in mmHg (about 120/80
+    // with its dicrotic notch) and lung volume above the resting level in L
+    // (tidal volume about half a litre); each channel named in the file, with
+    // its units and the range a chart opens on.
     static constexpr int CHANNELS = 3;
     static constexpr int SPEED = 250;    // samples per second per channel
     static constexpr int SECONDS = 60;
     static constexpr int FRAMES = SPEED * SECONDS;
+    static constexpr int ECG = 0;
+    static constexpr int PRESSURE = 1;
+    static constexpr int RESPIRATION = 2;
 };
 
 // The samples of the file, frame after frame (channel values interleaved),

@@ -563,7 +563,7 @@ int CDevice::DeviceSetup(CAcquisitionSettings& settings, int framesPerRead, int 
         // as the settings were given it when the recorder was found.
         entry.SetDefaultTitle(channel.GetName() == wxS("-") ? NumberedTitle(_("Raw Ch"), static_cast<int>(i) + 1)
                                                            : channel.GetName());
-        entry.SetHardwareUnits(channel.GetModeUnits());
+        entry.TakeHardwareUnits(channel.GetModeUnits());
     }
     if (m_is_last)
         ClearBitsFrom(settings.m_analog_used, m_first_analog + static_cast<int>(m_analog_channels.size()), 63);
@@ -582,7 +582,7 @@ int CDevice::DeviceSetup(CAcquisitionSettings& settings, int framesPerRead, int 
         ++m_active_output_count;
         m_active_outputs.push_back(&channel);
         entry.SetDefaultTitle(NumberedTitle(_("Stim"), static_cast<int>(i) + 1));
-        entry.SetHardwareUnits(channel.GetModeUnits());
+        entry.TakeHardwareUnits(channel.GetModeUnits());
     }
     if (m_is_last)
         ClearBitsFrom(settings.m_dac_used, m_first_output + static_cast<int>(m_output_channels.size()), 31);
@@ -602,7 +602,7 @@ int CDevice::DeviceSetup(CAcquisitionSettings& settings, int framesPerRead, int 
         ++m_active_din_count;
         m_active_dins.push_back(&channel);
         entry.SetDefaultTitle(NumberedTitle(_("Digital Input"), static_cast<int>(i) + 1));
-        entry.SetHardwareUnits(wxS("#"));
+        entry.TakeHardwareUnits(wxS("#"));
     }
     if (m_is_last)
         ClearBitsFrom(settings.m_din_used, m_first_din + static_cast<int>(m_din_channels.size()), 3);
@@ -822,7 +822,7 @@ int CDevice::GetDeviceAcquisitionSettings(CAcquisitionSettings& settings)
             entry.SetDefaultTitle(shortName);
             entry.SetLabel(shortName);
         }
-        entry.SetHardwareUnits(wxS("#"));
+        entry.TakeHardwareUnits(wxS("#"));
         for (size_t k = 1; k < 4 && k < settings.m_din_settings.size(); ++k)
         {
             settings.m_din_used &= ~(uint32_t{1} << k);

@@ -48,6 +48,33 @@ wxArrayString HeaderWords(const wxString& line)
     return wxStringTokenize(line, wxS(" \t"), wxTOKEN_STRTOK);
 }
 
+// The fields after a header line's first word: split at tabs when a tab
+// follows that word anywhere (names and units may hold blanks), else at
+// blanks; each field without surrounding white space and cut to `limit`
+// characters.
+std::vector<wxString> HeaderFields(const wxString& line, size_t limit)
+{
+    wxString rest = line;
+    rest.Trim(false);
+    const size_t end = rest.find_first_of(wxS(" \t"));
+    rest = end == wxString::npos ? wxString() : rest.substr(end);
+    const bool tabs = rest.Contains(wxS("\t"));
+    rest.Trim(false);
+    rest.Trim(true);
+    std::vector<wxString> fields;
+    if (rest.empty())
+        return fields;
+    const wxArrayString parts =
+        wxStringTokenize(rest, tabs ? wxS("\t") : wxS(" "), tabs ? wxTOKEN_RET_EMPTY_ALL : wxTOKEN_STRTOK);
+    for (wxString part : parts)
+    {
+        part.Trim(false);
+        part.Trim(true);
+        fields.push_back(part.Left(limit));
+    }
+    return fields;
+}
+
 int SecondWordAsInteger(const wxArrayString& words)
 {
     return words.size() > 1 ? LeadingInteger(words[1]) : 0;
@@ -152,7 +179,8 @@ void CKymFileDevice::SetUpModel(int model)
     BuildChannels(m_file_channels, {}, 0);
 }
 
-void CKymFileDevice::BuildChannels(int count, const std::vector<wxString>& names, int defaultConverter)
+void CKymFileDevice::BuildChannels(int count, const std::vector<wxString>& names, int defaultConverter,
+                                   const std::vector<PlaybackChannelInfo>& info)
 {
     // Rebuilding the table invalidates the active list that DeviceSetup made
     // from it: the device reads nothing until it is set up again.
@@ -172,14 +200,18 @@ void CKymFileDevice::BuildChannels(int count, const std::vector<wxString>& names
     {
         CAnalogInChannel& channel = m_analog_channels[i];
         channel.SetModeCount(1, 0);
-        // One volt per file unit: the file's values arrive unchanged.
-        ChannelModeInfo info{5.0f, -5.0f, 1.0, 1.0, 0.0, 0.0, 1, wxS("Volts"), wxS("BNC"), 1};
+        const PlaybackChannelInfo given = i < info.size() ? info[i] : PlaybackChannelInfo{};
+        const wxString units = given.units.empty() ? wxString(wxS("Volts")) : given.units;
+        if (!given.name.empty())
+            channel.SetName(given.name);
+        // One file value per unit: the file's values arrive unchanged.
+        const ChannelModeInfo mode{given.top, given.bottom, 1.0, 1.0, 0.0, 0.0, 1, units, wxS("BNC"), 1};
         if (i < names.size())
-            channel.AddMode(info, wxS("Volts"), names[i], -1, -1, 0, 3);
+            channel.AddMode(mode, units, names[i], -1, -1, 0, 3);
         else if (defaultConverter == 0)
-            channel.AppendMode(info);
+            channel.AppendMode(mode);
         else
-            channel.AddMode(info, wxS("Volts"), wxS("BNC"), -1, -1, 0, defaultConverter);
+            channel.AddMode(mode, units, wxS("BNC"), -1, -1, 0, defaultConverter);
     }
 }
 
@@ -201,6 +233,7 @@ int CKymFileDevice::FailLoad(int code, const wxString& why)
     Log(wxString::Format(wxS("CKymFileDevice::LoadPlaybackFile() %s\n"), why));
     m_samples.clear();
     m_samples.shrink_to_fit();
+    m_channel_info.clear();
     m_repeat_count = 0;
     m_file_channels = DEFAULT_FILE_CHANNELS;
     m_speed = DEFAULT_SPEED;
@@ -213,8 +246,15 @@ int CKymFileDevice::FailLoad(int code, const wxString& why)
     return code;
 }
 
-int CKymFileDevice::ReadPlaybackText(wxInputStream& stream, std::vector<wxString>& modeNames)
+int CKymFileDevice::ReadPlaybackText(wxInputStream& stream, std::vector<wxString>& modeNames,
+                                     std::vector<PlaybackChannelInfo>& info)
 {
+    // The channels a line speaks of, as many as a file may have.
+    const auto describe = [&info](size_t count) {
+        if (info.size() < std::min(count, static_cast<size_t>(MAX_FILE_CHANNELS)))
+            info.resize(std::min(count, static_cast<size_t>(MAX_FILE_CHANNELS)));
+        return info.size();
+    };
     // UTF-8 as every text of the system: ASCII then costs no converter call per
     // character, and a text held in memory is read in runs.
     wxCLocaleTextInputStream text(stream, wxS(" \t"), wxConvUTF8);
@@ -226,6 +266,37 @@ int CKymFileDevice::ReadPlaybackText(wxInputStream& stream, std::vector<wxString
         const wxArrayString words = HeaderWords(line);
         if (line.Contains(wxS("END_HEADER")))
             break;
+        // The descriptions of the channels are known by their first word, so
+        // that a name or unit that holds an older key's word is no such line;
+        // readers of before skip them, as every line they do not know.
+        const wxString key = words.empty() ? wxString() : words[0];
+        if (key == wxS("CH_NAMES") || key == wxS("CH_UNITS"))
+        {
+            const std::vector<wxString> fields = HeaderFields(line, MAX_TEXT_LENGTH);
+            const size_t n = describe(fields.size());
+            for (size_t i = 0; i < n && i < fields.size(); ++i)
+                (key == wxS("CH_NAMES") ? info[i].name : info[i].units) = fields[i];
+            continue;
+        }
+        if (key == wxS("CH_RANGES"))
+        {
+            // Top and bottom of each channel in turn; a pair that is not two
+            // finite numbers in order leaves its channel at -5 to +5.
+            const size_t pairs = (words.size() - 1) / 2;
+            const size_t n = std::min(describe(pairs), pairs);
+            for (size_t i = 0; i < n; ++i)
+            {
+                double top = 0.0, bottom = 0.0;
+                if (words[1 + 2 * i].ToCDouble(&top) && words[2 + 2 * i].ToCDouble(&bottom) && std::isfinite(top) &&
+                    std::isfinite(bottom) && top > bottom && std::fabs(top) < 1e9 && std::fabs(bottom) < 1e9)
+                {
+                    info[i].has_range = true;
+                    info[i].top = static_cast<float>(top);
+                    info[i].bottom = static_cast<float>(bottom);
+                }
+            }
+            continue;
+        }
         if (line.Contains(wxS("SPEED")))
             m_speed = SecondWordAsInteger(words);
         else if (line.Contains(wxS("REPEAT_COUNT")))
@@ -280,12 +351,13 @@ int CKymFileDevice::LoadPlaybackFile(wxInputStream& stream, const wxString& memb
     ResetPlayback();
 
     std::vector<wxString> modeNames;
+    m_channel_info.clear();
     if (memberName.Contains(wxString::FromUTF8(MEMBER_NAME)) && stream.IsOk())
     {
         int result = vgf::RESULT_OK;
         try
         {
-            result = ReadPlaybackText(stream, modeNames);
+            result = ReadPlaybackText(stream, modeNames, m_channel_info);
         }
         catch (const std::bad_alloc&)
         {
@@ -310,7 +382,7 @@ int CKymFileDevice::LoadPlaybackFile(wxInputStream& stream, const wxString& memb
     SetDeviceName(wxS("KYMFile"));
     SetSerial(m_file_path);
     m_max_rate = m_single_base_rate = m_min_hw_rate = static_cast<float>(m_speed);
-    BuildChannels(m_file_channels, modeNames, 3);
+    BuildChannels(m_file_channels, modeNames, 3, m_channel_info);
     if (m_speed <= 100)
     {
         m_frames_per_tick = 1;

@@ -21,6 +21,19 @@
 
 class CFileThread;
 
+// What a playback file may say of each of its channels beyond the mode name
+// (header lines CH_NAMES, CH_UNITS and CH_RANGES): the channel's name, the
+// units its values are in, and the range a chart opens on. A file without
+// them plays as before: "Raw Ch" channels in Volts from -5 to +5.
+struct PlaybackChannelInfo
+{
+    wxString name;   // empty: the channel keeps the recorder's default title
+    wxString units;  // empty: "Volts"
+    bool has_range = false;
+    float top = 5.0f;
+    float bottom = -5.0f;
+};
+
 // Posted to the playback device (id -1, the path as its text) when the user
 // has chosen a playback file; the application takes it and does nothing more.
 wxDECLARE_EVENT(FILE_DEVICE_EVT_FILE_CHOSEN, wxCommandEvent);
@@ -52,6 +65,8 @@ public:
     static constexpr int MAX_FILE_CHANNELS = 64;
     static constexpr int MAX_SPEED = 1000000;
     static constexpr size_t MAX_SAMPLE_VALUES = size_t{1} << 26;
+    // A channel's name or units from the file are cut to this many characters.
+    static constexpr size_t MAX_TEXT_LENGTH = 100;
 
     CKymFileDevice();
     explicit CKymFileDevice(int deviceIndex);
@@ -104,6 +119,7 @@ public:
     int GetFileChannelCount() const { return m_file_channels; }
     int GetFileSpeed() const { return m_speed; }
     const std::vector<float>& GetSamples() const { return m_samples; }
+    const std::vector<PlaybackChannelInfo>& GetChannelInfo() const { return m_channel_info; }
     int64_t GetFramesReady() const { return m_frames_ready.load(std::memory_order_acquire); }
     int64_t GetFramesDelivered() const { return m_frames_delivered; }
 
@@ -123,10 +139,13 @@ private:
     // The set-up step of a simulated device of the model.
     void SetUpModel(int model);
     // The analog table of n channels, each with one mode; names[i] names the
-    // mode of channel i when present (converter 3), else "BNC" (converter code).
-    void BuildChannels(int count, const std::vector<wxString>& names, int defaultConverter);
+    // mode of channel i when present (converter 3), else "BNC" (converter code);
+    // info[i], when present, gives channel i its name, units and range.
+    void BuildChannels(int count, const std::vector<wxString>& names, int defaultConverter,
+                       const std::vector<PlaybackChannelInfo>& info = {});
     // Header and data words of the playback text; a result code.
-    int ReadPlaybackText(wxInputStream& stream, std::vector<wxString>& modeNames);
+    int ReadPlaybackText(wxInputStream& stream, std::vector<wxString>& modeNames,
+                         std::vector<PlaybackChannelInfo>& info);
     // Releases the frames due by the file's speed at the start of the tick
     // that begins elapsedMs after the start (pacing thread or StepPacing).
     void ReleaseDue(int64_t elapsedMs);
@@ -143,6 +162,7 @@ private:
     int m_file_channels = DEFAULT_FILE_CHANNELS;
     int m_speed = DEFAULT_SPEED;
     std::vector<float> m_samples;
+    std::vector<PlaybackChannelInfo> m_channel_info;
     std::atomic<int64_t> m_frames_ready{0};
     size_t m_sample_pos = 0;
     int64_t m_frames_delivered = 0;

@@ -71,6 +71,20 @@ public:
 
     static constexpr int32_t DEFAULT_COLUMN_WIDTH = 50;
 
+    // Entries of the watch row: what a running calculation has seen of the
+    // channel it finds cycles in since it started.
+    enum WatchEntry : size_t
+    {
+        WATCH_SAMPLES,   // samples fed
+        WATCH_LOWEST,    // lowest and highest value
+        WATCH_HIGHEST,
+        WATCH_UPPER,     // the thresholds of the last sample
+        WATCH_LOWER,
+        WATCH_CROSSINGS, // upward crossings of the upper threshold
+        WATCH_ROWS,      // result rows published
+        WATCH_COUNT
+    };
+
     // A new record is all zeros (window 0, rate 0), which is what the settings file
     // writes for a set nobody filled in; the data module's reset gives each of its
     // records the working defaults of Reset.
@@ -103,6 +117,10 @@ public:
     // OSB calculation reads it as minutes per block.
     int32_t m_window = 0;
     std::wstring m_exportFile;
+    // True while the record holds the set-up its bar proposed, which the
+    // bar may propose again for other channels; a set-up the user confirmed
+    // (or a settings file gave) is never replaced.
+    bool m_proposed = false;
 
     // Back to an empty setup: kind 0, no channels, parameters or results, no
     // export, 200 samples per second, window 1, no first range reference. Column
@@ -118,7 +136,9 @@ public:
         m_rangeSettings1 = nullptr;
         m_window = 1;
         m_exportFile.clear();
+        m_proposed = false;
         m_published.Publish(nullptr, 0);
+        m_watch.Publish(nullptr, 0);
     }
     // n zero results; the column widths fitted to n (new ones 50 pixels wide)
     // and every result selected in order.
@@ -139,7 +159,12 @@ public:
     size_t ReadResults(std::vector<double>& out) const { return m_published.Read(out); }
     // Any thread: rows published so far (grows by one per row).
     uint32_t GetResultVersion() const { return m_published.GetVersion(); }
+    // Worker side: the watch row (WATCH_COUNT values).
+    void PublishWatch(const double* values, size_t count) { m_watch.Publish(values, count); }
+    // Any thread: the last watch row; empty when no calculation has run since the reset.
+    size_t ReadWatch(std::vector<double>& out) const { return m_watch.Read(out); }
 
 private:
     CKymOnlineResultRow m_published;
+    CKymOnlineResultRow m_watch;
 };

@@ -17,6 +17,8 @@
 
 namespace
 {
+// The units of a record that nobody gave units to.
+const wxString DEFAULT_UNITS = wxS("Volt");
 const wxString KEY_GENERAL = wxS("GENERAL");
 const wxString KEY_COLOR = wxS("CHANNEL_COLOR");
 const wxString KEY_OPTIONS = wxS("CHANNEL_OPTIONS");
@@ -143,7 +145,7 @@ void NormaliseParameters(std::vector<float>& list)
 }
 } // namespace
 
-CChannelUnitsSettings::CChannelUnitsSettings() : m_units(wxS("Volt")), m_hardware_units(wxS("Volt"))
+CChannelUnitsSettings::CChannelUnitsSettings() : m_units(DEFAULT_UNITS), m_hardware_units(DEFAULT_UNITS)
 {
     SetDefaults();
 }
@@ -167,7 +169,8 @@ CChannelUnitsSettings::CChannelUnitsSettings(const CChannelUnitsSettings& other)
       m_norm_force(other.m_norm_force),
       m_norm_parameters(other.m_norm_parameters),
       m_title(other.m_title),
-      m_label(other.m_label)
+      m_label(other.m_label),
+      m_range_from_data(other.m_range_from_data)
 {
     if (m_hardware_channel)
         m_hardware_channel->SetModes(m_modes);
@@ -196,6 +199,7 @@ CChannelUnitsSettings& CChannelUnitsSettings::operator=(const CChannelUnitsSetti
     m_norm_force = other.m_norm_force;
     m_norm_parameters = other.m_norm_parameters;
     m_label = other.m_label;
+    m_range_from_data = other.m_range_from_data;
     if (m_hardware_channel)
         m_hardware_channel->SetModes(m_modes);
     return *this;
@@ -222,6 +226,7 @@ void CChannelUnitsSettings::SetDefaults()
     m_modes.clear();
     m_hardware_channel = nullptr;
     m_chart_function_index = 0;
+    m_range_from_data = false;
 }
 
 void CChannelUnitsSettings::SetErgDefaults()
@@ -317,9 +322,18 @@ int CChannelUnitsSettings::AttachHardwareChannel(CHardwareChannel* channel)
     if (channel)
     {
         channel->FillOptions(m_option_names, m_option_type, m_modes);
-        m_hardware_units = channel->GetModeUnits();
+        TakeHardwareUnits(channel->GetModeUnits());
     }
     return 0;
+}
+
+void CChannelUnitsSettings::TakeHardwareUnits(const wxString& units)
+{
+    const bool untouched = m_units == m_hardware_units ||
+                           (m_units == DEFAULT_UNITS && m_slope == 1.0 && m_offset == 0.0);
+    m_hardware_units = units;
+    if (untouched)
+        m_units = units;
 }
 
 bool CChannelUnitsSettings::TakeModeRange()

@@ -70,12 +70,31 @@ public:
     void SetUnits(const wxString& units) { m_units = units; }
     const wxString& GetHardwareUnits() const { return m_hardware_units; }
     void SetHardwareUnits(const wxString& units) { m_hardware_units = units; }
+    // The units of the hardware channel's current mode, as the recording gives
+    // them. The units shown follow them while the user has given none of their
+    // own: while they are the hardware units, or the untouched "Volt" of a
+    // record made before they followed (slope 1, offset 0).
+    void TakeHardwareUnits(const wxString& units);
     const wxString& GetDefaultTitle() const { return m_default_title; }
     void SetDefaultTitle(const wxString& title) { m_default_title = title; }
     double GetTop() const { return m_top; }
-    void SetTop(double top) { m_top = top; }
+    // A range end that changes is a range someone chose: the range no longer
+    // waits for the channel's first values.
+    void SetTop(double top)
+    {
+        m_range_from_data = m_range_from_data && top == m_top;
+        m_top = top;
+    }
     double GetBottom() const { return m_bottom; }
-    void SetBottom(double bottom) { m_bottom = bottom; }
+    void SetBottom(double bottom)
+    {
+        m_range_from_data = m_range_from_data && bottom == m_bottom;
+        m_bottom = bottom;
+    }
+    // A new channel whose values nobody can foresee (a derivative, a count)
+    // takes its range from its first values; not stored in the settings file.
+    bool IsRangeFromData() const { return m_range_from_data; }
+    void SetRangeFromData(bool wanted) { m_range_from_data = wanted; }
     const wxColour& GetColour() const { return m_colour; }
     void SetColour(const wxColour& colour) { m_colour = colour; }
     const wxArrayString& GetOptionNames() const { return m_option_names; }
@@ -120,4 +139,5 @@ private:
     std::vector<float> m_norm_parameters;
     wxString m_title;
     wxString m_label;
+    bool m_range_from_data = false;
 };

@@ -313,6 +313,55 @@ void ApplyTypeDefaults(CCompChannelSettings& d, int32_t type, int32_t sub, doubl
         break;
     }
 }
+// Whether the function's values are the source's own, of the source's size:
+// the raw copy, the formula "A", filters, smoothing, the time shift, the
+// cyclic maximum, minimum, mean, RMS and envelope, the derived ECG leads, the
+// EEG band filters, the EMG RMS and ARV.
+bool KeepsSourceSize(int32_t type, int32_t sub)
+{
+    switch (type)
+    {
+    case 0:
+    case 6:
+    case 7:
+    case 8:
+    case 18: return true;
+    case 1: return sub == 3 || sub == 4 || sub == 5 || sub == 9 || sub == 16;
+    case 11: return sub >= 0 && sub <= 3;
+    case 12: return sub >= 0 && sub <= 6;
+    case 25: return sub == 0 || sub == 1;
+    default: return false;
+    }
+}
+
+// The range a new computed channel opens on: 0 to 200 for a rate in beats per
+// minute, 0 to 100 for a percentage, the source's displayed range where the
+// function keeps the source's values; any other channel's range comes from
+// its first values.
+void TakeNaturalRange(int32_t type, int32_t sub, const CChannelUnitsSettings& source, CChannelUnitsSettings& units)
+{
+    const wxString u = units.GetUnits().Strip(wxString::both);
+    double top = 0.0;
+    double bottom = 0.0;
+    if (u == wxS("bpm") || u == _("bpm"))
+        top = 200.0;
+    else if (u == wxS("%"))
+        top = 100.0;
+    else if (u == source.GetUnits().Strip(wxString::both) && KeepsSourceSize(type, sub) &&
+             source.GetTop() > source.GetBottom())
+    {
+        top = source.GetTop();
+        bottom = source.GetBottom();
+    }
+    else
+    {
+        units.SetRangeFromData(true);
+        return;
+    }
+    units.SetTop(top);
+    units.SetBottom(bottom);
+    units.SetRangeFromData(false);
+}
 } // namespace
 
 wxString CComputedChannelDefaults::GetFunctionTableEntry(int32_t type)
@@ -414,6 +463,7 @@ CCompChannelSettings CComputedChannelDefaults::Make(const CAcquisitionSettings& 
         units.SetHardwareUnits(columnUnits);
     }
     ApplyTypeDefaults(d, type, sub, settings.m_speed, number, sourceUnits, units);
+    TakeNaturalRange(type, sub, *source, units);
     return d;
 }
 

@@ -43,7 +43,9 @@ public:
     static CChannelUnitsSettings* FindUnitsSettings(CAcquisitionSettings& settings, int32_t channel);
 
     // The definition of a new computed channel for `command` reading `sourceChannel`,
-    // and the new channel's displayed and raw units in `units`. Never fails: an
+    // and the new channel's displayed and raw units and displayed range in
+    // `units` (a range that holds the function's values where they can be
+    // foreseen, else one to be taken from its first values). Never fails: an
     // unknown identifier gives type -1 with an empty name; an unknown source the
     // first analog channel's title and units.
     static CCompChannelSettings Make(const CAcquisitionSettings& settings, int32_t command, int32_t sourceChannel,

@@ -1222,6 +1222,12 @@ public:
     // list first taken again from the mixing-chamber analysis record), 12 OSB,
     // 13 closed chamber, any other kind the pressure-volume loop store.
     CKymOnlineCalcData* GetOnlineCalcData(int kind);
+    // Blood-pressure store `index` (0 to 7) when nobody set it up, or it holds
+    // a proposal the user never confirmed: the first shown channel in mmHg
+    // (else one titled as a pressure, else the first shown input), beats at
+    // 50 % of its displayed range and back below 40 %, one beat a row. False
+    // while recording, for a store the user set up, or with no channel shown.
+    bool ProposeBPCalculation(int index);
     // One line of the store's selected results, each followed by the export
     // separator, preceded by the names line when the store's header is still to
     // be written (which it then is). The values are the last published row.
@@ -1687,6 +1693,10 @@ private:
     std::unique_ptr<std::vector<CDacChannelSettings>> m_worker_dac_table;
     // The live window's new span (shared by SetDisplayTime and SetDisplaySpan).
     int ApplyLiveDisplaySpan(double& span, float& rate);
+    // The channels whose range waits for their first values take it from
+    // them: the values shown (online: the live window once it holds two
+    // seconds, or is full).
+    void TakeRangesFromFirstValues(bool online);
 
     StepFunction m_step_override;
     SleepFunction m_worker_sleep;

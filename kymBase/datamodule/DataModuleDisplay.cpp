@@ -219,7 +219,28 @@ int CDataModule::ShowBlock(int& block, double& start, double& span)
     m_display_points = rate * span;
     for (CDisplayChannel& channel : m_display_channels)
         channel.SetDisplayLength(ClampPoints(m_display_points, 0.0));
+    TakeRangesFromFirstValues(false);
     return 0;
+}
+
+void CDataModule::TakeRangesFromFirstValues(bool online)
+{
+    for (CDisplayChannel& channel : m_display_channels)
+    {
+        const CChannelUnitsSettings* units = channel.GetSettings();
+        if (!units || !units->IsRangeFromData())
+            continue;
+        if (online)
+        {
+            const COnlineWindow window = DisplayState().GetOnlineWindow();
+            const double enough = std::min(static_cast<double>(window.m_size), 2.0 * m_acq_settings.m_speed);
+            if (window.m_size <= 0 || window.m_count < enough)
+                continue;
+        }
+        // A range taken is a range changed, which ends the wait (a channel
+        // without values yet keeps waiting).
+        channel.AutoScale(online);
+    }
 }
 
 int CDataModule::FillDisplayChannels(double& start, double& span)
@@ -339,6 +360,7 @@ int CDataModule::FillDisplayChannels(double& start, double& span)
     m_display_points = displayRate * span;
     for (CDisplayChannel& channel : m_display_channels)
         channel.SetDisplayLength(ClampPoints(m_display_points, 0.0));
+    TakeRangesFromFirstValues(false);
     return 0;
 }
 
@@ -382,7 +404,12 @@ int CDataModule::ApplyLiveDisplaySpan(double& span, float& rate)
 int CDataModule::SetDisplayTime(double& start, double& span, float& rate)
 {
     if (IsAcquiring() && !m_display_paused.load(std::memory_order_acquire))
-        return ApplyLiveDisplaySpan(span, rate);
+    {
+        const int result = ApplyLiveDisplaySpan(span, rate);
+        if (result == 0)
+            TakeRangesFromFirstValues(true);
+        return result;
+    }
 
     if (m_display_channels.empty())
         return vgf::ERR_NO_CHANNELS_SELECTED;

@@ -5,6 +5,7 @@
 #include <wx/ffile.h>
 #include <wx/intl.h>
 #include <wx/log.h>
+#include <wx/tokenzr.h>
 
 namespace
 {
@@ -18,6 +19,31 @@ std::vector<wxString> TranslatedNames(std::initializer_list<const char*> names)
     for (const char* name : names)
         out.push_back(wxGetTranslation(wxString::FromUTF8(name)));
     return out;
+}
+
+// Thresholds of a proposed blood-pressure calculation, in percent of the
+// pressure channel's displayed range: between the diastolic and systolic
+// levels of an arterial pressure shown from 40 to 160 mmHg (88 and 100).
+constexpr double BP_PROPOSED_UPPER_PERCENT = 50.0;
+constexpr double BP_PROPOSED_LOWER_PERCENT = 40.0;
+
+bool LooksLikePressure(const CDisplayChannel& channel, bool byUnits)
+{
+    const CChannelUnitsSettings* units = channel.GetSettings();
+    if (!units)
+        return false;
+    if (byUnits)
+    {
+        const wxString u = units->GetUnits().Strip(wxString::both).Lower();
+        return u == wxS("mmhg") || u == wxS("cmh2o") || u == wxS("kpa");
+    }
+    const wxString title = units->GetTitle().Lower();
+    if (title.Contains(wxS("pressure")))
+        return true;
+    for (const wxString& word : wxStringTokenize(title, wxS(" \t:()-_/.,")))
+        if (word == wxS("bp") || word == wxS("abp") || word == wxS("nibp"))
+            return true;
+    return false;
 }
 
 wxString PercentOf(const char* name)
@@ -85,6 +111,34 @@ CKymOnlineCalcData* CDataModule::GetOnlineCalcData(int kind)
     if (kind == CKymOnlineCalcData::KIND_MIXING_CHAMBER && !IsAcquiring())
         store->m_channels = GetOfflineCalcData(RESULT_STORES_MIXING_CHAMBER_ANALYSIS).m_channels;
     return store;
+}
+
+bool CDataModule::ProposeBPCalculation(int index)
+{
+    if (IsAcquiring() || index < 0 || index >= BP_CALC_COUNT)
+        return false;
+    CKymOnlineCalcData& record = m_bp_calc[index];
+    const int32_t kind = CKymOnlineCalcData::KIND_BP_FIRST + index;
+    if (record.m_kind == kind && !record.m_proposed)
+        return false;
+    const CDisplayChannel* chosen = nullptr;
+    for (const bool byUnits : {true, false})
+        for (const CDisplayChannel& channel : m_display_channels)
+            if (!chosen && (channel.GetKind() == DISPLAY_KIND_ANALOG || channel.GetKind() == DISPLAY_KIND_COMPUTED) &&
+                LooksLikePressure(channel, byUnits))
+                chosen = &channel;
+    for (const CDisplayChannel& channel : m_display_channels)
+        if (!chosen && channel.GetKind() == DISPLAY_KIND_ANALOG && channel.GetSettings())
+            chosen = &channel;
+    if (!chosen)
+        return false;
+    record.m_kind = kind;
+    record.m_channels = {chosen->GetMappedIndex()};
+    record.m_parameters = {1.0, BP_PROPOSED_UPPER_PERCENT, BP_PROPOSED_LOWER_PERCENT};
+    record.m_rangeSettings1 = chosen->GetSettings();
+    record.m_window = 1;
+    record.m_proposed = true;
+    return true;
 }
 
 wxString CDataModule::BuildResultsLine(CKymOnlineCalcData& store, const std::vector<wxString>& names,

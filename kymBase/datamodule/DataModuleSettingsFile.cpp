@@ -191,8 +191,10 @@ void CDataModule::ApplyExperimentSettings(const CExperimentSettings& s)
     m_onlinexy_fns = s.m_onlinexy_fns;
     m_saved_display_times = s.m_saved_display_times;
     // The online records keep what the file does not carry (results, rates,
-    // range settings): only the stored fields are taken.
+    // range settings): only the stored fields are taken. What a file gives is
+    // a set-up, no longer a bar's proposal.
     const auto take = [](CKymOnlineCalcData& target, const CKymOnlineCalcData& source) {
+        target.m_proposed = false;
         target.m_kind = source.m_kind;
         target.m_exportMode = source.m_exportMode;
         target.m_window = source.m_window;

@@ -15,6 +15,8 @@ constexpr uint8_t SIM_HEART_RATE_TYPE = 120;
 constexpr uint8_t SIM_BIKE_POWER_TYPE = 11;
 constexpr uint8_t SIM_MUSCLE_OXYGEN_TYPE = 31;
 constexpr uint8_t SIM_RESPONSE_WRONG_STATE = 0x15;
+constexpr double SIM_HEART_EPOCH = 10.0;         // s of the sensor's clock before the open
+constexpr int SIM_HEART_BACKGROUND_EVERY = 65;   // pages per block that ends in four background pages
 
 std::string AntTrimmed(const std::string& text)
 {
@@ -79,7 +81,7 @@ CAntSimulatedStick* CAntSimulatedStick::FromEnvironment()
     return sticks.get();
 }
 
-CAntSimulatedStick::CAntSimulatedStick(const std::string& text)
+CAntSimulatedStick::CAntSimulatedStick(const std::string& text) : m_hr_previous_beat(m_heart.BeatTime(-1))
 {
     int position = 0;
     for (const std::string& entry : AntSplit(text, ';'))
@@ -121,6 +123,11 @@ bool CAntSimulatedStick::Open(uint8_t usbDevice, uint32_t /*baud*/)
         m_channels = {};
         m_out.clear();
         m_opened_at = std::chrono::steady_clock::now();
+        // The subject's heart is measured from the open on: beat 0 falls there.
+        m_hr_next_beat = 1;
+        m_hr_last_beat = 0.0;
+        m_hr_previous_beat = m_heart.BeatTime(-1);
+        m_page_number = 0;
         m_opens.fetch_add(1);
         return true;
     }
@@ -237,18 +244,7 @@ std::array<uint8_t, 8> CAntSimulatedStick::NextPage(int /*channel*/, uint8_t dev
     const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_opened_at).count();
     std::array<uint8_t, 8> page{};
     if (deviceType == SIM_HEART_RATE_TYPE)
-    {
-        const int rate = static_cast<int>(std::lround(72.0 + 6.0 * std::sin(2.0 * SIM_PI * t / 20.0)));
-        // One beat per page is near enough at these rates; the event time runs
-        // on by the beat's interval in 1/1024 s.
-        m_hr_event_time += 60.0 / rate;
-        ++m_hr_count;
-        const uint16_t eventTime = static_cast<uint16_t>(std::llround(m_hr_event_time * 1024.0) & 0xFFFF);
-        const bool toggle = (m_page_number++ / 4) % 2 != 0;
-        page = {static_cast<uint8_t>(toggle ? 0x80 : 0x00), 0xFF, 0xFF, 0xFF,
-                static_cast<uint8_t>(eventTime & 0xFF), static_cast<uint8_t>(eventTime >> 8), m_hr_count,
-                static_cast<uint8_t>(rate)};
-    }
+        page = NextHeartRatePage(t);
     else if (deviceType == SIM_BIKE_POWER_TYPE)
     {
         const int power = static_cast<int>(std::lround(200.0 + 50.0 * std::sin(2.0 * SIM_PI * t / 15.0)));
@@ -274,6 +270,55 @@ std::array<uint8_t, 8> CAntSimulatedStick::NextPage(int /*channel*/, uint8_t dev
                 static_cast<uint8_t>(smo2 >> 2)};
         m_previous_smo2 = smo2;
     }
+    return page;
+}
+
+std::array<uint8_t, 8> CAntSimulatedStick::NextHeartRatePage(double t)
+{
+    while (m_heart.BeatTime(m_hr_next_beat) <= t)
+    {
+        m_hr_previous_beat = m_hr_last_beat;
+        m_hr_last_beat = m_heart.BeatTime(m_hr_next_beat);
+        ++m_hr_next_beat;
+        ++m_hr_count;
+    }
+    // Event times count 1/1024 s from the sensor's own start, a while before
+    // the stick was opened, so that the beat before the first stays positive.
+    const auto eventTime = [](double seconds) {
+        return static_cast<uint16_t>(std::llround((SIM_HEART_EPOCH + seconds) * 1024.0) & 0xFFFF);
+    };
+    const uint16_t last = eventTime(m_hr_last_beat);
+    const uint16_t previous = eventTime(m_hr_previous_beat);
+    const uint16_t interval = static_cast<uint16_t>(last - previous);
+    const int rate = static_cast<int>(std::lround(60.0 * 1024.0 / std::max<int>(interval, 1)));
+    const uint8_t computed = static_cast<uint8_t>(std::clamp(rate, 0, 255));
+
+    const int index = m_page_number++;
+    const bool toggle = (index / 4) % 2 != 0;
+    const int inBlock = index % SIM_HEART_BACKGROUND_EVERY;
+    std::array<uint8_t, 8> page{};
+    if (inBlock >= SIM_HEART_BACKGROUND_EVERY - 4)
+    {
+        // Background pages in turn: operating time (2 s steps), maker and
+        // serial number, versions and model.
+        const int background = 1 + (index / SIM_HEART_BACKGROUND_EVERY) % 3;
+        const auto operating = static_cast<uint32_t>((SIM_HEART_EPOCH + t) / 2.0);
+        if (background == 1)
+            page = {0x01, static_cast<uint8_t>(operating & 0xFF), static_cast<uint8_t>((operating >> 8) & 0xFF),
+                    static_cast<uint8_t>((operating >> 16) & 0xFF), 0, 0, 0, 0};
+        else if (background == 2)
+            page = {0x02, 0xFF, 0x34, 0x12, 0, 0, 0, 0};
+        else
+            page = {0x03, 0x01, 0x01, 0x01, 0, 0, 0, 0};
+    }
+    else
+        page = {0x04, 0xFF, static_cast<uint8_t>(previous & 0xFF), static_cast<uint8_t>(previous >> 8), 0, 0, 0, 0};
+    if (toggle)
+        page[0] |= 0x80;
+    page[4] = static_cast<uint8_t>(last & 0xFF);
+    page[5] = static_cast<uint8_t>(last >> 8);
+    page[6] = m_hr_count;
+    page[7] = computed;
     return page;
 }
 
@@ -387,4 +432,10 @@ std::vector<uint8_t> CAntSimulatedStick::GetCommandIds() const
 {
     std::lock_guard lock(m_mutex);
     return m_command_ids;
+}
+
+std::array<uint8_t, 8> CAntSimulatedStick::HeartRatePageAt(double seconds)
+{
+    std::lock_guard lock(m_mutex);
+    return NextHeartRatePage(seconds);
 }

@@ -15,8 +15,15 @@
 // and a sensor of its device type in reach, sends that sensor's main data
 // page four times a second (heart rate 120, bike power 11, muscle oxygen 31).
 // Any network key is taken: the simulation cannot know the ANT+ one.
+//
+// The heart-rate sensor measures CSimulatedHeart from the moment the stick is
+// opened: its pages carry the time of the last beat and of the one before it
+// (page 4, with the background pages 1 to 3 in blocks of four every 65 pages,
+// as the profile has them), the beat count, and the rate of the last R-R
+// interval, so that the rate and the beat times of every page agree.
 #include "platform/AntTransport.h"
 #include "platform/AntMessage.h"
+#include "platform/SimulatedHeart.h"
 
 #include <array>
 #include <atomic>
@@ -86,6 +93,9 @@ public:
     bool IsOpen() const;
     // Ids of the commands taken since the stick was made, in order.
     std::vector<uint8_t> GetCommandIds() const;
+    // The heart-rate sensor's next page as it would send it `seconds` after
+    // the open (times only forward), without waiting for the clock.
+    std::array<uint8_t, 8> HeartRatePageAt(double seconds);
 
 private:
     void Take(const ant::Message& message);
@@ -96,6 +106,7 @@ private:
     // Whether channel c gets a sensor's pages now.
     bool SendsPages(size_t c) const;
     std::array<uint8_t, 8> NextPage(int channel, uint8_t deviceType);
+    std::array<uint8_t, 8> NextHeartRatePage(double t);
 
     std::vector<Stick> m_sticks;
     mutable std::mutex m_mutex;
@@ -115,8 +126,11 @@ private:
     std::atomic<int> m_opens{0};
     std::atomic<int> m_resets{0};
     // State of the simulated sensors' pages.
+    CSimulatedHeart m_heart;
+    long long m_hr_next_beat = 1;  // the first beat not yet passed (beat 0 falls at the open)
+    double m_hr_last_beat = 0.0;   // seconds after the open
+    double m_hr_previous_beat = 0.0;
     uint8_t m_hr_count = 0;
-    double m_hr_event_time = 0.0; // seconds
     uint8_t m_power_events = 0;
     uint16_t m_accumulated_power = 0;
     uint8_t m_moxy_events = 0;

@@ -34,7 +34,9 @@ public:
     void OnCalculationSetup(bool refreshOnly);
     void UpdateFnGrid() override;
     // The current values into the sheet; a new result (parameter 0 changed) is
-    // exported as the calculation's export mode says.
+    // exported as the calculation's export mode says. Before the recording's
+    // first result the cells are empty, and a calculation that finds no beat
+    // says why in place of the row.
     void UpdateFnValues();
 
     int m_index = 0;

@@ -14,7 +14,8 @@ const AntPlusDeviceSpec CkymAntPlusBikePowerDevice::SPEC = {
     wxTRANSLATE("Unable to connect to Ant+ Bike Power Device. Please check Connections."),
     "CkymAntPlusBikePowerDevice",
     2,
-    {{"Pwr", "ANT+ Power", wxTRANSLATE("Watts"), true, 1.0f}, {"Cd", "ANT+ Cadence", "#", false, 1.0f}},
+    {{"Pwr", "ANT+ Power", wxTRANSLATE("Watts"), true, 1.0f, 500.0f, 0.0f},
+     {"Cd", "ANT+ Cadence", wxTRANSLATE("rpm"), true, 1.0f, 150.0f, 0.0f}},
     false,
     true,
 };

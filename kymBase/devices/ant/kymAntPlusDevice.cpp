@@ -72,7 +72,7 @@ void CkymAntPlusDevice::CommonInitialization()
         CAnalogInChannel& channel = m_analog_channels[static_cast<size_t>(i)];
         channel.SetModeCount(1, 0);
         const wxString units = spec.translate_units ? wxGetTranslation(spec.units) : wxString(spec.units);
-        const ChannelModeInfo info{5.0f, -5.0f, spec.scale, 1.0, 0.0, 0.0, 1, units, spec.mode, 0};
+        const ChannelModeInfo info{spec.top, spec.bottom, spec.scale, 1.0, 0.0, 0.0, 1, units, spec.mode, 0};
         channel.AddMode(info, units, spec.mode, -1, -1, 0, 0);
         channel.SetName(spec.name);
     }

@@ -29,6 +29,9 @@ struct AntPlusChannelSpec
     const char* units;
     bool translate_units;
     float scale;       // units per raw step
+    // The range a chart opens on, in units: where the sensor's values lie.
+    float top;
+    float bottom;
 };
 
 struct AntPlusDeviceSpec

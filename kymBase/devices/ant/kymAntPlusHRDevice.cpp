@@ -14,7 +14,7 @@ const AntPlusDeviceSpec CkymAntPlusHRDevice::SPEC = {
     wxTRANSLATE("Unable to connect to Ant+ HeartRate Device. Please check Connections."),
     "CkymAntPlusHRDevice",
     1,
-    {{"HR", "ANT+HR", wxTRANSLATE("bpm"), true, 1.0f}, {}},
+    {{"HR", "ANT+HR", wxTRANSLATE("bpm"), true, 1.0f, 200.0f, 0.0f}, {}},
     true,
     true,
 };

@@ -14,7 +14,7 @@ const AntPlusDeviceSpec CkymAntPlusMuscleOxygenDevice::SPEC = {
     wxTRANSLATE("Unable to connect to Ant+ Muscle Oxygen Device. Please check Connections."),
     "CkymAntPlusMuscleOxygenDevice",
     2,
-    {{"SmO2", "ANT+ SmO2", "%", false, 0.1f}, {"THg", "ANT+ THg", "g/dl", false, 0.01f}},
+    {{"SmO2", "ANT+ SmO2", "%", false, 0.1f, 100.0f, 0.0f}, {"THg", "ANT+ THg", "g/dl", false, 0.01f, 20.0f, 0.0f}},
     true,
     false,
 };

@@ -7,10 +7,16 @@
 #include "kymBase/acquisition/DeviceTestDoubles.h"
 #include "acquisition/DemoPlaybackFile.h"
 #include "acquisition/PlaybackDevice.h"
+#include "analysis/ResultsSheet.h"
+#include "analysis/bloodpressure/BPBarPanel.h"
+#include "charts/AxisPanel.h"
+#include "../frame/DialogAnswers.h"
+#include "ChartMenuChoice.h"
 #include "channels/DisplayState.h"
 #include "datamodule/DataModule.h"
 #include "mainwin/MultiButton.h"
 
+#include <wx/menu.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
@@ -183,19 +189,64 @@ protected:
         CDevice::SetUserInterface(nullptr);
     }
 
+    // Without a recorder, the demonstration file opened with File > Open.
+    wxString OpenDemo()
+    {
+        const wxString demo = wxString::FromUTF8((m_dir.Path() / "Demo.kymply").string());
+        EXPECT_EQ(WriteDemoPlaybackFile(demo), 0);
+        wxArrayString lines;
+        m_doc->FindHardware(lines, 1);
+        EXPECT_FALSE(m_doc->IsRecordingEnabled(false)) << "no recorder is connected";
+        m_file_ui.open_path = demo;
+        Command(ID_FILE_OPEN);
+        return demo;
+    }
+
+    // The playback device, paced by the test.
+    CKymFileDevice* Playback()
+    {
+        CDevice* device = Module().GetAcquisitionModule().GetPrimaryDevice();
+        auto* playback = device && device->GetModel() == CKymFileDevice::MODEL_CODE
+                             ? static_cast<CKymFileDevice*>(device)
+                             : nullptr;
+        if (playback)
+            playback->SetManualPacing(true);
+        return playback;
+    }
+
+    // A recording of the file's first `frames` frames, started as the record
+    // key starts it and stopped; the display
+    // drawn as the window draws it between the steps. False when the worker
+    // did not take them in time.
+    bool RecordDemoFrames(CKymFileDevice& playback, int frames)
+    {
+        // As Ctrl+R starts it: the shown bars switch their calculations on.
+        m_frame->GetProMainWindow()->StartRecording(true);
+        if (!Module().IsAcquiring())
+            return false;
+        // Ticks go on until the worker has taken the frames: it may lag behind on a
+        // busy machine, and every tick it has not seen yet only adds frames.
+        const bool taken = Pump(
+            [&] {
+                // A tenth of a second of the file at a time, the window drawn in between.
+                if (playback.GetFramesReady() < frames + 10)
+                    playback.StepPacing(10);
+                m_frame->GetProMainWindow()->DrawGraph(true);
+                return Module().GetRecordedPointCount() >= frames;
+            },
+            12000);
+        m_frame->GetProMainWindow()->DrawGraph(true);
+        const bool stopped = m_doc->Stop() == 0;
+        Pump([&] { return m_frame->GetProMainWindow()->GetRecordingState() == CProMainWindow::STATE_IDLE; });
+        return taken && stopped;
+    }
+
     CMessageRecorder m_device_ui;
 };
 
 TEST_F(PlaybackRoadTest, ADemoFileOpensOnThePlaybackDeviceAndRecordsItsSamples)
 {
-    const wxString demo = wxString::FromUTF8((m_dir.Path() / "Demo.kymply").string());
-    ASSERT_EQ(WriteDemoPlaybackFile(demo), 0);
-    wxArrayString lines;
-    m_doc->FindHardware(lines, 1);
-    ASSERT_FALSE(m_doc->IsRecordingEnabled(false)) << "no recorder is connected";
-
-    m_file_ui.open_path = demo;
-    Command(ID_FILE_OPEN);
+    const wxString demo = OpenDemo();
     EXPECT_EQ(m_frame->GetSettingsName(), demo);
     EXPECT_TRUE(m_device_ui.m_messages.empty()) << m_device_ui.m_messages.front();
     CDevice* device = Module().GetAcquisitionModule().GetPrimaryDevice();
@@ -208,23 +259,12 @@ TEST_F(PlaybackRoadTest, ADemoFileOpensOnThePlaybackDeviceAndRecordsItsSamples)
     EXPECT_EQ(m_frame->GetProMainWindow()->GetChartPanel()->GetBoundCount(), DemoPlaybackLayout::CHANNELS);
 
     // Two seconds of the file, paced by the test.
-    auto* playback = static_cast<CKymFileDevice*>(device);
-    playback->SetManualPacing(true);
-    ASSERT_EQ(m_doc->Start(RECORD_TO_FILE, wxString()), 0);
+    CKymFileDevice* playback = Playback();
+    ASSERT_NE(playback, nullptr);
     constexpr int FRAMES = 2 * DemoPlaybackLayout::SPEED;
-    // Ticks go on until the worker has taken the frames: it may lag behind on a
-    // busy machine, and every tick it has not seen yet only adds frames.
-    ASSERT_TRUE(Pump(
-        [&] {
-            if (playback->GetFramesReady() < FRAMES + 10)
-                playback->StepPacing(1);
-            return Module().GetRecordedPointCount() >= FRAMES;
-        },
-        6000))
+    ASSERT_TRUE(RecordDemoFrames(*playback, FRAMES))
         << "released " << playback->GetFramesReady() << ", delivered " << playback->GetFramesDelivered()
         << ", recorded " << Module().GetRecordedPointCount();
-    ASSERT_EQ(m_doc->Stop(), 0);
-    Pump([&] { return m_frame->GetProMainWindow()->GetRecordingState() == CProMainWindow::STATE_IDLE; });
 
     ASSERT_EQ(Module().GetBlockList().size(), 1u);
     const std::vector<float> expected = MakeDemoPlaybackSamples();
@@ -238,9 +278,144 @@ TEST_F(PlaybackRoadTest, ADemoFileOpensOnThePlaybackDeviceAndRecordsItsSamples)
                         expected[static_cast<size_t>(frame * DemoPlaybackLayout::CHANNELS + channel)], 1e-3)
                 << "frame " << frame;
     }
-    // The ECG of about one millivolt on the channel's range of plus and minus
-    // five: its beats stand out of the flat line.
+    // The ECG of about one millivolt on the channel's range of -1 to 2 mV:
+    // its beats stand out of the flat line.
     EXPECT_GT(AnalogSpan(), 0.05) << "the recorded ECG is not drawn";
+}
+
+// The columns of a blood-pressure bar by their headings.
+double BarValue(CBPBarPanel& bar, const wxString& heading)
+{
+    for (int i = 0; i < bar.m_sheet->GetColCount(); ++i)
+        if (bar.m_sheet->GetColLabel(i) == heading)
+        {
+            double value = 0.0;
+            return bar.m_sheet->GetCellText(0, i).ToCDouble(&value) ? value : -1.0;
+        }
+    ADD_FAILURE() << "no column " << heading;
+    return -1.0;
+}
+
+// What a user opening the demonstration file sees: each chart names its
+// channel and its units and opens on a range that holds it; the first
+// blood-pressure bar, shown and recorded with at once, finds the pressure's
+// beats (72 a minute, 120/80 mmHg, the file's own subject); the saved
+// recording keeps the units.
+TEST_F(PlaybackRoadTest, TheDemoChannelsSayWhatTheyAreAndTheBPBarFindsThePressure)
+{
+    OpenDemo();
+    CMainChartPanel* panel = m_frame->GetProMainWindow()->GetChartPanel();
+    const struct
+    {
+        const char* title;
+        const char* units;
+        double top, bottom;
+    } expected[] = {{"ECG", "mV", 2.0, -1.0}, {"Blood Pressure", "mmHg", 160.0, 40.0}, {"Respiration", "L", 1.0, -0.25}};
+    const auto expectCharts = [&](const char* when) {
+        for (int channel = 0; channel < DemoPlaybackLayout::CHANNELS; ++channel)
+        {
+            SCOPED_TRACE(when);
+            SCOPED_TRACE(channel);
+            const int slot = SlotOf(channel);
+            ASSERT_GE(slot, 0);
+            EXPECT_EQ(panel->GetChart(slot)->GetDisplayChannel()->GetTitle(), expected[channel].title);
+            EXPECT_EQ(panel->GetAxis(slot)->GetTitle(), expected[channel].units);
+            EXPECT_NEAR(panel->GetAxis(slot)->GetMaximum(), expected[channel].top, 1e-6);
+            EXPECT_NEAR(panel->GetAxis(slot)->GetMinimum(), expected[channel].bottom, 1e-6);
+        }
+    };
+    expectCharts("opened");
+
+    Command(CVgfDocument::ID_BP_ONLINE_TOOLBAR_1);
+    auto* bar = dynamic_cast<CBPBarPanel*>(m_frame->GetProMainWindow()->GetBPBar(0));
+    ASSERT_TRUE(bar && bar->IsShown());
+    EXPECT_EQ(bar->m_label->GetLabel(), "BP: Blood Pressure") << "the bar watches the pressure it found";
+    CKymFileDevice* playback = Playback();
+    ASSERT_NE(playback, nullptr);
+    ASSERT_TRUE(RecordDemoFrames(*playback, 10 * DemoPlaybackLayout::SPEED));
+    bar->UpdateFnValues();
+    EXPECT_TRUE(bar->GetHint().empty()) << bar->GetHint();
+    EXPECT_GE(BarValue(*bar, "#"), 9.0) << "a row a beat, about 12 beats in 10 s";
+    EXPECT_GE(BarValue(*bar, "HR"), 66.0);
+    EXPECT_LE(BarValue(*bar, "HR"), 78.0);
+    EXPECT_GE(BarValue(*bar, "P1:Pmax"), 115.0);
+    EXPECT_LE(BarValue(*bar, "P1:Pmax"), 125.0);
+    EXPECT_GE(BarValue(*bar, "P1:Pmin"), 76.0);
+    EXPECT_LE(BarValue(*bar, "P1:Pmin"), 84.0);
+
+    // Saved and opened again: the same names and units.
+    const wxString saved = wxString::FromUTF8((m_dir.Path() / "demo-recording.kymdata").string());
+    ASSERT_EQ(m_doc->SaveFile(saved, false, true), 0);
+    Command(ID_FILE_NEW);
+    m_file_ui.open_path = saved;
+    Command(ID_FILE_OPEN);
+    ASSERT_EQ(m_frame->GetFilePath(), saved);
+    expectCharts("saved and opened again");
+}
+
+// A bar that finds no beat says why in place of a row of zeros: the pressure
+// shown from 0 to 400 mmHg puts the upper threshold (50 %) at 200 mmHg, which
+// the demo's systolic 120 never reaches.
+TEST_F(PlaybackRoadTest, ABPBarThatFindsNoBeatSaysWhy)
+{
+    OpenDemo();
+    CMainChartPanel* panel = m_frame->GetProMainWindow()->GetChartPanel();
+    const int slot = SlotOf(DemoPlaybackLayout::PRESSURE);
+    ASSERT_GE(slot, 0);
+    panel->GetChart(slot)->GetDisplayChannel()->SetScale(400.0, 0.0);
+    Command(CVgfDocument::ID_BP_ONLINE_TOOLBAR_1);
+    auto* bar = dynamic_cast<CBPBarPanel*>(m_frame->GetProMainWindow()->GetBPBar(0));
+    ASSERT_TRUE(bar && bar->IsShown());
+    CKymFileDevice* playback = Playback();
+    ASSERT_NE(playback, nullptr);
+    ASSERT_TRUE(RecordDemoFrames(*playback, 7 * DemoPlaybackLayout::SPEED));
+    bar->UpdateFnValues();
+    const wxString hint = bar->GetHint();
+    EXPECT_TRUE(hint.StartsWith("No beat found in \"Blood Pressure\": it stayed below the upper threshold 200.0 mmHg "
+                                "(highest 12"))
+        << hint;
+    EXPECT_TRUE(hint.Contains("Setup")) << "the hint says where to mend it";
+    EXPECT_FALSE(bar->m_sheet->IsShown()) << "no row of zeros";
+}
+
+// A computed channel added from a chart's menu opens on a range that shows
+// its values: a rate in bpm on 0 to 200, a derivative on the range of its own
+// values (the demo pressure's upstroke of 40 mmHg in 0.11 s peaks at
+// 40 x pi / 0.22 = 571 mmHg/s).
+TEST_F(PlaybackRoadTest, ANewComputedChannelOpensOnARangeThatShowsItsValues)
+{
+    OpenDemo();
+    CKymFileDevice* playback = Playback();
+    ASSERT_NE(playback, nullptr);
+    ASSERT_TRUE(RecordDemoFrames(*playback, 6 * DemoPlaybackLayout::SPEED));
+    CMainChartPanel* panel = m_frame->GetProMainWindow()->GetChartPanel();
+    CDialogAnswers answers;
+    const auto add = [&](const wxString& function) {
+        const int slot = SlotOf(DemoPlaybackLayout::PRESSURE);
+        ASSERT_GE(slot, 0);
+        panel->SetCurrentSlot(slot);
+        const std::unique_ptr<wxMenu> menu(panel->BuildChartMenu(slot));
+        answers.answers.push_back(CDialogAnswers::Reply(wxID_OK));
+        ChooseChartMenuItem(*panel, *menu, function);
+        Pump([&] { return !m_frame->GetProMainWindow()->IsRedrawNeeded(); });
+    };
+
+    add("Derivative");
+    int slot = SlotOf(CAcquisitionSettings::FIRST_COMPUTED_CHANNEL);
+    ASSERT_GE(slot, 0);
+    EXPECT_EQ(panel->GetAxis(slot)->GetTitle(), "mmHg/s");
+    EXPECT_GT(panel->GetAxis(slot)->GetMaximum(), 450.0);
+    EXPECT_LT(panel->GetAxis(slot)->GetMaximum(), 900.0);
+    EXPECT_LT(panel->GetAxis(slot)->GetMinimum(), -50.0);
+    EXPECT_GT(panel->GetAxis(slot)->GetMinimum(), -450.0);
+
+    add("Rate");
+    slot = SlotOf(CAcquisitionSettings::FIRST_COMPUTED_CHANNEL + 1);
+    ASSERT_GE(slot, 0);
+    EXPECT_EQ(panel->GetAxis(slot)->GetTitle(), "bpm");
+    EXPECT_EQ(panel->GetAxis(slot)->GetMaximum(), 200.0);
+    EXPECT_EQ(panel->GetAxis(slot)->GetMinimum(), 0.0);
+    EXPECT_GT(TraceRowsOfChannel(CAcquisitionSettings::FIRST_COMPUTED_CHANNEL + 1).columns, 0) << "the rate is drawn";
 }
 } // namespace
 

@@ -13,7 +13,16 @@
 #include "platform/AntSerialLibrary.h"
 #include "platform/AntSimulatedStick.h"
 
+#include "../mainwin/ChartMenuChoice.h"
+#include "charts/AxisPanel.h"
+#include "data/OnlineBlock.h"
+
 #include <wx/checkbox.h>
+#include <wx/wfstream.h>
+#include <wx/zipstrm.h>
+
+#include <algorithm>
+#include <array>
 #include <wx/combobox.h>
 #include <wx/filename.h>
 #include <wx/textctrl.h>
@@ -59,6 +68,30 @@ protected:
     {
         CMenuCommandFrameFixture::TearDown();
         UninstallAntPlusSetup();
+    }
+
+    // External Devices > Ant+ HR Sensor > Setup: enabled with a key; then its
+    // channel ticked on the Channel page. The heart-rate device.
+    CkymAntPlusHRDevice* EnableHeartRate()
+    {
+        CDialogAnswers answers;
+        answers.answers = {[](wxDialog* dialog) {
+            auto* ant = dynamic_cast<CAntPlusDeviceSetupDialog*>(dialog);
+            if (!ant)
+                return static_cast<int>(wxID_CANCEL);
+            ant->GetEnableCheck()->SetValue(true);
+            ant->GetKeyCtrl()->SetValue(wxS("b9a521fbbd72c345"));
+            return static_cast<int>(wxID_OK);
+        }};
+        Menu(ID_EXTERNAL_SETUP_FIRST + 0);
+        const std::vector<CDevice*>& devices = Module().GetAcquisitionModule().GetDevices();
+        auto* hr = devices.size() == 2 ? dynamic_cast<CkymAntPlusHRDevice*>(devices[1]) : nullptr;
+        if (!hr)
+            return nullptr;
+        CAcquisitionSettings& settings = Module().GetAcquisitionSettings();
+        settings.m_ain_settings.at(static_cast<size_t>(hr->GetFirstAnalog())).SetModeIndex(0);
+        settings.UpdateChannelMasks(false);
+        return Module().OnAcquisitionSettingsChanged(false) == 0 ? hr : nullptr;
     }
 };
 } // namespace
@@ -199,5 +232,81 @@ TEST_F(AntSetupMenuTest, TheKeyEnteredInTheSetUpLetsTheHeartRateRecord)
     for (int k = 0; k < recorded->GetSampleCount(); ++k)
         ASSERT_EQ(recorded->GetSample(k), 72.0f) << k;
     EXPECT_EQ(Module().GetExternalDevices() & 1u, 1u);
+}
+// The heart rate as the user records it from the simulated stick: its chart
+// says "bpm" and opens on 0 to 200, where a resting heart shows; AutoScale
+// gives a range around the values; the saved file keeps the units. The
+// sensor's pages follow the recorder's clock, four a second, so that the
+// rate varies as the simulated heart's does (68 to 76 per minute).
+TEST_F(AntSetupMenuTest, TheHeartRateIsDrawnInBpmOnARangeThatShowsIt)
+{
+    CScopedSticks sticks("stick:sensors=hr");
+    sticks.Stick().SetAutomaticPages(false);
+    PlugRecorder();
+    CkymAntPlusHRDevice* hr = EnableHeartRate();
+    ASSERT_NE(hr, nullptr);
+    const int channel = hr->GetFirstAnalog();
+    ShowEveryChannel();
+    const int slot = SlotOf(channel);
+    ASSERT_GE(slot, 0);
+    CMainChartPanel* panel = m_frame->GetProMainWindow()->GetChartPanel();
+
+    StartRecording();
+    constexpr int PAGES = 48; // 12 s
+    std::vector<int> rates;
+    for (int n = 0; n < PAGES; ++n)
+    {
+        const std::array<uint8_t, 8> page = sticks.Stick().HeartRatePageAt(0.25 * n);
+        ASSERT_TRUE(sticks.Stick().InjectPage(0, page));
+        ASSERT_TRUE(Pump([&] { return hr->GetHeartRate() == page[7]; }));
+        rates.push_back(page[7]);
+        m_usb->Recorders().front()->AdvanceClock(250 * 1000);
+        ASSERT_TRUE(Pump([&] { return Module().GetRecordedPointCount() >= 250 * (n + 1); })) << n;
+    }
+    const auto [lowest, highest] = std::minmax_element(rates.begin(), rates.end());
+    ASSERT_GE(*lowest, 68);
+    ASSERT_LE(*highest, 76);
+    ASSERT_GE(*highest - *lowest, 3) << "the heart's rate changes with its breathing";
+
+    // Live: the chart in bpm on 0 to 200 from the start.
+    m_frame->GetProMainWindow()->DrawGraph(true);
+    Pump([&] { return !m_frame->GetProMainWindow()->IsRedrawNeeded(); });
+    EXPECT_EQ(panel->GetAxis(slot)->GetTitle(), "bpm");
+    EXPECT_EQ(panel->GetAxis(slot)->GetMaximum(), 200.0);
+    EXPECT_EQ(panel->GetAxis(slot)->GetMinimum(), 0.0);
+    EXPECT_GT(TraceRowsOfChannel(channel).columns, 0) << "the heart rate is drawn";
+
+    // AutoScale of the live window (the last 10 s): a range around the rates
+    // those seconds held, with the tenth of their span either side.
+    panel->SetCurrentSlot(slot);
+    const std::unique_ptr<wxMenu> menu(panel->BuildChartMenu(slot));
+    ChooseChartMenuItem(*panel, *menu, "AutoScale");
+    const auto [windowLowest, windowHighest] = std::minmax_element(rates.begin() + 8, rates.end());
+    const double span = *windowHighest - *windowLowest;
+    EXPECT_LE(panel->GetAxis(slot)->GetMinimum(), *windowLowest);
+    EXPECT_GE(panel->GetAxis(slot)->GetMinimum(), *windowLowest - 0.1 * span - 1.0);
+    EXPECT_GE(panel->GetAxis(slot)->GetMaximum(), *windowHighest);
+    EXPECT_LE(panel->GetAxis(slot)->GetMaximum(), *windowHighest + 0.1 * span + 1.0);
+
+    ASSERT_EQ(m_doc->Stop(), 0);
+    const CDataChannel* recorded = Module().GetBlockList().back().FindDataChannel(channel);
+    ASSERT_NE(recorded, nullptr);
+    for (int k = 0; k < recorded->GetSampleCount(); ++k)
+        ASSERT_TRUE(recorded->GetSample(k) >= 68.0f && recorded->GetSample(k) <= 76.0f) << k;
+
+    // The saved file's channel record: title HR, in bpm (units and hardware units).
+    const wxString path = wxString::FromUTF8((m_dir.Path() / "heart.kymdata").string());
+    ASSERT_EQ(m_doc->SaveFile(path, false, true), 0);
+    wxFFileInputStream file(path);
+    wxZipInputStream zip(file);
+    std::string settingsText;
+    for (std::unique_ptr<wxZipEntry> entry(zip.GetNextEntry()); entry; entry.reset(zip.GetNextEntry()))
+        if (entry->GetName() == "acq_setting.txt")
+        {
+            char buffer[4096];
+            while (zip.Read(buffer, sizeof buffer).LastRead() > 0)
+                settingsText.append(buffer, zip.LastRead());
+        }
+    EXPECT_NE(settingsText.find("GENERAL: : HR: bpm: bpm: "), std::string::npos) << settingsText.substr(0, 2000);
 }
 } // namespace AntSetupDialogTestFile

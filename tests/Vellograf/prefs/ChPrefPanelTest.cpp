@@ -597,6 +597,27 @@ TEST(ChPrefPanelTest, ComputedChannelsAddChangeAndDelete)
     EXPECT_FALSE(s.m_displayed.test(131));
 }
 
+// A computed channel added on the Channel page shows a range that holds its
+// values in its Y Max and Y Min: a rate in bpm 0 to 200.
+TEST(ChPrefPanelTest, ANewComputedChannelShowsARangeThatHoldsItsValues)
+{
+    CAcquisitionSettings s = MakeSettings(4, 4);
+    CDisplaySettings display = MakeDisplay();
+    CPageHost host;
+    host.Read(s, 10.0f, display);
+    CDialogAnswers answers;
+    answers.answers.push_back(CDialogAnswers::Reply(wxID_OK));
+    host.AddFunction(0, Command(1, 0));
+    ASSERT_EQ(s.m_comp_settings.size(), 1u);
+    EXPECT_EQ(s.m_comp_settings[0].GetUnits(), "bpm");
+    CChPrefBarPanel* bar = host.page->GetBar(5);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowById(CChPrefBarPanel::ID_YMAX, bar))->GetValue(),
+              "200.000000");
+    EXPECT_EQ(dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowById(CChPrefBarPanel::ID_YMIN, bar))->GetValue(),
+              "0.000000");
+}
+
 // Sixty-four inputs do not fit: the scroll bar shows, the bars in view are those
 // from its thumb on, and they all lie inside the list.
 TEST(ChPrefPanelTest, ManyBarsScroll)

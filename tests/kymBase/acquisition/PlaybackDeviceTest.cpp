@@ -153,6 +153,78 @@ TEST(PlaybackDeviceTest, ChannelOptionsNameTheModes)
     }
 }
 
+// A file may name its channels, say what units its values are in and where a
+// chart should open; a file of before (no such lines) plays as it always did,
+// and lines that do not hold what they should change only what they hold.
+TEST(PlaybackDeviceTest, TheHeaderDescribesTheChannelsAndOldFilesStayAsTheyWere)
+{
+    struct Expected
+    {
+        const char* name; // "-": the recorder's default title
+        const char* units;
+        float top, bottom;
+    };
+    struct Case
+    {
+        const char* what;
+        const char* header;
+        std::vector<Expected> channels;
+    };
+    const Case cases[] = {
+        {"a file of before", "NUM_CHANNELS 2\nCH_OPTIONS ECG BP\n",
+         {{"-", "Volts", 5.0f, -5.0f}, {"-", "Volts", 5.0f, -5.0f}}},
+        {"names and units at tabs, blanks inside them",
+         "NUM_CHANNELS 3\nCH_NAMES\tECG\tBlood Pressure\tLung volume\nCH_UNITS mV\tmmHg\tL\n"
+         "CH_RANGES 2 -1 160 40 1 -0.25\n",
+         {{"ECG", "mV", 2.0f, -1.0f}, {"Blood Pressure", "mmHg", 160.0f, 40.0f}, {"Lung volume", "L", 1.0f, -0.25f}}},
+        {"fields at blanks, fewer than channels", "NUM_CHANNELS 3\nCH_UNITS mV mmHg\nCH_NAMES ECG\n",
+         {{"ECG", "mV", 5.0f, -5.0f}, {"-", "mmHg", 5.0f, -5.0f}, {"-", "Volts", 5.0f, -5.0f}}},
+        {"ranges out of order, not numbers, infinite or cut short",
+         "NUM_CHANNELS 4\nCH_RANGES 1 2 x 0 inf 0 10\n",
+         {{"-", "Volts", 5.0f, -5.0f}, {"-", "Volts", 5.0f, -5.0f}, {"-", "Volts", 5.0f, -5.0f},
+          {"-", "Volts", 5.0f, -5.0f}}},
+        {"a name holding an older key's word is still a name", "NUM_CHANNELS 1\nCH_NAMES\tTreadmill SPEED\n",
+         {{"Treadmill SPEED", "Volts", 5.0f, -5.0f}}},
+        {"more fields than channels", "NUM_CHANNELS 1\nCH_UNITS\tmV\tmmHg\nCH_RANGES 3 1 9 8\n",
+         {{"-", "mV", 3.0f, 1.0f}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CTestFileDevice device;
+        std::string text = std::string("KYMRA_PLAYBACK_FILE\nSPEED 100\n") + c.header + "END_HEADER\n";
+        for (size_t i = 0; i < c.channels.size(); ++i)
+            text += "1.5\t";
+        text += "\n";
+        ASSERT_EQ(0, LoadText(device, text));
+        EXPECT_EQ(100, device.GetFileSpeed()) << "the names are not read as a speed";
+        ASSERT_EQ(c.channels.size(), device.GetAnalogChannels().size());
+        for (size_t i = 0; i < c.channels.size(); ++i)
+        {
+            SCOPED_TRACE(i);
+            const CAnalogInChannel& channel = device.GetAnalogChannels()[i];
+            EXPECT_EQ(channel.GetName(), wxString::FromUTF8(c.channels[i].name));
+            EXPECT_EQ(channel.GetModeUnits(), wxString::FromUTF8(c.channels[i].units));
+            float top = 0.0f, bottom = 0.0f;
+            ASSERT_EQ(0, channel.GetModeRange(top, bottom));
+            EXPECT_EQ(top, c.channels[i].top);
+            EXPECT_EQ(bottom, c.channels[i].bottom);
+        }
+        // The values play as they stand, whatever their units.
+        device.Activate({0});
+        ASSERT_EQ(0, device.StartAcquisition(0));
+        const std::vector<float> played = ReadFrames(device, 1, 1);
+        ASSERT_EQ(1u, played.size());
+        EXPECT_EQ(1.5f, played[0]);
+    }
+
+    // A name longer than a name should be is cut, not refused.
+    CTestFileDevice device;
+    const std::string longName(500, 'n');
+    ASSERT_EQ(0, LoadText(device, "NUM_CHANNELS 1\nCH_NAMES\t" + longName + "\nEND_HEADER\n1\n"));
+    EXPECT_EQ(device.GetAnalogChannels()[0].GetName().length(), CKymFileDevice::MAX_TEXT_LENGTH);
+}
+
 TEST(PlaybackDeviceTest, DamagedPlaybackTextGivesClearErrors)
 {
     struct Case
@@ -474,22 +546,22 @@ TEST(PlaybackDeviceTest, DemoFilePlaysBackSampleForSample)
     EXPECT_TRUE(std::equal(expected.begin(), expected.end(), played.begin()));
     EXPECT_TRUE(std::equal(expected.begin(), expected.begin() + 6, played.end() - 6));
 
-    // The signals look like what they stand for once the gains in front of
-    // the recorder (2 V per mV, 30 mV per mmHg) are taken off, and every value
-    // lies within the device's range of plus and minus five volts.
-    float ecgMax = -1e9f, bpMin = 1e9f, bpMax = -1e9f;
-    for (size_t i = 0; i < expected.size(); i += 3)
+    // Each channel says what it is, in its units, and opens on a range that holds it.
+    const std::pair<const char*, const char*> described[] = {{"ECG", "mV"}, {"Blood Pressure", "mmHg"},
+                                                             {"Respiration", "L"}};
+    for (int c = 0; c < DemoPlaybackLayout::CHANNELS; ++c)
     {
-        ecgMax = std::max(ecgMax, expected[i] / 2.0f);
-        bpMin = std::min(bpMin, expected[i + 1] / 0.03f);
-        bpMax = std::max(bpMax, expected[i + 1] / 0.03f);
+        const CAnalogInChannel& channel = device.GetAnalogChannels()[static_cast<size_t>(c)];
+        EXPECT_EQ(channel.GetName(), wxString::FromUTF8(described[c].first));
+        EXPECT_EQ(channel.GetModeUnits(), wxString::FromUTF8(described[c].second));
+        float top = 0.0f, bottom = 0.0f;
+        channel.GetModeRange(top, bottom);
+        for (size_t i = static_cast<size_t>(c); i < expected.size(); i += DemoPlaybackLayout::CHANNELS)
+        {
+            ASSERT_LT(expected[i], top) << c;
+            ASSERT_GT(expected[i], bottom) << c;
+        }
     }
-    EXPECT_GT(ecgMax, 0.8f);
-    EXPECT_LT(ecgMax, 2.0f);
-    EXPECT_GT(bpMin, 60.0f);
-    EXPECT_GT(bpMax, 110.0f);
-    EXPECT_LT(bpMax, 150.0f);
-    EXPECT_TRUE(std::all_of(expected.begin(), expected.end(), [](float v) { return std::abs(v) < 5.0f; }));
 }
 
 TEST(PlaybackDeviceTest, DemoFileWriteFailsCleanly)

@@ -477,4 +477,48 @@ TEST(ChannelUnitsSettings, ModesWithHardwareChannel)
     EXPECT_EQ(hw.GetModes().size(), 1u);
 }
 
+// A chart says what the channel's values are: the units of the recorder's mode
+// (mV, bpm), unless the user converted the channel into units of their own.
+TEST(ChannelUnitsSettings, TheUnitsShownFollowTheModeUntilTheUserGivesTheirOwn)
+{
+    struct Case
+    {
+        const char* what;
+        const char* units;          // before
+        const char* hardwareUnits;  // before
+        double slope, offset;
+        const char* taken;          // the mode's units
+        const char* shown;          // after
+    };
+    const Case cases[] = {
+        {"a record nobody touched", "Volt", "Volt", 1.0, 0.0, "bpm", "bpm"},
+        {"the units followed before", "mV", "mV", 1.0, 0.0, "Volts", "Volts"},
+        {"a settings file of the time the units stayed Volt", "Volt", "mV", 1.0, 0.0, "mV", "mV"},
+        {"converted into mmHg", "mmHg", "mV", 0.5, 3.0, "Volts", "mmHg"},
+        {"renamed with slope 1", "mmHg", "Volt", 1.0, 0.0, "Volt", "mmHg"},
+        {"Volt chosen with a conversion", "Volt", "mV", 0.001, 0.0, "mV", "Volt"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CChannelUnitsSettings s;
+        s.SetUnits(wxString::FromUTF8(c.units));
+        s.SetHardwareUnits(wxString::FromUTF8(c.hardwareUnits));
+        s.SetSlope(c.slope);
+        s.SetOffset(c.offset);
+        s.TakeHardwareUnits(wxString::FromUTF8(c.taken));
+        EXPECT_EQ(s.GetHardwareUnits(), wxString::FromUTF8(c.taken));
+        EXPECT_EQ(s.GetUnits(), wxString::FromUTF8(c.shown));
+    }
+
+    // Attached to a channel, a new record shows the channel's mode units.
+    CHardwareChannel hw;
+    hw.SetModeCount(1, 0);
+    const ChannelModeInfo info = {200.0f, 0.0f, 1.0, 1.0, 0.0, 0.0, 1, wxS("bpm"), wxS("HR"), 0};
+    hw.AddMode(info, wxS("bpm"), wxS("HR"), -1, -1, 0, 0);
+    CChannelUnitsSettings attached;
+    attached.AttachHardwareChannel(&hw);
+    EXPECT_EQ(attached.GetUnits(), wxS("bpm"));
+}
+
 }  // namespace ChannelUnitsSettingsTestFile

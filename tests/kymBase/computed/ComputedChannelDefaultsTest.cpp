@@ -102,6 +102,49 @@ TEST(ComputedChannelDefaults, DefaultsByFunctionType)
     }
 }
 
+// A new computed channel opens on a range that shows its values: a rate in
+// bpm on 0 to 200, a percentage on 0 to 100, a function that keeps the
+// source's values (copy, filter, cyclic RMS) on the source's range (here
+// 40 to 160 mmHg); any other takes its range from its first values.
+TEST(ComputedChannelDefaults, ANewChannelOpensOnARangeThatHoldsItsValues)
+{
+    CAcquisitionSettings s = Settings();
+    s.m_ain_settings[1].SetTop(160.0);
+    s.m_ain_settings[1].SetBottom(40.0);
+    struct Case
+    {
+        int32_t command;
+        const char* what;
+        double top, bottom;
+        bool fromData;
+    };
+    const Case cases[] = {
+        {20001, "periodic rate, bpm", 200.0, 0.0, false},
+        {20050, "cardiac rate, bpm", 200.0, 0.0, false},
+        {20096, "oximeter saturation, %", 100.0, 0.0, false},
+        {20000, "raw copy", 160.0, 40.0, false},
+        {20036, "notch filter", 160.0, 40.0, false},
+        {20010, "cyclic RMS", 160.0, 40.0, false},
+        {20022, "derivative", 5.0, -5.0, true},
+        {20018, "integral", 5.0, -5.0, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CChannelUnitsSettings units;
+        CComputedChannelDefaults::Make(s, c.command, 1, units);
+        EXPECT_EQ(units.GetTop(), c.top);
+        EXPECT_EQ(units.GetBottom(), c.bottom);
+        EXPECT_EQ(units.IsRangeFromData(), c.fromData);
+        // A range someone sets ends the wait for the first values; the same
+        // numbers typed again (the preferences' OK) do not.
+        units.SetTop(units.GetTop());
+        EXPECT_EQ(units.IsRangeFromData(), c.fromData);
+        units.SetTop(units.GetTop() + 1.0);
+        EXPECT_FALSE(units.IsRangeFromData());
+    }
+}
+
 TEST(ComputedChannelDefaults, SourcesAndOnlineResultTypes)
 {
     CAcquisitionSettings s = Settings();

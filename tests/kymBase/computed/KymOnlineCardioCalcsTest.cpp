@@ -183,6 +183,75 @@ TEST(KymOnlineBPCalc, BadChannelReadsZeros)
 // absolute thresholds 50 and 20): the first beat has no end-diastolic point (its
 // ratio never falls below the start value 0), so ejection fraction and preload-
 // adjusted power add 0; later beats use the first beat's ranges to normalise.
+// A bar with no result says why: the calculation's watch of its pressure,
+// read as a sentence. The beat above (60 to 130) at 100 samples per second,
+// 6 s of it, against absolute thresholds worked out by hand: 110/100 find
+// beats; 140/100 lie above its peak; 110/50 below its trough; a flat 0 (the
+// channel not recorded) stays at 0; 5 s is the least time for a verdict.
+TEST(KymOnlineBPCalc, TheWatchSaysWhyNoBeatWasFound)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<double> thresholds;
+        bool flat;
+        int samples;
+        const char* hint; // the start of the sentence; "" for none
+    };
+    const Case cases[] = {
+        {"beats found", {0.0, 110.0, 100.0}, false, 600, ""},
+        {"never above the upper threshold", {0.0, 140.0, 100.0}, false, 600,
+         "No beat found in \"P\": it stayed below the upper threshold 140.0 mmHg (highest 130.0 mmHg)."},
+        {"never below the lower threshold", {0.0, 110.0, 50.0}, false, 600,
+         "No beat found in \"P\": it never fell below the lower threshold 50.0 mmHg (lowest 60.0 mmHg)."},
+        {"a channel that holds nothing", {0.0, 110.0, 100.0}, true, 600,
+         "No beat found in \"P\": its value stayed at 0.0 mmHg. Is it recorded?"},
+        {"too soon to say", {0.0, 140.0, 100.0}, false, 480, ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CKymOnlineCalcData record = BpRecord(c.thresholds, 1);
+        std::vector<double> watch;
+        {
+            CKymOnlineBPCalc calc(record);
+            ASSERT_EQ(record.ReadWatch(watch), size_t{CKymOnlineCalcData::WATCH_COUNT}) << "published at the start";
+            EXPECT_EQ(watch[CKymOnlineCalcData::WATCH_SAMPLES], 0.0);
+            const std::array<double, 10> zeros{};
+            Feed(calc, c.flat ? zeros : BEAT, c.samples);
+        }
+        record.ReadWatch(watch);
+        ASSERT_EQ(watch.size(), size_t{CKymOnlineCalcData::WATCH_COUNT});
+        // Published every 25 samples (a quarter of a second) and with every row.
+        EXPECT_LE(watch[CKymOnlineCalcData::WATCH_SAMPLES], c.samples + 1.0);
+        EXPECT_GE(watch[CKymOnlineCalcData::WATCH_SAMPLES], c.samples + 1.0 - 25.0);
+        const wxString hint = CKymOnlineBPCalc::DescribeMissingBeats(watch, 100.0, wxS("P"), wxS("mmHg"));
+        if (*c.hint == 0)
+        {
+            EXPECT_TRUE(hint.empty()) << hint;
+            continue;
+        }
+        EXPECT_TRUE(hint.StartsWith(wxString::FromUTF8(c.hint))) << hint;
+        EXPECT_TRUE(hint.EndsWith(wxS("in this bar's Setup."))) << hint;
+    }
+
+    // Beats found: the watch counts the rows and the crossings (samples 2, 12, ... 592).
+    CKymOnlineCalcData record = BpRecord({0.0, 110.0, 100.0}, 1);
+    {
+        CKymOnlineBPCalc calc(record);
+        Feed(calc, BEAT, 599);
+    }
+    std::vector<double> watch;
+    record.ReadWatch(watch);
+    EXPECT_EQ(watch[CKymOnlineCalcData::WATCH_CROSSINGS], 60.0);
+    EXPECT_EQ(watch[CKymOnlineCalcData::WATCH_ROWS], 59.0);
+    EXPECT_EQ(watch[CKymOnlineCalcData::WATCH_LOWEST], 60.0);
+    EXPECT_EQ(watch[CKymOnlineCalcData::WATCH_HIGHEST], 130.0);
+    // A reset forgets the watch with the results.
+    record.Reset();
+    EXPECT_EQ(record.ReadWatch(watch), 0u);
+}
+
 TEST(KymOnlinePVLoopCalc, RowsFromASyntheticLoop)
 {
     const std::array<double, 8> pressure = {10, 10, 60, 80, 70, 40, 20, 10};

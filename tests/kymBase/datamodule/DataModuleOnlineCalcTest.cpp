@@ -2,8 +2,11 @@
 // to the recording block, whose worker runs them after the computed channels of
 // each sample, and the result row the windows read fills as beats complete.
 #include "channels/ChannelUnitsSettings.h"
+#include "analysis/CompChannelSettings.h"
 #include "analysis/KymOnlineCalcData.h"
+#include "computed/KymOnlineGenericCalcFn.h"
 #include "datamodule/DataModule.h"
+#include "datamodule/ExperimentSettings.h"
 #include "foundation/ResultCodes.h"
 
 #include "RecordingOracle.h"
@@ -98,6 +101,92 @@ TEST_F(DataModuleOnlineCalcTest, ARecordingFillsTheBloodPressureRow)
     EXPECT_NEAR(row[12], middle, 0.01 * (top - bottom)); // a whole sine period averages to its middle
     EXPECT_EQ(row[6], 0.0);
     EXPECT_EQ(row[7], 0.0);
+}
+
+// A blood-pressure bar nobody set up proposes what to watch: the first shown
+// channel in mmHg, else one titled as a pressure, else the first input; its
+// beats at 50 % of that channel's displayed range and back below 40 %. What
+// the user confirmed stays, and nothing changes while recording.
+TEST_F(DataModuleOnlineCalcTest, AnUnsetBloodPressureBarProposesThePressureChannel)
+{
+    struct Computed
+    {
+        const char* title;
+        const char* units;
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<Computed> computed; // channels 128, 129, ...
+        int chosen;
+    };
+    const Case cases[] = {
+        {"a channel in mmHg", {{"Flow", "L/s"}, {"Arterial", "mmHg"}}, 129},
+        {"units come before titles", {{"Left Ventricular Pressure", "V"}, {"Aorta", "mmHg"}}, 129},
+        {"a title that says pressure", {{"Flow", "L/s"}, {"LV pressure", "V"}}, 129},
+        {"a title BP", {{"BP", "V"}}, 128},
+        {"no pressure: the first input", {{"Flow", "L/s"}, {"bpm count", "bpm"}}, ANALOG},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CAcquisitionSettings& settings = m_module->GetAcquisitionSettings();
+        settings.GetCompChannelSettings().clear();
+        settings.GetComputedUnitsSettings().clear();
+        for (const Computed& computed : c.computed)
+        {
+            settings.m_displayed.set(128 + settings.GetCompChannelSettings().size());
+            CCompChannelSettings definition;
+            definition.m_functionType = 6;
+            definition.m_expression = wxS("A");
+            settings.GetCompChannelSettings().push_back(definition);
+            CChannelUnitsSettings units;
+            units.SetTitle(wxString::FromUTF8(computed.title));
+            units.SetUnits(wxString::FromUTF8(computed.units));
+            units.SetTop(160.0);
+            units.SetBottom(40.0);
+            settings.GetComputedUnitsSettings().push_back(units);
+        }
+        ASSERT_EQ(m_module->OnAcquisitionSettingsChanged(false), 0);
+        CKymOnlineCalcData& bp = Set(4); // bar 3
+        bp.Reset();
+        ASSERT_TRUE(m_module->ProposeBPCalculation(2));
+        EXPECT_EQ(bp.m_kind, CKymOnlineCalcData::KIND_BP_FIRST + 2);
+        EXPECT_EQ(bp.m_channels, std::vector<int32_t>{c.chosen});
+        EXPECT_EQ(bp.m_parameters, (std::vector<double>{1.0, 50.0, 40.0}));
+        EXPECT_EQ(bp.m_window, 1);
+        ASSERT_NE(bp.m_rangeSettings1, nullptr);
+        EXPECT_EQ(bp.m_rangeSettings1, settings.GetChannelSettings(c.chosen));
+    }
+
+    // The demo's pressure shown from 40 to 160 mmHg: thresholds 100 and 88,
+    // between its diastolic 80 and its systolic 120.
+    CKymOnlineCalcData& bp = Set(4);
+    CKymCycleThresholds thresholds;
+    thresholds.Setup(bp);
+    thresholds.Update(bp, 160.0, 40.0);
+    EXPECT_DOUBLE_EQ(thresholds.upper, 100.0);
+    EXPECT_DOUBLE_EQ(thresholds.lower, 88.0);
+
+    // A proposal is proposed again; a set-up the user confirmed is kept.
+    EXPECT_TRUE(m_module->ProposeBPCalculation(2));
+    bp.m_proposed = false;
+    bp.m_channels = {ANALOG};
+    EXPECT_FALSE(m_module->ProposeBPCalculation(2));
+    EXPECT_EQ(bp.m_channels, std::vector<int32_t>{ANALOG});
+    EXPECT_FALSE(m_module->ProposeBPCalculation(8)) << "there are eight bars";
+    // So is the set-up a settings file gives, even one saved from a proposal.
+    ASSERT_TRUE(m_module->ProposeBPCalculation(1));
+    const CExperimentSettings saved = m_module->CaptureExperimentSettings();
+    m_module->ApplyExperimentSettings(saved);
+    EXPECT_FALSE(Set(3).m_proposed);
+    EXPECT_FALSE(m_module->ProposeBPCalculation(1));
+
+    // Not while recording: the worker reads the record.
+    bp.Reset();
+    ASSERT_EQ(Start(), 0);
+    EXPECT_FALSE(m_module->ProposeBPCalculation(2));
+    EXPECT_EQ(bp.m_kind, 0);
 }
 
 TEST_F(DataModuleOnlineCalcTest, ParameterChangesReachTheSetsAndBadOnesAreRefused)

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -136,5 +138,65 @@ TEST(AntLibraryTest, SimulatedSensorsSendTheirPagesOnlyOnAnOpenAntPlusChannel)
     EXPECT_LE(g_seen[4], 90);
     library.AssignChannelEventFunction(1, nullptr, nullptr);
     library.Close();
+}
+// What a receiver works out from the heart-rate sensor's pages must agree
+// with what the page says: the rate of the last R-R interval (the two event
+// times, 1/1024 s) is the computed heart rate, the beat count follows the
+// event times, and two minutes of pages hold 144 beats (the simulated heart's
+// 72 per minute) at rates that rise and fall with breathing.
+TEST(AntLibraryTest, TheHeartRatePagesAgreeWithTheirBeatTimes)
+{
+    CAntSimulatedStick stick("stick:sensors=hr");
+    constexpr int PAGES = 4 * 120;
+    int lastCount = -1;
+    int lastEvent = -1;
+    int beats = 0;
+    int lowest = 255, highest = 0;
+    int background = 0;
+    for (int n = 0; n < PAGES; ++n)
+    {
+        SCOPED_TRACE(n);
+        const std::array<uint8_t, 8> page = stick.HeartRatePageAt(0.25 * (n + 1));
+        const int number = page[0] & 0x7F;
+        EXPECT_EQ((page[0] & 0x80) != 0, (n / 4) % 2 == 1) << "the toggle bit changes every fourth page";
+        // Four background pages close every block of 65: operating time, maker, product.
+        if (n % 65 >= 61)
+        {
+            ++background;
+            EXPECT_EQ(number, 1 + (n / 65) % 3);
+        }
+        else
+            ASSERT_EQ(number, 4);
+        const int event = page[4] | (page[5] << 8);
+        const int count = page[6];
+        const int rate = page[7];
+        lowest = std::min(lowest, rate);
+        highest = std::max(highest, rate);
+        if (lastCount >= 0)
+        {
+            const int newBeats = (count - lastCount + 256) % 256;
+            // At 4 pages a second and about 72 beats a minute, at most one beat per page.
+            ASSERT_LE(newBeats, 1);
+            EXPECT_EQ(newBeats == 0, event == lastEvent) << "a new beat, a new event time";
+            beats += newBeats;
+        }
+        if (number == 4)
+        {
+            const int previous = page[2] | (page[3] << 8);
+            const int rr = (event - previous + 65536) % 65536;
+            ASSERT_GT(rr, 0);
+            EXPECT_NEAR(rate, 60.0 * 1024.0 / rr, 0.5 + 1e-9) << "the rate of the last R-R interval";
+            if (lastCount >= 0 && count != lastCount)
+                EXPECT_EQ(previous, lastEvent) << "the beat before is the one the last page named";
+        }
+        lastCount = count;
+        lastEvent = event;
+    }
+    EXPECT_EQ(background, 4 * (PAGES / 65));
+    EXPECT_NEAR(beats, 144, 1);
+    // 72 per minute, 68 to 76 with drift and breathing: never one rate.
+    EXPECT_GE(lowest, 68);
+    EXPECT_LE(highest, 76);
+    EXPECT_GE(highest - lowest, 5);
 }
 } // namespace AntLibraryTestFile

@@ -212,13 +212,17 @@ TEST_F(AntPlusDevicesTest, ChannelsAreBuiltAsTheRecordingShowsThem)
         int index, model;
         wxString name;
         std::vector<wxString> channels, modes, units;
+        // The range a chart opens on: it holds what a resting or exercising
+        // person shows (heart rate 40 to 190, power up to a few hundred watts,
+        // cadence 60 to 120, saturation 0 to 100 %, haemoglobin 10 to 15 g/dl).
+        std::vector<std::pair<float, float>> ranges;
     };
     const Row rows[] = {
-        {&hr, 10000, 20000, wxS("ANT+HR"), {wxS("HR")}, {wxS("ANT+HR")}, {wxS("bpm")}},
+        {&hr, 10000, 20000, wxS("ANT+HR"), {wxS("HR")}, {wxS("ANT+HR")}, {wxS("bpm")}, {{200.0f, 0.0f}}},
         {&power, 10001, 20001, wxS("ANT+ Bike Power"), {wxS("Pwr"), wxS("Cd")}, {wxS("ANT+ Power"), wxS("ANT+ Cadence")},
-         {wxS("Watts"), wxS("#")}},
+         {wxS("Watts"), wxS("rpm")}, {{500.0f, 0.0f}, {150.0f, 0.0f}}},
         {&moxy, 10010, 20010, wxS("ANT+ Muscle Oxygen"), {wxS("SmO2"), wxS("THg")}, {wxS("ANT+ SmO2"), wxS("ANT+ THg")},
-         {wxS("%"), wxS("g/dl")}},
+         {wxS("%"), wxS("g/dl")}, {{100.0f, 0.0f}, {20.0f, 0.0f}}},
     };
     for (const Row& row : rows)
     {
@@ -235,6 +239,10 @@ TEST_F(AntPlusDevicesTest, ChannelsAreBuiltAsTheRecordingShowsThem)
             EXPECT_EQ(channel.GetName(), row.channels[i]);
             EXPECT_EQ(channel.GetModeName(), row.modes[i]);
             EXPECT_EQ(channel.GetModeUnits(), row.units[i]);
+            float top = 0.0f, bottom = 0.0f;
+            ASSERT_EQ(channel.GetModeRange(top, bottom), 0);
+            EXPECT_EQ(top, row.ranges[i].first);
+            EXPECT_EQ(bottom, row.ranges[i].second);
             int modes = 0;
             channel.GetModeCount(modes);
             EXPECT_EQ(modes, 1);
