@@ -208,7 +208,11 @@ void ApplyTypeDefaults(CCompChannelSettings& d, int32_t type, int32_t sub, doubl
         if (sub >= 5 && sub <= 7)
             both(_("ms.ms"));
         else if (sub == 8)
+        {
+            // The QRS detector's output is a ratio: 1 at its threshold.
             CKymOnlineMOBD_ECGData::ChooseDetector(d, true);
+            both(wxS("#"));
+        }
         else if (sub == 9)
         {
             // The QRS detector's output is 1 at its own threshold: the rate counts a
@@ -334,8 +338,8 @@ bool KeepsSourceSize(int32_t type, int32_t sub)
     }
 }
 
-// The range a new computed channel opens on: 0 to 200 for a rate in beats per
-// minute, 0 to 100 for a percentage, the source's displayed range where the
+// The range a new computed channel opens on: 0 to 3 for the QRS detector, 0 to 200
+// for a rate in beats per minute, 0 to 100 for a percentage, the source's displayed range where the
 // function keeps the source's values; any other channel's range comes from
 // its first values.
 void TakeNaturalRange(int32_t type, int32_t sub, const CChannelUnitsSettings& source, CChannelUnitsSettings& units)
@@ -343,7 +347,9 @@ void TakeNaturalRange(int32_t type, int32_t sub, const CChannelUnitsSettings& so
     const wxString u = units.GetUnits().Strip(wxString::both);
     double top = 0.0;
     double bottom = 0.0;
-    if (u == wxS("bpm") || u == _("bpm"))
+    if (type == 11 && sub == 8)
+        top = 3.0; // the QRS detector: beats rise through 1, artefacts far above
+    else if (u == wxS("bpm") || u == _("bpm"))
         top = 200.0;
     else if (u == wxS("%"))
         top = 100.0;

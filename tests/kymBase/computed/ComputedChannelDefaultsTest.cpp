@@ -64,7 +64,7 @@ TEST(ComputedChannelDefaults, DefaultsByFunctionType)
         {20047, 11, 6, "HRV HP(Pressure)", {0, 0, 60, 3}, "ms.ms", "ms.ms", {}},
         // The QRS detector (extra parameter 5) for a new detector or heart rate; the
         // rate counts its rises through 1 after falls below 0.5.
-        {20049, 11, 8, "QRS(Pressure)", {0, 0, 60, 3}, "mmHg", "mmHg", {0, 0, 0, 0, 0, 1}},
+        {20049, 11, 8, "QRS(Pressure)", {0, 0, 60, 3}, "#", "#", {0, 0, 0, 0, 0, 1}},
         {20050, 11, 9, "Rate(Pressure)", {1, 0.5, -1, -1}, "bpm", "bpm", {1, 0, 0, 0, 0, 1}},
         {20054, 12, 3, "Delta(Pressure)", {3, 0.10000000149011612, 51, 0}, "mmHg", "mmHg", {}},
         {20065, 12, 14, "Gamma(Pressure)", {0, 0, 51, 0}, "mmHg*mmHg", "mmHg*mmHg", {}},
