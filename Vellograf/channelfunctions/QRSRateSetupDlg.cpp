@@ -36,19 +36,16 @@ CQRSRateSetupDlg::CQRSRateSetupDlg(wxWindow* parent, wxWindowID id, const wxStri
     : CRateSetupDlgBase(IdsOf<CQRSRateSetupDlg>(2.0, 1.0))
 {
     CreateRateDialog(parent, id, caption.empty() ? _("QRS Rate Setup") : caption, pos, size, style);
-    AddDetectorChoice();
 }
 
-void CQRSRateSetupDlg::AddDetectorChoice()
+void CQRSRateSetupDlg::CreateControls()
 {
+    CRateSetupDlgBase::CreateControls();
     m_qrs_detector = new wxCheckBox(this, ID_QRS_DETECTOR,
                                     _("QRS detector with an adaptive threshold (its output is 1 at the threshold)"));
     m_qrs_detector->SetValue(true);
     if (wxSizer* top = GetSizer())
-    {
         top->Insert(1, m_qrs_detector, 0, wxALL, 5);
-        top->SetSizeHints(this);
-    }
 }
 
 void CQRSRateSetupDlg::OnDetectorChosen(wxCommandEvent&)

@@ -66,7 +66,8 @@ private:
     void OnCursorsMoved(wxCommandEvent& event);
     void OnThresholdChanged(wxSpinDoubleEvent& event);
     void OnDetectorChosen(wxCommandEvent& event);
-    void AddDetectorChoice();
+    // The base's controls and, below the first row, the choice of the detector.
+    void CreateControls() override;
 
     std::vector<float> m_detector_output;
     wxCheckBox* m_qrs_detector = nullptr;

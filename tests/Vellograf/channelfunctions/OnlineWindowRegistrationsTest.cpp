@@ -114,7 +114,7 @@ TEST(OnlineWindowRegistrations, EachIsMadeByItsNameWithItsEventTable)
         {"CPvloopVolCalDlg", "wxDialog", {{COMBO, 10004}, {COMBO, 10005}, {BUTTON, 10015}, {CURSOR, 10003}}},
         // Besides its calculate button the dialog checks its entries on OK.
         {"CPVLoopVolumeSimpleCalibration", "wxDialog", {{BUTTON, 10001}, {BUTTON, wxID_OK}}},
-        {"CQRSRateSetupDlg", "wxDialog", {{CURSOR, 10011}, {SPIN, 10004}, {SPIN, 10002}}},
+        {"CQRSRateSetupDlg", "wxDialog", {{CURSOR, 10011}, {SPIN, 10004}, {SPIN, 10002}, {CHECK, 10012}}},
         {"CRRIntervalExportDialog", "wxDialog", {{CHOICE, 10002}, {CHOICE, 10003}}},
         {"CSonometryDlg", "wxDialog", {}},
         {"CMu5PulseOxDlg", "wxDialog", {}},
