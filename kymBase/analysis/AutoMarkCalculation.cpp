@@ -522,6 +522,10 @@ int32_t CAutoMarkCalculation::FindQrsBeats(const CAutoMarkQueue& data, CAutoMark
         const int64_t r = detector.LocateR(x, s, stop, s + beat, inverted);
         if (r <= s || r >= stop || (!out.empty() && r < barrier))
             continue;
+        // R waves closer than the detector's refractory time are one noisy complex
+        // placed twice.
+        if (!out.empty() && r - out.back() < detector.GetRefractoryLength())
+            continue;
         out.push_back(static_cast<int32_t>(r));
         ReportFound(progress, ++found);
         barrier = r + std::max<int32_t>(spacing, 1);

@@ -168,12 +168,27 @@ void CQrsDetector::ClassifyCandidate()
         m_accepted = at;
         m_accepted_height = m_candidate_height;
         if (!m_history.empty())
-            m_accepted_r = LocateInHistory(at);
+        {
+            // Two R waves closer than the refractory time are one beat placed twice (a
+            // noisy complex whose marks moved towards each other): the second is not
+            // a beat of its own.
+            const int64_t r = LocateInHistory(at);
+            if (r >= 0 && (m_last_r < 0 || r - m_last_r >= GetRefractoryLength()))
+            {
+                m_accepted_r = r;
+                m_last_r = r;
+            }
+        }
         m_hold_until = at + static_cast<int64_t>(std::ceil(refractory));
     }
     else if (outside)
         m_noise_level += LEVEL_WEIGHT * (peak - m_noise_level);
     m_threshold = m_noise_level + m_fraction * (m_signal_level - m_noise_level);
+}
+
+int64_t CQrsDetector::GetRefractoryLength() const
+{
+    return static_cast<int64_t>(std::ceil(std::max(m_min_refractory, REFRACTORY_OF_INTERVAL * MedianInterval())));
 }
 
 void CQrsDetector::KeepHistory()

@@ -66,6 +66,10 @@ public:
     // the range holds nothing to search.
     int64_t LocateR(const float* samples, int64_t first, int64_t last, int64_t peak, bool inverted) const;
 
+    // The refractory time now, in samples: the shortest interval between two beats
+    // (their R waves as well as their energy peaks).
+    int64_t GetRefractoryLength() const;
+
     // The integration window and the time scale (1 for a human-sized QRS).
     int32_t GetWindowLength() const { return m_window; }
     double GetScale() const { return m_scale; }
@@ -137,6 +141,7 @@ private:
     int64_t m_accepted = -1;
     double m_accepted_height = 0.0;
     int64_t m_accepted_r = -1;
+    int64_t m_last_r = -1;          // the R wave of the last beat placed from the history
     std::vector<float> m_history; // the last inputs, a ring (empty: none kept)
     size_t m_history_position = 0;
     std::vector<float> m_history_line;

@@ -133,6 +133,8 @@ void CECGcalculationsdialog::CreateControls()
     calculateRow->Add(m_calculate_button, 0, wxALIGN_CENTER_VERTICAL | wxALL, 2);
     m_status_text = new wxStaticText(m_settings_panel, ID_STATUS_TEXT, _("Status"), wxDefaultPosition,
                                      wxDefaultSize, wxST_NO_AUTORESIZE);
+    // Two lines: the second says where beats were not found.
+    m_status_text->SetMinSize(wxSize(-1, 2 * m_status_text->GetCharHeight() + 2));
     calculateRow->Add(m_status_text, 1, wxALIGN_CENTER_VERTICAL | wxALL, 2);
 
     const wxSize listSize(ScaledPixels(100), -1);
@@ -486,7 +488,7 @@ void CECGcalculationsdialog::ScreenCycles()
         // Missed beats must not pass for slow ones: the user hears of every gap.
         const int gaps = m_groups.GapCount();
         if (gaps > 0)
-            status << wxS("; ")
+            status << wxS("\n")
                    << wxString::Format(wxPLURAL("%d gap without detected beats, left out of R-R and HRV (see Outliers)",
                                                 "%d gaps without detected beats, left out of R-R and HRV (see Outliers)",
                                                 gaps),

@@ -361,7 +361,7 @@ TEST_F(ECGCalculationsDialogTest, FindsTheBeatsOfARealEcgAtEveryRate)
                     })) << "no gap at " << at << " s";
                 EXPECT_LE(static_cast<int>(gaps.size()), 3 + score.missed);
                 EXPECT_TRUE(dialog->m_status_text->GetLabel().Contains(
-                    wxString::Format("%d gaps without detected beats", static_cast<int>(gaps.size()))))
+                    wxString::Format("\n%d gaps without detected beats", static_cast<int>(gaps.size()))))
                     << dialog->m_status_text->GetLabel();
                 const wxString outliers = dialog->m_results_text->GetValue();
                 EXPECT_TRUE(outliers.Contains("Gaps without detected beats")) << outliers;
