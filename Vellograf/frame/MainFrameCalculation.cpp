@@ -293,8 +293,11 @@ void CMainFrame::RunGasCalibration(int set)
             ShowNotAvailable(_("The gas calibration dialog"));
         else if (code == vgf::ERR_CHANNEL_INFO_UNAVAILABLE)
             wxLogMessage(set == CALCULATION_GAS_SET
-                             ? _("The gas calibration needs the O2 and CO2 channels of the mixing-chamber calculation; "
-                                 "choose them in that calculation's set-up first.")
+                             ? _("The gas calibration needs the O2 and CO2 channels of the mixing-chamber calculation. "
+                                 "Choose them first: Advanced > Metabolic > Online Mixing Chamber shows the "
+                                 "mixing-chamber bar above the charts; the small triangle button at its left offers "
+                                 "\"Setup\", and on the \"Settings\" page of that set-up pick the \"CO2 Channel\" "
+                                 "and the \"O2 Channel\", then OK.")
                              : _("The gas calibration needs display channels for the O2 and CO2 channels chosen in "
                                  "the RARA System pane."));
         else if (code == vgf::ERR_CALIBRATION_FIT || code == vgf::ERR_CALIBRATION_INSUFFICIENT_DATA)

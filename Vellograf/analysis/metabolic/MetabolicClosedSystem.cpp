@@ -466,6 +466,9 @@ void CMetabolicClosedSystem::CloseProgress()
 
 void CMetabolicClosedSystem::AbandonCalibration()
 {
+    // Whatever the line was on, the user puts it back on the chamber.
+    if (m_cal_step != 0 && m_vgf_doc)
+        m_vgf_doc->GetDataModule().GetAcquisitionModule().NoteSampleLine(EUsbTestConnection::None);
     m_cal_step = 0;
     CloseProgress();
     if (m_cal_timer)
@@ -523,6 +526,7 @@ void CMetabolicClosedSystem::OnCalibrateGases(wxCommandEvent&)
     }
     if (!ShowHtmlMessage(BuildInstructionPage(RoomAirInstructions(m_modules)), caption))
         return;
+    acquisition.NoteSampleLine(EUsbTestConnection::SampleRoomAir);
 
     // No analyser here has a room-air port of its own: the sample inlet is used.
     m_room_air_seconds = ROOM_AIR_SECONDS;
@@ -563,6 +567,7 @@ void CMetabolicClosedSystem::OnCalibrationTimer(wxTimerEvent&)
             AbandonCalibration();
             return;
         }
+        m_vgf_doc->GetDataModule().GetAcquisitionModule().NoteSampleLine(EUsbTestConnection::SampleCalibrationGas);
         m_cal_gas_seconds = CAL_GAS_SECONDS;
         OpenProgress(_("Sampling Calibration Gas..."),
                      wxString::Format(_("Sampling the Calibration Gas for %dsec"), m_cal_gas_seconds),
@@ -588,6 +593,7 @@ void CMetabolicClosedSystem::OnCalibrationTimer(wxTimerEvent&)
     case 4:
         CloseProgress();
         m_vgf_doc->Stop();
+        m_vgf_doc->GetDataModule().GetAcquisitionModule().NoteSampleLine(EUsbTestConnection::None);
         m_cal_step = 5;
         if (ShowHtmlMessage(BuildInstructionPage(DoneInstructions()), caption))
             RestartTimer(500);

@@ -575,9 +575,21 @@ TEST_F(KymJU366DeviceTest, RecordingThroughDiscoveryMatchesTheSentWords)
             ASSERT_NEAR(word * scale[c], all[static_cast<size_t>(s * channels + c)], 2e-3) << s << " " << c;
         }
     EXPECT_TRUE(negativeFlow);
-    // 1013 hPa reads about 759.8 mmHg; 20.9 % O2 arrives as 418.
+    // 1013 hPa reads about 759.8 mmHg. Before the mouthpiece goes on the sensor
+    // reads room air: 20.93 % O2 in codes of 0.05 % (418 or 419), dithered so
+    // that the mean comes to it, and 0.04 % CO2.
     EXPECT_NEAR(759.81, all[5], 0.01);
-    EXPECT_NEAR(20.9, all[1], 1e-4);
+    double o2 = 0.0;
+    double co2 = 0.0;
+    for (int s = 0; s < samples; ++s)
+    {
+        const float v = all[static_cast<size_t>(s * channels + 1)];
+        ASSERT_TRUE(std::fabs(v - 20.90f) < 1e-4f || std::fabs(v - 20.95f) < 1e-4f) << s << " " << v;
+        o2 += v;
+        co2 += all[static_cast<size_t>(s * channels + 2)];
+    }
+    EXPECT_NEAR(20.93, o2 / samples, 0.005);
+    EXPECT_NEAR(0.04, co2 / samples, 0.0005);
 }
 
 // An analyser that refuses its start request, or the channels or the rate set
