@@ -11,6 +11,9 @@
 
 #include "analysis/PeakAnalysisSettings.h"
 #include "analysis/StimRespMeasurementSettings.h"
+#include "analysis/metabolic/MetabolicClosedSystem.h"
+#include "acquisition/AcquisitionModule.h"
+#include "devices/ju366/KymJU366Device.h"
 #include "datamodule/DataModule.h"
 #include "document/VgfDocument.h"
 #include "foundation/ErrorTexts.h"
@@ -20,6 +23,7 @@
 #include <wx/ffile.h>
 #include <wx/filename.h>
 #include <wx/log.h>
+#include <wx/msgdlg.h>
 #include <wx/utils.h>
 
 namespace
@@ -279,6 +283,39 @@ void CMainFrame::OnCalibrateGases(wxCommandEvent&)
 }
 
 void CMainFrame::RunGasCalibration(int set)
+{
+    if (!m_doc)
+        return;
+    // With a gas analyser there and its channels chosen, the stretches can be
+    // recorded first, step by step, as the chamber's quick calibration does.
+    CDisplayChannel* o2 = nullptr;
+    CDisplayChannel* co2 = nullptr;
+    CDataModule& module = m_doc->GetDataModule();
+    CAcquisitionModule& acquisition = module.GetAcquisitionModule();
+    if (set == CALCULATION_GAS_SET && !module.IsAcquiring() && acquisition.GetDeviceCount() > 0
+        && CKymJU366Device::IsGasAnalyserModel(acquisition.GetPrimaryModel())
+        && m_doc->FindGasCalibrationChannels(set, o2, co2))
+    {
+        const int answer =
+            wxMessageBox(_("The calibration reads a stretch of room air and a stretch of calibration gas from the "
+                           "recording. Record both now, step by step?\n\nNo: calibrate from the stretches in the "
+                           "recording shown."),
+                         _("Gas Calibration"), wxYES_NO | wxCANCEL | wxICON_QUESTION, this);
+        if (answer == wxCANCEL)
+            return;
+        if (answer == wxYES)
+        {
+            if (CMetabolicClosedSystem* guide = GetChamberPanel())
+            {
+                guide->StartQuickCalibration(set);
+                return;
+            }
+        }
+    }
+    ApplyGasCalibration(set);
+}
+
+void CMainFrame::ApplyGasCalibration(int set)
 {
     if (!m_doc)
         return;

@@ -511,17 +511,27 @@ void CMetabolicClosedSystem::OnCalibrateGases(wxCommandEvent&)
     if (wxMessageBox(_("Would you like to perform the Quick Gas Calibration?\n"), caption,
                      wxYES_NO | wxICON_QUESTION, this) != wxYES)
         return;
+    StartQuickCalibration(RARA_CALC_KIND);
+}
+
+void CMetabolicClosedSystem::StartQuickCalibration(int set)
+{
+    CVgfDocument* document = Document();
+    const wxString caption = wxGetTranslation(GAS_CALIBRATION);
+    // Started from the menu the pane may be hidden: its questions go over the frame.
+    wxWindow* host = IsShownOnScreen() || !GetParent() ? static_cast<wxWindow*>(this) : GetParent();
     // A calibration started again starts over.
     AbandonCalibration();
+    m_calibration_set = set;
 
     CAcquisitionModule& acquisition = document->GetDataModule().GetAcquisitionModule();
     m_modules = acquisition.GetOstraEnabled() != 0;
     const bool warm = m_modules && acquisition.WaitForWarmup();
     if (!warm && wxMessageBox(_("Has the Gas Analyzer has warmed up for 15 minutes?\n"), caption,
-                              wxYES_NO | wxICON_QUESTION, this) != wxYES)
+                              wxYES_NO | wxICON_QUESTION, host) != wxYES)
     {
         wxMessageBox(_("Please wait until the Gas Analyzer is warmed up before performing a calibration \n"), caption,
-                     wxOK | wxICON_INFORMATION, this);
+                     wxOK | wxICON_INFORMATION, host);
         return;
     }
     if (!ShowHtmlMessage(BuildInstructionPage(RoomAirInstructions(m_modules)), caption))
@@ -532,7 +542,7 @@ void CMetabolicClosedSystem::OnCalibrateGases(wxCommandEvent&)
     m_room_air_seconds = ROOM_AIR_SECONDS;
     m_room_air_marked = false;
     m_cal_gas_marked = false;
-    OpenProgress(_("Calibrating Room Air"), _("The Room Air will be sampled for 20 seconds"), 100, this);
+    OpenProgress(_("Calibrating Room Air"), _("The Room Air will be sampled for 20 seconds"), 100, host);
     if (!StartSampling())
         return;
     m_cal_step = 1;
@@ -625,7 +635,7 @@ void CMetabolicClosedSystem::FinishCalibration()
     m_vgf_doc->SetDisplayStartTime(m_vgf_doc->GetTotalTime() - width);
     m_vgf_doc->SetDisplayTime(width);
     if (m_calibration_runner)
-        m_calibration_runner(RARA_CALC_KIND);
+        m_calibration_runner(m_calibration_set);
     else
-        m_vgf_doc->CalibrateGases(RARA_CALC_KIND, GetParent());
+        m_vgf_doc->CalibrateGases(m_calibration_set, GetParent());
 }

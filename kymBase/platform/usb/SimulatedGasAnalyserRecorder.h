@@ -42,7 +42,7 @@ public:
     static constexpr double CLOCK = 200000.0;
 
     // Litres/s per cmH2O of the simulated flow head (a linear pneumotachograph).
-    static constexpr double HEAD_LITRES_PER_CMH2O = 4.0;
+    static constexpr double HEAD_LITRES_PER_CMH2O = 0.5;
     static constexpr float DEFAULT_CAL_O2 = 16.0f;
     static constexpr float DEFAULT_CAL_CO2 = 4.0f;
 

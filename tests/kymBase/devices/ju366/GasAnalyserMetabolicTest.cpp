@@ -4,7 +4,7 @@
 // the breathing rate of each period, and the two-line anaerobic threshold,
 // against the exchange the simulated subject is stated to breathe, worked by
 // hand (ExerciseTestPhysiology.h). The volume is the flow head's pressure
-// integrated here with the simulated head's 4 L/s per cmH2O.
+// integrated here with the simulated head's 0.5 L/s per cmH2O.
 #include "acquisition/AcquisitionModule.h"
 #include "acquisition/AcquisitionSettings.h"
 #include "analysis/AutoMarkCalculation.h"
