@@ -61,6 +61,13 @@ CSimulatedBreathing::CSimulatedBreathing(const SOptions& options) : m_options(op
         m_options.time_scale = 1.0;
 }
 
+double CSimulatedBreathing::Repeated(double seconds)
+{
+    if (!(seconds >= QUIET_SECONDS + REPEAT_SECONDS))
+        return seconds;
+    return QUIET_SECONDS + std::fmod(seconds - QUIET_SECONDS, REPEAT_SECONDS);
+}
+
 double CSimulatedBreathing::ProtocolSeconds(double seconds) const
 {
     return std::max(0.0, seconds - QUIET_SECONDS) * m_options.time_scale;
@@ -185,12 +192,13 @@ size_t CSimulatedBreathing::IndexAt(double seconds) const
 
 const CSimulatedBreathing::SBreath* CSimulatedBreathing::BreathAt(double seconds) const
 {
-    const size_t i = IndexAt(seconds);
+    const size_t i = IndexAt(Repeated(seconds));
     return i < m_breaths.size() ? &m_breaths[i] : nullptr;
 }
 
 std::vector<CSimulatedBreathing::SBreath> CSimulatedBreathing::BreathsUntil(double seconds) const
 {
+    seconds = std::min(seconds, QUIET_SECONDS + REPEAT_SECONDS);
     GrowUntil(seconds);
     std::vector<SBreath> done;
     for (const SBreath& b : m_breaths)
@@ -201,6 +209,7 @@ std::vector<CSimulatedBreathing::SBreath> CSimulatedBreathing::BreathsUntil(doub
 
 double CSimulatedBreathing::Flow(double seconds) const
 {
+    seconds = Repeated(seconds);
     const SBreath* b = BreathAt(seconds);
     if (!b)
         return 0.0;
@@ -239,7 +248,7 @@ double CSimulatedBreathing::O2(double seconds) const
 {
     double o2 = 0.0;
     double co2 = 0.0;
-    GasAtSource(seconds - (m_options.chamber ? CHAMBER_DELAY : TRANSPORT_DELAY), o2, co2);
+    GasAtSource(Repeated(seconds - (m_options.chamber ? CHAMBER_DELAY : TRANSPORT_DELAY)), o2, co2);
     return o2;
 }
 
@@ -247,6 +256,6 @@ double CSimulatedBreathing::CO2(double seconds) const
 {
     double o2 = 0.0;
     double co2 = 0.0;
-    GasAtSource(seconds - (m_options.chamber ? CHAMBER_DELAY : TRANSPORT_DELAY), o2, co2);
+    GasAtSource(Repeated(seconds - (m_options.chamber ? CHAMBER_DELAY : TRANSPORT_DELAY)), o2, co2);
     return co2;
 }

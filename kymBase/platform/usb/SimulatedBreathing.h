@@ -34,6 +34,8 @@
 // breaths' mixed expired gas with CHAMBER_TIME_CONSTANT and CHAMBER_DELAY.
 //
 // Deterministic: breath n's variability comes from the seed and n alone.
+// A recording longer than REPEAT_SECONDS starts the test again (mouthpiece on,
+// rest, ramp), so that what is kept stays small however long it runs.
 // Not locked: its owner serialises the calls.
 #include <cstdint>
 #include <vector>
@@ -63,6 +65,7 @@ public:
     static constexpr double TRANSPORT_DELAY = 0.6;         // s, mouth to sensor
     static constexpr double CHAMBER_TIME_CONSTANT = 6.0;   // s
     static constexpr double CHAMBER_DELAY = 2.0;           // s, chamber to sensor
+    static constexpr double REPEAT_SECONDS = 3600.0;       // of breathing, then the test again
 
     struct SOptions
     {
@@ -113,7 +116,9 @@ public:
     static double WattsAt(double protocolSeconds);
     static SState StateAt(double protocolSeconds);
     // The state at a time of the recording.
-    SState StateAtRecording(double seconds) const { return StateAt(ProtocolSeconds(seconds)); }
+    SState StateAtRecording(double seconds) const { return StateAt(ProtocolSeconds(Repeated(seconds))); }
+    // A time of the recording as the repeated test sees it.
+    static double Repeated(double seconds);
 
     // The breath under a time of the recording at the mouth (null before the first).
     const SBreath* BreathAt(double seconds) const;

@@ -192,8 +192,17 @@ int16_t CSimulatedGasAnalyserRecorder::WordLocked(int channel, uint64_t subFrame
     switch (channel)
     {
     case 0:
-        return clamp16((m_line == EGasLine::Subject ? m_breathing.Flow(t) * FlowWordsPerLitre() : 0.0) +
-                       3.0 * noise());
+    {
+        double flow = 0.0;
+        if (m_line == EGasLine::Subject)
+        {
+            flow = m_breathing.Flow(t);
+            // Once the mouthpiece is on, the pump draws its sample through the head.
+            if (!m_breathing.GetOptions().chamber && t >= CSimulatedBreathing::QUIET_SECONDS)
+                flow += SAMPLE_FLOW_ML_PER_MIN / 60000.0;
+        }
+        return clamp16(flow * FlowWordsPerLitre() + 3.0 * noise());
+    }
     case 1:
         if (m_line == EGasLine::Subject)
             o2 = m_breathing.O2(t);

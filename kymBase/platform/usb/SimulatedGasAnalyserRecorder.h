@@ -16,7 +16,8 @@
 //
 // The signal: a subject breathing through the flow head on an exercise test
 // (SimulatedBreathing.h), each recording from its start. Channel 0 the flow
-// head's pressure (HEAD_LITRES_PER_CMH2O litres/s per cmH2O; 13106 codes are
+// head's pressure (the subject's flow and, at the mouth, the sample pump's;
+// HEAD_LITRES_PER_CMH2O litres/s per cmH2O; 13106 codes are
 // 20 cmH2O, 29491 codes 12.7 on the small spirometers); 1 the O2 at the sensor
 // (percent x 20); 2 the CO2 (percent x 1000); each with a little sensor noise;
 // 3 a 1 Hz square of 0 and 1; 4 the probe at 37; 5 the barometer in hPa; 6 the
@@ -43,6 +44,9 @@ public:
 
     // Litres/s per cmH2O of the simulated flow head (a linear pneumotachograph).
     static constexpr double HEAD_LITRES_PER_CMH2O = 0.5;
+    // What the sample pump draws at the mouthpiece (ml/min): the head sees the
+    // subject's flow plus it, as the metabolic window's "analyzer flowrate" takes it.
+    static constexpr double SAMPLE_FLOW_ML_PER_MIN = 100.0;
     static constexpr float DEFAULT_CAL_O2 = 16.0f;
     static constexpr float DEFAULT_CAL_CO2 = 4.0f;
 

@@ -75,7 +75,9 @@ protected:
     std::vector<std::vector<double>> Calculate(bool breathByBreath, double averageSeconds)
     {
         COfflineCalcData record;
-        record.m_parameters = {20.93, 0.04, averageSeconds, WEIGHT, 0.0, 0.0, 0.0};
+        // The analyser's pump draws 100 ml/min through the head at the mouth.
+        record.m_parameters = {20.93, 0.04, averageSeconds, WEIGHT, 0.0, 0.0,
+                               CSimulatedGasAnalyserRecorder::SAMPLE_FLOW_ML_PER_MIN};
         CAutoMarkCalculation calculation;
         const CSampleStore none;
         std::vector<std::vector<double>> rows;

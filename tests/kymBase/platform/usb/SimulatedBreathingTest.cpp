@@ -168,6 +168,11 @@ TEST(SimulatedBreathing, TheSensorReadsRoomAirBetweenBreathsAndAlveolarGasAtThei
     B other(B::SOptions{1.0, false, 7});
     EXPECT_DOUBLE_EQ(again.Flow(40.123), subject.Flow(40.123));
     EXPECT_NE(other.Flow(40.123), subject.Flow(40.123));
+    // After an hour of breathing the test starts again, with the same breaths.
+    const double hour = B::REPEAT_SECONDS;
+    EXPECT_NEAR(again.Flow(hour + 40.123), subject.Flow(40.123), 1e-9);
+    EXPECT_NEAR(again.CO2(3.0 * hour + 41.5), subject.CO2(41.5), 1e-9);
+    EXPECT_LT(again.BreathsUntil(1e9).size(), 3600u);
 }
 
 // The time scale runs the protocol faster, not the breaths; at a mixing
