@@ -4,7 +4,8 @@
 // the breathing rate of each period, and the two-line anaerobic threshold,
 // against the exchange the simulated subject is stated to breathe, worked by
 // hand (ExerciseTestPhysiology.h). The volume is the flow head's pressure
-// integrated here with the simulated head's 0.5 L/s per cmH2O.
+// integrated here with the simulated head's 0.5 L/s per cmH2O. And the
+// JZ-366's flow input, breath by breath the same subject.
 #include "acquisition/AcquisitionModule.h"
 #include "acquisition/AcquisitionSettings.h"
 #include "analysis/AutoMarkCalculation.h"
@@ -13,6 +14,7 @@
 #include "analysis/SegmentMarks.h"
 #include "platform/usb/SimulatedBreathing.h"
 #include "platform/usb/SimulatedGasAnalyserRecorder.h"
+#include "platform/usb/SimulatedLns366Recorder.h"
 
 #include "support/ExerciseTestPhysiology.h"
 #include "support/RecorderDriverFixture.h"
@@ -188,5 +190,64 @@ TEST_F(GasAnalyserMetabolicTest, MixingChamberGivesTheBreathedExchange)
         EXPECT_GT(row[13], 2.5);
         EXPECT_LT(row[13], 5.5);
     }
+}
+// The JZ-366's flow input (litres/s) breathes the same subject: recorded at
+// 100 samples/s through the module, the breaths of the first minute of rest
+// are the subject's own, one by one: their inspired volumes (the flow
+// integrated here over each inspiration) and their count.
+TEST_F(GasAnalyserMetabolicTest, TheJz366FlowInputBreathesTheSubject)
+{
+    ASSERT_NO_FATAL_FAILURE(Plug("lns366:clock=manual"));
+    CAcquisitionModule module;
+    ASSERT_EQ(0, module.FindDevices(0));
+    CAcquisitionSettings settings;
+    ASSERT_EQ(0, module.GetDeviceAcquisitionSettings(settings));
+    settings.SetSpeed(RATE);
+    for (size_t i = 0; i < settings.m_ain_settings.size(); ++i)
+        settings.m_ain_settings[i].SetModeIndex(i == CSimulatedLns366Recorder::FLOW_INPUT ? 0 : -1);
+    for (auto& d : settings.m_dac_settings)
+        d.SetModeIndex(-1);
+    for (auto& d : settings.m_din_settings)
+        d.SetModeIndex(-1);
+    settings.UpdateChannelMasks(false);
+    ASSERT_EQ(0, module.DeviceSetup(settings, 10));
+    int pressure = 0;
+    ASSERT_EQ(0, module.StartAcquisition(0, nullptr, pressure, 0));
+    constexpr double SECONDS = 75.0;
+    std::vector<float> flow;
+    ASSERT_NO_FATAL_FAILURE(
+        ReadThroughModule(module, 1, static_cast<size_t>(SECONDS * RATE), flow, 2000, 500000));
+    EXPECT_EQ(0, module.Stop());
+
+    // Flow is 0 while the mouthpiece is off.
+    for (size_t i = 0; i < static_cast<size_t>(CSimulatedBreathing::QUIET_SECONDS * RATE); ++i)
+        ASSERT_NEAR(flow[i], 0.0f, 2e-4f) << i;
+    // Each inspiration: from a rise through 0 to the next fall through 0.
+    std::vector<double> inspired;
+    double sum = 0.0;
+    bool inspiring = false;
+    for (size_t i = 1; i < flow.size(); ++i)
+    {
+        if (flow[i] > 0.01f && flow[i - 1] <= 0.01f && !inspiring)
+        {
+            inspiring = true;
+            sum = 0.0;
+        }
+        if (inspiring)
+            sum += flow[i] / RATE;
+        if (inspiring && flow[i] <= 0.0f)
+        {
+            inspiring = false;
+            inspired.push_back(sum);
+        }
+    }
+    CSimulatedBreathing subject;
+    const std::vector<CSimulatedBreathing::SBreath> breaths = subject.BreathsUntil(SECONDS);
+    ASSERT_EQ(inspired.size(), breaths.size());
+    for (size_t k = 0; k < breaths.size(); ++k)
+        EXPECT_NEAR(inspired[k], breaths[k].vi, 0.03) << k;
+    // 12 breaths a minute at rest, about half a litre each.
+    EXPECT_NEAR(breaths.size() / ((SECONDS - CSimulatedBreathing::QUIET_SECONDS) / 60.0), 12.0, 1.5);
+    EXPECT_NEAR(breaths[3].vi, 0.55, 0.1);
 }
 } // namespace GasAnalyserMetabolicTestFile
