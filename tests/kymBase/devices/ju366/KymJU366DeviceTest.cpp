@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace KymJU366DeviceTestFile
 {
@@ -33,6 +34,8 @@ public:
     bool ShowHtmlMessage(const wxString&, const wxString&) override { return false; }
     void BeginProgress(const wxString&, const wxString& message, int range) override
     {
+        if (m_on_begin)
+            m_on_begin(message);
         ++m_windows;
         m_ranges.push_back(range);
         m_texts.push_back(message);
@@ -48,6 +51,7 @@ public:
     void EndProgress() override { m_open = false; }
     bool IsShiftDown() override { return m_shift; }
 
+    std::function<void(const wxString&)> m_on_begin;
     bool m_answer = true;
     bool m_shift = false;
     int m_abort_after = -1; // the update of this number (from 1) reports the abort button
@@ -464,7 +468,22 @@ TEST_F(KymJU366DeviceTest, TwinCalibratesBothSensorsAndKeepsTheReadings)
     ASSERT_EQ(33, pro.GetUsb().OpenDevice(KYM_USB_VENDOR_ID, 0));
     Recorder().SetCalibration(2, 0, 0);
     Recorder().ClearRequestLog();
+    // The simulated analyser's sample line follows the steps: room air, then
+    // (after "Connect the Calibration Gas") the gas, then the subject again.
+    std::vector<std::pair<wxString, CSimulatedGasAnalyserRecorder::EGasLine>> lines;
+    m_ui.m_on_begin = [&](const wxString& message) { lines.emplace_back(message, Recorder().GetGasLine()); };
     EXPECT_EQ(0, pro.CalibrateGasAnalyzer(16.0f, 4.5f));
+    m_ui.m_on_begin = {};
+    using Line = CSimulatedGasAnalyserRecorder::EGasLine;
+    EXPECT_EQ(lines, (std::vector<std::pair<wxString, Line>>{{wxS("Sampling Room Air..."), Line::RoomAir},
+                                                             {wxS("Sampling Calibration Gas..."),
+                                                              Line::CalibrationGas}}));
+    EXPECT_EQ(Recorder().GetGasLine(), Line::Subject);
+    // The gas named is the cylinder's.
+    float calO2 = 0.0f, calCO2 = 0.0f;
+    Recorder().GetCalibrationGas(calO2, calCO2);
+    EXPECT_FLOAT_EQ(calO2, 16.0f);
+    EXPECT_FLOAT_EQ(calCO2, 4.5f);
     const auto log = Recorder().GetRequestLog();
     EXPECT_EQ(1u, CountRequests(log, {9, 0, 1, 8}));
     EXPECT_EQ(1u, CountRequests(log, {8, 418, 7, 8}));
