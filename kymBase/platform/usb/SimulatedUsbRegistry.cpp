@@ -17,6 +17,7 @@
 #include "platform/usb/SimulatedTestBench.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 
@@ -124,6 +125,23 @@ CSimulatedUsbRegistry::Factory Mu5Factory(uint16_t productId)
     });
 }
 
+// A number of an option, read in the C locale whatever the program's; false
+// for any other text.
+bool OptionNumber(const std::string& text, double& value)
+{
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    return error == std::errc() && stop == end;
+}
+
+// The calibration cylinder's gas of calgas=O2/CO2: O2 0 to 100 %, CO2 0 to 10 %.
+bool CylinderGas(const std::string& text, double& o2, double& co2)
+{
+    const size_t slash = text.find('/');
+    return slash != std::string::npos && OptionNumber(text.substr(0, slash), o2) &&
+           OptionNumber(text.substr(slash + 1), co2) && o2 >= 0.0 && o2 <= 100.0 && co2 >= 0.0 && co2 <= 10.0;
+}
+
 // The gas analysers: timescale=N runs the exercise protocol N times faster,
 // sample=mouth|chamber says where the analyser samples, calgas=O2/CO2 what the
 // calibration cylinder holds (checked by Parse).
@@ -136,11 +154,14 @@ CSimulatedUsbRegistry::Factory GasAnalyserFactory(uint16_t productId)
         double co2 = CSimulatedGasAnalyserRecorder::DEFAULT_CAL_CO2;
         for (const auto& [key, value] : spec.options)
             if (key == "timescale")
-                options.time_scale = std::strtod(value.c_str(), nullptr);
+                OptionNumber(value, options.time_scale);
             else if (key == "sample")
                 options.chamber = value == "chamber";
-            else if (key == "calgas")
-                std::sscanf(value.c_str(), "%lf/%lf", &o2, &co2);
+            else if (key == "calgas" && !CylinderGas(value, o2, co2))
+            {
+                o2 = CSimulatedGasAnalyserRecorder::DEFAULT_CAL_O2;
+                co2 = CSimulatedGasAnalyserRecorder::DEFAULT_CAL_CO2;
+            }
         recorder->SetBreathing(options);
         recorder->SetCalibrationGas(static_cast<float>(o2), static_cast<float>(co2));
         return recorder;
@@ -152,22 +173,19 @@ bool GasOptionValue(const std::string& key, const std::string& value, std::strin
 {
     if (key == "timescale")
     {
-        char* end = nullptr;
-        const double scale = std::strtod(value.c_str(), &end);
+        double scale = 0.0;
         why = "timescale must be a number from 0.1 to 100, not \"" + value + "\"";
-        return end && *end == '\0' && !value.empty() && scale >= 0.1 && scale <= 100.0;
+        return OptionNumber(value, scale) && scale >= 0.1 && scale <= 100.0;
     }
     if (key == "sample")
     {
         why = "sample must be mouth or chamber, not \"" + value + "\"";
         return value == "mouth" || value == "chamber";
     }
-    double o2 = -1.0;
-    double co2 = -1.0;
-    char rest = 0;
+    double o2 = 0.0;
+    double co2 = 0.0;
     why = "calgas must be O2/CO2 in percent (O2 0 to 100, CO2 0 to 10), not \"" + value + "\"";
-    return std::sscanf(value.c_str(), "%lf/%lf%c", &o2, &co2, &rest) == 2 && o2 >= 0.0 && o2 <= 100.0 &&
-           co2 >= 0.0 && co2 <= 10.0;
+    return CylinderGas(value, o2, co2);
 }
 
 } // namespace

@@ -97,15 +97,15 @@ TEST(SimulatedUsbRegistry, SameTextSameRecordersAndDefaultSerials)
 TEST(SimulatedUsbRegistry, GasAnalysersTakeTheirSubjectOptions)
 {
     {
-        CScopedSimulatedUsb usb("ju566:clock=manual,timescale=10,sample=chamber,calgas=15/5");
+        CScopedSimulatedUsb usb("ju566:clock=manual,timescale=2.5,sample=chamber,calgas=15.5/5");
         ASSERT_EQ(usb.Recorders().size(), 1u);
         auto analyser = std::dynamic_pointer_cast<CSimulatedGasAnalyserRecorder>(usb.Recorders().front());
         ASSERT_NE(analyser, nullptr);
-        EXPECT_DOUBLE_EQ(analyser->GetBreathingOptions().time_scale, 10.0);
+        EXPECT_DOUBLE_EQ(analyser->GetBreathingOptions().time_scale, 2.5);
         EXPECT_TRUE(analyser->GetBreathingOptions().chamber);
         float o2 = 0.0f, co2 = 0.0f;
         analyser->GetCalibrationGas(o2, co2);
-        EXPECT_FLOAT_EQ(o2, 15.0f);
+        EXPECT_FLOAT_EQ(o2, 15.5f);
         EXPECT_FLOAT_EQ(co2, 5.0f);
     }
     CScopedSimulatedUsb usb("ju366:clock=manual");
