@@ -303,7 +303,10 @@ bool CSimulatedGasAnalyserRecorder::OnVendorRequest(const UsbSetupPacket& setup,
             ++m_statusReads;
             if (setup.length > 0)
                 data[0] = O2StatusLocked();
-            GasPutBigEndian(data, setup.length, 1, static_cast<uint16_t>(std::lround(m_o2 * 20.0f)));
+            // On the calibration gas the sensor reads it; otherwise its set reading.
+            GasPutBigEndian(data, setup.length, 1,
+                            static_cast<uint16_t>(std::lround(
+                                (m_line == EGasLine::CalibrationGas ? m_cal_o2 : m_o2) * 20.0f)));
             return true;
         case 6:
             // The gas the user named is the one connected.
@@ -323,7 +326,9 @@ bool CSimulatedGasAnalyserRecorder::OnVendorRequest(const UsbSetupPacket& setup,
             ++m_statusReads;
             if (setup.length > 0)
                 data[0] = CO2StatusLocked();
-            GasPutBigEndian(data, setup.length, 1, static_cast<uint16_t>(std::lround(m_co2 * 100.0f)));
+            GasPutBigEndian(data, setup.length, 1,
+                            static_cast<uint16_t>(std::lround(
+                                (m_line == EGasLine::CalibrationGas ? m_cal_co2 : m_co2) * 100.0f)));
             GasPutBigEndian(data, setup.length, 3, m_counter);
             GasPutBigEndian(data, setup.length, 5, m_pressure);
             return true;

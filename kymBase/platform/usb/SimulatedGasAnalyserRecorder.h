@@ -67,7 +67,8 @@ public:
     EGasLine GetGasLine() const;
     void OnTestConnection(EUsbTestConnection connection) override;
 
-    // What the sensors report in their status reads (the stream follows the sample line).
+    // What the sensors report in their status reads while the line is not on
+    // the calibration gas (the stream follows the sample line).
     void SetPumpTypeCode(uint8_t code);
     void SetReadings(float o2Percent, float co2Percent, uint16_t pressureHpa);
     // Status bits reported beside the state machines' (sensor error, bad command ...).

@@ -338,9 +338,10 @@ TEST_F(KymJU366DeviceTest, CalibrationCompletesOnlyWhenTheAnalyserSaysSo)
                          {8, 0, 11, 8}, {8, 0, 11, 8}, {8, 0, 11, 8}, {8, 0, 11, 8}, {8, 0, 11, 8},
                          {8, 320, 6, 8}, {8, 0, 11, 8}, {8, 0, 11, 8}, {8, 0, 11, 8}});
     EXPECT_FALSE(Recorder().IsPumpOn());
+    // Room air reads 20.9 %, the gas (which the simulated analyser then samples) 16 %.
     EXPECT_TRUE(Contains(m_ui.m_texts, wxS("Precal :  O2 = 20.9,  Time (sec) = 0")));
-    EXPECT_TRUE(Contains(m_ui.m_texts, wxS("Precal : O2 = 20.9,  Time (sec) = 0")));
-    EXPECT_TRUE(Contains(m_ui.m_texts, wxS("Calibrating :  O2 = 20.9,  Time (sec) = 0")));
+    EXPECT_TRUE(Contains(m_ui.m_texts, wxS("Precal : O2 = 16,  Time (sec) = 0")));
+    EXPECT_TRUE(Contains(m_ui.m_texts, wxS("Calibrating :  O2 = 16,  Time (sec) = 0")));
     // Room-air progress: passes 1, 2, then 3, then on from there; the gas: 1..10, 0, then 1, 2, 3.
     EXPECT_EQ(std::vector<int>({1, 2, 3, 4, 5, 6, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0, 1, 2, 3}), m_ui.m_values);
     EXPECT_EQ(1000, m_ui.m_ranges.at(0));
@@ -498,6 +499,10 @@ TEST_F(KymJU366DeviceTest, TwinCalibratesBothSensorsAndKeepsTheReadings)
     EXPECT_FLOAT_EQ(20.9f, pro.GetO2Readings().front());
     EXPECT_TRUE(Contains(m_ui.m_texts, wxS("Precal : Co2 = 0.04, O2 = 20.9,  Time (sec) = 0")));
     EXPECT_TRUE(Contains(m_ui.m_texts, wxS("Calibrating : Co2 = 0.04, O2 = 20.9,  Time (sec) = 0")));
+    // On the gas its sensors read the gas.
+    EXPECT_FLOAT_EQ(4.5f, pro.GetCO2Readings().back());
+    EXPECT_FLOAT_EQ(16.0f, pro.GetO2Readings().back());
+    EXPECT_TRUE(Contains(m_ui.m_texts, wxS("Co2 = 4.5, O2 = 16,")));
     EXPECT_TRUE(Contains(m_ui.m_messages, wxS("Hardware Gas Analyzer Calibration Completed.")));
 
     // A bad CO2 calibration fails the step.
