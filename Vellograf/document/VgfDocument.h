@@ -901,6 +901,9 @@ public:
     // points (old calibration kept in both cases). Once applied, the device's
     // answer: 6 when the recording device has no gas calibration of its own.
     int CalibrateGases(int set, class wxWindow* parent, GasCalibrationOutcome* outcome = nullptr);
+    // The display channels of the set's O2 and CO2 channels; false (both null)
+    // when the set names fewer than two or either has no display channel.
+    bool FindGasCalibrationChannels(int set, CDisplayChannel*& o2, CDisplayChannel*& co2);
 
 private:
     IGasCalibrationUi* m_gas_calibration_ui = nullptr;

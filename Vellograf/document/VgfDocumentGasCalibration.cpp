@@ -108,21 +108,32 @@ int CVgfDocument::ComputeGasCalibration(const GasCalibrationPoints& points, doub
     return vgf::RESULT_OK;
 }
 
+bool CVgfDocument::FindGasCalibrationChannels(int set, CDisplayChannel*& o2, CDisplayChannel*& co2)
+{
+    o2 = co2 = nullptr;
+    // The set's first two channels are the O2 and the CO2 channel.
+    const CKymOnlineCalcData* calc = m_data_module.FindOnlineCalcSet(set);
+    if (calc == nullptr || calc->m_channels.size() < 2 || calc->m_channels[0] < 0 || calc->m_channels[1] < 0)
+        return false;
+    CDisplayChannel* o2Channel = m_data_module.FindDsplChannelByMappedIndex(calc->m_channels[0]);
+    CDisplayChannel* co2Channel = m_data_module.FindDsplChannelByMappedIndex(calc->m_channels[1]);
+    if (o2Channel == nullptr || co2Channel == nullptr || o2Channel->GetSettings() == nullptr
+        || co2Channel->GetSettings() == nullptr)
+        return false;
+    o2 = o2Channel;
+    co2 = co2Channel;
+    return true;
+}
+
 int CVgfDocument::CalibrateGases(int set, wxWindow* parent, GasCalibrationOutcome* outcome)
 {
     GasCalibrationOutcome local;
     GasCalibrationOutcome& out = outcome ? *outcome : local;
     out = GasCalibrationOutcome();
 
-    // The set's first two channels are the O2 and the CO2 channel.
-    const CKymOnlineCalcData* calc = m_data_module.FindOnlineCalcSet(set);
-    if (calc == nullptr || calc->m_channels.size() < 2 || calc->m_channels[0] < 0 || calc->m_channels[1] < 0)
-        return vgf::ERR_CHANNEL_INFO_UNAVAILABLE;
-    const int o2Number = calc->m_channels[0];
-    const int co2Number = calc->m_channels[1];
-    CDisplayChannel* o2 = m_data_module.FindDsplChannelByMappedIndex(o2Number);
-    CDisplayChannel* co2 = m_data_module.FindDsplChannelByMappedIndex(co2Number);
-    if (o2 == nullptr || co2 == nullptr || o2->GetSettings() == nullptr || co2->GetSettings() == nullptr)
+    CDisplayChannel* o2 = nullptr;
+    CDisplayChannel* co2 = nullptr;
+    if (!FindGasCalibrationChannels(set, o2, co2))
         return vgf::ERR_CHANNEL_INFO_UNAVAILABLE;
     // The calibration dialog comes with the preferences and hardware set-up.
     if (m_gas_calibration_ui == nullptr)

@@ -806,7 +806,11 @@ public:
 public:
     // The document's gas calibration of the online calculation set's O2 and
     // CO2 channels, with a message when it was not applied.
+    // The gas calibration of a set: for the mixing chamber's, with a gas
+    // analyser there, first the offer to record the stretches step by step.
     void RunGasCalibration(int set);
+    // The calibration dialog on the recording shown, and what it ended with.
+    void ApplyGasCalibration(int set);
 private:
     void OnStimulusResponse(wxCommandEvent& event);
 

@@ -11,6 +11,9 @@
 
 #include "analysis/PeakAnalysisSettings.h"
 #include "analysis/StimRespMeasurementSettings.h"
+#include "analysis/metabolic/MetabolicClosedSystem.h"
+#include "acquisition/AcquisitionModule.h"
+#include "devices/ju366/KymJU366Device.h"
 #include "datamodule/DataModule.h"
 #include "document/VgfDocument.h"
 #include "foundation/ErrorTexts.h"
@@ -20,6 +23,7 @@
 #include <wx/ffile.h>
 #include <wx/filename.h>
 #include <wx/log.h>
+#include <wx/msgdlg.h>
 #include <wx/utils.h>
 
 namespace
@@ -282,6 +286,39 @@ void CMainFrame::RunGasCalibration(int set)
 {
     if (!m_doc)
         return;
+    // With a gas analyser there and its channels chosen, the stretches can be
+    // recorded first, step by step, as the chamber's quick calibration does.
+    CDisplayChannel* o2 = nullptr;
+    CDisplayChannel* co2 = nullptr;
+    CDataModule& module = m_doc->GetDataModule();
+    CAcquisitionModule& acquisition = module.GetAcquisitionModule();
+    if (set == CALCULATION_GAS_SET && !module.IsAcquiring() && acquisition.GetDeviceCount() > 0
+        && CKymJU366Device::IsGasAnalyserModel(acquisition.GetPrimaryModel())
+        && m_doc->FindGasCalibrationChannels(set, o2, co2))
+    {
+        const int answer =
+            wxMessageBox(_("The calibration reads a stretch of room air and a stretch of calibration gas from the "
+                           "recording. Record both now, step by step?\n\nNo: calibrate from the stretches in the "
+                           "recording shown."),
+                         _("Gas Calibration"), wxYES_NO | wxCANCEL | wxICON_QUESTION, this);
+        if (answer == wxCANCEL)
+            return;
+        if (answer == wxYES)
+        {
+            if (CMetabolicClosedSystem* guide = GetChamberPanel())
+            {
+                guide->StartQuickCalibration(set);
+                return;
+            }
+        }
+    }
+    ApplyGasCalibration(set);
+}
+
+void CMainFrame::ApplyGasCalibration(int set)
+{
+    if (!m_doc)
+        return;
     RedrawActiveWindow(false);
     CVgfDocument::GasCalibrationOutcome outcome;
     const int code = m_doc->CalibrateGases(set, this, &outcome);
@@ -293,8 +330,11 @@ void CMainFrame::RunGasCalibration(int set)
             ShowNotAvailable(_("The gas calibration dialog"));
         else if (code == vgf::ERR_CHANNEL_INFO_UNAVAILABLE)
             wxLogMessage(set == CALCULATION_GAS_SET
-                             ? _("The gas calibration needs the O2 and CO2 channels of the mixing-chamber calculation; "
-                                 "choose them in that calculation's set-up first.")
+                             ? _("The gas calibration needs the O2 and CO2 channels of the mixing-chamber calculation. "
+                                 "Choose them first: Advanced > Metabolic > Online Mixing Chamber shows the "
+                                 "mixing-chamber bar above the charts; the small triangle button at its left offers "
+                                 "\"Setup\", and on the \"Settings\" page of that set-up pick the \"CO2 Channel\" "
+                                 "and the \"O2 Channel\", then OK.")
                              : _("The gas calibration needs display channels for the O2 and CO2 channels chosen in "
                                  "the RARA System pane."));
         else if (code == vgf::ERR_CALIBRATION_FIT || code == vgf::ERR_CALIBRATION_INSUFFICIENT_DATA)

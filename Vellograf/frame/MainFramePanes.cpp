@@ -118,7 +118,7 @@ void CMainFrame::CreateChamberPane()
     m_chamber_panel = new CMetabolicClosedSystem(this, CMetabolicClosedSystem::ID_PANE, wxDefaultPosition,
                                                  wxDefaultSize, 0);
     m_chamber_panel->SetDocument(m_doc);
-    m_chamber_panel->SetGasCalibrationRunner([this](int set) { RunGasCalibration(set); });
+    m_chamber_panel->SetGasCalibrationRunner([this](int set) { ApplyGasCalibration(set); });
     m_aui_manager.AddPane(m_chamber_panel, wxAuiPaneInfo()
                                                .Name(wxT("RARA System"))
                                                .Caption(_("RARA System"))

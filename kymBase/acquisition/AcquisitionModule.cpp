@@ -825,6 +825,12 @@ int CAcquisitionModule::SetPumpState(int state)
     return m_primary_device ? m_primary_device->SetPumpState(state) : 0;
 }
 
+void CAcquisitionModule::NoteSampleLine(EUsbTestConnection connection)
+{
+    if (m_primary_device)
+        m_primary_device->GetUsb().NoteTestConnection(connection);
+}
+
 int CAcquisitionModule::SetPumpSpeed(double speed, int mode)
 {
     return m_primary_device ? m_primary_device->SetPumpSpeed(speed, mode) : -1;

@@ -173,6 +173,9 @@ public:
     int CalibrateBPSensor() { return CalibrateSensor(); }
     bool WaitForWarmup();
     int SetPumpState(int state);
+    // The user connected a gas analyser's sample line to what a calibration
+    // asked for (None: back to the subject); a simulated analyser follows it.
+    void NoteSampleLine(EUsbTestConnection connection);
     int SetPumpSpeed(double speed, int mode);
     int TestHardware(int a, int b, int c);
     // Hands a playback file's member to the primary device; 7 without one.

@@ -96,15 +96,16 @@ protected:
             << device.GetUsb().GetBytesAvailable();
     }
 
-    // Reads through the recording module, stepping recorder 0's clock 10 ms at a time,
-    // until `frames` frames of `width` values have come (every read succeeding or
-    // waiting for data), `bufferValues` values a read at the most; `all` holds them.
+    // Reads through the recording module, stepping recorder 0's clock 10 ms (or the
+    // given step) at a time, until `frames` frames of `width` values have come (every
+    // read succeeding or waiting for data), `bufferValues` values a read at the most;
+    // `all` holds them.
     void ReadThroughModule(CAcquisitionModule& module, int width, size_t frames, std::vector<float>& all,
-                           size_t bufferValues = 4096)
+                           size_t bufferValues = 4096, uint64_t stepMicroseconds = 10000)
     {
         std::vector<float> values(bufferValues);
         ASSERT_TRUE(WaitUntil([&] {
-            m_recorders.at(0)->AdvanceClock(10000);
+            m_recorders.at(0)->AdvanceClock(stepMicroseconds);
             int got = 0;
             const int r = module.ReadData(values.data(), static_cast<int>(values.size()), got, nullptr, nullptr);
             EXPECT_TRUE(r == 0 || r == vgf::WARN_WAITING_FOR_DATA) << r;

@@ -466,6 +466,9 @@ void CMetabolicClosedSystem::CloseProgress()
 
 void CMetabolicClosedSystem::AbandonCalibration()
 {
+    // Whatever the line was on, the user puts it back on the chamber.
+    if (m_cal_step != 0 && m_vgf_doc)
+        m_vgf_doc->GetDataModule().GetAcquisitionModule().NoteSampleLine(EUsbTestConnection::None);
     m_cal_step = 0;
     CloseProgress();
     if (m_cal_timer)
@@ -508,27 +511,38 @@ void CMetabolicClosedSystem::OnCalibrateGases(wxCommandEvent&)
     if (wxMessageBox(_("Would you like to perform the Quick Gas Calibration?\n"), caption,
                      wxYES_NO | wxICON_QUESTION, this) != wxYES)
         return;
+    StartQuickCalibration(RARA_CALC_KIND);
+}
+
+void CMetabolicClosedSystem::StartQuickCalibration(int set)
+{
+    CVgfDocument* document = Document();
+    const wxString caption = wxGetTranslation(GAS_CALIBRATION);
+    // Started from the menu the pane may be hidden: its questions go over the frame.
+    wxWindow* host = IsShownOnScreen() || !GetParent() ? static_cast<wxWindow*>(this) : GetParent();
     // A calibration started again starts over.
     AbandonCalibration();
+    m_calibration_set = set;
 
     CAcquisitionModule& acquisition = document->GetDataModule().GetAcquisitionModule();
     m_modules = acquisition.GetOstraEnabled() != 0;
     const bool warm = m_modules && acquisition.WaitForWarmup();
     if (!warm && wxMessageBox(_("Has the Gas Analyzer has warmed up for 15 minutes?\n"), caption,
-                              wxYES_NO | wxICON_QUESTION, this) != wxYES)
+                              wxYES_NO | wxICON_QUESTION, host) != wxYES)
     {
         wxMessageBox(_("Please wait until the Gas Analyzer is warmed up before performing a calibration \n"), caption,
-                     wxOK | wxICON_INFORMATION, this);
+                     wxOK | wxICON_INFORMATION, host);
         return;
     }
     if (!ShowHtmlMessage(BuildInstructionPage(RoomAirInstructions(m_modules)), caption))
         return;
+    acquisition.NoteSampleLine(EUsbTestConnection::SampleRoomAir);
 
     // No analyser here has a room-air port of its own: the sample inlet is used.
     m_room_air_seconds = ROOM_AIR_SECONDS;
     m_room_air_marked = false;
     m_cal_gas_marked = false;
-    OpenProgress(_("Calibrating Room Air"), _("The Room Air will be sampled for 20 seconds"), 100, this);
+    OpenProgress(_("Calibrating Room Air"), _("The Room Air will be sampled for 20 seconds"), 100, host);
     if (!StartSampling())
         return;
     m_cal_step = 1;
@@ -563,6 +577,7 @@ void CMetabolicClosedSystem::OnCalibrationTimer(wxTimerEvent&)
             AbandonCalibration();
             return;
         }
+        m_vgf_doc->GetDataModule().GetAcquisitionModule().NoteSampleLine(EUsbTestConnection::SampleCalibrationGas);
         m_cal_gas_seconds = CAL_GAS_SECONDS;
         OpenProgress(_("Sampling Calibration Gas..."),
                      wxString::Format(_("Sampling the Calibration Gas for %dsec"), m_cal_gas_seconds),
@@ -588,6 +603,7 @@ void CMetabolicClosedSystem::OnCalibrationTimer(wxTimerEvent&)
     case 4:
         CloseProgress();
         m_vgf_doc->Stop();
+        m_vgf_doc->GetDataModule().GetAcquisitionModule().NoteSampleLine(EUsbTestConnection::None);
         m_cal_step = 5;
         if (ShowHtmlMessage(BuildInstructionPage(DoneInstructions()), caption))
             RestartTimer(500);
@@ -619,7 +635,7 @@ void CMetabolicClosedSystem::FinishCalibration()
     m_vgf_doc->SetDisplayStartTime(m_vgf_doc->GetTotalTime() - width);
     m_vgf_doc->SetDisplayTime(width);
     if (m_calibration_runner)
-        m_calibration_runner(RARA_CALC_KIND);
+        m_calibration_runner(m_calibration_set);
     else
-        m_vgf_doc->CalibrateGases(RARA_CALC_KIND, GetParent());
+        m_vgf_doc->CalibrateGases(m_calibration_set, GetParent());
 }

@@ -79,6 +79,10 @@ public:
     void OnCalculate(wxCommandEvent& event);
     void OnExport(wxCommandEvent& event);
     void OnCalibrateGases(wxCommandEvent& event);
+    // The quick calibration's steps (after its first question) for the O2 and
+    // CO2 channels of an online calculation set: the chamber's own, or the
+    // mixing chamber's when the menu's gas calibration records its stretches.
+    void StartQuickCalibration(int set);
     void OnCalibrationTimer(wxTimerEvent& event);
     // The HTML instruction page with Cancel and Next, modal: true for Next.
     virtual bool ShowHtmlMessage(const wxString& html, const wxString& title);
@@ -166,4 +170,5 @@ private:
     bool m_cal_gas_marked = false;
     bool m_lists_filled = false;
     std::function<void(int)> m_calibration_runner;
+    int m_calibration_set = RARA_CALC_KIND;
 };

@@ -611,9 +611,14 @@ int CKymJU366Device::CalibrateGasAnalyzer(float o2Percent, float co2Percent)
     if (result == vgf::RESULT_OK)
     {
         if (!ui || !ui->AskYesNo(_("Connect the Calibration Gas"), caption))
+        {
+            m_usb.NoteTestConnection(EUsbTestConnection::None);
             return vgf::RESULT_OK;
+        }
         result = CalibrateWithGas(o2Percent, co2Percent);
     }
+    // The calibration is over: the sample line goes back to the subject.
+    m_usb.NoteTestConnection(EUsbTestConnection::None);
     if (ui)
         ui->ShowMessage(result == vgf::RESULT_OK ? _("Hardware Gas Analyzer Calibration Completed.")
                                                  : _("Hardware Gas Analyzer Calibration Failed: ") + m_last_failure,
@@ -636,6 +641,8 @@ int CKymJU366Device::RunStep(bool roomAir, float o2Percent, float co2Percent)
 {
     IDeviceUserInterface* ui = GetUserInterface();
     SetPumpState(roomAir ? 1 : 0);
+    // The user has the line on room air or, having answered the question, on the gas.
+    m_usb.NoteTestConnection(roomAir ? EUsbTestConnection::SampleRoomAir : EUsbTestConnection::SampleCalibrationGas);
     const wxString title = _("Calibrating");
     if (ui)
         ui->BeginProgress(title, roomAir ? _("Sampling Room Air...") : _("Sampling Calibration Gas..."),

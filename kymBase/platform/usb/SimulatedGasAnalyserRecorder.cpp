@@ -1,5 +1,6 @@
 #include "platform/usb/SimulatedGasAnalyserRecorder.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <numbers>
@@ -118,19 +119,102 @@ int CSimulatedGasAnalyserRecorder::GetStatusReads() const
     return m_statusReads;
 }
 
-int16_t CSimulatedGasAnalyserRecorder::Word(int channel, uint64_t subFrame, double rate, float o2Percent,
-                                            float co2Percent, uint16_t pressureHpa)
+double CSimulatedGasAnalyserRecorder::FlowWordsPerLitre()
+{
+    // 13106 codes are 20 cmH2O on these models.
+    return 13106.0 / 20.0 / HEAD_LITRES_PER_CMH2O;
+}
+
+void CSimulatedGasAnalyserRecorder::SetBreathing(const CSimulatedBreathing::SOptions& options)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_breathing = CSimulatedBreathing(options);
+}
+
+CSimulatedBreathing::SOptions CSimulatedGasAnalyserRecorder::GetBreathingOptions() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_breathing.GetOptions();
+}
+
+void CSimulatedGasAnalyserRecorder::SetCalibrationGas(float o2Percent, float co2Percent)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_cal_o2 = o2Percent;
+    m_cal_co2 = co2Percent;
+}
+
+void CSimulatedGasAnalyserRecorder::GetCalibrationGas(float& o2Percent, float& co2Percent) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    o2Percent = m_cal_o2;
+    co2Percent = m_cal_co2;
+}
+
+CSimulatedGasAnalyserRecorder::EGasLine CSimulatedGasAnalyserRecorder::GetGasLine() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_line;
+}
+
+void CSimulatedGasAnalyserRecorder::OnTestConnection(EUsbTestConnection connection)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    switch (connection)
+    {
+    case EUsbTestConnection::SampleRoomAir: m_line = EGasLine::RoomAir; break;
+    case EUsbTestConnection::SampleCalibrationGas: m_line = EGasLine::CalibrationGas; break;
+    default: m_line = EGasLine::Subject; break;
+    }
+}
+
+int16_t CSimulatedGasAnalyserRecorder::WordLocked(int channel, uint64_t subFrame, double rate) const
 {
     const double t = rate > 0 ? static_cast<double>(subFrame) / rate : 0.0;
     const double phase = std::fmod(t, 1.0);
+    // Sensor noise, the same for a sub-frame whenever it is rendered: -0.5 to 0.5.
+    const auto noise = [subFrame, channel] {
+        uint64_t z = subFrame * 0x9E3779B97F4A7C15ull + static_cast<uint64_t>(channel + 1) * 0xD1B54A32D192ED03ull;
+        z = (z ^ (z >> 31)) * 0xBF58476D1CE4E5B9ull;
+        z ^= z >> 29;
+        return static_cast<double>(z >> 11) / static_cast<double>(1ull << 53) - 0.5;
+    };
+    const auto clamp16 = [](double v) {
+        return static_cast<int16_t>(std::lround(std::clamp(v, -32768.0, 32767.0)));
+    };
+    double o2 = CSimulatedBreathing::ROOM_O2;
+    double co2 = CSimulatedBreathing::ROOM_CO2;
+    if (m_line == EGasLine::CalibrationGas)
+    {
+        o2 = m_cal_o2;
+        co2 = m_cal_co2;
+    }
     switch (channel)
     {
-    case 0: return static_cast<int16_t>(std::lround(6000.0 * std::sin(2.0 * std::numbers::pi * phase)));
-    case 1: return static_cast<int16_t>(std::lround(o2Percent * 20.0));
-    case 2: return static_cast<int16_t>(std::lround(co2Percent * 1000.0));
+    case 0:
+    {
+        double flow = 0.0;
+        if (m_line == EGasLine::Subject)
+        {
+            flow = m_breathing.Flow(t);
+            // Once the mouthpiece is on, the pump draws its sample through the head.
+            if (!m_breathing.GetOptions().chamber && t >= CSimulatedBreathing::QUIET_SECONDS)
+                flow += SAMPLE_FLOW_ML_PER_MIN / 60000.0;
+        }
+        return clamp16(flow * FlowWordsPerLitre() + 3.0 * noise());
+    }
+    case 1:
+        if (m_line == EGasLine::Subject)
+            o2 = m_breathing.O2(t);
+        // One code is 0.05 %: the noise dithers it, so that a mean reads finer.
+        return clamp16(o2 * 20.0 + noise());
+    case 2:
+        if (m_line == EGasLine::Subject)
+            co2 = m_breathing.CO2(t);
+        return clamp16(co2 * 1000.0 + 4.0 * noise());
     case 3: return phase < 0.5 ? 1 : 0;
     case 4: return 37;
-    case 5: return static_cast<int16_t>(pressureHpa);
+    case 5: return static_cast<int16_t>(m_pressure);
     case 6: return 3000;
     default: return static_cast<int16_t>(subFrame & 0x7FFF);
     }
@@ -219,9 +303,15 @@ bool CSimulatedGasAnalyserRecorder::OnVendorRequest(const UsbSetupPacket& setup,
             ++m_statusReads;
             if (setup.length > 0)
                 data[0] = O2StatusLocked();
-            GasPutBigEndian(data, setup.length, 1, static_cast<uint16_t>(std::lround(m_o2 * 20.0f)));
+            // On the calibration gas the sensor reads it; otherwise its set reading.
+            GasPutBigEndian(data, setup.length, 1,
+                            static_cast<uint16_t>(std::lround(
+                                (m_line == EGasLine::CalibrationGas ? m_cal_o2 : m_o2) * 20.0f)));
             return true;
         case 6:
+            // The gas the user named is the one connected.
+            m_cal_o2 = static_cast<float>(setup.value) / 20.0f;
+            [[fallthrough]];
         case 7:
             m_o2Busy = m_busyReads;
             m_o2Calibrated = true;
@@ -236,12 +326,16 @@ bool CSimulatedGasAnalyserRecorder::OnVendorRequest(const UsbSetupPacket& setup,
             ++m_statusReads;
             if (setup.length > 0)
                 data[0] = CO2StatusLocked();
-            GasPutBigEndian(data, setup.length, 1, static_cast<uint16_t>(std::lround(m_co2 * 100.0f)));
+            GasPutBigEndian(data, setup.length, 1,
+                            static_cast<uint16_t>(std::lround(
+                                (m_line == EGasLine::CalibrationGas ? m_cal_co2 : m_co2) * 100.0f)));
             GasPutBigEndian(data, setup.length, 3, m_counter);
             GasPutBigEndian(data, setup.length, 5, m_pressure);
             return true;
-        case 1:
         case 2:
+            m_cal_co2 = static_cast<float>(setup.value) / 100.0f;
+            [[fallthrough]];
+        case 1:
             m_co2Busy = m_busyReads;
             m_co2Calibrated = true;
             return true;
@@ -263,7 +357,7 @@ void CSimulatedGasAnalyserRecorder::FillSubFrame(uint64_t index, uint8_t* out) c
         if (m_mask & (1u << channel))
         {
             const uint16_t word =
-                static_cast<uint16_t>(Word(channel, index, m_streamRate, m_o2, m_co2, m_pressure));
+                static_cast<uint16_t>(WordLocked(channel, index, m_streamRate));
             out[at] = static_cast<uint8_t>(word & 0xFF);
             out[at + 1] = static_cast<uint8_t>(word >> 8);
             at += 2;

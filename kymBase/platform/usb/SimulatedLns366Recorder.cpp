@@ -2,6 +2,7 @@
 
 #include "platform/usb/SimulatedSine.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <numbers>
@@ -111,6 +112,13 @@ uint16_t CSimulatedLns366Recorder::AnalogWord(int input, uint64_t subFrame, doub
             input, CSimulatedSine::Wave(8 * subFrame + static_cast<uint64_t>(input) * n, 1, 8, rate));
     const double turns = static_cast<double>(subFrame) / rate + input / 8.0;
     return AnalogWordOfSine(input, std::sin(2.0 * std::numbers::pi * (turns - std::floor(turns))));
+}
+
+uint16_t CSimulatedLns366Recorder::FlowWord(double litresPerSecond)
+{
+    // -5 L/s at code 0, 5 L/s at 65535.
+    const double code = (std::clamp(litresPerSecond, -5.0, 5.0) + 5.0) / 10.0 * 65535.0;
+    return static_cast<uint16_t>(std::lround(code));
 }
 
 uint16_t CSimulatedLns366Recorder::DigitalWord(uint64_t subFrame, double rate)
@@ -234,6 +242,14 @@ void CSimulatedLns366Recorder::FillSubFrames(uint64_t first, uint64_t count, uin
     {
         if (!(m_startIndex & (1u << input)))
             continue;
+        if (input == FLOW_INPUT)
+        {
+            simulated_columns::Fill16(column, stride, count, [this, first](uint64_t j) {
+                return FlowWord(m_breathing.Flow(static_cast<double>(first + j) / m_streamRate));
+            });
+            column += 2;
+            continue;
+        }
         const uint16_t* words = m_inputWords[static_cast<size_t>(input)].Get(
             n, 0, [&](uint64_t k) { return AnalogWordOfSine(input, sines[k]); });
         const uint64_t k = (8 * (first % rate) + static_cast<uint64_t>(input) * rate) % n;
@@ -259,7 +275,9 @@ void CSimulatedLns366Recorder::FillSubFrame(uint64_t index, uint8_t* out) const
     for (int input = 0; input < 4; ++input)
         if (m_startIndex & (1u << input))
         {
-            LnsPutWord(out + at, AnalogWord(input, index, m_streamRate));
+            LnsPutWord(out + at, input == FLOW_INPUT && m_streamRate > 0
+                                     ? FlowWord(m_breathing.Flow(static_cast<double>(index) / m_streamRate))
+                                     : AnalogWord(input, index, m_streamRate));
             at += 2;
         }
     if (m_startIndex & 0x10)

@@ -6,12 +6,15 @@
 // streams sub-frames from the start request until the stop request at
 // 200000 / divider sub-frames per second.
 //
-// The signal is deterministic: input k (0 to 3) carries a 1 Hz sine of
-// 4000 + 2000 k codes around 32768, shifted by k / 8 s; the recorded output
+// The signal is deterministic: inputs k = 0 to 2 carry a 1 Hz sine of
+// 4000 + 2000 k codes around 32768, shifted by k / 8 s; input 3, the flow
+// input (-5 to 5 L/s over the codes), the flow of a subject breathing on an
+// exercise test (SimulatedBreathing.h), each recording from its start; the recorded output
 // word the first segment's word of the loaded table while the output plays
 // (0x37FF, 0 V, otherwise), with its level-flag bits above the 12-bit code; the
 // digital-input word a 4-bit count that steps every quarter second.
 // Sub-frame i lies at time i / rate.
+#include "platform/usb/SimulatedBreathing.h"
 #include "platform/usb/SimulatedSine.h"
 #include "platform/usb/SimulatedUsbRecorder.h"
 
@@ -43,7 +46,12 @@ public:
     std::array<uint16_t, 4> GetTableWords() const;
     uint16_t GetRefireValue() const;
 
+    static constexpr int FLOW_INPUT = 3;
+
+    // The sine inputs' words (the flow input's come from the subject).
     static uint16_t AnalogWord(int input, uint64_t subFrame, double rate);
+    // The flow input's word for a flow in litres/s.
+    static uint16_t FlowWord(double litresPerSecond);
     static uint16_t AnalogWordOfSine(int input, double sine);
     static uint16_t DigitalWord(uint64_t subFrame, double rate);
 
@@ -73,4 +81,6 @@ private:
     // The stream's turn of sines and of each input's words, used with the lock held.
     mutable CSimulatedSine m_sines;
     mutable std::array<CSimulatedTurnWords<uint16_t>, 4> m_inputWords;
+    // The subject on the flow input, used with the lock held.
+    CSimulatedBreathing m_breathing;
 };

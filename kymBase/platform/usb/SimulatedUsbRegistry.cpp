@@ -17,6 +17,7 @@
 #include "platform/usb/SimulatedTestBench.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 
@@ -124,6 +125,69 @@ CSimulatedUsbRegistry::Factory Mu5Factory(uint16_t productId)
     });
 }
 
+// A number of an option, read in the C locale whatever the program's; false
+// for any other text.
+bool OptionNumber(const std::string& text, double& value)
+{
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    return error == std::errc() && stop == end;
+}
+
+// The calibration cylinder's gas of calgas=O2/CO2: O2 0 to 100 %, CO2 0 to 10 %.
+bool CylinderGas(const std::string& text, double& o2, double& co2)
+{
+    const size_t slash = text.find('/');
+    return slash != std::string::npos && OptionNumber(text.substr(0, slash), o2) &&
+           OptionNumber(text.substr(slash + 1), co2) && o2 >= 0.0 && o2 <= 100.0 && co2 >= 0.0 && co2 <= 10.0;
+}
+
+// The gas analysers: timescale=N runs the exercise protocol N times faster,
+// sample=mouth|chamber says where the analyser samples, calgas=O2/CO2 what the
+// calibration cylinder holds (checked by Parse).
+CSimulatedUsbRegistry::Factory GasAnalyserFactory(uint16_t productId)
+{
+    return OnClock([productId](const SimulatedRecorderSpec& spec) {
+        auto recorder = std::make_shared<CSimulatedGasAnalyserRecorder>(spec.family, productId, SerialOf(spec));
+        CSimulatedBreathing::SOptions options;
+        double o2 = CSimulatedGasAnalyserRecorder::DEFAULT_CAL_O2;
+        double co2 = CSimulatedGasAnalyserRecorder::DEFAULT_CAL_CO2;
+        for (const auto& [key, value] : spec.options)
+            if (key == "timescale")
+                OptionNumber(value, options.time_scale);
+            else if (key == "sample")
+                options.chamber = value == "chamber";
+            else if (key == "calgas" && !CylinderGas(value, o2, co2))
+            {
+                o2 = CSimulatedGasAnalyserRecorder::DEFAULT_CAL_O2;
+                co2 = CSimulatedGasAnalyserRecorder::DEFAULT_CAL_CO2;
+            }
+        recorder->SetBreathing(options);
+        recorder->SetCalibrationGas(static_cast<float>(o2), static_cast<float>(co2));
+        return recorder;
+    });
+}
+
+// Whether a gas analyser's option has a value it can use; `why` says what it needs.
+bool GasOptionValue(const std::string& key, const std::string& value, std::string& why)
+{
+    if (key == "timescale")
+    {
+        double scale = 0.0;
+        why = "timescale must be a number from 0.1 to 100, not \"" + value + "\"";
+        return OptionNumber(value, scale) && scale >= 0.1 && scale <= 100.0;
+    }
+    if (key == "sample")
+    {
+        why = "sample must be mouth or chamber, not \"" + value + "\"";
+        return value == "mouth" || value == "chamber";
+    }
+    double o2 = 0.0;
+    double co2 = 0.0;
+    why = "calgas must be O2/CO2 in percent (O2 0 to 100, CO2 0 to 10), not \"" + value + "\"";
+    return CylinderGas(value, o2, co2);
+}
+
 } // namespace
 
 CSimulatedUsbRegistry::CSimulatedUsbRegistry()
@@ -149,8 +213,8 @@ CSimulatedUsbRegistry::CSimulatedUsbRegistry()
     m_families["kym556"] = Plain<CSimulatedKym55xRecorder>(CSimulatedKym55xRecorder::PRODUCT_556);
     m_families["kym553"] = Plain<CSimulatedKym55xRecorder>(CSimulatedKym55xRecorder::PRODUCT_SU171);
     m_families["lns366"] = Plain<CSimulatedLns366Recorder>();
-    m_families["ju366"] = Plain<CSimulatedGasAnalyserRecorder>(CSimulatedGasAnalyserRecorder::PRODUCT_JU366);
-    m_families["ju566"] = Plain<CSimulatedGasAnalyserRecorder>(CSimulatedGasAnalyserRecorder::PRODUCT_JU566);
+    m_families["ju366"] = GasAnalyserFactory(CSimulatedGasAnalyserRecorder::PRODUCT_JU366);
+    m_families["ju566"] = GasAnalyserFactory(CSimulatedGasAnalyserRecorder::PRODUCT_JU566);
     m_families["mu5"] = Mu5Factory(CSimulatedMu5Recorder::PRODUCT_MU_NIVO);
     m_families["mu5su2"] = Mu5Factory(CSimulatedMu5Recorder::PRODUCT_SU2);
     m_families["mu5su2t"] = Mu5Factory(CSimulatedMu5Recorder::PRODUCT_SU2T);
@@ -231,9 +295,13 @@ std::vector<SimulatedRecorderSpec> CSimulatedUsbRegistry::Parse(const std::strin
                 const size_t equals = option.find('=');
                 const std::string key = Trim(option.substr(0, equals));
                 const std::string value = equals == std::string::npos ? std::string() : Trim(option.substr(equals + 1));
+                const bool gasOption = key == "timescale" || key == "sample" || key == "calgas";
+                std::string why;
                 if (key != "serial" && key != "firmware" && key != "clock" && key != "model" && key != "inputs" &&
-                    key != "polls" && key != "fault")
+                    key != "polls" && key != "fault" && !gasOption)
                     problem("unknown option \"" + key + "\" of " + spec.family);
+                else if (gasOption && !GasOptionValue(key, value, why))
+                    problem(why);
                 else if (key == "fault" && value != "refuse" && value != "silent")
                     problem("fault must be refuse or silent, not \"" + value + "\"");
                 else if (key == "clock" && value != "real" && value != "manual")

@@ -96,15 +96,17 @@ public:
     virtual bool ResetPipe(uint8_t pipe) = 0;
 };
 
-// What a recorder's hardware test asked the user to connect to its inputs,
-// once the user answered that it is connected; None when the test is over.
-// A recorder on the bus sees the cables themselves; a simulated one takes
-// this as the user's hands on its inputs.
+// What a recorder's hardware test or a gas calibration asked the user to
+// connect, once the user answered that it is connected; None when the test
+// or the calibration is over. A recorder on the bus sees the cables and tubes
+// themselves; a simulated one takes this as the user's hands on its inputs.
 enum class EUsbTestConnection
 {
     None,
-    InputsGrounded,   // grounding or shorting plugs on the inputs
-    TestCable         // the test cable or fixture looping outputs to inputs
+    InputsGrounded,       // grounding or shorting plugs on the inputs
+    TestCable,            // the test cable or fixture looping outputs to inputs
+    SampleRoomAir,        // a gas analyser's sample line open to the room
+    SampleCalibrationGas  // its sample line on the calibration gas
 };
 
 class CUsbBackend

@@ -9,6 +9,8 @@
 #include "Vellograf/frame/DialogAnswers.h"
 #include "analysis/KymOnlineCalcData.h"
 #include "analysis/metabolic/MetabolicClosedSystem.h"
+#include "calibration/GasUnitsCalDialog.h"
+#include "platform/usb/SimulatedGasAnalyserRecorder.h"
 #include "channels/DisplayChannel.h"
 #include "channels/DataChannel.h"
 #include "channels/Mark.h"
@@ -19,11 +21,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
 #include <wx/progdlg.h>
 #include <wx/stattext.h>
+#include <wx/textctrl.h>
 
 namespace MetabolicClosedSystemCalibrationTestFile
 {
@@ -44,6 +48,31 @@ public:
         o2 = o2Channel.GetMappedIndex();
         co2 = co2Channel.GetMappedIndex();
         return false;
+    }
+    bool AskRedoOutOfRange() override { return false; }
+    void ShowGasCheckList(wxWindow*) override {}
+};
+
+// The calibration dialog as a user follows it: the cursors where the dialog
+// puts them (around the two marks), the cylinder's percentages typed in, OK;
+// what the dialog then gives is what the document applies.
+class CFollowingGasUi : public CVgfDocument::IGasCalibrationUi
+{
+public:
+    int opened = 0;
+    CVgfDocument::GasCalibrationPoints points;
+    bool RunCalibrationDialog(wxWindow* parent, CDisplayChannel& o2, CDisplayChannel& co2,
+                              CVgfDocument::GasCalibrationPoints& out) override
+    {
+        ++opened;
+        CGasUnitsCalDialog dialog(parent);
+        dialog.SetChannelData(&o2, &co2);
+        dialog.GetGasO2Ctrl()->SetValue(wxS("16"));
+        dialog.GetGasCO2Ctrl()->SetValue(wxS("4"));
+        if (!dialog.Validate() || !dialog.GetCalibrationPoints(out))
+            return false;
+        points = out;
+        return true;
     }
     bool AskRedoOutOfRange() override { return false; }
     void ShowGasCheckList(wxWindow*) override {}
@@ -301,8 +330,9 @@ TEST_F(MetabolicClosedSystemCalibrationTest, CancelOnTheGasPageKeepsTheRoomAirRe
     EXPECT_EQ(m_gas_ui.opened, 0);
 }
 
-// While recording, the gas line shows the means of the chosen channels; the
-// analyser sends a steady reading, so every sample recorded is the mean.
+// While recording, the gas line shows the means of the chosen channels: for
+// the first 12 s (the mouthpiece off, and the first inspiration) room air, its
+// samples scattered by the sensor's noise around 20.93 % and 0.04 %.
 TEST_F(MetabolicClosedSystemCalibrationTest, RecordingShowsTheGasMeans)
 {
     const std::vector<int32_t> channels = Module().GetOnlineCalcData(13)->m_channels;
@@ -314,11 +344,15 @@ TEST_F(MetabolicClosedSystemCalibrationTest, RecordingShowsTheGasMeans)
     const CDataChannel* co2 = block.FindDataChannel(channels[1]);
     ASSERT_TRUE(o2 && co2);
     ASSERT_FALSE(o2->GetSamples().empty());
-    const float o2Value = o2->GetSamples().back();
-    const float co2Value = co2->GetSamples().back();
-    EXPECT_EQ(shown, FormatCLocale("O2 = %g %% CO2 = %g %%", static_cast<double>(o2Value),
-                                   static_cast<double>(co2Value)));
-    EXPECT_NEAR(o2Value, 20.9, 0.06);
+    double o2Shown = 0.0;
+    double co2Shown = 0.0;
+    ASSERT_EQ(std::sscanf(shown.utf8_str(), "O2 = %lf %% CO2 = %lf %%", &o2Shown, &co2Shown), 2) << shown;
+    EXPECT_EQ(shown, FormatCLocale("O2 = %g %% CO2 = %g %%", o2Shown, co2Shown));
+    EXPECT_NEAR(o2Shown, 20.93, 0.02);
+    EXPECT_NEAR(co2Shown, 0.04, 0.002);
+    // Not one sample's value: the samples scatter.
+    const auto [lo, hi] = std::minmax_element(o2->GetSamples().begin(), o2->GetSamples().end());
+    EXPECT_GT(*hi - *lo, 0.01f);
     // Offline the line stays as it is.
     m_pane->UpdatePanel(false);
     EXPECT_EQ(m_pane->GetGasText()->GetLabel(), shown);
@@ -326,8 +360,8 @@ TEST_F(MetabolicClosedSystemCalibrationTest, RecordingShowsTheGasMeans)
 
 // Eight seconds into a recording the 10-second means are over the eight
 // seconds recorded, not over what the live window held before the run: the
-// mean of the block's samples (the newest one aside), 20.9 % and 0.04 % as
-// the analyser sends them.
+// mean of the block's samples (the newest one aside), room air's 20.93 % and
+// 0.04 % as the analyser reads them.
 TEST_F(MetabolicClosedSystemCalibrationTest, EarlyGasMeansCountOnlyTheRecordedSamples)
 {
     const std::vector<int32_t> channels = Module().GetOnlineCalcData(13)->m_channels;
@@ -353,7 +387,63 @@ TEST_F(MetabolicClosedSystemCalibrationTest, EarlyGasMeansCountOnlyTheRecordedSa
     };
     EXPECT_NEAR(o2Shown, meanOfRecorded(*o2), 1e-4);
     EXPECT_NEAR(co2Shown, meanOfRecorded(*co2), 1e-5);
-    EXPECT_NEAR(o2Shown, 20.9, 0.06);
+    EXPECT_NEAR(o2Shown, 20.93, 0.02);
     EXPECT_NEAR(co2Shown, 0.04, 0.001);
 }
+// Advanced > Metabolic > Calibrate Gases with the simulated analyser, as a
+// user follows it: Yes to recording the stretches, the same steps as the
+// chamber's quick calibration; the analyser samples room air while the
+// room-air page's instructions hold and the cylinder (16 % O2, 4 % CO2) after
+// the calibration-gas page; then the dialog on the mixing chamber's channels,
+// whose cursors stand on the two marked stretches, the cylinder's values
+// typed: the calibration is applied, the stretches read what was typed, and
+// the line is back on the subject.
+TEST_F(MetabolicClosedSystemCalibrationTest, MenuCalibrationRecordsBothStretchesAndSucceeds)
+{
+    const std::vector<int32_t> channels = Module().GetOnlineCalcData(13)->m_channels;
+    ASSERT_EQ(channels.size(), 2u);
+    Module().GetOnlineCalcList()[11 - 1]->m_channels = channels;
+    CFollowingGasUi following;
+    m_doc->SetGasCalibrationUi(&following);
+    auto recorder = std::dynamic_pointer_cast<CSimulatedGasAnalyserRecorder>(m_usb->Recorders().front());
+    ASSERT_NE(recorder, nullptr);
+
+    CDialogAnswers dialogs;
+    dialogs.answers = {CDialogAnswers::Reply(wxID_YES), CDialogAnswers::Reply(wxID_YES),
+                       CDialogAnswers::Reply(wxID_OK)};
+    Command(CVgfDocument::ID_CALIBRATE_GASES);
+    ASSERT_EQ(dialogs.messages.size(), 2u);
+    EXPECT_TRUE(dialogs.messages[0].Contains("Record both now, step by step?")) << dialogs.messages[0];
+    EXPECT_EQ(m_pane->GetCalibrationStep(), 1);
+    EXPECT_EQ(recorder->GetGasLine(), CSimulatedGasAnalyserRecorder::EGasLine::RoomAir);
+    HoldTimer();
+    for (int tick = 1; tick <= 20; ++tick)
+        ASSERT_NO_FATAL_FAILURE(Tick());
+    ASSERT_TRUE(Pump([&] { return !Module().IsAcquiring(); }));
+    dialogs.answers = {CDialogAnswers::Reply(wxID_OK)};
+    ASSERT_NO_FATAL_FAILURE(Tick());
+    EXPECT_EQ(recorder->GetGasLine(), CSimulatedGasAnalyserRecorder::EGasLine::CalibrationGas);
+    for (int tick = 1; tick <= 30; ++tick)
+        ASSERT_NO_FATAL_FAILURE(Tick());
+    dialogs.answers = {CDialogAnswers::Reply(wxID_OK)};
+    ASSERT_NO_FATAL_FAILURE(Tick());
+    ASSERT_TRUE(Pump([&] { return !Module().IsAcquiring(); }));
+    EXPECT_EQ(recorder->GetGasLine(), CSimulatedGasAnalyserRecorder::EGasLine::Subject);
+    ASSERT_NO_FATAL_FAILURE(Tick());
+    EXPECT_EQ(m_pane->GetCalibrationStep(), 0);
+    ASSERT_EQ(following.opened, 1);
+
+    // Applied: the stretches between the cursors now read the typed gases.
+    CDisplayChannel* o2 = m_doc->FindDsplChannelByMappedIndex(channels[0]);
+    CDisplayChannel* co2 = m_doc->FindDsplChannelByMappedIndex(channels[1]);
+    ASSERT_TRUE(o2 && co2);
+    const CVgfDocument::GasCalibrationPoints& p = following.points;
+    EXPECT_NEAR(o2->GetMeanBetween(p.room_start, p.room_end), 20.93 + 0.05, 0.02);
+    EXPECT_NEAR(o2->GetMeanBetween(p.gas_start, p.gas_end), 16.0, 0.02);
+    EXPECT_NEAR(co2->GetMeanBetween(p.room_start, p.room_end), 0.04, 0.01);
+    EXPECT_NEAR(co2->GetMeanBetween(p.gas_start, p.gas_end), 4.0, 0.01);
+    EXPECT_EQ(o2->GetSettings()->GetUnits(), wxS("%O2"));
+    m_doc->SetGasCalibrationUi(nullptr);
+}
+
 } // namespace MetabolicClosedSystemCalibrationTestFile

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace KymJU366DeviceTestFile
 {
@@ -33,6 +34,8 @@ public:
     bool ShowHtmlMessage(const wxString&, const wxString&) override { return false; }
     void BeginProgress(const wxString&, const wxString& message, int range) override
     {
+        if (m_on_begin)
+            m_on_begin(message);
         ++m_windows;
         m_ranges.push_back(range);
         m_texts.push_back(message);
@@ -48,6 +51,7 @@ public:
     void EndProgress() override { m_open = false; }
     bool IsShiftDown() override { return m_shift; }
 
+    std::function<void(const wxString&)> m_on_begin;
     bool m_answer = true;
     bool m_shift = false;
     int m_abort_after = -1; // the update of this number (from 1) reports the abort button
@@ -334,9 +338,10 @@ TEST_F(KymJU366DeviceTest, CalibrationCompletesOnlyWhenTheAnalyserSaysSo)
                          {8, 0, 11, 8}, {8, 0, 11, 8}, {8, 0, 11, 8}, {8, 0, 11, 8}, {8, 0, 11, 8},
                          {8, 320, 6, 8}, {8, 0, 11, 8}, {8, 0, 11, 8}, {8, 0, 11, 8}});
     EXPECT_FALSE(Recorder().IsPumpOn());
+    // Room air reads 20.9 %, the gas (which the simulated analyser then samples) 16 %.
     EXPECT_TRUE(Contains(m_ui.m_texts, wxS("Precal :  O2 = 20.9,  Time (sec) = 0")));
-    EXPECT_TRUE(Contains(m_ui.m_texts, wxS("Precal : O2 = 20.9,  Time (sec) = 0")));
-    EXPECT_TRUE(Contains(m_ui.m_texts, wxS("Calibrating :  O2 = 20.9,  Time (sec) = 0")));
+    EXPECT_TRUE(Contains(m_ui.m_texts, wxS("Precal : O2 = 16,  Time (sec) = 0")));
+    EXPECT_TRUE(Contains(m_ui.m_texts, wxS("Calibrating :  O2 = 16,  Time (sec) = 0")));
     // Room-air progress: passes 1, 2, then 3, then on from there; the gas: 1..10, 0, then 1, 2, 3.
     EXPECT_EQ(std::vector<int>({1, 2, 3, 4, 5, 6, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0, 1, 2, 3}), m_ui.m_values);
     EXPECT_EQ(1000, m_ui.m_ranges.at(0));
@@ -464,7 +469,22 @@ TEST_F(KymJU366DeviceTest, TwinCalibratesBothSensorsAndKeepsTheReadings)
     ASSERT_EQ(33, pro.GetUsb().OpenDevice(KYM_USB_VENDOR_ID, 0));
     Recorder().SetCalibration(2, 0, 0);
     Recorder().ClearRequestLog();
+    // The simulated analyser's sample line follows the steps: room air, then
+    // (after "Connect the Calibration Gas") the gas, then the subject again.
+    std::vector<std::pair<wxString, CSimulatedGasAnalyserRecorder::EGasLine>> lines;
+    m_ui.m_on_begin = [&](const wxString& message) { lines.emplace_back(message, Recorder().GetGasLine()); };
     EXPECT_EQ(0, pro.CalibrateGasAnalyzer(16.0f, 4.5f));
+    m_ui.m_on_begin = {};
+    using Line = CSimulatedGasAnalyserRecorder::EGasLine;
+    EXPECT_EQ(lines, (std::vector<std::pair<wxString, Line>>{{wxS("Sampling Room Air..."), Line::RoomAir},
+                                                             {wxS("Sampling Calibration Gas..."),
+                                                              Line::CalibrationGas}}));
+    EXPECT_EQ(Recorder().GetGasLine(), Line::Subject);
+    // The gas named is the cylinder's.
+    float calO2 = 0.0f, calCO2 = 0.0f;
+    Recorder().GetCalibrationGas(calO2, calCO2);
+    EXPECT_FLOAT_EQ(calO2, 16.0f);
+    EXPECT_FLOAT_EQ(calCO2, 4.5f);
     const auto log = Recorder().GetRequestLog();
     EXPECT_EQ(1u, CountRequests(log, {9, 0, 1, 8}));
     EXPECT_EQ(1u, CountRequests(log, {8, 418, 7, 8}));
@@ -479,6 +499,10 @@ TEST_F(KymJU366DeviceTest, TwinCalibratesBothSensorsAndKeepsTheReadings)
     EXPECT_FLOAT_EQ(20.9f, pro.GetO2Readings().front());
     EXPECT_TRUE(Contains(m_ui.m_texts, wxS("Precal : Co2 = 0.04, O2 = 20.9,  Time (sec) = 0")));
     EXPECT_TRUE(Contains(m_ui.m_texts, wxS("Calibrating : Co2 = 0.04, O2 = 20.9,  Time (sec) = 0")));
+    // On the gas its sensors read the gas.
+    EXPECT_FLOAT_EQ(4.5f, pro.GetCO2Readings().back());
+    EXPECT_FLOAT_EQ(16.0f, pro.GetO2Readings().back());
+    EXPECT_TRUE(Contains(m_ui.m_texts, wxS("Co2 = 4.5, O2 = 16,")));
     EXPECT_TRUE(Contains(m_ui.m_messages, wxS("Hardware Gas Analyzer Calibration Completed.")));
 
     // A bad CO2 calibration fails the step.
@@ -575,9 +599,21 @@ TEST_F(KymJU366DeviceTest, RecordingThroughDiscoveryMatchesTheSentWords)
             ASSERT_NEAR(word * scale[c], all[static_cast<size_t>(s * channels + c)], 2e-3) << s << " " << c;
         }
     EXPECT_TRUE(negativeFlow);
-    // 1013 hPa reads about 759.8 mmHg; 20.9 % O2 arrives as 418.
+    // 1013 hPa reads about 759.8 mmHg. Before the mouthpiece goes on the sensor
+    // reads room air: 20.93 % O2 in codes of 0.05 % (418 or 419), dithered so
+    // that the mean comes to it, and 0.04 % CO2.
     EXPECT_NEAR(759.81, all[5], 0.01);
-    EXPECT_NEAR(20.9, all[1], 1e-4);
+    double o2 = 0.0;
+    double co2 = 0.0;
+    for (int s = 0; s < samples; ++s)
+    {
+        const float v = all[static_cast<size_t>(s * channels + 1)];
+        ASSERT_TRUE(std::fabs(v - 20.90f) < 1e-4f || std::fabs(v - 20.95f) < 1e-4f) << s << " " << v;
+        o2 += v;
+        co2 += all[static_cast<size_t>(s * channels + 2)];
+    }
+    EXPECT_NEAR(20.93, o2 / samples, 0.005);
+    EXPECT_NEAR(0.04, co2 / samples, 0.0005);
 }
 
 // An analyser that refuses its start request, or the channels or the rate set

@@ -1,6 +1,8 @@
 // Which simulated recorders the environment variable plugs in.
 #include "platform/usb/SimulatedClassicRecorder.h"
+#include "platform/usb/SimulatedGasAnalyserRecorder.h"
 #include "platform/usb/SimulatedUsbRegistry.h"
+#include "support/SimulatedUsb.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +25,10 @@ TEST(SimulatedUsbRegistry, ParsesEntriesAndSkipsWhatItCannotUse)
         {"kym999;kym366", {"kym366"}, 1},
         {"kym366:colour=red,clock=sometimes", {"kym366"}, 2},
         {"KYM366", {}, 1}, // names are exact
+        // The gas analysers' subject and sample line.
+        {"ju566:timescale=10,sample=chamber,calgas=15/5", {"ju566"}, 0},
+        {"ju566:timescale=0,sample=nose,calgas=120/4", {"ju566"}, 3},
+        {"ju366:timescale=5x,calgas=16", {"ju366"}, 2},
     };
     auto& registry = CSimulatedUsbRegistry::Instance();
     for (const Case& c : cases)
@@ -84,6 +90,34 @@ TEST(SimulatedUsbRegistry, SameTextSameRecordersAndDefaultSerials)
 
     EXPECT_NE(first, registry.BackendFor("kym366"));
     registry.ForgetBackend();
+}
+
+// The gas analysers take their options: the faster protocol, the mixing
+// chamber and the cylinder's gas; without them the plain test at the mouth.
+TEST(SimulatedUsbRegistry, GasAnalysersTakeTheirSubjectOptions)
+{
+    {
+        CScopedSimulatedUsb usb("ju566:clock=manual,timescale=2.5,sample=chamber,calgas=15.5/5");
+        ASSERT_EQ(usb.Recorders().size(), 1u);
+        auto analyser = std::dynamic_pointer_cast<CSimulatedGasAnalyserRecorder>(usb.Recorders().front());
+        ASSERT_NE(analyser, nullptr);
+        EXPECT_DOUBLE_EQ(analyser->GetBreathingOptions().time_scale, 2.5);
+        EXPECT_TRUE(analyser->GetBreathingOptions().chamber);
+        float o2 = 0.0f, co2 = 0.0f;
+        analyser->GetCalibrationGas(o2, co2);
+        EXPECT_FLOAT_EQ(o2, 15.5f);
+        EXPECT_FLOAT_EQ(co2, 5.0f);
+    }
+    CScopedSimulatedUsb usb("ju366:clock=manual");
+    auto analyser = std::dynamic_pointer_cast<CSimulatedGasAnalyserRecorder>(usb.Recorders().front());
+    ASSERT_NE(analyser, nullptr);
+    EXPECT_DOUBLE_EQ(analyser->GetBreathingOptions().time_scale, 1.0);
+    EXPECT_FALSE(analyser->GetBreathingOptions().chamber);
+    float o2 = 0.0f, co2 = 0.0f;
+    analyser->GetCalibrationGas(o2, co2);
+    EXPECT_FLOAT_EQ(o2, 16.0f);
+    EXPECT_FLOAT_EQ(co2, 4.0f);
+    EXPECT_EQ(analyser->GetGasLine(), CSimulatedGasAnalyserRecorder::EGasLine::Subject);
 }
 
 }  // namespace SimulatedUsbRegistryTestFile
