@@ -1,4 +1,5 @@
 #include "platform/usb/SimulatedMu5Recorder.h"
+#include "platform/usb/SimulatedSine.h"
 
 #include <algorithm>
 #include <cstring>
