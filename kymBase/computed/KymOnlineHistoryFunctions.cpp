@@ -125,6 +125,18 @@ float CKymOnlineQRSrate::Calculate(const float* frame)
         return m_rate->CalculateValue(detection);
     const CQrsDetector& qrs = *m_detector.Qrs();
     if (qrs.AcceptedR() >= 0 && qrs.AcceptedHeight() >= m_least_height)
-        m_output = m_counter->CountBeatAt(qrs.AcceptedR() + 1);
+    {
+        // The first beat has no interval: its rate "from the start" would be no rate.
+        const float rate = m_counter->CountBeatAt(qrs.AcceptedR() + 1);
+        if (m_counted_any)
+            m_output = rate;
+        m_counted_any = true;
+    }
     return m_output;
+}
+
+void CKymOnlineQRSrate::LearnFrom(const float* samples, size_t count)
+{
+    if (CQrsDetector* qrs = m_detector.Qrs())
+        qrs->Learn(samples, count);
 }

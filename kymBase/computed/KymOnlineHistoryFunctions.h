@@ -69,6 +69,9 @@ public:
     float Calculate(const float* frame) override;
     // The factory's code for the rate function (0 when it has one of its own).
     int32_t GetRateCode() const { return m_rateCode; }
+    // Before the first sample of a whole block: the QRS detector learns its levels
+    // from the block's first seconds (nothing with the classic detector).
+    void LearnFrom(const float* samples, size_t count);
 
     static constexpr int32_t RATE_FUNCTION_TYPE = 1;
     static constexpr int32_t RATE_FUNCTION_SUB = 0;
@@ -85,4 +88,5 @@ private:
     CKymOnlineRateData* m_counter = nullptr;
     double m_least_height = 0.0;
     float m_output = 0.0f;
+    bool m_counted_any = false;
 };

@@ -90,7 +90,21 @@ int32_t RecalcDerivative(CComputedChannelJob& job)
 
 int32_t RecalcBeatDetector(CComputedChannelJob& job)
 {
-    return ValueByValue<CKymOnlineMOBD_ECGData>(job);
+    const CSampleStore* in = Context::JobSource(job, 1);
+    CSampleStore& out = job.channel.GetSamplesForWriting();
+    if (in == nullptr)
+        return vgf::RESULT_OK;
+    CCompChannelSettings own = Context::OwnDefinition(job);
+    CKymOnlineMOBD_ECGData detector(own);
+    const size_t n = std::min(out.size(), in->size());
+    // The whole block is at hand: the QRS detector learns its levels from the block's
+    // first seconds and finds the beats from its start, where a recording's own
+    // channel spends them learning.
+    if (CQrsDetector* qrs = detector.Qrs())
+        qrs->Learn(in->data(), n);
+    for (size_t i = 0; i < n; ++i)
+        out[i] = detector.CalculateValue((*in)[i]);
+    return vgf::RESULT_OK;
 }
 
 int32_t RecalcQRSRate(CComputedChannelJob& job)
@@ -106,6 +120,7 @@ int32_t RecalcQRSRate(CComputedChannelJob& job)
     CKymOnlineQRSrate rate(own);
     std::array<float, CKymOnlineGenericFn::FRAME_SIZE> frame{};
     const size_t n = std::min(out.size(), in->size());
+    rate.LearnFrom(in->data(), n);
     for (size_t i = 0; i < n; ++i)
     {
         frame[static_cast<size_t>(source)] = (*in)[i];

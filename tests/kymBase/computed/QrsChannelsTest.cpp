@@ -10,6 +10,7 @@
 #include "computed/KymOnlineGenericFn.h"
 #include "computed/KymOnlineMOBD_ECGData.h"
 #include "support/RealEcg.h"
+#include "RecomputeJobTable.h"
 
 #include <gtest/gtest.h>
 
@@ -132,6 +133,34 @@ TEST_P(QrsChannelsOnRealEcg, TheRateChannelShowsEachIntervalsRate)
 
 INSTANTIATE_TEST_SUITE_P(Rates, QrsChannelsOnRealEcg, ::testing::Values(250, 360, 500, 1000, 2000),
                          [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param) + "Hz"; });
+
+// Recomputed over a whole block (an opened or imported file), the heart-rate channel
+// learns from the block's first seconds, so that it counts the beats there too, and
+// shows no rate before its second beat (the first has no interval).
+TEST(QrsChannels, TheRateRecomputedOverABlockStartsAtItsSecondBeat)
+{
+    std::string error;
+    const std::vector<float>& ecg = real_ecg::Samples(500, error);
+    ASSERT_FALSE(ecg.empty()) << error;
+    CRecomputeJobTable block;
+    block.settings.SetSpeed(500.0);
+    CSampleStore source(ecg.begin(), ecg.end());
+    block.table[0] = &source;
+    CComputedDataChannel channel{128};
+    CCompChannelSettings d = NewChannel(RATE_COMMAND, 500.0);
+    ASSERT_EQ(block.RunJob(channel, d, static_cast<int32_t>(ecg.size()), true), 0);
+    const CSampleStore& bpm = channel.GetSamples();
+    ASSERT_EQ(bpm.size(), ecg.size());
+    const std::vector<double>& r = real_ecg::ReferenceBeats();
+    // Nothing before the second beat is placed; from there on, the reference's rates.
+    for (size_t i = 0; i < static_cast<size_t>(r[1] * 500.0); ++i)
+        ASSERT_EQ(bpm[i], 0.0f) << i;
+    for (size_t k = 2; k < 5; ++k)
+    {
+        const double expected = 60.0 / (r[k] - r[k - 1]);
+        EXPECT_NEAR(bpm[static_cast<size_t>(r[k + 1] * 500.0) - 1], expected, 0.05 * expected) << k;
+    }
+}
 
 // A definition from a file saved before the QRS detector came (no extra parameter 5)
 // keeps the classic detector: its output is the classic detector's, sample by sample.
