@@ -9,12 +9,15 @@
 #include "foundation/DiagnosticLog.h"
 #include "support/ExportBlock.h"
 #include "support/IndependentSignals.h"
+#include "support/RealEcg.h"
+#include "support/TestPaths.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -201,3 +204,31 @@ TEST(DataModuleEDFImportTest, ASlowerSignalIsConvertedAndSaid)
 }
 
 }  // namespace DataModuleEDFImportTestFile
+
+namespace DataModuleEDFImportTestFile
+{
+// The script the README offers for trying the ECG analysis on a real record writes an
+// EDF file that imports at the rate asked for, with the record's samples (the tests'
+// own resampling of it) within the file's step of 10 mV over 65535.
+TEST(DataModuleEDFImportTest, TheRealEcgScriptsFileImportsWithTheRecordsSamples)
+{
+    EDFFixture f;
+    const std::filesystem::path edf = f.Path("ecg500.edf");
+    const std::string script = (std::filesystem::path(FixturesFolder()).parent_path().parent_path() / "scripts" /
+                                "real-ecg-edf.py")
+                                   .string();
+    const std::string command = "/usr/bin/python3 '" + script + "' 500 '" + edf.string() + "' > /dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    std::string error;
+    const std::vector<float>& expected = real_ecg::Samples(500, error);
+    ASSERT_FALSE(expected.empty()) << error;
+    ASSERT_TRUE(f.Import(edf));
+    EXPECT_DOUBLE_EQ(f.module.GetBlockList().back().GetRate(), 500.0);
+    const CDataChannel* channel = f.Channel(0);
+    ASSERT_NE(channel, nullptr);
+    const CSampleStore& got = channel->GetSamples();
+    ASSERT_EQ(got.size(), 150000u);
+    for (size_t i = 0; i < got.size(); ++i)
+        ASSERT_NEAR(got[i], expected[i], 10.0 / 65535.0) << i;
+}
+} // namespace DataModuleEDFImportTestFile
