@@ -8,10 +8,14 @@
 //
 // The signal is deterministic: input k (0 to 3) carries a 1 Hz sine of
 // 4000 + 2000 k codes around 32768, shifted by k / 8 s; the recorded output
-// word the first segment's word of the loaded table while the output plays
-// (0x37FF, 0 V, otherwise), with its level-flag bits above the 12-bit code; the
+// word the segment word the output plays at that time, with its level-flag
+// bits above the 12-bit code (0x37FF, 0 V, until fired and after a stop or
+// request 6): request 7 plays the loaded table from the announced delay at
+// its level, the end request's count of segments as often as its repeat byte
+// says, then its holding level, in ticks the refire value gives; the
 // digital-input word a 4-bit count that steps every quarter second.
 // Sub-frame i lies at time i / rate.
+#include "platform/usb/SimulatedOutputTrack.h"
 #include "platform/usb/SimulatedSine.h"
 #include "platform/usb/SimulatedUsbRecorder.h"
 
@@ -57,6 +61,7 @@ private:
     int InputsLocked() const;
     uint32_t SubFrameBytesLocked() const;
     void RestartStreamLocked();
+    CSimulatedOutputProgram ProgramLocked() const;
 
     bool m_sampling = false;
     uint16_t m_startIndex = 0;
@@ -69,6 +74,7 @@ private:
     std::vector<uint8_t> m_table;
     std::array<uint16_t, 4> m_tableWords{};
     uint16_t m_refire = 0;
+    CSimulatedOutputTrack m_track{ZERO_VOLT_WORD};
     double m_streamRate = 0;
     // The stream's turn of sines and of each input's words, used with the lock held.
     mutable CSimulatedSine m_sines;

@@ -1,0 +1,232 @@
+// A stimulator protocol set up as the program sets it (the output's record in
+// the acquisition settings, started with the recording), recorded through a
+// simulated recorder of each family: the recorded channel that shows the
+// output (its monitor word, or the input the recorder loops it back to) must
+// hold the programmed pulses. The expected onsets, widths, levels and count are
+// worked by hand from the protocol's parameters and the channel's scale, never
+// from the protocol classes.
+#include "acquisition/AcquisitionSettings.h"
+#include "channels/DacChannelSettings.h"
+#include "RecordingOracle.h"
+#include "SimulatedRecorderFixture.h"
+#include "support/PulseTrainSettings.h"
+#include "support/WaitingReadStepper.h"
+
+#include <gtest/gtest.h>
+#include <wx/log.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace StimulatorLoopbackTestFile
+{
+
+using namespace recording_oracle;
+
+struct LoopbackCase
+{
+    const char* name;
+    const char* family;
+    const char* options;
+    int output;          // the output that plays, counted from 0 on the recorder
+    int recordedChannel; // the channel number that shows it
+    double speed;        // samples per second
+    std::function<void(CDacChannelSettings&)> protocol;
+    // By hand, in seconds and in the recorded channel's units.
+    double delay;
+    double period;
+    double width;
+    int count;
+    double level;     // during a pulse
+    double idle;      // before, between and after the pulses
+    double tolerance; // of the levels: the converter's step or the monitor's resolution
+    // The start of the stream that the driver drops (s): the pulses show that
+    // much earlier in the recording.
+    double dropped = 0.0;
+};
+
+std::ostream& operator<<(std::ostream& out, const LoopbackCase& c)
+{
+    return out << c.name;
+}
+
+std::function<void(CDacChannelSettings&)> Train(int mode, float amplitude, float width, float frequency, int count,
+                                                float delay)
+{
+    return [=](CDacChannelSettings& s) { SetPulseTrain(s, mode, amplitude, width, frequency, count, delay); };
+}
+
+class StimulatorLoopbackTest : public CSimulatedRecorderTest, public ::testing::WithParamInterface<LoopbackCase>
+{
+protected:
+    StimulatorLoopbackTest() : CSimulatedRecorderTest("LB", GetParam().family, GetParam().options) {}
+
+    // The recorded samples of the case's channel over `seconds`.
+    std::vector<float> Record(double seconds)
+    {
+        const LoopbackCase& c = GetParam();
+        wxLogNull quiet;
+        CAcquisitionSettings& settings = m_module->GetAcquisitionSettings();
+        std::vector<CDacChannelSettings> table = m_module->GetDacSettings(true);
+        EXPECT_GT(table.size(), static_cast<size_t>(c.output));
+        if (table.size() <= static_cast<size_t>(c.output))
+            return {};
+        c.protocol(table[static_cast<size_t>(c.output)]);
+        table[static_cast<size_t>(c.output)].m_start_with_recording = true;
+        m_module->SetOutputSettings(table, 0, false);
+        settings.m_start_outputs = 1 << c.output;
+        settings.m_speed = c.speed;
+        for (int ch : {ANALOG, OUTPUT, DIGITAL})
+            settings.SetChannelOption(ch, 0);
+        settings.SetChannelOption(c.recordedChannel, 1);
+        settings.UpdateChannelMasks(false);
+        int started = 0;
+        {
+            // A start that waits for the first sub-frames gets them.
+            CWaitingReadStepper stepper(*m_recorder);
+            started = Start();
+        }
+        if (started != 0)
+        {
+            ADD_FAILURE() << "the recording did not start";
+            return {};
+        }
+        const int ms = static_cast<int>(std::ceil(seconds * 1000.0));
+        EXPECT_TRUE(RecordUntilSamples(ms, static_cast<int>(seconds * c.speed)));
+        m_module->Stop(false);
+        if (m_module->GetBlockList().empty())
+            return {};
+        return BlockSamples(m_module->GetBlockList().back(), c.recordedChannel);
+    }
+
+    // RecordUntil for any rate.
+    ::testing::AssertionResult RecordUntilSamples(int milliseconds, int samples)
+    {
+        for (int done = 0; done < milliseconds; done += 100)
+        {
+            m_recorder->AdvanceClock(100 * 1000);
+            Pump();
+        }
+        if (!WaitFor([&] {
+                Pump();
+                return m_module->GetRecordedPointCount() >= samples;
+            }))
+            return ::testing::AssertionFailure() << "recorded " << m_module->GetRecordedPointCount() << " of "
+                                                 << samples;
+        return ::testing::AssertionSuccess();
+    }
+};
+
+TEST_P(StimulatorLoopbackTest, TheRecordedChannelShowsTheProgrammedPulses)
+{
+    const LoopbackCase& c = GetParam();
+    const double seconds = c.delay + c.count * c.period + 0.05;
+    const std::vector<float> v = Record(seconds);
+    ASSERT_GE(v.size(), static_cast<size_t>(seconds * c.speed * 0.9));
+
+    // A sample belongs to a pulse when it lies beyond the middle of idle and level.
+    const double middle = 0.5 * (c.level + c.idle);
+    const bool rising = c.level > c.idle;
+    auto inPulse = [&](float x) { return rising ? x > middle : x < middle; };
+    std::vector<size_t> onsets;
+    std::vector<size_t> widths;
+    for (size_t i = 0; i < v.size(); ++i)
+    {
+        if (inPulse(v[i]) && (i == 0 || !inPulse(v[i - 1])))
+        {
+            onsets.push_back(i);
+            widths.push_back(0);
+        }
+        if (inPulse(v[i]))
+        {
+            ++widths.back();
+            EXPECT_NEAR(v[i], c.level, c.tolerance) << "sample " << i;
+        }
+        else if (i > 0 && i + 1 < v.size() && !inPulse(v[i - 1]) && !inPulse(v[i + 1]))
+            EXPECT_NEAR(v[i], c.idle, c.tolerance) << "sample " << i; // edges may fall inside a sample
+    }
+    ASSERT_EQ(onsets.size(), static_cast<size_t>(c.count));
+    for (int k = 0; k < c.count; ++k)
+    {
+        const double expected = (c.delay + k * c.period - c.dropped) * c.speed;
+        EXPECT_NEAR(static_cast<double>(onsets[static_cast<size_t>(k)]), expected, 1.0) << "onset of pulse " << k;
+        EXPECT_NEAR(static_cast<double>(widths[static_cast<size_t>(k)]), c.width * c.speed, 1.0)
+            << "width of pulse " << k;
+    }
+}
+
+// Channel numbers: outputs from FIRST_OUTPUT_CHANNEL in the recorder's order.
+constexpr int STIM1 = CAcquisitionSettings::FIRST_OUTPUT_CHANNEL;
+constexpr int STIM2 = CAcquisitionSettings::FIRST_OUTPUT_CHANNEL + 1;
+
+const LoopbackCase CASES[] = {
+    // KYM551 output 1: +-10 V over 0..65535; 2 V is code 39321 (1.99998 V), the
+    // idle 0x7FFF -0.00015 V. Five pulses of 2 ms at 100 Hz after 20 ms. Its
+    // transport drops the stream's first sub-frame.
+    {"kym551_voltage", "kym551", "", 0, STIM1, 1000.0,
+     Train(CDacChannelSettings::MODE_TRAIN, 2.0f, 0.002f, 100.0f, 5, 0.02f), 0.02, 0.01, 0.002, 5, 2.0, 0.0,
+     2 * 20.0 / 65535, 0.001},
+    // KYM551 output 2: the current stimulator's trace is its amplitude x 1.005
+    // while a pulse delivers: 5 mA reads 5.025 mA. Four pulses of 3 ms at 50 Hz
+    // after 10 ms.
+    {"kym551_current", "kym551", "", 1, STIM2, 1000.0,
+     Train(CDacChannelSettings::MODE_HV_TRAIN, 5.0f, 0.003f, 50.0f, 4, 0.01f), 0.01, 0.02, 0.003, 4, 5.025, 0.0,
+     1e-3, 0.001},
+    // QV-MU-556 S1: its level codes follow the recorder's calibration (zero
+    // 0x8010, span 0xC020 for 7.5 V): gain 16400 / 16384, offset -16, so 2 V is
+    // 1.0009765625 x (17 x 65535 / 30 + 16) = 37156.7, code 37156, read back as
+    // 7.5 x (37156 - 32784) / 16400 = 1.99939 V; 0 V rests at 0x8010. The
+    // delay of 0 counts as one 50 us tick.
+    {"kym556_s1", "kym556", "", 0, STIM1, 1000.0,
+     Train(CDacChannelSettings::MODE_TRAIN, 2.0f, 0.002f, 100.0f, 5, 0.02f), 0.02, 0.01, 0.002, 5, 1.99939, 0.0,
+     2e-3},
+    // QV-SU-171: the same S1, sampled ten times a sample (its outputs' words
+    // are averaged): the levels hold within the edges.
+    {"kym553_s1", "kym553", "", 0, STIM1, 1000.0,
+     Train(CDacChannelSettings::MODE_TRAIN, 2.0f, 0.002f, 100.0f, 5, 0.02f), 0.02, 0.01, 0.002, 5, 1.99939, 0.0,
+     2e-3},
+    // QV-MU-NIVO S1: (x + 15) x 65535 / 30 with the recorder's zero 0x8000 and
+    // span 0xC000 (7.5 V): 2 V is 37136, read back as 1.99951 V.
+    {"mu5_s1", "mu5", "", 0, STIM1, 1000.0,
+     Train(CDacChannelSettings::MODE_TRAIN, 2.0f, 0.002f, 100.0f, 5, 0.02f), 0.02, 0.01, 0.002, 5, 1.99951, 0.0,
+     2e-3},
+    // QV-MU-NIVO's high-voltage stimulator: 8 mA is 8 x 4096 / 11.3 = 2900 of
+    // its 11.3 mA range (8.0005 mA), shown 100 codes a mA: 8.00 mA.
+    {"mu5_hvs", "mu5", "", 2, STIM1 + 2, 1000.0,
+     Train(CDacChannelSettings::MODE_HV_TRAIN, 8.0f, 0.003f, 50.0f, 4, 0.01f), 0.01, 0.02, 0.003, 4, 8.00, 0.0, 2e-3},
+    // KYM769 output 1 (recorded as a 32-bit word of its level code): +10 V at
+    // 65535, 0 V at 32767; 2 V is 12 x 65535 / 20 = 39321, 1.99997 V.
+    {"kym769", "kym769", "", 0, STIM1, 1000.0,
+     Train(CDacChannelSettings::MODE_TRAIN, 2.0f, 0.002f, 100.0f, 5, 0.02f), 0.02, 0.01, 0.002, 5, 1.99997, 0.0,
+     2e-3},
+    // JZ-366's output, a 12-bit code over +-5 V (+5 V at 4095): 2 V is
+    // 7 x 4095 / 10 = 2866 (2866 x 10 / 4095 - 5 = 1.99878 V); 0 V rests at
+    // 2047 (-0.00122 V). Its table's tick is 0.1 ms.
+    {"lns366", "lns366", "", 0, STIM1, 1000.0,
+     Train(CDacChannelSettings::MODE_TRAIN, 2.0f, 0.002f, 100.0f, 5, 0.02f), 0.02, 0.01, 0.002, 5, 1.99878, -0.00122,
+     3e-3},
+    // KYM331 output 1, a 12-bit code over +-10 V (+10 V at 4096): 2 V is
+    // 12 x 4096 / 20 = 2457 (1.99707 V), 0 V 2048.
+    {"kym331", "kym331", "", 0, STIM1, 1000.0,
+     Train(CDacChannelSettings::MODE_TRAIN, 2.0f, 0.002f, 100.0f, 5, 0.02f), 0.02, 0.01, 0.002, 5, 1.99707, 0.0,
+     1e-2},
+    // KYM539's output, a 12-bit code over +-5 V (+5 V at 4096): 2 V is
+    // truncate(7 x 409.5) = 2866 (1.99707 V), 0 V 2047 (-0.00244 V). Its start
+    // throws the first two sub-frames away.
+    {"kym539", "kym539", "", 0, STIM1, 1000.0,
+     Train(CDacChannelSettings::MODE_TRAIN, 2.0f, 0.002f, 100.0f, 5, 0.02f), 0.02, 0.01, 0.002, 5, 1.99707, -0.00244,
+     5e-3, 0.002},
+    // KYM9xx's output (+10 V at 65535, 0 V at 32767): 2 V is 39321, 1.99997 V.
+    {"kym9xx", "kym9xx", "", 0, STIM1, 1000.0,
+     Train(CDacChannelSettings::MODE_TRAIN, 2.0f, 0.002f, 100.0f, 5, 0.02f), 0.02, 0.01, 0.002, 5, 1.99997, 0.0,
+     2e-3},
+};
+
+INSTANTIATE_TEST_SUITE_P(Families, StimulatorLoopbackTest, ::testing::ValuesIn(CASES),
+                         [](const ::testing::TestParamInfo<LoopbackCase>& info) { return info.param.name; });
+
+} // namespace StimulatorLoopbackTestFile
