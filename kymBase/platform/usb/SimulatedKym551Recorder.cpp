@@ -302,7 +302,11 @@ uint16_t CSimulatedKym551Recorder::InputWordLocked(int input, uint64_t index) co
         return K551Raw((2.0 * volts + 10.0) * 65536.0 / 20.0);
     }
     case Inputs::Signal:
-    default: return K551Raw(SignalWord(input, index, m_streamRate) + error);
+    default:
+        // Input 10 is wired to output 1: both span +-10 V over the same codes.
+        if (input == LOOPBACK_INPUT)
+            return m_output1Track.WordAt(SubFrameMicrosecondsLocked(index));
+        return K551Raw(SignalWord(input, index, m_streamRate) + error);
     }
 }
 
@@ -468,11 +472,19 @@ void CSimulatedKym551Recorder::FillSubFrames(uint64_t first, uint64_t count, uin
     }
     const double* sines = m_sines.Turn(n);
     const size_t stride = StreamSubFrameBytesLocked();
+    const double t0 = SubFrameMicrosecondsLocked(first);
+    const double spacing = SubFrameSpacingMicrosecondsLocked();
     uint8_t* column = out;
     for (int input = 0; input < 10; ++input)
     {
         if (!(m_startIndex & (1u << input)))
             continue;
+        if (input == LOOPBACK_INPUT)
+        {
+            FillTrackColumnLocked(m_output1Track, first, count, column, stride);
+            column += 2;
+            continue;
+        }
         const int error = input < 2 ? OffsetErrorLocked(input) : 0;
         const uint16_t* words = m_inputWords[static_cast<size_t>(input)].Get(
             n, static_cast<uint64_t>(static_cast<int64_t>(error)), [&](uint64_t k) {
@@ -482,13 +494,9 @@ void CSimulatedKym551Recorder::FillSubFrames(uint64_t first, uint64_t count, uin
         simulated_columns::FillFromTurn16(column, stride, count, words, CSimulatedSine::StepOf(first, p, n), p % n, n);
         column += 2;
     }
-    const double t0 = SubFrameMicrosecondsLocked(first);
-    const double spacing = SubFrameSpacingMicrosecondsLocked();
     if (m_startValue & 1)
     {
-        m_output1Track.ForEachWord(t0, spacing, count, [&](uint64_t j, uint16_t word) {
-            simulated_columns::Put16(column + j * stride, word);
-        });
+        FillTrackColumnLocked(m_output1Track, first, count, column, stride);
         column += 2;
     }
     if (m_startValue & 2)

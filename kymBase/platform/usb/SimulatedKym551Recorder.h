@@ -18,7 +18,8 @@
 // Inputs, by what is plugged into them (SimulatedTestBench.h: by default they
 // follow the hardware test's prompts the user confirms; SetInputs fixes them):
 //   Signal   input k: 32768 + round(4000 sin(2 pi (k + 1) t)) + the bio offset
-//            error (below); digital inputs count seconds (bit 0 flips each 0.5 s)
+//            error (below), but input 10, which is wired to output 1, reads
+//            output 1's level; digital inputs count seconds (bit 0 flips each 0.5 s)
 //   Grounded every input a constant 32768 + the bio offset error + (i % 3) - 1
 //   Fixture  output 1 looped back: inputs 3-10 read twice output 1's voltage as it plays,
 //            bio input 1 a tenth of it and bio input 2 minus a tenth (over
@@ -45,6 +46,8 @@ public:
     static constexpr size_t SERIAL_CHARACTERS = 13;
     static constexpr double TIMER_CLOCK = 200000.0;
     static constexpr int OFFSET_COUNTS_PER_UNIT = 700;
+    // The input (counted from 0) wired to output 1 while nothing else is plugged in.
+    static constexpr int LOOPBACK_INPUT = 9;
 
     enum class Inputs
     {

@@ -101,6 +101,16 @@ uint16_t CSimulatedKym55xRecorder::StimulatorZeroLocked(int output) const
     return static_cast<uint16_t>(m_calibration[at] | (m_calibration[at + 1] << 8));
 }
 
+uint16_t CSimulatedKym55xRecorder::LoopbackWordLocked(uint16_t s1) const
+{
+    // S1's code in volts by the recorder's own calibration (7.5 V at its span),
+    // read by the +-10 V input.
+    const double zero = StimulatorZeroLocked(0);
+    const double span = m_calibration[50] | (m_calibration[51] << 8);
+    const double volts = span != zero ? 7.5 * (s1 - zero) / (span - zero) : 0.0;
+    return SimulatedInputCode(volts, -10.0, 10.0);
+}
+
 void CSimulatedKym55xRecorder::StartOutputsLocked(uint16_t mask)
 {
     const double now = ChangeMicrosecondsLocked();
@@ -272,6 +282,11 @@ void CSimulatedKym55xRecorder::StartLocked()
 {
     m_analogCount = AnalogCountLocked();
     m_outputCount = OutputCountLocked();
+    m_analogOrder.clear();
+    for (int g = 0; g < 4; ++g)
+        for (int b = 0; b < 16; ++b)
+            if (m_analogGroups[static_cast<size_t>(g)] & (1u << b))
+                m_analogOrder.push_back(16 * g + b);
     m_outputOrder.clear();
     for (int o = 0; o < 4; ++o)
         if (m_outputGroup & (1u << o))
@@ -390,16 +405,18 @@ void CSimulatedKym55xRecorder::FillSubFrames(uint64_t first, uint64_t count, uin
     for (int w = 0; w < m_words; ++w)
     {
         uint8_t* at = out + 2 * w;
-        if (w < m_analogCount)
+        if (w < m_analogCount && m_analogOrder[static_cast<size_t>(w)] == LOOPBACK_INPUT)
+            FillTrackColumnLocked(m_tracks[0], first, count, at, stride,
+                                  [this](uint16_t word) { return LoopbackWordLocked(word); });
+        else if (w < m_analogCount)
         {
             // (1000 (w + 1) + 37 i) mod 2^16
             const uint16_t start = Word(first, w, m_analogCount, m_outputCount);
             simulated_columns::Fill16(at, stride, count, [start](uint64_t j) { return start + 37u * j; });
         }
         else if (w < m_analogCount + m_outputCount)
-            m_tracks[static_cast<size_t>(m_outputOrder[static_cast<size_t>(w - m_analogCount)])].ForEachWord(
-                SubFrameMicrosecondsLocked(first), SubFrameSpacingMicrosecondsLocked(), count,
-                [at, stride](uint64_t j, uint16_t word) { simulated_columns::Put16(at + j * stride, word); });
+            FillTrackColumnLocked(m_tracks[static_cast<size_t>(m_outputOrder[static_cast<size_t>(w - m_analogCount)])],
+                                  first, count, at, stride);
         else
             simulated_columns::Fill16(at, stride, count, [first](uint64_t j) { return (first + j) & 0xFFu; });
     }
@@ -410,10 +427,12 @@ void CSimulatedKym55xRecorder::FillSubFrame(uint64_t index, uint8_t* out) const
     for (int w = 0; w < m_words; ++w)
     {
         const bool output = w >= m_analogCount && w < m_analogCount + m_outputCount;
+        const bool loopback = w < m_analogCount && m_analogOrder[static_cast<size_t>(w)] == LOOPBACK_INPUT;
+        const double t = SubFrameMicrosecondsLocked(index);
         const uint16_t word =
-            output ? m_tracks[static_cast<size_t>(m_outputOrder[static_cast<size_t>(w - m_analogCount)])].WordAt(
-                         SubFrameMicrosecondsLocked(index))
-                   : Word(index, w, m_analogCount, m_outputCount);
+            output     ? m_tracks[static_cast<size_t>(m_outputOrder[static_cast<size_t>(w - m_analogCount)])].WordAt(t)
+            : loopback ? LoopbackWordLocked(m_tracks[0].WordAt(t))
+                       : Word(index, w, m_analogCount, m_outputCount);
         out[2 * w] = static_cast<uint8_t>(word & 0xFF);
         out[2 * w + 1] = static_cast<uint8_t>(word >> 8);
     }

@@ -175,6 +175,13 @@ std::vector<uint8_t> CSimulatedKym769Recorder::GetOutputBlock(int output) const
     return std::vector<uint8_t>(block.begin(), block.end());
 }
 
+uint32_t CSimulatedKym769Recorder::LoopbackWord(uint16_t output)
+{
+    // The output's code (0 V at 32767, 10 V at 65535) as the input's 32-bit word.
+    const double volts = (static_cast<double>(output) - 32767.0) * 10.0 / 32768.0;
+    return static_cast<uint32_t>(CSimulatedSine::RoundHalfAway(ZERO_VOLT_RAW + volts * RAW_PER_VOLT)) & ~1u;
+}
+
 uint32_t CSimulatedKym769Recorder::AnalogWordOfSine(int channel, double sine)
 {
     const double volts = (8.0 - 0.4 * channel) * sine;
@@ -329,7 +336,15 @@ void CSimulatedKym769Recorder::FillSubFrames(uint64_t first, uint64_t count, uin
         }
         out += 4 * outputs;
     }
-    // Each recorded output's monitor, down its column.
+    // The last input, wired to output 1, and each recorded output's monitor, down
+    // their columns.
+    for (size_t c = 0; c < inputs; ++c)
+        if (m_inputs[c] == m_channels - 1)
+            m_tracks[0].ForEachWord(SubFrameMicrosecondsLocked(first), SubFrameSpacingMicrosecondsLocked(), count,
+                                    [&](uint64_t j, uint16_t word) {
+                                        uint8_t* at = start + j * stride + 4 * c;
+                                        K769PutWord32(at, LoopbackWord(word) | (at[0] & 1u));
+                                    });
     for (size_t o = 0; o < outputs; ++o)
         m_tracks[static_cast<size_t>(m_outputs[o])].ForEachWord(
             SubFrameMicrosecondsLocked(first), SubFrameSpacingMicrosecondsLocked(), count,
@@ -341,7 +356,9 @@ void CSimulatedKym769Recorder::FillSubFrame(uint64_t index, uint8_t* out) const
     const bool trigger = m_triggers.count(index) != 0;
     for (int channel : m_inputs)
     {
-        const uint32_t word = m_source ? m_source(channel, index) : AnalogWord(channel, index, m_streamRate);
+        const uint32_t word = m_source                     ? m_source(channel, index)
+                              : channel == m_channels - 1 ? LoopbackWord(m_tracks[0].WordAt(SubFrameMicrosecondsLocked(index)))
+                                                          : AnalogWord(channel, index, m_streamRate);
         K769PutWord32(out, (word & ~1u) | (trigger ? 1u : 0u));
         out += 4;
     }

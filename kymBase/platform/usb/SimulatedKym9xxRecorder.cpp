@@ -220,6 +220,12 @@ void CSimulatedKym9xxRecorder::FillSubFrames(uint64_t first, uint64_t count, uin
     {
         if (!((m_selection >> ch) & 1u))
             continue;
+        if (ch == LOOPBACK_INPUT)
+        {
+            FillTrackColumnLocked(m_track, first, count, column, stride, LoopbackWord);
+            column += 2;
+            continue;
+        }
         const uint16_t* words = m_inputWords[static_cast<size_t>(ch)].Get(
             n, 0, [&](uint64_t k) { return AnalogWordOfSine(ch, sines[k]); });
         const auto p = static_cast<uint64_t>(4 + ch);
@@ -228,12 +234,17 @@ void CSimulatedKym9xxRecorder::FillSubFrames(uint64_t first, uint64_t count, uin
     }
     if (m_channelWord & 1)
     {
-        m_track.ForEachWord(SubFrameMicrosecondsLocked(first), SubFrameSpacingMicrosecondsLocked(), count,
-                            [&](uint64_t j, uint16_t word) { simulated_columns::Put16(column + j * stride, word); });
+        FillTrackColumnLocked(m_track, first, count, column, stride);
         column += 2;
     }
     if (m_channelWord & 2)
         simulated_columns::Fill16(column, stride, count, [first](uint64_t j) { return ((first + j) / 100) % 16; });
+}
+
+uint16_t CSimulatedKym9xxRecorder::LoopbackWord(uint16_t output)
+{
+    // The output's code (0 V at 32767, 10 V at 65535) as the +-10 V input reads it.
+    return SimulatedInputCode((static_cast<double>(output) - 32767.0) * 10.0 / 32768.0, -10.0, 10.0);
 }
 
 void CSimulatedKym9xxRecorder::FillSubFrame(uint64_t index, uint8_t* out) const
@@ -243,7 +254,8 @@ void CSimulatedKym9xxRecorder::FillSubFrame(uint64_t index, uint8_t* out) const
     {
         if (!((m_selection >> ch) & 1u))
             continue;
-        K9xxPutWord(out, AnalogWord(ch, index, m_streamRate));
+        K9xxPutWord(out, ch == LOOPBACK_INPUT ? LoopbackWord(m_track.WordAt(SubFrameMicrosecondsLocked(index)))
+                                             : AnalogWord(ch, index, m_streamRate));
         out += 2;
     }
     if (m_channelWord & 1)

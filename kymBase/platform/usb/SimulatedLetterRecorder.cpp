@@ -398,6 +398,7 @@ void CSimulatedLetterRecorder::FillSubFrames(uint64_t first, uint64_t count, uin
         columns[static_cast<size_t>(i)] = {p % n, CSimulatedSine::StepOf(first, p, n)};
     }
     const size_t bytes = StreamSubFrameBytesLocked();
+    uint8_t* const start = out;
     for (uint64_t j = 0; j < count; ++j, out += bytes)
     {
         uint8_t* at = out;
@@ -415,6 +416,25 @@ void CSimulatedLetterRecorder::FillSubFrames(uint64_t first, uint64_t count, uin
         }
         PutTrailingWordsLocked(first + j, at);
     }
+    // The input wired to output 1, down its column.
+    for (int i = 0; i < inputs; ++i)
+        if (InputOfCode(m_list[static_cast<size_t>(i)]) == LoopbackInput())
+            FillTrackColumnLocked(m_tracks[0], first, count, start + 2 * i, bytes,
+                                  [this](uint16_t word) { return LoopbackWordLocked(word); });
+}
+
+int CSimulatedLetterRecorder::LoopbackInput() const
+{
+    return Is331() ? 7 : 3;
+}
+
+uint16_t CSimulatedLetterRecorder::LoopbackWordLocked(uint16_t output) const
+{
+    // The output's 12-bit code over its span (+-10 V over 4096 codes on the
+    // KYM331, +-5 V on the KYM539), read by an input of the same span.
+    const double span = Is331() ? 10.0 : 5.0;
+    const double volts = static_cast<double>(output & 0xFFF) * 2.0 * span / 4096.0 - span;
+    return SimulatedInputCode(volts, -span, span);
 }
 
 void CSimulatedLetterRecorder::PutTrailingWordsLocked(uint64_t index, uint8_t* out) const
@@ -447,6 +467,10 @@ void CSimulatedLetterRecorder::FillSubFrame(uint64_t index, uint8_t* out) const
         *out++ = static_cast<uint8_t>(word >> 8);
     };
     for (int i = 0; i < m_streamInputs && i < static_cast<int>(m_list.size()); ++i)
-        put(AnalogWord(InputOfCode(m_list[static_cast<size_t>(i)]), index, m_streamRate));
+    {
+        const int input = InputOfCode(m_list[static_cast<size_t>(i)]);
+        put(input == LoopbackInput() ? LoopbackWordLocked(m_tracks[0].WordAt(SubFrameMicrosecondsLocked(index)))
+                                     : AnalogWord(input, index, m_streamRate));
+    }
     PutTrailingWordsLocked(index, out);
 }

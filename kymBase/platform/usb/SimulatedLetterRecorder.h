@@ -11,7 +11,8 @@
 // the model does not know, fails.
 //
 // The signal is deterministic: input k (0-based) is a sine of k + 1 Hz and
-// 12000 codes around 32768; an output word is its monitor, the 12-bit level
+// 12000 codes around 32768, but the last input of the KYM331 (input 8) and
+// input 4 of the KYM539 and KYM339, wired to output 1, read its voltage; an output word is its monitor, the 12-bit level
 // code the output plays at that time (0x800, 0 V, until it is given one), with
 // bit 15 set in the one sub-frame chosen by SetTriggerSubFrame; the digital
 // word counts (sub-frame / 10) modulo 16. Sub-frame i lies at time i / rate.
@@ -92,6 +93,9 @@ private:
     bool DigitalWordLocked() const { return Is331() && (m_recording & 0x400) != 0; }
     void RestartStreamLocked();
     CSimulatedOutputProgram SegmentProgramLocked() const;
+    // The input (counted from 0) wired to output 1, and its word for a level of output 1.
+    int LoopbackInput() const;
+    uint16_t LoopbackWordLocked(uint16_t output) const;
 
     const EModel m_model;
     std::array<uint8_t, 8> m_identification{};

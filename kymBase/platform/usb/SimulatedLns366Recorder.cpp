@@ -219,6 +219,12 @@ bool CSimulatedLns366Recorder::OnVendorRequest(const UsbSetupPacket& setup, uint
     }
 }
 
+uint16_t CSimulatedLns366Recorder::LoopbackWord(uint16_t output)
+{
+    // The output's 12-bit code (+5 V at 4095) as the +-5 V input reads it.
+    return SimulatedInputCode(static_cast<double>(output & 0xFFF) * 10.0 / 4095.0 - 5.0, -5.0, 5.0);
+}
+
 CSimulatedOutputProgram CSimulatedLns366Recorder::ProgramLocked() const
 {
     // After the announced delay at its level, the end request's count of
@@ -264,6 +270,12 @@ void CSimulatedLns366Recorder::FillSubFrames(uint64_t first, uint64_t count, uin
     {
         if (!(m_startIndex & (1u << input)))
             continue;
+        if (input == LOOPBACK_INPUT)
+        {
+            FillTrackColumnLocked(m_track, first, count, column, stride, LoopbackWord);
+            column += 2;
+            continue;
+        }
         const uint16_t* words = m_inputWords[static_cast<size_t>(input)].Get(
             n, 0, [&](uint64_t k) { return AnalogWordOfSine(input, sines[k]); });
         const uint64_t k = (8 * (first % rate) + static_cast<uint64_t>(input) * rate) % n;
@@ -272,8 +284,7 @@ void CSimulatedLns366Recorder::FillSubFrames(uint64_t first, uint64_t count, uin
     }
     if (m_startIndex & 0x10)
     {
-        m_track.ForEachWord(SubFrameMicrosecondsLocked(first), SubFrameSpacingMicrosecondsLocked(), count,
-                            [&](uint64_t j, uint16_t word) { simulated_columns::Put16(column + j * stride, word); });
+        FillTrackColumnLocked(m_track, first, count, column, stride);
         column += 2;
     }
     if (m_startIndex & 0x20)
@@ -287,7 +298,9 @@ void CSimulatedLns366Recorder::FillSubFrame(uint64_t index, uint8_t* out) const
     for (int input = 0; input < 4; ++input)
         if (m_startIndex & (1u << input))
         {
-            LnsPutWord(out + at, AnalogWord(input, index, m_streamRate));
+            LnsPutWord(out + at, input == LOOPBACK_INPUT
+                                     ? LoopbackWord(m_track.WordAt(SubFrameMicrosecondsLocked(index)))
+                                     : AnalogWord(input, index, m_streamRate));
             at += 2;
         }
     if (m_startIndex & 0x10)

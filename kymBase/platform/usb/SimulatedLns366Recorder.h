@@ -7,7 +7,8 @@
 // 200000 / divider sub-frames per second.
 //
 // The signal is deterministic: input k (0 to 3) carries a 1 Hz sine of
-// 4000 + 2000 k codes around 32768, shifted by k / 8 s; the recorded output
+// 4000 + 2000 k codes around 32768, shifted by k / 8 s, but input 3, the last
+// voltage input, is wired to the output and reads its voltage; the recorded output
 // word the segment word the output plays at that time, with its level-flag
 // bits above the 12-bit code (0x37FF, 0 V, until fired and after a stop or
 // request 6): request 7 plays the loaded table from the announced delay at
@@ -32,6 +33,8 @@ public:
     static constexpr double CLOCK = 200000.0;
     static constexpr size_t TABLE_BYTES = 1024;
     static constexpr uint16_t ZERO_VOLT_WORD = 0x37FF;
+    // The input (counted from 0) wired to the output.
+    static constexpr int LOOPBACK_INPUT = 2;
 
     CSimulatedLns366Recorder(std::string family, std::string serial);
 
@@ -50,6 +53,8 @@ public:
     static uint16_t AnalogWord(int input, uint64_t subFrame, double rate);
     static uint16_t AnalogWordOfSine(int input, double sine);
     static uint16_t DigitalWord(uint64_t subFrame, double rate);
+    // The wired input's word for a word of the output.
+    static uint16_t LoopbackWord(uint16_t output);
 
 protected:
     bool OnVendorRequest(const UsbSetupPacket& setup, uint8_t* data, uint32_t& transferred) override;

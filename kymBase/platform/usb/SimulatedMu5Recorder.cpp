@@ -113,6 +113,22 @@ double CSimulatedMu5Recorder::IdleLevelLocked(int output) const
     }
 }
 
+int CSimulatedMu5Recorder::LoopbackInputLocked() const
+{
+    // The second BNC input.
+    return m_model == 47 ? 3 : 1;
+}
+
+uint16_t CSimulatedMu5Recorder::LoopbackWordLocked(uint16_t s1) const
+{
+    // S1's code in volts by the recorder's calibration (7.5 V at its span), read
+    // by the +-10 V input.
+    const double zero = m_cal[30] | (m_cal[31] << 8);
+    const double span = m_cal[32] | (m_cal[33] << 8);
+    const double volts = span != zero ? 7.5 * (s1 - zero) / (span - zero) : 0.0;
+    return SimulatedInputCode(volts, -10.0, 10.0);
+}
+
 void CSimulatedMu5Recorder::ResetOutputsLocked()
 {
     for (size_t n = 0; n < m_tracks.size(); ++n)
@@ -474,16 +490,17 @@ void CSimulatedMu5Recorder::FillSubFrames(uint64_t first, uint64_t count, uint8_
     {
         const int code = m_layout[column];
         uint8_t* at = out + 2 * column;
-        if (code < 100)
+        if (code == LoopbackInputLocked())
+            FillTrackColumnLocked(m_tracks[0], first, count, at, stride,
+                                  [this](uint16_t word) { return LoopbackWordLocked(word); });
+        else if (code < 100)
         {
             // (3000 input + 37 i) mod 2^16
             const uint16_t start = AnalogWord(code, first);
             simulated_columns::Fill16(at, stride, count, [start](uint64_t j) { return start + 37u * j; });
         }
         else if (code < 200)
-            m_tracks[static_cast<size_t>(code - 100)].ForEachWord(
-                SubFrameMicrosecondsLocked(first), SubFrameSpacingMicrosecondsLocked(), count,
-                [at, stride](uint64_t j, uint16_t word) { simulated_columns::Put16(at + j * stride, word); });
+            FillTrackColumnLocked(m_tracks[static_cast<size_t>(code - 100)], first, count, at, stride);
         else
             simulated_columns::Fill16(at, stride, count, [first](uint64_t j) { return DigitalWord(first + j); });
     }
@@ -493,7 +510,9 @@ void CSimulatedMu5Recorder::FillSubFrame(uint64_t index, uint8_t* out) const
 {
     for (int code : m_layout)
     {
-        const uint16_t word = code < 100   ? AnalogWord(code, index)
+        const uint16_t word = code == LoopbackInputLocked()
+                                  ? LoopbackWordLocked(m_tracks[0].WordAt(SubFrameMicrosecondsLocked(index)))
+                              : code < 100 ? AnalogWord(code, index)
                               : code < 200 ? m_tracks[static_cast<size_t>(code - 100)].WordAt(SubFrameMicrosecondsLocked(index))
                                            : DigitalWord(index);
         Mu5SimPut16(out, word);

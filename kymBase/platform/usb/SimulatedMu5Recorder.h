@@ -14,7 +14,9 @@
 // output, then the digital input.
 //
 // Words are deterministic: analog input c at sub-frame i sends
-// (3000 c + 37 i) mod 65536; the digital input sends i mod 256 in its low byte
+// (3000 c + 37 i) mod 65536, except the second BNC input (input 3 of the
+// QV-MU-NIVO, input 1 of the others), which is wired to S1 and reads its
+// voltage over +-10 V; the digital input sends i mod 256 in its low byte
 // and 0xA5 in its high byte. A recorded output sends its monitor, the code it
 // plays at that time: S1 and S2 rest at their calibrated zero (calibration
 // words 30 and 34), the high-voltage stimulator at 32768 (0 mA, 100 codes a
@@ -98,6 +100,8 @@ protected:
 private:
     void LayoutLocked();
     double IdleLevelLocked(int output) const;
+    int LoopbackInputLocked() const;
+    uint16_t LoopbackWordLocked(uint16_t s1) const;
     void ResetOutputsLocked();
     const std::vector<uint8_t>* TableLocked(int output) const;
     bool ProgramLocked(int output, CSimulatedOutputProgram& program) const;

@@ -11,6 +11,13 @@
 #include <limits>
 #include <vector>
 
+// The code of a 16-bit input spanning low .. high over 0 .. 65535 that reads
+// `volts`: how an input wired to an output sees it (beyond its span it clips).
+inline uint16_t SimulatedInputCode(double volts, double low, double high)
+{
+    return CSimulatedOutputProgram::Word((volts - low) / (high - low) * 65535.0 + 0.5);
+}
+
 class CSimulatedOutputTrack
 {
 public:

@@ -7,6 +7,8 @@
 //
 // Every public operation is safe from any thread; the family hooks run with
 // the recorder's lock held.
+#include "platform/usb/SimulatedOutputTrack.h"
+#include "platform/usb/SimulatedSine.h"
 #include "platform/usb/UsbBackend.h"
 
 #include <chrono>
@@ -126,6 +128,21 @@ protected:
     double SubFrameMicrosecondsLocked(uint64_t index) const;
     double SubFrameSpacingMicrosecondsLocked() const;
     double ChangeMicrosecondsLocked() const;
+    // What the track plays at sub-frames first .. first + count - 1 of the
+    // stream, each word through `convert`, down a column of 16-bit words
+    // `stride` bytes apart from `column`.
+    template <typename Convert>
+    void FillTrackColumnLocked(const CSimulatedOutputTrack& track, uint64_t first, uint64_t count, uint8_t* column,
+                               size_t stride, Convert convert) const
+    {
+        track.ForEachWord(SubFrameMicrosecondsLocked(first), SubFrameSpacingMicrosecondsLocked(), count,
+                          [&](uint64_t j, uint16_t word) { simulated_columns::Put16(column + j * stride, convert(word)); });
+    }
+    void FillTrackColumnLocked(const CSimulatedOutputTrack& track, uint64_t first, uint64_t count, uint8_t* column,
+                               size_t stride) const
+    {
+        FillTrackColumnLocked(track, first, count, column, stride, [](uint16_t word) { return word; });
+    }
 
     // The common start of a device-to-host vendor request: false for another
     // request type or a missing buffer; otherwise the reply is zeroed and

@@ -134,6 +134,7 @@ TEST_P(StimulatorLoopbackTest, TheRecordedChannelShowsTheProgrammedPulses)
     auto inPulse = [&](float x) { return rising ? x > middle : x < middle; };
     std::vector<size_t> onsets;
     std::vector<size_t> widths;
+    int levelsChecked = 0;
     for (size_t i = 0; i < v.size(); ++i)
     {
         if (inPulse(v[i]) && (i == 0 || !inPulse(v[i - 1])))
@@ -141,15 +142,20 @@ TEST_P(StimulatorLoopbackTest, TheRecordedChannelShowsTheProgrammedPulses)
             onsets.push_back(i);
             widths.push_back(0);
         }
+        // An edge may fall inside a sample, which then averages both levels: the
+        // levels are those of the samples whose neighbours are on their side.
+        const bool inner = i > 0 && i + 1 < v.size() && inPulse(v[i - 1]) == inPulse(v[i]) &&
+                           inPulse(v[i + 1]) == inPulse(v[i]);
         if (inPulse(v[i]))
-        {
             ++widths.back();
-            EXPECT_NEAR(v[i], c.level, c.tolerance) << "sample " << i;
+        if (inner)
+        {
+            EXPECT_NEAR(v[i], inPulse(v[i]) ? c.level : c.idle, c.tolerance) << "sample " << i;
+            levelsChecked += inPulse(v[i]) ? 1 : 0;
         }
-        else if (i > 0 && i + 1 < v.size() && !inPulse(v[i - 1]) && !inPulse(v[i + 1]))
-            EXPECT_NEAR(v[i], c.idle, c.tolerance) << "sample " << i; // edges may fall inside a sample
     }
     ASSERT_EQ(onsets.size(), static_cast<size_t>(c.count));
+    EXPECT_GE(levelsChecked, c.count) << "every pulse has a sample within it";
     for (int k = 0; k < c.count; ++k)
     {
         const double expected = (c.delay + k * c.period - c.dropped) * c.speed;
@@ -165,10 +171,10 @@ constexpr int STIM2 = CAcquisitionSettings::FIRST_OUTPUT_CHANNEL + 1;
 
 const LoopbackCase CASES[] = {
     // KYM551 output 1: +-10 V over 0..65535; 2 V is code 39321 (1.99998 V), the
-    // idle 0x7FFF -0.00015 V. Five pulses of 2 ms at 100 Hz after 20 ms. Its
+    // idle 0x7FFF -0.00015 V. Five pulses of 4 ms at 100 Hz after 20 ms. Its
     // transport drops the stream's first sub-frame.
     {"kym551_voltage", "kym551", "", 0, STIM1, 1000.0,
-     Train(CDacChannelSettings::MODE_TRAIN, 2.0f, 0.002f, 100.0f, 5, 0.02f), 0.02, 0.01, 0.002, 5, 2.0, 0.0,
+     Train(CDacChannelSettings::MODE_TRAIN, 2.0f, 0.004f, 100.0f, 5, 0.02f), 0.02, 0.01, 0.004, 5, 2.0, 0.0,
      2 * 20.0 / 65535, 0.001},
     // KYM551 output 2: the current stimulator's trace is its amplitude x 1.005
     // while a pulse delivers: 5 mA reads 5.025 mA. Four pulses of 3 ms at 50 Hz
@@ -182,17 +188,17 @@ const LoopbackCase CASES[] = {
     // 7.5 x (37156 - 32784) / 16400 = 1.99939 V; 0 V rests at 0x8010. The
     // delay of 0 counts as one 50 us tick.
     {"kym556_s1", "kym556", "", 0, STIM1, 1000.0,
-     Train(CDacChannelSettings::MODE_TRAIN, 2.0f, 0.002f, 100.0f, 5, 0.02f), 0.02, 0.01, 0.002, 5, 1.99939, 0.0,
+     Train(CDacChannelSettings::MODE_TRAIN, 2.0f, 0.004f, 100.0f, 5, 0.02f), 0.02, 0.01, 0.004, 5, 1.99939, 0.0,
      2e-3},
     // QV-SU-171: the same S1, sampled ten times a sample (its outputs' words
     // are averaged): the levels hold within the edges.
     {"kym553_s1", "kym553", "", 0, STIM1, 1000.0,
-     Train(CDacChannelSettings::MODE_TRAIN, 2.0f, 0.002f, 100.0f, 5, 0.02f), 0.02, 0.01, 0.002, 5, 1.99939, 0.0,
+     Train(CDacChannelSettings::MODE_TRAIN, 2.0f, 0.004f, 100.0f, 5, 0.02f), 0.02, 0.01, 0.004, 5, 1.99939, 0.0,
      2e-3},
     // QV-MU-NIVO S1: (x + 15) x 65535 / 30 with the recorder's zero 0x8000 and
     // span 0xC000 (7.5 V): 2 V is 37136, read back as 1.99951 V.
     {"mu5_s1", "mu5", "", 0, STIM1, 1000.0,
-     Train(CDacChannelSettings::MODE_TRAIN, 2.0f, 0.002f, 100.0f, 5, 0.02f), 0.02, 0.01, 0.002, 5, 1.99951, 0.0,
+     Train(CDacChannelSettings::MODE_TRAIN, 2.0f, 0.004f, 100.0f, 5, 0.02f), 0.02, 0.01, 0.004, 5, 1.99951, 0.0,
      2e-3},
     // QV-MU-NIVO's high-voltage stimulator: 8 mA is 8 x 4096 / 11.3 = 2900 of
     // its 11.3 mA range (8.0005 mA), shown 100 codes a mA: 8.00 mA.
@@ -201,29 +207,60 @@ const LoopbackCase CASES[] = {
     // KYM769 output 1 (recorded as a 32-bit word of its level code): +10 V at
     // 65535, 0 V at 32767; 2 V is 12 x 65535 / 20 = 39321, 1.99997 V.
     {"kym769", "kym769", "", 0, STIM1, 1000.0,
-     Train(CDacChannelSettings::MODE_TRAIN, 2.0f, 0.002f, 100.0f, 5, 0.02f), 0.02, 0.01, 0.002, 5, 1.99997, 0.0,
+     Train(CDacChannelSettings::MODE_TRAIN, 2.0f, 0.004f, 100.0f, 5, 0.02f), 0.02, 0.01, 0.004, 5, 1.99997, 0.0,
      2e-3},
     // JZ-366's output, a 12-bit code over +-5 V (+5 V at 4095): 2 V is
     // 7 x 4095 / 10 = 2866 (2866 x 10 / 4095 - 5 = 1.99878 V); 0 V rests at
     // 2047 (-0.00122 V). Its table's tick is 0.1 ms.
     {"lns366", "lns366", "", 0, STIM1, 1000.0,
-     Train(CDacChannelSettings::MODE_TRAIN, 2.0f, 0.002f, 100.0f, 5, 0.02f), 0.02, 0.01, 0.002, 5, 1.99878, -0.00122,
+     Train(CDacChannelSettings::MODE_TRAIN, 2.0f, 0.004f, 100.0f, 5, 0.02f), 0.02, 0.01, 0.004, 5, 1.99878, -0.00122,
      3e-3},
     // KYM331 output 1, a 12-bit code over +-10 V (+10 V at 4096): 2 V is
     // 12 x 4096 / 20 = 2457 (1.99707 V), 0 V 2048.
     {"kym331", "kym331", "", 0, STIM1, 1000.0,
-     Train(CDacChannelSettings::MODE_TRAIN, 2.0f, 0.002f, 100.0f, 5, 0.02f), 0.02, 0.01, 0.002, 5, 1.99707, 0.0,
+     Train(CDacChannelSettings::MODE_TRAIN, 2.0f, 0.004f, 100.0f, 5, 0.02f), 0.02, 0.01, 0.004, 5, 1.99707, 0.0,
      1e-2},
     // KYM539's output, a 12-bit code over +-5 V (+5 V at 4096): 2 V is
     // truncate(7 x 409.5) = 2866 (1.99707 V), 0 V 2047 (-0.00244 V). Its start
     // throws the first two sub-frames away.
     {"kym539", "kym539", "", 0, STIM1, 1000.0,
-     Train(CDacChannelSettings::MODE_TRAIN, 2.0f, 0.002f, 100.0f, 5, 0.02f), 0.02, 0.01, 0.002, 5, 1.99707, -0.00244,
+     Train(CDacChannelSettings::MODE_TRAIN, 2.0f, 0.004f, 100.0f, 5, 0.02f), 0.02, 0.01, 0.004, 5, 1.99707, -0.00244,
      5e-3, 0.002},
     // KYM9xx's output (+10 V at 65535, 0 V at 32767): 2 V is 39321, 1.99997 V.
     {"kym9xx", "kym9xx", "", 0, STIM1, 1000.0,
-     Train(CDacChannelSettings::MODE_TRAIN, 2.0f, 0.002f, 100.0f, 5, 0.02f), 0.02, 0.01, 0.002, 5, 1.99997, 0.0,
+     Train(CDacChannelSettings::MODE_TRAIN, 2.0f, 0.004f, 100.0f, 5, 0.02f), 0.02, 0.01, 0.004, 5, 1.99997, 0.0,
      2e-3},
+
+    // The inputs wired to output 1 (S1), each +-10 V over 0 .. 65535 unless
+    // said: they read the output's voltage within a code of the input.
+    {"kym551_input10", "kym551", "", 0, 9, 1000.0,
+     Train(CDacChannelSettings::MODE_TRAIN, 2.0f, 0.004f, 100.0f, 5, 0.02f), 0.02, 0.01, 0.004, 5, 2.0, 0.0,
+     2 * 20.0 / 65535, 0.001},
+    {"kym556_input4", "kym556", "", 0, 3, 1000.0,
+     Train(CDacChannelSettings::MODE_TRAIN, 2.0f, 0.004f, 100.0f, 5, 0.02f), 0.02, 0.01, 0.004, 5, 1.99939, 0.0,
+     2e-3},
+    {"mu5_input4", "mu5", "", 0, 3, 1000.0,
+     Train(CDacChannelSettings::MODE_TRAIN, 2.0f, 0.004f, 100.0f, 5, 0.02f), 0.02, 0.01, 0.004, 5, 1.99951, 0.0,
+     2e-3},
+    {"mu5su2_input2", "mu5su2", "", 0, 1, 1000.0,
+     Train(CDacChannelSettings::MODE_TRAIN, 2.0f, 0.004f, 100.0f, 5, 0.02f), 0.02, 0.01, 0.004, 5, 1.99951, 0.0,
+     2e-3},
+    {"kym769_input4", "kym769", "", 0, 3, 1000.0,
+     Train(CDacChannelSettings::MODE_TRAIN, 2.0f, 0.004f, 100.0f, 5, 0.02f), 0.02, 0.01, 0.004, 5, 1.99997, 0.0,
+     2e-3},
+    {"kym9xx_input8", "kym9xx", "", 0, 7, 1000.0,
+     Train(CDacChannelSettings::MODE_TRAIN, 2.0f, 0.004f, 100.0f, 5, 0.02f), 0.02, 0.01, 0.004, 5, 1.99997, 0.0,
+     2e-3},
+    {"kym331_input8", "kym331", "", 0, 7, 1000.0,
+     Train(CDacChannelSettings::MODE_TRAIN, 2.0f, 0.004f, 100.0f, 5, 0.02f), 0.02, 0.01, 0.004, 5, 1.99707, 0.0,
+     1e-2},
+    // +-5 V inputs.
+    {"kym539_input4", "kym539", "", 0, 3, 1000.0,
+     Train(CDacChannelSettings::MODE_TRAIN, 2.0f, 0.004f, 100.0f, 5, 0.02f), 0.02, 0.01, 0.004, 5, 1.99707, -0.00244,
+     5e-3, 0.002},
+    {"lns366_input3", "lns366", "", 0, 2, 1000.0,
+     Train(CDacChannelSettings::MODE_TRAIN, 2.0f, 0.004f, 100.0f, 5, 0.02f), 0.02, 0.01, 0.004, 5, 1.99878, -0.00122,
+     3e-3},
 };
 
 INSTANTIATE_TEST_SUITE_P(Families, StimulatorLoopbackTest, ::testing::ValuesIn(CASES),

@@ -612,8 +612,7 @@ TEST_F(Mu5DeviceTest, RecordsThroughDiscoveryEndToEnd)
     {
         const float* v = &all[5 * i];
         // BNC: 0 -> -10 V, 65535 -> 10 V.
-        for (int c = 0; c < 2; ++c)
-            ASSERT_NEAR(-10.0 + CSimulatedMu5Recorder::AnalogWord(2 + c, i) * 20.0 / 65535.0, v[c], 1e-4) << i;
+        ASSERT_NEAR(-10.0 + CSimulatedMu5Recorder::AnalogWord(2, i) * 20.0 / 65535.0, v[0], 1e-4) << i;
         // S1: the recorder's zero code 0x8000 is 0 V, its span 0xC000 7.5 V. Its
         // pulses start one 0.1 ms step after the start (a delay of 0 is sent as
         // one step): sample i at i ms lies in pulse k for 20 k + 0.1 <= i < 20 k
@@ -621,6 +620,8 @@ TEST_F(Mu5DeviceTest, RecordsThroughDiscoveryEndToEnd)
         // the pulses code 32767 (-0.00046 V).
         const bool s1Pulse = i < 200 && i % 20 >= 1 && i % 20 <= 5;
         ASSERT_NEAR(s1Pulse ? (39321 - 32768.0) * 7.5 / 16384.0 : 0.0, v[2], 1e-3) << i;
+        // The second BNC input is wired to S1: it reads S1's voltage within a code.
+        ASSERT_NEAR(s1Pulse ? (39321 - 32768.0) * 7.5 / 16384.0 : 0.0, v[1], 1e-3) << i;
         // HVS: 32768 -> 0 mA, 32868 -> 1 mA. 5 mA is 1812 of 4096 in the
         // 11.3 mA range (4.999 mA, read back as the code below, 4.99 mA); its
         // pulses lie at 10 k + 0.05 <= i < 10 k + 2.05 ms.
