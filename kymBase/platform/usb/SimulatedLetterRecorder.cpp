@@ -414,9 +414,22 @@ void CSimulatedLetterRecorder::FillSubFrames(uint64_t first, uint64_t count, uin
             if (column.k >= n)
                 column.k -= n;
         }
-        PutTrailingWordsLocked(first + j, at);
+        PutTrailingWordsLocked(first + j, at, false);
     }
-    // The input wired to output 1, down its column.
+    // The recorded outputs (bit 15 on the trigger's sub-frame) and the input
+    // wired to output 1, down their columns.
+    const std::array<bool, 2> recorded = {Is331() ? (m_recording & 1) != 0 : (m_countWord & 0x100) != 0,
+                                          Is331() && (m_recording & 2) != 0};
+    uint8_t* column = start + 2 * inputs;
+    for (size_t o = 0; o < 2; ++o)
+    {
+        if (!recorded[o])
+            continue;
+        FillTrackColumnLocked(m_tracks[o], first, count, column, bytes);
+        if (m_trigger >= first && m_trigger - first < count)
+            column[(m_trigger - first) * bytes + 1] |= 0x80;
+        column += 2;
+    }
     for (int i = 0; i < inputs; ++i)
         if (InputOfCode(m_list[static_cast<size_t>(i)]) == LoopbackInput())
             FillTrackColumnLocked(m_tracks[0], first, count, start + 2 * i, bytes,
@@ -437,7 +450,7 @@ uint16_t CSimulatedLetterRecorder::LoopbackWordLocked(uint16_t output) const
     return SimulatedInputCode(volts, -span, span);
 }
 
-void CSimulatedLetterRecorder::PutTrailingWordsLocked(uint64_t index, uint8_t* out) const
+void CSimulatedLetterRecorder::PutTrailingWordsLocked(uint64_t index, uint8_t* out, bool outputs) const
 {
     auto put = [&out](uint16_t word)
     {
@@ -446,15 +459,22 @@ void CSimulatedLetterRecorder::PutTrailingWordsLocked(uint64_t index, uint8_t* o
     };
     const uint16_t flag = index == m_trigger ? 0x8000 : 0;
     const double t = SubFrameMicrosecondsLocked(index);
+    // Without `outputs` their words are left for their columns.
+    auto output = [&](size_t o) {
+        if (outputs)
+            put(static_cast<uint16_t>(m_tracks[o].WordAt(t) | flag));
+        else
+            out += 2;
+    };
     if (Is331())
     {
         if (m_recording & 1)
-            put(static_cast<uint16_t>(m_tracks[0].WordAt(t) | flag));
+            output(0);
         if (m_recording & 2)
-            put(static_cast<uint16_t>(m_tracks[1].WordAt(t) | flag));
+            output(1);
     }
     else if (m_countWord & 0x100)
-        put(static_cast<uint16_t>(m_tracks[0].WordAt(t) | flag));
+        output(0);
     if (DigitalWordLocked())
         put(static_cast<uint16_t>((index / 10) & 0xF));
 }
@@ -472,5 +492,5 @@ void CSimulatedLetterRecorder::FillSubFrame(uint64_t index, uint8_t* out) const
         put(input == LoopbackInput() ? LoopbackWordLocked(m_tracks[0].WordAt(SubFrameMicrosecondsLocked(index)))
                                      : AnalogWord(input, index, m_streamRate));
     }
-    PutTrailingWordsLocked(index, out);
+    PutTrailingWordsLocked(index, out, true);
 }

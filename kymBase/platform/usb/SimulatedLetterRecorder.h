@@ -83,8 +83,9 @@ protected:
     bool OnBulkWrite(const uint8_t* data, uint32_t length) override;
     void FillSubFrame(uint64_t index, uint8_t* out) const override;
     void FillSubFrames(uint64_t first, uint64_t count, uint8_t* out) const override;
-    // The recorded outputs' and the digital input's words after the inputs.
-    void PutTrailingWordsLocked(uint64_t index, uint8_t* out) const;
+    // The recorded outputs' and the digital input's words after the inputs
+    // (without `outputs`, the outputs' places are skipped).
+    void PutTrailingWordsLocked(uint64_t index, uint8_t* out, bool outputs) const;
 
 private:
     bool Is331() const { return m_model == EModel::Kym331; }

@@ -6,6 +6,7 @@
 // show what the output played when they were sampled.
 #include "platform/usb/SimulatedOutputProgram.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -45,6 +46,13 @@ private:
     };
     size_t EntryAt(double microseconds) const;
     static uint64_t TickOf(const Entry& entry, double microseconds);
+    // About how many sub-frames `spacing` apart fall within `span` (never
+    // negative, held within the count of any stream).
+    static uint64_t EstimateSubFrames(double span, double spacing)
+    {
+        const double n = span / spacing;
+        return n > 0.0 ? (n < 1e18 ? static_cast<uint64_t>(n) : uint64_t{1} << 60) : 0;
+    }
 
     // By start; the first holds from the beginning of time.
     std::vector<Entry> m_entries;
@@ -54,27 +62,40 @@ template <typename Put>
 void CSimulatedOutputTrack::ForEachWord(double first, double spacing, uint64_t count, Put put) const
 {
     size_t e = EntryAt(first);
-    // The level holds over a run of ticks: it is looked up again only when a
-    // sub-frame falls outside it.
-    uint64_t runFrom = 1;
-    uint64_t runUntil = 0;
-    uint16_t word = 0;
-    for (uint64_t j = 0; j < count; ++j)
+    uint64_t j = 0;
+    while (j < count)
     {
-        const double t = first + static_cast<double>(j) * spacing;
-        while (e + 1 < m_entries.size() && m_entries[e + 1].start <= t)
-        {
-            ++e;
-            runFrom = 1;
-            runUntil = 0;
-        }
         const Entry& entry = m_entries[e];
+        const double t = first + static_cast<double>(j) * spacing;
+        uint64_t until = 0;
         const uint64_t tick = TickOf(entry, t);
-        if (tick < runFrom || tick >= runUntil)
+        const uint16_t word = CSimulatedOutputProgram::Word(entry.program.LevelAt(tick, until));
+        // The sub-frames up to the next change (the end of the tick run, or the
+        // next programme's start) take the word without asking again; the run's
+        // last sub-frame is found by the same rounding as each sub-frame's tick.
+        uint64_t end = count;
+        if (until != CSimulatedOutputProgram::FOREVER && std::isfinite(entry.start) && spacing > 0.0)
         {
-            word = CSimulatedOutputProgram::Word(entry.program.LevelAt(tick, runUntil));
-            runFrom = tick;
+            const double change = entry.start + static_cast<double>(until) * entry.program.GetTickSeconds() * 1e6;
+            end = std::min<uint64_t>(count, j + 1 + EstimateSubFrames(change - t, spacing));
+            while (end > j + 1 && TickOf(entry, first + static_cast<double>(end - 1) * spacing) >= until)
+                --end;
+            while (end < count && TickOf(entry, first + static_cast<double>(end) * spacing) < until)
+                ++end;
         }
-        put(j, word);
+        if (e + 1 < m_entries.size() && spacing > 0.0)
+        {
+            const double next = m_entries[e + 1].start;
+            uint64_t bound = std::min<uint64_t>(count, j + 1 + EstimateSubFrames(next - t, spacing));
+            while (bound > j + 1 && first + static_cast<double>(bound - 1) * spacing >= next)
+                --bound;
+            while (bound < count && first + static_cast<double>(bound) * spacing < next)
+                ++bound;
+            end = std::min(end, bound);
+        }
+        for (; j < end; ++j)
+            put(j, word);
+        while (e + 1 < m_entries.size() && j < count && m_entries[e + 1].start <= first + static_cast<double>(j) * spacing)
+            ++e;
     }
 }

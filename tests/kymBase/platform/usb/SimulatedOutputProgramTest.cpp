@@ -132,6 +132,34 @@ TEST(SimulatedOutputTrack, TicksOfAThirdOfASubFrameSpacing)
     });
 }
 
+TEST(SimulatedOutputTrack, RunsOfWordsAreTheWordsOfEachSubFrame)
+{
+    // A column is filled run by run: every sub-frame must still get the word of
+    // its own time, at sub-frame spacings that fall on, between and far apart
+    // from the 40 us ticks, across programmes that follow one another.
+    CSimulatedOutputProgram train(40e-6);
+    train.SetDelay(7, 11);
+    train.AddGroup(50);
+    train.AddSegment(1000, 3, 5);
+    train.AddSegment(200, 4);
+    train.AddEntry(300, 9);
+    train.SetRepeats(3);
+    train.SetEndLevel(400);
+    CSimulatedOutputTrack track(9);
+    track.Play(1234.5, train);
+    track.Hold(9000.0, 77);
+    track.Play(9000.0 + 40.0 / 3.0, train);
+    for (const double spacing : {1.0, 7.3, 40.0, 100.0 / 3.0, 250.0, 4000.0})
+    {
+        const uint64_t count = static_cast<uint64_t>(60000.0 / spacing);
+        std::vector<uint16_t> words(count, 0xFFFF);
+        track.ForEachWord(500.0, spacing, count, [&](uint64_t j, uint16_t w) { words[j] = w; });
+        for (uint64_t j = 0; j < count; ++j)
+            ASSERT_EQ(track.WordAt(500.0 + static_cast<double>(j) * spacing), words[j])
+                << "spacing " << spacing << ", sub-frame " << j;
+    }
+}
+
 // A 64-byte classic parameter block, fields little-endian at their offsets.
 struct BlockFields
 {
