@@ -487,7 +487,9 @@ int CKym539Device::StartDacs(uint32_t, bool, bool)
     if (m_sent_table.size() != bytes.size() || !std::equal(bytes.begin(), bytes.end(), m_sent_table.begin()))
     {
         m_sent_table.clear();
-        if (!m_usb.UsbDataWritePipe(static_cast<uint32_t>(bytes.size()), bytes.data()))
+        // 'P' starts the table loaded: while recording the table (queued to the
+        // reader) must have gone out first.
+        if (!m_usb.UsbDataWritePipeSent(static_cast<uint32_t>(bytes.size()), bytes.data()))
             return vgf::ERR_STIM_BLOCK_WRITE;
         m_sent_table.assign(bytes.begin(), bytes.end());
     }

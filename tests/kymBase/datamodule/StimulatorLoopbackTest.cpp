@@ -65,8 +65,10 @@ class StimulatorLoopbackTest : public CSimulatedRecorderTest, public ::testing::
 protected:
     StimulatorLoopbackTest() : CSimulatedRecorderTest("LB", GetParam().family, GetParam().options) {}
 
-    // The recorded samples of the case's channel over `seconds`.
-    std::vector<float> Record(double seconds)
+    // The recorded samples of the case's channel over `seconds`: the protocol
+    // starts with the recording, or with `applyAt` >= 0 it is applied that many
+    // seconds into it (as the stimulator tool panel's Apply does).
+    std::vector<float> Record(double seconds, double applyAt = -1.0)
     {
         const LoopbackCase& c = GetParam();
         wxLogNull quiet;
@@ -75,10 +77,13 @@ protected:
         EXPECT_GT(table.size(), static_cast<size_t>(c.output));
         if (table.size() <= static_cast<size_t>(c.output))
             return {};
+        // Applied while recording, the protocol replaces an output that was off.
+        const bool withRecording = applyAt < 0.0;
+        const std::vector<CDacChannelSettings> idle = table;
         c.protocol(table[static_cast<size_t>(c.output)]);
-        table[static_cast<size_t>(c.output)].m_start_with_recording = true;
-        m_module->SetOutputSettings(table, 0, false);
-        settings.m_start_outputs = 1 << c.output;
+        table[static_cast<size_t>(c.output)].m_start_with_recording = withRecording;
+        m_module->SetOutputSettings(withRecording ? table : idle, 0, false);
+        settings.m_start_outputs = withRecording ? 1 << c.output : 0;
         settings.m_speed = c.speed;
         for (int ch : {ANALOG, OUTPUT, DIGITAL})
             settings.SetChannelOption(ch, 0);
@@ -90,17 +95,81 @@ protected:
             CWaitingReadStepper stepper(*m_recorder);
             started = Start();
         }
+        // Where the stream that is kept started, on the recorder's clock (s).
+        m_stream = (static_cast<double>(m_recorder->GetClockMicroseconds()) -
+                    static_cast<double>(m_recorder->GetSubFramesSampled()) * 1e6 / m_recorder->GetSubFrameRate()) /
+                   1e6;
         if (started != 0)
         {
             ADD_FAILURE() << "the recording did not start";
             return {};
         }
+        if (!withRecording)
+        {
+            const int ms = static_cast<int>(std::lround(applyAt * 1000.0));
+            EXPECT_TRUE(RecordUntilSamples(ms, static_cast<int>(applyAt * c.speed * 0.9)));
+            const size_t requests = m_recorder->GetRequestLog().size();
+            const size_t writes = m_recorder->GetBulkWrites().size();
+            m_applied = static_cast<double>(m_recorder->GetClockMicroseconds()) / 1e6;
+            m_module->SetOutputSettings(table, 1 << c.output, true);
+            // The recorder's clock moves on a millisecond at a time until the
+            // worker has fired the output (a block queued to the reader goes out
+            // between two reads): the protocol starts within the last step.
+            m_fired = 0.0;
+            EXPECT_TRUE(PumpUntil([&] {
+                if (FiredSince(requests, writes))
+                    return true;
+                m_recorder->AdvanceClock(1000);
+                m_fired += 0.001;
+                return false;
+            })) << "never fired";
+            seconds -= applyAt;
+            applyAt += m_fired;
+        }
         const int ms = static_cast<int>(std::ceil(seconds * 1000.0));
-        EXPECT_TRUE(RecordUntilSamples(ms, static_cast<int>(seconds * c.speed)));
+        // The driver may drop the stream's first sub-frames.
+        EXPECT_TRUE(
+            RecordUntilSamples(ms, static_cast<int>((seconds + std::max(applyAt, 0.0) - 0.005) * c.speed)));
         m_module->Stop(false);
         if (m_module->GetBlockList().empty())
             return {};
         return BlockSamples(m_module->GetBlockList().back(), c.recordedChannel);
+    }
+
+    // Whether the request or block that starts the family's output came after
+    // the first `requests` requests and `writes` blocks.
+    bool FiredSince(size_t requests, size_t writes) const
+    {
+        const std::string family = GetParam().family;
+        const std::vector<UsbSetupPacket> log = m_recorder->GetRequestLog();
+        const std::vector<std::vector<uint8_t>> blocks = m_recorder->GetBulkWrites();
+        auto request = [&](uint8_t code) {
+            for (size_t i = requests; i < log.size(); ++i)
+                if (log[i].request == code)
+                    return true;
+            return false;
+        };
+        auto block = [&](size_t size, size_t at, bool nonZero) {
+            for (size_t i = writes; i < blocks.size(); ++i)
+                if (blocks[i].size() == size && (!nonZero || blocks[i][at] != 0))
+                    return true;
+            return false;
+        };
+        if (family == "kym551")
+            return request(7) || block(64, 0, true); // fire, or the current block that starts at once
+        if (family == "kym556" || family == "kym553")
+            return request(16);
+        if (family.rfind("mu5", 0) == 0)
+            return request(':');
+        if (family == "kym769")
+            return request(5);
+        if (family == "kym9xx")
+            return request(7) || block(64, 37, true);
+        if (family == "kym331")
+            return block(64, 0, false);
+        if (family == "kym539")
+            return request('P');
+        return request(7); // lns366
     }
 
     // RecordUntil for any rate.
@@ -108,7 +177,7 @@ protected:
     {
         for (int done = 0; done < milliseconds; done += 100)
         {
-            m_recorder->AdvanceClock(100 * 1000);
+            m_recorder->AdvanceClock(static_cast<uint64_t>(std::min(100, milliseconds - done)) * 1000);
             Pump();
         }
         if (!WaitFor([&] {
@@ -119,14 +188,19 @@ protected:
                                                  << samples;
         return ::testing::AssertionSuccess();
     }
+
+    // On the recorder's clock (s): the start of the stream the recording keeps,
+    // the apply, and how long the output took to fire after it.
+    double m_stream = 0.0;
+    double m_applied = 0.0;
+    double m_fired = 0.0;
 };
 
-TEST_P(StimulatorLoopbackTest, TheRecordedChannelShowsTheProgrammedPulses)
+// The samples of one recorded channel hold `count` pulses from `origin` on (s),
+// the first `slack` seconds later at the most; levels are checked from `from` on.
+void ExpectPulses(const std::vector<float>& v, const LoopbackCase& c, double origin, double slack = 0.0,
+                  size_t from = 0)
 {
-    const LoopbackCase& c = GetParam();
-    const double seconds = c.delay + c.count * c.period + 0.05;
-    const std::vector<float> v = Record(seconds);
-    ASSERT_GE(v.size(), static_cast<size_t>(seconds * c.speed * 0.9));
 
     // A sample belongs to a pulse when it lies beyond the middle of idle and level.
     const double middle = 0.5 * (c.level + c.idle);
@@ -148,7 +222,7 @@ TEST_P(StimulatorLoopbackTest, TheRecordedChannelShowsTheProgrammedPulses)
                            inPulse(v[i + 1]) == inPulse(v[i]);
         if (inPulse(v[i]))
             ++widths.back();
-        if (inner)
+        if (inner && i >= from)
         {
             EXPECT_NEAR(v[i], inPulse(v[i]) ? c.level : c.idle, c.tolerance) << "sample " << i;
             levelsChecked += inPulse(v[i]) ? 1 : 0;
@@ -158,11 +232,40 @@ TEST_P(StimulatorLoopbackTest, TheRecordedChannelShowsTheProgrammedPulses)
     EXPECT_GE(levelsChecked, c.count) << "every pulse has a sample within it";
     for (int k = 0; k < c.count; ++k)
     {
-        const double expected = (c.delay + k * c.period - c.dropped) * c.speed;
-        EXPECT_NEAR(static_cast<double>(onsets[static_cast<size_t>(k)]), expected, 1.0) << "onset of pulse " << k;
+        const double expected = (origin + c.delay + k * c.period) * c.speed;
+        const double onset = static_cast<double>(onsets[static_cast<size_t>(k)]);
+        EXPECT_GE(onset, expected - 1.0) << "onset of pulse " << k;
+        EXPECT_LE(onset, expected + 1.0 + slack * c.speed) << "onset of pulse " << k;
+        // Later pulses keep the period from the first, whenever it came.
+        if (k > 0)
+            EXPECT_NEAR(onset - static_cast<double>(onsets[0]), k * c.period * c.speed, 1.0) << "period " << k;
         EXPECT_NEAR(static_cast<double>(widths[static_cast<size_t>(k)]), c.width * c.speed, 1.0)
             << "width of pulse " << k;
     }
+}
+
+TEST_P(StimulatorLoopbackTest, TheRecordedChannelShowsTheProgrammedPulses)
+{
+    const LoopbackCase& c = GetParam();
+    const double seconds = c.delay + c.count * c.period + 0.05;
+    const std::vector<float> v = Record(seconds);
+    ASSERT_GE(v.size(), static_cast<size_t>(seconds * c.speed * 0.9));
+    // The protocol starts with the stream; the samples start after what the driver drops.
+    ExpectPulses(v, c, -c.dropped);
+}
+
+TEST_P(StimulatorLoopbackTest, AProtocolAppliedWhileRecordingPlaysFromThen)
+{
+    const LoopbackCase& c = GetParam();
+    constexpr double APPLIED_AT = 0.3;
+    const double seconds = APPLIED_AT + c.delay + c.count * c.period + 0.05;
+    const std::vector<float> v = Record(seconds, APPLIED_AT);
+    ASSERT_GE(v.size(), static_cast<size_t>((seconds + m_fired) * c.speed * 0.9));
+    // The output fired within the clock's steps after the apply, until the
+    // worker had sent it.
+    SCOPED_TRACE(::testing::Message() << "fired " << m_fired << " s after the apply");
+    const double origin = m_applied - m_stream - c.dropped;
+    ExpectPulses(v, c, origin, m_fired, static_cast<size_t>((origin + m_fired) * c.speed) + 1);
 }
 
 // Channel numbers: outputs from FIRST_OUTPUT_CHANNEL in the recorder's order.
