@@ -418,6 +418,13 @@ bool CUSB::UsbDataWritePipe(uint32_t count, const uint8_t* data)
     return true;
 }
 
+bool CUSB::UsbDataWritePipeSent(uint32_t count, const uint8_t* data)
+{
+    // While recording the reader sends a queued block between two of its reads,
+    // and one read lasts at most the pipe time-out.
+    return UsbDataWritePipe(count, data) && WaitForQueuedWrite(static_cast<int>(USB_PIPE_TIMEOUT_MS) + 1000);
+}
+
 bool CUSB::WaitForQueuedWrite(int milliseconds)
 {
     const auto queued = [this] { return (m_pending.load(std::memory_order_acquire) & PENDING_WRITE) != 0; };

@@ -99,6 +99,11 @@ public:
     // still waits or the reader ended without sending it. A recorder that takes
     // a block only between two requests needs the block out before the second.
     bool WaitForQueuedWrite(int milliseconds);
+    // A block that the requests after it act on (a stimulator fired after its
+    // parameters): written, then, while the reader runs, waited for until it
+    // has gone out, at most a read's pipe time-out and a second. False when it
+    // was not written or did not go out.
+    bool UsbDataWritePipeSent(uint32_t count, const uint8_t* data);
     // Synchronous bulk reads; only while no reader runs (false otherwise, and
     // nothing is read). A read that brings fewer bytes than asked is false.
     bool UsbDataReadPipe(uint32_t count, uint8_t* buffer);

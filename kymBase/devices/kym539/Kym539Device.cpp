@@ -126,6 +126,7 @@ bool CKym539Device::BuildSegments(CDacChannelSettings& s, std::array<Segment, SE
         const int pulses = std::max(s.m_pulse_count, 0);
         // No pulse, no step between pulses.
         const float step = pulses > 0 ? (s.m_stop_amplitude - a) / static_cast<float>(pulses) : 0.0f;
+        // Each pulse is followed by its time off: the pulses of a train stand apart.
         for (int k = 0; k < pulses; ++k)
         {
             const float level = a + static_cast<float>(k) * step;
@@ -136,9 +137,9 @@ bool CKym539Device::BuildSegments(CDacChannelSettings& s, std::array<Segment, SE
             }
             else
                 put(level, w);
+            if (t > 0.0f)
+                put(f, t);
         }
-        if (t > 0.0f)
-            put(f, t);
         const float g = Kym539Time(s.m_inter_train);
         const int nG = Kym539Whole(g);
         if (nG + n >= 31)
@@ -486,7 +487,9 @@ int CKym539Device::StartDacs(uint32_t, bool, bool)
     if (m_sent_table.size() != bytes.size() || !std::equal(bytes.begin(), bytes.end(), m_sent_table.begin()))
     {
         m_sent_table.clear();
-        if (!m_usb.UsbDataWritePipe(static_cast<uint32_t>(bytes.size()), bytes.data()))
+        // 'P' starts the table loaded: while recording the table (queued to the
+        // reader) must have gone out first.
+        if (!m_usb.UsbDataWritePipeSent(static_cast<uint32_t>(bytes.size()), bytes.data()))
             return vgf::ERR_STIM_BLOCK_WRITE;
         m_sent_table.assign(bytes.begin(), bytes.end());
     }

@@ -870,7 +870,9 @@ int CKym551Device::SendDacParameters(int output, int fire, bool load)
         Request(REQ_FIRE, static_cast<uint16_t>(fire), 0);
         return vgf::RESULT_OK;
     }
-    if (!m_usb.UsbDataWritePipe(static_cast<uint32_t>(block.size()), block.data()))
+    // The fire request acts on the block loaded: while recording, the block
+    // (queued to the reader) must have gone out first.
+    if (!m_usb.UsbDataWritePipeSent(static_cast<uint32_t>(block.size()), block.data()))
         return vgf::ERR_STIM_BLOCK_WRITE;
     ClearOutput1Cache();
     m_output1_kind = Output1Load::Block;
@@ -907,7 +909,8 @@ int CKym551Device::SendCustomDacParameters(CDacChannelSettings& settings)
     Request(REQ_CUSTOM_ANNOUNCE, waveform.announceValue, waveform.announceIndex);
     std::array<uint8_t, CUSTOM_BLOCK_BYTES> block{};
     std::copy(waveform.entries.begin(), waveform.entries.end(), block.begin());
-    if (!m_usb.UsbDataWritePipe(static_cast<uint32_t>(block.size()), block.data()))
+    // The end request closes the announced block: it must have gone out first.
+    if (!m_usb.UsbDataWritePipeSent(static_cast<uint32_t>(block.size()), block.data()))
         return vgf::ERR_STIM_BLOCK_WRITE;
     ClearOutput1Cache();
     m_output1_kind = Output1Load::Custom;

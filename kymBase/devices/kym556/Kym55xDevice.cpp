@@ -1026,7 +1026,10 @@ int CKym55xDevice::SendDacParameters(int output, int, bool setup, bool start)
             put(level, count);
     };
     header[2] = type == CDacChannelSettings::MODE_OFF ? m_stim_cal_zero[o] : LevelCode(output, s.m_delay_level);
-    header[5] = LevelCode(output, s.m_stop_amplitude);
+    // After its programme (and through its trailing time) the output returns to
+    // the holding level: the stop amplitude is a step's last level, and a pulse
+    // protocol's is its amplitude, which would hold the output at the pulse.
+    header[5] = LevelCode(output, s.m_holding_level);
     header[4] = K55Word16(repeat);
     header[7] = 0;
 

@@ -479,7 +479,9 @@ int CKym769Device::SendDacParameters(int output, bool channelCode, bool parked)
     const size_t row = static_cast<size_t>(output);
     if (m_block_stored[row] && std::equal(block.begin(), block.begin() + COMPARED_BYTES, m_block_store[row].begin()))
         return vgf::RESULT_OK;
-    if (!m_usb.UsbDataWritePipe(static_cast<uint32_t>(block.size()), block.data()))
+    // The fire request (5) acts on the blocks loaded: while recording each block
+    // (queued to the reader) must have gone out before it.
+    if (!m_usb.UsbDataWritePipeSent(static_cast<uint32_t>(block.size()), block.data()))
     {
         Log(wxS("CKym769Device::SendDacParameters: Error Sending Dac Parameters\n"));
         return vgf::ERR_STIM_BLOCK_WRITE;

@@ -18,9 +18,6 @@ constexpr int LNS366_FLOW_INPUT = 3;
 constexpr double LNS366_RAW_TOP = 65535.0;
 constexpr double LNS366_OUTPUT_RAW_TOP = 4095.0;
 constexpr uint16_t LNS366_OUTPUT_CODE_MASK = 0x0FFF;
-// While recording, the reader sends a queued table between two of its reads,
-// and one read lasts at most the pipe time-out.
-constexpr int LNS366_TABLE_SEND_WAIT_MS = static_cast<int>(USB_PIPE_TIMEOUT_MS) + 1000;
 
 } // namespace
 
@@ -351,8 +348,7 @@ int CKymLNS366Device::SendDacParameters(int output, int fire, bool)
     // The recorder takes the table only between the announce and the end
     // request: while recording the write is queued to the reader, so the end
     // request waits until the table has gone out.
-    if (!m_usb.UsbDataWritePipe(static_cast<uint32_t>(table.size()), table.data()) ||
-        !m_usb.WaitForQueuedWrite(LNS366_TABLE_SEND_WAIT_MS))
+    if (!m_usb.UsbDataWritePipeSent(static_cast<uint32_t>(table.size()), table.data()))
     {
         Log(wxS("CKymLNS366Device::SendDacParameters: Error Sending Dac Parameters\n"));
         return vgf::ERR_STIM_BLOCK_WRITE;

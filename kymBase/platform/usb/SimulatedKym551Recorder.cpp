@@ -1,5 +1,6 @@
 #include "platform/usb/SimulatedKym551Recorder.h"
 
+#include "platform/usb/SimulatedPulseBlock.h"
 #include "platform/usb/SimulatedSine.h"
 
 #include <algorithm>
@@ -35,6 +36,57 @@ constexpr uint16_t K551_IDENTIFICATION_VALUE = 0x0BF0;
 constexpr size_t K551_IDENTIFICATION_BYTES = 64;
 constexpr int K551_UNSET_OFFSET = 46;
 constexpr uint16_t K551_QUICK_STAGE = 253;
+constexpr size_t K551_CUSTOM_BYTES = 1024;
+// The current stimulator's time step.
+constexpr double K551_CURRENT_TICK = 0.00002;
+
+uint32_t K551Field24(const uint8_t* b)
+{
+    return static_cast<uint32_t>(b[0] | (b[1] << 8) | (b[2] << 16));
+}
+
+// The current output's block: after its delay, each train's pulses a width
+// apart by the time off, the last one followed by the gap to the next train.
+// The levels are the delivering flag (1 while a pulse delivers).
+CSimulatedOutputProgram K551CurrentProgram(const uint8_t* b)
+{
+    CSimulatedOutputProgram program(K551_CURRENT_TICK);
+    const uint64_t pulses = static_cast<uint64_t>(b[1] | (b[2] << 8));
+    const uint64_t trains = static_cast<uint64_t>(b[3] | (b[4] << 8));
+    program.SetDelay(K551Field24(b + 7), 0.0);
+    if (pulses > 0)
+    {
+        program.AddGroup(pulses - 1);
+        program.AddSegment(1.0, K551Field24(b + 13));
+        program.AddSegment(0.0, K551Field24(b + 16));
+        program.AddEntry(1.0, K551Field24(b + 13));
+    }
+    program.AddEntry(0.0, K551Field24(b + 10));
+    program.SetRepeats(trains > 0 ? trains : 1);
+    program.SetEndLevel(0.0);
+    return program;
+}
+
+// The custom waveform: each level of an untimed table one tick, each entry of
+// a timed table its ticks, then the final level.
+CSimulatedOutputProgram K551CustomProgram(const std::vector<uint8_t>& block, uint16_t announced, uint16_t divider,
+                                          uint16_t final)
+{
+    CSimulatedOutputProgram program(divider > 0 ? divider / 200000.0 : 1.0 / 200000.0);
+    const bool timed = (announced & 0x8000) != 0;
+    const size_t count = announced & 0x7FFF;
+    const size_t entry = timed ? 4 : 2;
+    for (size_t k = 0; k < count && (k + 1) * entry <= block.size(); ++k)
+    {
+        const uint8_t* e = block.data() + k * entry;
+        if (timed)
+            program.AddEntry(e[2] | (e[3] << 8), static_cast<uint64_t>(e[0] | (e[1] << 8)));
+        else
+            program.AddEntry(e[0] | (e[1] << 8), 1);
+    }
+    program.SetEndLevel(final);
+    return program;
+}
 
 void K551PutWord(uint8_t* out, uint16_t value)
 {
@@ -240,7 +292,8 @@ uint16_t CSimulatedKym551Recorder::InputWordLocked(int input, uint64_t index) co
     case Inputs::Grounded: return K551Raw(32768.0 + error + static_cast<double>(index % 3) - 1.0);
     case Inputs::Fixture:
     {
-        const double volts = (static_cast<double>(m_output1Level) + 0.5) * 20.0 / 65536.0 - 10.0;
+        const double level = m_output1Track.WordAt(SubFrameMicrosecondsLocked(index));
+        const double volts = (level + 0.5) * 20.0 / 65536.0 - 10.0;
         if (input == 0 || input == 1)
         {
             const double mv = (input == 0 ? 180.0 : -180.0) * volts;
@@ -249,7 +302,11 @@ uint16_t CSimulatedKym551Recorder::InputWordLocked(int input, uint64_t index) co
         return K551Raw((2.0 * volts + 10.0) * 65536.0 / 20.0);
     }
     case Inputs::Signal:
-    default: return K551Raw(SignalWord(input, index, m_streamRate) + error);
+    default:
+        // Input 10 is wired to output 1: both span +-10 V over the same codes.
+        if (input == LOOPBACK_INPUT)
+            return m_output1Track.WordAt(SubFrameMicrosecondsLocked(index));
+        return K551Raw(SignalWord(input, index, m_streamRate) + error);
     }
 }
 
@@ -266,14 +323,7 @@ uint16_t CSimulatedKym551Recorder::StatusWordLocked(uint64_t index) const
     }
     else if (inputs == Inputs::Signal)
         lines = SignalDigital(index, m_streamRate);
-    uint16_t status = lines;
-    if (m_output2Delivering)
-    {
-        status |= 1u << 9;
-        if (m_inCompliance)
-            status |= 1u << 8;
-    }
-    return status;
+    return static_cast<uint16_t>(lines | CurrentFlagsLocked(m_output2Track.WordAt(SubFrameMicrosecondsLocked(index))));
 }
 
 bool CSimulatedKym551Recorder::OnVendorRequest(const UsbSetupPacket& setup, uint8_t* data, uint32_t& transferred)
@@ -320,26 +370,44 @@ bool CSimulatedKym551Recorder::OnVendorRequest(const UsbSetupPacket& setup, uint
         {
             m_output1Level = setup.value;
             m_output1Running = false;
+            m_output1Track.Hold(ChangeMicrosecondsLocked(), setup.value);
         }
         else if (setup.index == 1)
+        {
             m_output2Delivering = false;
+            m_output2Track.Hold(ChangeMicrosecondsLocked(), 0.0);
+        }
         return true;
     case K551_REQ_FIRE:
         if (setup.index == 0)
+        {
             m_output1Running = setup.value != 0 && m_haveOutput1Block;
+            if (m_output1Running)
+                m_output1Track.Play(ChangeMicrosecondsLocked(), CSimulatedPulseBlock::Decode(m_output1Block.data(), 0));
+        }
         else if (setup.value == 1)
+        {
             m_output1Running = !m_customAnnounced; // a custom waveform loaded and ended
+            if (m_output1Running && !m_customBlock.empty())
+                m_output1Track.Play(ChangeMicrosecondsLocked(), K551CustomProgram(m_customBlock, m_customValue,
+                                                                                  m_customDivider, m_output1Level));
+        }
         else
-            m_output2Delivering = (m_output2Block[5] | m_output2Block[6]) != 0;
+            StartCurrentLocked();
         return true;
     case K551_REQ_CUSTOM_ANNOUNCE:
         m_customAnnounced = true;
         m_output1Running = false;
+        m_customValue = setup.value;
+        m_customDivider = setup.index;
+        m_customBlock.clear();
         return true;
     case K551_REQ_CUSTOM_END:
         m_customAnnounced = false;
         m_output1Running = true;
         m_output1Level = setup.index;
+        m_output1Track.Play(ChangeMicrosecondsLocked(),
+                            K551CustomProgram(m_customBlock, m_customValue, m_customDivider, m_output1Level));
         return true;
     case K551_REQ_READ_OFFSETS:
         for (size_t i = 0; i < m_offsets.size() && i < setup.length; ++i)
@@ -374,13 +442,15 @@ bool CSimulatedKym551Recorder::OnVendorRequest(const UsbSetupPacket& setup, uint
 bool CSimulatedKym551Recorder::OnBulkWrite(const uint8_t* data, uint32_t length)
 {
     // A parameter block comes padded to a whole packet; the custom block is 1024 bytes.
-    if (length < 64 || length >= 1024)
+    if (length >= K551_CUSTOM_BYTES && m_customAnnounced)
+        m_customBlock.assign(data, data + K551_CUSTOM_BYTES);
+    if (length < 64 || length >= K551_CUSTOM_BYTES)
         return true;
     if (data[0] == 1)
     {
         // Output 2's block starts the current stimulator at once.
         std::memcpy(m_output2Block.data(), data, 64);
-        m_output2Delivering = (data[5] | data[6]) != 0;
+        StartCurrentLocked();
     }
     else
     {
@@ -402,11 +472,19 @@ void CSimulatedKym551Recorder::FillSubFrames(uint64_t first, uint64_t count, uin
     }
     const double* sines = m_sines.Turn(n);
     const size_t stride = StreamSubFrameBytesLocked();
+    const double t0 = SubFrameMicrosecondsLocked(first);
+    const double spacing = SubFrameSpacingMicrosecondsLocked();
     uint8_t* column = out;
     for (int input = 0; input < 10; ++input)
     {
         if (!(m_startIndex & (1u << input)))
             continue;
+        if (input == LOOPBACK_INPUT)
+        {
+            FillTrackColumnLocked(m_output1Track, first, count, column, stride);
+            column += 2;
+            continue;
+        }
         const int error = input < 2 ? OffsetErrorLocked(input) : 0;
         const uint16_t* words = m_inputWords[static_cast<size_t>(input)].Get(
             n, static_cast<uint64_t>(static_cast<int64_t>(error)), [&](uint64_t k) {
@@ -418,30 +496,24 @@ void CSimulatedKym551Recorder::FillSubFrames(uint64_t first, uint64_t count, uin
     }
     if (m_startValue & 1)
     {
-        const uint16_t level = m_output1Running && m_haveOutput1Block
-                                   ? static_cast<uint16_t>(m_output1Block[12] | (m_output1Block[13] << 8))
-                                   : m_output1Level;
-        simulated_columns::Fill16(column, stride, count, [level](uint64_t) { return level; });
+        FillTrackColumnLocked(m_output1Track, first, count, column, stride);
         column += 2;
     }
     if (m_startValue & 2)
     {
         // The status word: the digital lines count twice a second (SignalDigital),
-        // the current output's flags stand for the run.
-        uint16_t flags = 0;
-        if (m_output2Delivering)
-            flags = static_cast<uint16_t>((1u << 9) | (m_inCompliance ? 1u << 8 : 0u));
+        // the current output's flags follow its pulses.
         uint64_t counts = 2 * first / n;
         uint64_t rest = 2 * first % n;
-        simulated_columns::Fill16(column, stride, count, [&](uint64_t) {
-            const auto word = static_cast<uint16_t>((counts & 0xFF) | flags);
+        m_output2Track.ForEachWord(t0, spacing, count, [&](uint64_t j, uint16_t delivering) {
+            simulated_columns::Put16(column + j * stride,
+                                     static_cast<uint16_t>((counts & 0xFF) | CurrentFlagsLocked(delivering)));
             rest += 2;
             while (rest >= n)
             {
                 rest -= n;
                 ++counts;
             }
-            return word;
         });
     }
 }
@@ -458,12 +530,25 @@ void CSimulatedKym551Recorder::FillSubFrame(uint64_t index, uint8_t* out) const
     }
     if (m_startValue & 1)
     {
-        const uint16_t level = m_output1Running && m_haveOutput1Block
-                                   ? static_cast<uint16_t>(m_output1Block[12] | (m_output1Block[13] << 8))
-                                   : m_output1Level;
-        K551PutWord(out + at, level);
+        K551PutWord(out + at, m_output1Track.WordAt(SubFrameMicrosecondsLocked(index)));
         at += 2;
     }
     if (m_startValue & 2)
         K551PutWord(out + at, StatusWordLocked(index));
+}
+
+uint16_t CSimulatedKym551Recorder::CurrentFlagsLocked(uint16_t delivering) const
+{
+    if (delivering == 0)
+        return 0;
+    return static_cast<uint16_t>((1u << 9) | (m_inCompliance ? 1u << 8 : 0u));
+}
+
+void CSimulatedKym551Recorder::StartCurrentLocked()
+{
+    m_output2Delivering = (m_output2Block[5] | m_output2Block[6]) != 0;
+    if (m_output2Delivering)
+        m_output2Track.Play(ChangeMicrosecondsLocked(), K551CurrentProgram(m_output2Block.data()));
+    else
+        m_output2Track.Hold(ChangeMicrosecondsLocked(), 0.0);
 }

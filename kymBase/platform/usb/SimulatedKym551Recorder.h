@@ -8,16 +8,20 @@
 // start request until the stop request at the rate of its delay word.
 //
 // Sub-frame i lies at time i / rate. Its words: each enabled analog input in
-// ascending order, output 1's level code when output 1 is recorded, then the
+// ascending order, when output 1 is recorded the level code output 1 plays at
+// that time (SimulatedPulseBlock.h; a custom waveform entry by entry), then the
 // status word (digital inputs in bits 0-7, current within compliance bit 8,
-// current delivering bit 9) when output 2 or the digital inputs are recorded.
+// bit 9 while a pulse of the current output delivers) when output 2 or the
+// digital inputs are recorded. A protocol plays from the moment it is fired on
+// the recorder's clock (while the recorder samples, from the next sub-frame).
 //
 // Inputs, by what is plugged into them (SimulatedTestBench.h: by default they
 // follow the hardware test's prompts the user confirms; SetInputs fixes them):
 //   Signal   input k: 32768 + round(4000 sin(2 pi (k + 1) t)) + the bio offset
-//            error (below); digital inputs count seconds (bit 0 flips each 0.5 s)
+//            error (below), but input 10, which is wired to output 1, reads
+//            output 1's level; digital inputs count seconds (bit 0 flips each 0.5 s)
 //   Grounded every input a constant 32768 + the bio offset error + (i % 3) - 1
-//   Fixture  output 1 looped back: inputs 3-10 read twice output 1's voltage,
+//   Fixture  output 1 looped back: inputs 3-10 read twice output 1's voltage as it plays,
 //            bio input 1 a tenth of it and bio input 2 minus a tenth (over
 //            ±1000 mV, shown through the 10/9 of firmware 2), the digital
 //            inputs the crossed digital outputs
@@ -25,6 +29,7 @@
 // mid-scale, (applied offset - ideal offset) x 700, where the applied offset
 // is the one stored for the stage the gain request chose and the ideal one
 // is fixed per channel (firmware 1: 40 and 52; slots: 40 + slot).
+#include "platform/usb/SimulatedOutputTrack.h"
 #include "platform/usb/SimulatedSine.h"
 #include "platform/usb/SimulatedTestBench.h"
 #include "platform/usb/SimulatedUsbRecorder.h"
@@ -41,6 +46,8 @@ public:
     static constexpr size_t SERIAL_CHARACTERS = 13;
     static constexpr double TIMER_CLOCK = 200000.0;
     static constexpr int OFFSET_COUNTS_PER_UNIT = 700;
+    // The input (counted from 0) wired to output 1 while nothing else is plugged in.
+    static constexpr int LOOPBACK_INPUT = 9;
 
     enum class Inputs
     {
@@ -97,6 +104,9 @@ private:
     int OffsetErrorLocked(int channel) const;
     uint16_t InputWordLocked(int input, uint64_t index) const;
     uint16_t StatusWordLocked(uint64_t index) const;
+    // Status bits 8 and 9 while the current output delivers (its track's level 1).
+    uint16_t CurrentFlagsLocked(uint16_t delivering) const;
+    void StartCurrentLocked();
 
     int m_firmware = 5;
     bool m_sampling = false;
@@ -114,6 +124,12 @@ private:
     std::array<uint8_t, 64> m_output1Block{};
     bool m_haveOutput1Block = false;
     bool m_customAnnounced = false;
+    uint16_t m_customValue = 0;   // the announce: entry count, bit 15 for timed entries
+    uint16_t m_customDivider = 0; // its clock divider
+    std::vector<uint8_t> m_customBlock;
+    // What the outputs play: output 1's level code, output 2's delivering flag.
+    CSimulatedOutputTrack m_output1Track{0x7FFF};
+    CSimulatedOutputTrack m_output2Track{0.0};
     std::array<uint8_t, 64> m_output2Block{};
     bool m_output2Delivering = false;
     bool m_inCompliance = true;

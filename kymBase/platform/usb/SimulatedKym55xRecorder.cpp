@@ -38,6 +38,30 @@ void K55SimPut16(std::array<uint8_t, 64>& block, size_t at, uint16_t word)
     block[at + 1] = static_cast<uint8_t>(word >> 8);
 }
 
+uint16_t K55SimWord(const std::vector<uint8_t>& bytes, size_t word)
+{
+    return 2 * word + 1 < bytes.size() ? static_cast<uint16_t>(bytes[2 * word] | (bytes[2 * word + 1] << 8)) : 0;
+}
+
+// The time step of every output: 50 us, times the header's multiplier.
+constexpr double K55SIM_TIME_STEP = 0.00005;
+// Request 104 and 105 indexes of an output's header and table.
+constexpr uint16_t K55SIM_DIGITAL_HEADER = 4;
+constexpr uint16_t K55SIM_DIGITAL_TABLE = 3;
+
+// An output's programme from its header (delay high and low, rest level,
+// entries, repeats (0: until stopped), end level, multiplier) and its table.
+CSimulatedOutputProgram K55SimProgram(const std::vector<uint8_t>& header, const std::vector<uint8_t>& table)
+{
+    const uint16_t multiplier = K55SimWord(header, 6);
+    CSimulatedOutputProgram program(K55SIM_TIME_STEP * (multiplier > 0 ? multiplier : 1));
+    program.SetDelay((static_cast<uint64_t>(K55SimWord(header, 0)) << 16) | K55SimWord(header, 1), K55SimWord(header, 2));
+    program.AddLevelCountTable(table.data(), table.size(), K55SimWord(header, 3));
+    program.SetRepeats(K55SimWord(header, 4));
+    program.SetEndLevel(K55SimWord(header, 5));
+    return program;
+}
+
 } // namespace
 
 CSimulatedKym55xRecorder::CSimulatedKym55xRecorder(std::string family, uint16_t productId, std::string serial)
@@ -61,12 +85,57 @@ CSimulatedKym55xRecorder::CSimulatedKym55xRecorder(std::string family, uint16_t 
     // Barometer of kind 0 with c1 = 1: 51697 / 64 counts read about 759 mmHg at 25 degrees.
     m_coefficients[3] = 0x20;
     m_barometer = {0xC9, 0xF1, 0x06, 0x40, 0, 0, 0, 0};
+    ResetOutputsLocked();
+}
+
+void CSimulatedKym55xRecorder::ResetOutputsLocked()
+{
+    // The stimulators rest at the code their own calibration found for 0 V.
+    for (size_t o = 0; o < m_tracks.size(); ++o)
+        m_tracks[o].Reset(o < 2 ? StimulatorZeroLocked(static_cast<int>(o)) : 0.0);
+}
+
+uint16_t CSimulatedKym55xRecorder::StimulatorZeroLocked(int output) const
+{
+    const size_t at = output == 0 ? 48 : 52;
+    return static_cast<uint16_t>(m_calibration[at] | (m_calibration[at + 1] << 8));
+}
+
+uint16_t CSimulatedKym55xRecorder::LoopbackWordLocked(uint16_t s1) const
+{
+    // S1's code in volts by the recorder's own calibration (7.5 V at its span),
+    // read by the +-10 V input.
+    const double zero = StimulatorZeroLocked(0);
+    const double span = m_calibration[50] | (m_calibration[51] << 8);
+    const double volts = span != zero ? 7.5 * (s1 - zero) / (span - zero) : 0.0;
+    return SimulatedInputCode(volts, -10.0, 10.0);
+}
+
+void CSimulatedKym55xRecorder::StartOutputsLocked(uint16_t mask)
+{
+    const double now = ChangeMicrosecondsLocked();
+    for (int o = 0; o < 3; ++o)
+        if (mask & (1u << o))
+        {
+            const auto header = m_blocks.find(static_cast<uint16_t>(256 * o));
+            const auto table = m_blocks.find(static_cast<uint16_t>(256 * o + 1));
+            if (header != m_blocks.end() && table != m_blocks.end())
+                m_tracks[static_cast<size_t>(o)].Play(now, K55SimProgram(header->second, table->second));
+        }
+    if (mask & 8u)
+    {
+        const auto header = m_blocks.find(K55SIM_DIGITAL_HEADER);
+        const auto table = m_blocks.find(K55SIM_DIGITAL_TABLE);
+        if (header != m_blocks.end() && table != m_blocks.end())
+            m_tracks[3].Play(now, K55SimProgram(header->second, table->second));
+    }
 }
 
 void CSimulatedKym55xRecorder::SetCalibrationBlock(const std::array<uint8_t, 64>& block)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_calibration = block;
+    ResetOutputsLocked();
 }
 
 std::array<uint8_t, 64> CSimulatedKym55xRecorder::GetCalibrationBlock() const
@@ -213,6 +282,15 @@ void CSimulatedKym55xRecorder::StartLocked()
 {
     m_analogCount = AnalogCountLocked();
     m_outputCount = OutputCountLocked();
+    m_analogOrder.clear();
+    for (int g = 0; g < 4; ++g)
+        for (int b = 0; b < 16; ++b)
+            if (m_analogGroups[static_cast<size_t>(g)] & (1u << b))
+                m_analogOrder.push_back(16 * g + b);
+    m_outputOrder.clear();
+    for (int o = 0; o < 4; ++o)
+        if (m_outputGroup & (1u << o))
+            m_outputOrder.push_back(o);
     m_words = m_analogCount + m_outputCount + DinCountLocked();
     if (m_words == 0 || m_divider == 0)
     {
@@ -255,6 +333,8 @@ bool CSimulatedKym55xRecorder::OnVendorRequest(const UsbSetupPacket& setup, uint
         m_syncRole = setup.value;
         m_divider = static_cast<uint16_t>(setup.index + 1);
         StartLocked();
+        // The outputs of the sampling set-up's start word start with the sampling.
+        StartOutputsLocked(m_startWord & 0x0F);
         return true;
     case K55SIM_SYNC_READ:
         if (setup.length > 0)
@@ -265,7 +345,10 @@ bool CSimulatedKym55xRecorder::OnVendorRequest(const UsbSetupPacket& setup, uint
         m_frontEndValue = setup.value;
         m_frontEndIndex = setup.index;
         return true;
-    case K55SIM_DIGITAL_OUT: m_digitalOutputs = setup.value; return true;
+    case K55SIM_DIGITAL_OUT:
+        m_digitalOutputs = setup.value;
+        m_tracks[3].Hold(ChangeMicrosecondsLocked(), setup.value & 0xFF);
+        return true;
     case K55SIM_BAROMETER:
         if (!Is556())
             return false;
@@ -281,8 +364,16 @@ bool CSimulatedKym55xRecorder::OnVendorRequest(const UsbSetupPacket& setup, uint
         transferred = std::min<uint32_t>(m_selfTestBytes, setup.length);
         return true;
     }
-    case K55SIM_LEVEL: m_levels[setup.index] = setup.value; return true;
-    case K55SIM_START_OUTPUTS: return true;
+    case K55SIM_LEVEL:
+        m_levels[setup.index] = setup.value;
+        // A level for S1 or S2 (0, 1), a type-11 level (256 + output) or the
+        // calibrated zero (0x300 + output) ends what the output played.
+        if (setup.index < 2 || (setup.index >= 256 && setup.index < 258))
+            m_tracks[setup.index & 1].Hold(ChangeMicrosecondsLocked(), setup.value);
+        else if (setup.index >= 0x300 && setup.index < 0x302)
+            m_tracks[setup.index & 1].Hold(ChangeMicrosecondsLocked(), StimulatorZeroLocked(setup.index & 1));
+        return true;
+    case K55SIM_START_OUTPUTS: StartOutputsLocked(setup.index); return true;
     case K55SIM_INIT: return true;
     case K55SIM_CALIBRATION: answer(m_calibration.data(), m_calibration.size()); return true;
     case K55SIM_MODULE_COMMAND: return true;
@@ -314,18 +405,20 @@ void CSimulatedKym55xRecorder::FillSubFrames(uint64_t first, uint64_t count, uin
     for (int w = 0; w < m_words; ++w)
     {
         uint8_t* at = out + 2 * w;
-        if (w < m_analogCount)
+        if (w < m_analogCount && m_analogOrder[static_cast<size_t>(w)] == LOOPBACK_INPUT)
+            FillTrackColumnLocked(m_tracks[0], first, count, at, stride,
+                                  [this](uint16_t word) { return LoopbackWordLocked(word); });
+        else if (w < m_analogCount)
         {
             // (1000 (w + 1) + 37 i) mod 2^16
             const uint16_t start = Word(first, w, m_analogCount, m_outputCount);
             simulated_columns::Fill16(at, stride, count, [start](uint64_t j) { return start + 37u * j; });
         }
+        else if (w < m_analogCount + m_outputCount)
+            FillTrackColumnLocked(m_tracks[static_cast<size_t>(m_outputOrder[static_cast<size_t>(w - m_analogCount)])],
+                                  first, count, at, stride);
         else
-        {
-            // An output's 0x8000 + 256 n + (i mod 256), the digital input's i mod 256.
-            const auto base = static_cast<uint16_t>(Word(first, w, m_analogCount, m_outputCount) & 0xFF00u);
-            simulated_columns::Fill16(at, stride, count, [base, first](uint64_t j) { return base | ((first + j) & 0xFFu); });
-        }
+            simulated_columns::Fill16(at, stride, count, [first](uint64_t j) { return (first + j) & 0xFFu; });
     }
 }
 
@@ -333,7 +426,13 @@ void CSimulatedKym55xRecorder::FillSubFrame(uint64_t index, uint8_t* out) const
 {
     for (int w = 0; w < m_words; ++w)
     {
-        const uint16_t word = Word(index, w, m_analogCount, m_outputCount);
+        const bool output = w >= m_analogCount && w < m_analogCount + m_outputCount;
+        const bool loopback = w < m_analogCount && m_analogOrder[static_cast<size_t>(w)] == LOOPBACK_INPUT;
+        const double t = SubFrameMicrosecondsLocked(index);
+        const uint16_t word =
+            output     ? m_tracks[static_cast<size_t>(m_outputOrder[static_cast<size_t>(w - m_analogCount)])].WordAt(t)
+            : loopback ? LoopbackWordLocked(m_tracks[0].WordAt(t))
+                       : Word(index, w, m_analogCount, m_outputCount);
         out[2 * w] = static_cast<uint8_t>(word & 0xFF);
         out[2 * w + 1] = static_cast<uint8_t>(word >> 8);
     }

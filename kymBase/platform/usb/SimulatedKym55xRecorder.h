@@ -13,8 +13,19 @@
 // request (4) ends it. A sub-frame holds one 16-bit word per enabled channel and sub-frame (analog
 // inputs, then outputs, then the digital input) at 200000 / divider
 // sub-frames per second. The words are deterministic: analog input k of
-// sub-frame i is (1000 (k + 1) + 37 i) mod 65536, output j is 0x8000 + 256 j
-// + (i mod 256), the digital input is i mod 256.
+// sub-frame i is (1000 (k + 1) + 37 i) mod 65536, the digital input is i mod
+// 256 (but input 4, a +-10 V input wired to S1, reads S1's voltage), and a
+// recorded output's word is its monitor: the code the output plays
+// at that time. S1 and S2 rest at their calibrated zero code (calibration
+// words 48 and 52), the current stimulator and the digital port at 0; request
+// 15 sets S1's or S2's level, request 9 the digital port's lines, and request
+// 16 starts the outputs of its mask with the programmes loaded, as the start
+// request (5) does for those of the start word (bits 0-3 of request 3's
+// index): after the
+// header's delay at its rest level, the table's (level, ticks) entries as
+// often as its repeat word says (0: until stopped), then its end level, in
+// ticks of 50 us times its multiplier.
+#include "platform/usb/SimulatedOutputTrack.h"
 #include "platform/usb/SimulatedUsbRecorder.h"
 
 #include <array>
@@ -30,6 +41,8 @@ public:
     static constexpr uint8_t IN_PIPE = 0x81;
     static constexpr uint8_t OUT_PIPE = 0x02;
     static constexpr double TIMER_CLOCK = 200000.0;
+    // The input (counted from 0) wired to S1.
+    static constexpr int LOOPBACK_INPUT = 3;
 
     CSimulatedKym55xRecorder(std::string family, uint16_t productId, std::string serial);
 
@@ -80,6 +93,10 @@ private:
     int OutputCountLocked() const;
     int DinCountLocked() const;
     void StartLocked();
+    void ResetOutputsLocked();
+    uint16_t StimulatorZeroLocked(int output) const;
+    void StartOutputsLocked(uint16_t mask);
+    uint16_t LoopbackWordLocked(uint16_t s1) const;
 
     std::array<uint8_t, 64> m_calibration{};
     std::array<uint8_t, 8> m_barometer{};
@@ -105,4 +122,8 @@ private:
     int m_words = 0;
     int m_analogCount = 0;
     int m_outputCount = 0;
+    std::vector<int> m_analogOrder; // the enabled inputs in frame order
+    std::vector<int> m_outputOrder; // the recorded outputs in frame order
+    // What S1, S2, the current stimulator and the digital port play.
+    std::array<CSimulatedOutputTrack, 4> m_tracks;
 };

@@ -1,5 +1,6 @@
 #include "platform/usb/SimulatedKym769Recorder.h"
 
+#include "platform/usb/SimulatedPulseBlock.h"
 #include "platform/usb/SimulatedSine.h"
 
 #include <cmath>
@@ -28,6 +29,60 @@ void K769PutWord32(uint8_t* out, uint32_t word)
     out[1] = static_cast<uint8_t>((word >> 8) & 0xFF);
     out[2] = static_cast<uint8_t>((word >> 16) & 0xFF);
     out[3] = static_cast<uint8_t>((word >> 24) & 0xFF);
+}
+
+uint16_t K769Field16(const std::array<uint8_t, CSimulatedKym769Recorder::BLOCK_BYTES>& b, size_t at)
+{
+    return static_cast<uint16_t>(b[at] | (b[at + 1] << 8));
+}
+
+// The output's block as the recorder plays it, in steps u of a quarter of its
+// 40 us time base times the block's scale: after the delay (bytes 36-37, in u)
+// at the delay level, count B trains of count A pulses, each pulse its width
+// (bytes 5-6, in 2 u) at its level, the amplitude moved on by the step
+// increment from one pulse to the next (halves at the level and its mirror
+// when bipolar), then the time off (bytes 7-8, in 2 u) at the off level; the
+// inter-train interval (bytes 13-14, in u) at the holding level after each
+// train. A Triangle comes back down by the second increment. An Off block
+// holds the holding level.
+CSimulatedOutputProgram K769Program(const std::array<uint8_t, CSimulatedKym769Recorder::BLOCK_BYTES>& b)
+{
+    const uint8_t flags = b[3];
+    const double holding = K769Field16(b, 28);
+    if (!(flags & 0x08))
+        return CSimulatedOutputProgram::Constant(holding);
+    const double u = 0.00004 * 0.25 * (b[4] > 0 ? b[4] : 1);
+    CSimulatedOutputProgram program(u);
+    const uint64_t width = 2 * uint64_t{K769Field16(b, 5)};
+    const uint64_t off = 2 * uint64_t{K769Field16(b, 7)};
+    const double level = K769Field16(b, 18);
+    const double up = CSimulatedPulseBlock::Increment(b.data() + 20);
+    const uint64_t pulses = static_cast<uint64_t>(b[32] | (b[33] << 8));
+    const uint64_t trains = static_cast<uint64_t>(b[34] | (b[35] << 8));
+    program.SetDelay(K769Field16(b, 36), K769Field16(b, 26));
+    if (pulses > 0)
+    {
+        program.AddGroup(pulses);
+        if (flags & 0x02)
+        {
+            program.AddSegment(level, width / 2, up);
+            program.AddSegment(65535.0 - level, width - width / 2, -up);
+        }
+        else
+            program.AddSegment(level, width, up);
+        program.AddSegment(K769Field16(b, 15), off);
+        if ((flags & 0x01) && !(flags & 0x02))
+        {
+            const double down = CSimulatedPulseBlock::Increment(b.data() + 23);
+            program.AddGroup(pulses);
+            program.AddSegment(level + static_cast<double>(pulses - 1) * up + down, width, down);
+            program.AddSegment(K769Field16(b, 15), off);
+        }
+    }
+    program.AddEntry(holding, K769Field16(b, 13));
+    program.SetRepeats(trains > 0 ? trains : 1);
+    program.SetEndLevel(holding);
+    return program;
 }
 
 } // namespace
@@ -62,6 +117,8 @@ CSimulatedKym769Recorder::CSimulatedKym769Recorder(std::string family, int model
       m_model(model), m_channels(ChannelsOf(model))
 {
     m_availability = m_channels >= 16 ? 0xFFFF : static_cast<uint16_t>((1u << m_channels) - 1u);
+    for (CSimulatedOutputTrack& track : m_tracks)
+        track.Reset(0x7FFF);
 }
 
 std::vector<uint8_t> CSimulatedKym769Recorder::GetIdentificationBlock() const
@@ -118,6 +175,13 @@ std::vector<uint8_t> CSimulatedKym769Recorder::GetOutputBlock(int output) const
     return std::vector<uint8_t>(block.begin(), block.end());
 }
 
+uint32_t CSimulatedKym769Recorder::LoopbackWord(uint16_t output)
+{
+    // The output's code (0 V at 32767, 10 V at 65535) as the input's 32-bit word.
+    const double volts = (static_cast<double>(output) - 32767.0) * 10.0 / 32768.0;
+    return static_cast<uint32_t>(CSimulatedSine::RoundHalfAway(ZERO_VOLT_RAW + volts * RAW_PER_VOLT)) & ~1u;
+}
+
 uint32_t CSimulatedKym769Recorder::AnalogWordOfSine(int channel, double sine)
 {
     const double volts = (8.0 - 0.4 * channel) * sine;
@@ -167,8 +231,23 @@ bool CSimulatedKym769Recorder::OnVendorRequest(const UsbSetupPacket& setup, uint
         Answer({static_cast<uint8_t>(~m_availability & 0xFF), static_cast<uint8_t>((~m_availability >> 8) & 0xFF)},
                setup, data, transferred);
         return true;
-    case K769_REQ_STOP_OUTPUTS: m_stoppedWord = setup.value; return true;
-    case K769_REQ_FIRE: m_fireMask = static_cast<uint16_t>(~setup.index); return true;
+    case K769_REQ_STOP_OUTPUTS:
+    {
+        m_stoppedWord = setup.value;
+        // The value is the complement of the outputs to stop; 0 stops them all.
+        const uint16_t stopped = static_cast<uint16_t>(~setup.value);
+        for (int o = 0; o < m_channels; ++o)
+            if (stopped & (1u << o))
+                m_tracks[static_cast<size_t>(o)].Hold(ChangeMicrosecondsLocked(), 0x7FFF);
+        return true;
+    }
+    case K769_REQ_FIRE:
+        m_fireMask = static_cast<uint16_t>(~setup.index);
+        for (int o = 0; o < m_channels; ++o)
+            if ((m_fireMask & (1u << o)) && m_haveBlock[static_cast<size_t>(o)])
+                m_tracks[static_cast<size_t>(o)].Play(ChangeMicrosecondsLocked(),
+                                                      K769Program(m_blocks[static_cast<size_t>(o)]));
+        return true;
     case K769_REQ_DIGITAL_OUT: m_digitalOutputs = setup.value & 0xFF; return true;
     case K769_REQ_TIMER:
         m_reload = setup.value;
@@ -236,13 +315,9 @@ void CSimulatedKym769Recorder::FillSubFrames(uint64_t first, uint64_t count, uin
         const auto p = static_cast<uint64_t>(channel + 1);
         columns[inputs++] = {words, p % n, CSimulatedSine::StepOf(first, p, n)};
     }
-    std::array<uint32_t, 16> outputWords{};
-    size_t outputs = 0;
-    for (int output : m_outputs)
-    {
-        const auto& block = m_blocks[static_cast<size_t>(output)];
-        outputWords[outputs++] = static_cast<uint32_t>(block[28] | (block[29] << 8));
-    }
+    const size_t outputs = m_outputs.size();
+    uint8_t* const start = out;
+    const size_t stride = 4 * (inputs + outputs);
     auto trigger = m_triggers.lower_bound(first);
     for (uint64_t j = 0; j < count; ++j)
     {
@@ -259,12 +334,21 @@ void CSimulatedKym769Recorder::FillSubFrames(uint64_t first, uint64_t count, uin
             if (column.k >= n)
                 column.k -= n;
         }
-        for (size_t o = 0; o < outputs; ++o)
-        {
-            K769PutWord32(out, outputWords[o]);
-            out += 4;
-        }
+        out += 4 * outputs;
     }
+    // The last input, wired to output 1, and each recorded output's monitor, down
+    // their columns.
+    for (size_t c = 0; c < inputs; ++c)
+        if (m_inputs[c] == m_channels - 1)
+            m_tracks[0].ForEachWord(SubFrameMicrosecondsLocked(first), SubFrameSpacingMicrosecondsLocked(), count,
+                                    [&](uint64_t j, uint16_t word) {
+                                        uint8_t* at = start + j * stride + 4 * c;
+                                        K769PutWord32(at, LoopbackWord(word) | (at[0] & 1u));
+                                    });
+    for (size_t o = 0; o < outputs; ++o)
+        m_tracks[static_cast<size_t>(m_outputs[o])].ForEachWord(
+            SubFrameMicrosecondsLocked(first), SubFrameSpacingMicrosecondsLocked(), count,
+            [&](uint64_t j, uint16_t word) { K769PutWord32(start + j * stride + 4 * (inputs + o), word); });
 }
 
 void CSimulatedKym769Recorder::FillSubFrame(uint64_t index, uint8_t* out) const
@@ -272,14 +356,15 @@ void CSimulatedKym769Recorder::FillSubFrame(uint64_t index, uint8_t* out) const
     const bool trigger = m_triggers.count(index) != 0;
     for (int channel : m_inputs)
     {
-        const uint32_t word = m_source ? m_source(channel, index) : AnalogWord(channel, index, m_streamRate);
+        const uint32_t word = m_source                     ? m_source(channel, index)
+                              : channel == m_channels - 1 ? LoopbackWord(m_tracks[0].WordAt(SubFrameMicrosecondsLocked(index)))
+                                                          : AnalogWord(channel, index, m_streamRate);
         K769PutWord32(out, (word & ~1u) | (trigger ? 1u : 0u));
         out += 4;
     }
     for (int output : m_outputs)
     {
-        const auto& block = m_blocks[static_cast<size_t>(output)];
-        K769PutWord32(out, static_cast<uint32_t>(block[28] | (block[29] << 8)));
+        K769PutWord32(out, m_tracks[static_cast<size_t>(output)].WordAt(SubFrameMicrosecondsLocked(index)));
         out += 4;
     }
 }

@@ -12,7 +12,11 @@
 // The signal is deterministic: input ch (0-based) carries
 // (8 - 0.4 ch) V x sin(2 pi (1 + ch) t) at t = sub-frame / rate, coded with +10
 // V at 805306368 and -10 V at 268435456, bit 0 clear except on trigger
-// sub-frames; a recorded output carries the holding-level code of its block.
+// sub-frames; the last input, wired to output 1, reads output 1's voltage
+// instead (unless a test's source replaces the inputs); a recorded output carries its monitor, the level code it plays
+// at that time (0x7FFF, 0 V, until fired): request 5 plays the latest block of
+// each output it fires, request 3 stops the outputs it names at 0 V.
+#include "platform/usb/SimulatedOutputTrack.h"
 #include "platform/usb/SimulatedSine.h"
 #include "platform/usb/SimulatedUsbRecorder.h"
 
@@ -67,6 +71,8 @@ public:
     // The word of input ch at sub-frame i and rate r, without the trigger flag.
     static uint32_t AnalogWord(int channel, uint64_t subFrame, double rate);
     static uint32_t AnalogWordOfSine(int channel, double sine);
+    // The last input's word for a level code of output 1.
+    static uint32_t LoopbackWord(uint16_t output);
     static double RateFromReload(uint16_t reload) { return TIMER_CLOCK / (static_cast<double>(reload) + 1.0); }
 
 protected:
@@ -100,4 +106,5 @@ private:
     std::vector<int> m_inputs;  // sub-frame order
     std::vector<int> m_outputs;
     double m_streamRate = 0;
+    std::array<CSimulatedOutputTrack, 16> m_tracks;
 };

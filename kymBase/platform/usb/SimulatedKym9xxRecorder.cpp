@@ -1,5 +1,6 @@
 #include "platform/usb/SimulatedKym9xxRecorder.h"
 
+#include "platform/usb/SimulatedPulseBlock.h"
 #include "platform/usb/SimulatedSine.h"
 
 #include <bit>
@@ -158,6 +159,7 @@ bool CSimulatedKym9xxRecorder::OnVendorRequest(const UsbSetupPacket& setup, uint
     case K9XX_REQ_STOP:
         m_sampling = false;
         m_outputOn = false;
+        m_track.Hold(ChangeMicrosecondsLocked(), 0x7FFF);
         StopStreamLocked();
         return true;
     case K9XX_REQ_SELECT_GROUP:
@@ -172,10 +174,15 @@ bool CSimulatedKym9xxRecorder::OnVendorRequest(const UsbSetupPacket& setup, uint
     }
     case K9XX_REQ_SYNC_MODE: m_syncMode = setup.value; return true;
     case K9XX_REQ_DIGITAL_OUT: m_digitalOutputs = setup.value & 0xFF; return true;
-    case K9XX_REQ_OUTPUT_OFF: m_outputOn = false; return true;
+    case K9XX_REQ_OUTPUT_OFF:
+        m_outputOn = false;
+        m_track.Hold(ChangeMicrosecondsLocked(), 0x7FFF);
+        return true;
     case K9XX_REQ_FIRE:
         m_fireValue = setup.value;
         m_outputOn = m_haveBlock;
+        if (m_outputOn)
+            m_track.Play(ChangeMicrosecondsLocked(), CSimulatedPulseBlock::Decode(m_block.data(), -1));
         return true;
     default: return false;
     }
@@ -189,6 +196,9 @@ bool CSimulatedKym9xxRecorder::OnBulkWrite(const uint8_t* data, uint32_t length)
     m_haveBlock = true;
     m_fireValue = data[37];
     m_outputOn = data[37] != 0;
+    // A block with its fire byte set plays at once.
+    if (m_outputOn)
+        m_track.Play(ChangeMicrosecondsLocked(), CSimulatedPulseBlock::Decode(m_block.data(), -1));
     return true;
 }
 
@@ -210,6 +220,12 @@ void CSimulatedKym9xxRecorder::FillSubFrames(uint64_t first, uint64_t count, uin
     {
         if (!((m_selection >> ch) & 1u))
             continue;
+        if (ch == LOOPBACK_INPUT)
+        {
+            FillTrackColumnLocked(m_track, first, count, column, stride, LoopbackWord);
+            column += 2;
+            continue;
+        }
         const uint16_t* words = m_inputWords[static_cast<size_t>(ch)].Get(
             n, 0, [&](uint64_t k) { return AnalogWordOfSine(ch, sines[k]); });
         const auto p = static_cast<uint64_t>(4 + ch);
@@ -218,12 +234,17 @@ void CSimulatedKym9xxRecorder::FillSubFrames(uint64_t first, uint64_t count, uin
     }
     if (m_channelWord & 1)
     {
-        const uint16_t level = m_haveBlock ? static_cast<uint16_t>(m_block[22] | (m_block[23] << 8)) : uint16_t{0x7FFF};
-        simulated_columns::Fill16(column, stride, count, [level](uint64_t) { return level; });
+        FillTrackColumnLocked(m_track, first, count, column, stride);
         column += 2;
     }
     if (m_channelWord & 2)
         simulated_columns::Fill16(column, stride, count, [first](uint64_t j) { return ((first + j) / 100) % 16; });
+}
+
+uint16_t CSimulatedKym9xxRecorder::LoopbackWord(uint16_t output)
+{
+    // The output's code (0 V at 32767, 10 V at 65535) as the +-10 V input reads it.
+    return SimulatedInputCode((static_cast<double>(output) - 32767.0) * 10.0 / 32768.0, -10.0, 10.0);
 }
 
 void CSimulatedKym9xxRecorder::FillSubFrame(uint64_t index, uint8_t* out) const
@@ -233,12 +254,13 @@ void CSimulatedKym9xxRecorder::FillSubFrame(uint64_t index, uint8_t* out) const
     {
         if (!((m_selection >> ch) & 1u))
             continue;
-        K9xxPutWord(out, AnalogWord(ch, index, m_streamRate));
+        K9xxPutWord(out, ch == LOOPBACK_INPUT ? LoopbackWord(m_track.WordAt(SubFrameMicrosecondsLocked(index)))
+                                             : AnalogWord(ch, index, m_streamRate));
         out += 2;
     }
     if (m_channelWord & 1)
     {
-        K9xxPutWord(out, m_haveBlock ? static_cast<uint16_t>(m_block[22] | (m_block[23] << 8)) : uint16_t{0x7FFF});
+        K9xxPutWord(out, m_track.WordAt(SubFrameMicrosecondsLocked(index)));
         out += 2;
     }
     if (m_channelWord & 2)

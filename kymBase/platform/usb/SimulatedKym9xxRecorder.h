@@ -13,8 +13,12 @@
 //
 // The signal is deterministic: input ch (0-based) carries
 // (8 - 0.1 ch) V x sin(2 pi (1 + ch / 4) t) coded with -10 V at 0 and +10 V at
-// 65535; the output word is the holding-level code of its block (0x7FFF
-// before any); the digital word is (sub-frame / 100) mod 16.
+// 65535, but input 8, wired to the output, reads the output's voltage; the output word is its monitor, the level code the output plays at
+// that time (0x7FFF, 0 V, until fired and after a stop or request 6): a block
+// whose fire byte is set, or request 7 with a block loaded, plays it as the
+// classic parameter block is played (SimulatedPulseBlock.h, without its
+// leading byte); the digital word is (sub-frame / 100) mod 16.
+#include "platform/usb/SimulatedOutputTrack.h"
 #include "platform/usb/SimulatedSine.h"
 #include "platform/usb/SimulatedUsbRecorder.h"
 
@@ -30,6 +34,8 @@ public:
     static constexpr size_t SERIAL_CHARACTERS = 13;
     static constexpr size_t BLOCK_BYTES = 64;
     static constexpr double TIMER_CLOCK = 200000.0;
+    // The input (counted from 0) wired to the output: the last of the 8-input models.
+    static constexpr int LOOPBACK_INPUT = 7;
 
     static uint16_t ProductIdOf(int model);
     static int InputsOf(int model);
@@ -54,6 +60,8 @@ public:
 
     static uint16_t AnalogWord(int channel, uint64_t subFrame, double rate);
     static uint16_t AnalogWordOfSine(int channel, double sine);
+    // The wired input's word for a level code of the output.
+    static uint16_t LoopbackWord(uint16_t output);
     // Sub-frame rate of a delay word for k inputs; 0 when it gives none.
     static double RateFromDelay(uint16_t word, int inputs);
 
@@ -79,6 +87,7 @@ private:
     uint16_t m_fireValue = 0;
     bool m_haveBlock = false;
     std::array<uint8_t, BLOCK_BYTES> m_block{};
+    CSimulatedOutputTrack m_track{0x7FFF};
     double m_streamRate = 0;
     // The stream's turn of sines and of each input's words, used with the lock held.
     mutable CSimulatedSine m_sines;

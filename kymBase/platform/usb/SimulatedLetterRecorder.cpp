@@ -2,6 +2,7 @@
 
 #include "platform/usb/SimulatedSine.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +34,73 @@ uint16_t LetterSimProduct(CSimulatedLetterRecorder::EModel model)
     case CSimulatedLetterRecorder::EModel::Kym339: return CSimulatedLetterRecorder::PRODUCT_KYM339;
     default: return CSimulatedLetterRecorder::PRODUCT_KYM331;
     }
+}
+
+// The KYM331's counts: three bytes, the low one and each higher one plus 1.
+uint64_t LetterSimCount(const uint8_t* b)
+{
+    return b[0] + 256u * static_cast<uint8_t>(b[1] - 1) + 65536u * static_cast<uint8_t>(b[2] - 1);
+}
+
+uint16_t LetterSim16(const uint8_t* b)
+{
+    return static_cast<uint16_t>(b[0] | (b[1] << 8));
+}
+
+// The KYM331 counts its times at 20 kHz (the width field at 10 kHz, one count
+// for each of the pulse's two phases).
+constexpr double LETTER_SIM_331_TICK = 1.0 / 20000.0;
+// The delay the host sends is 0.1 s longer: the recorder spends that time
+// arming its outputs before their delay starts.
+constexpr uint64_t LETTER_SIM_331_ARMING = 2000;
+// The KYM539's segment table counts 10 us steps; a duration code of 0 is a
+// full segment of 65535, any other the code less 257.
+constexpr double LETTER_SIM_539_TICK = 1.0 / 100000.0;
+
+// One output's 21 bytes of the KYM331's block (SimulatedLetterRecorder.h).
+CSimulatedOutputProgram LetterSim331Program(const uint8_t* b)
+{
+    CSimulatedOutputProgram program(LETTER_SIM_331_TICK);
+    const uint64_t delay = LetterSimCount(b);
+    const uint64_t gap = LetterSimCount(b + 3);
+    const uint64_t phase = LetterSimCount(b + 6);
+    const uint64_t off = LetterSimCount(b + 9);
+    const double holding = LetterSim16(b + 12) & 0xFFF;
+    const double first = LetterSim16(b + 14) & 0xFFF;
+    const double second = LetterSim16(b + 16) & 0xFFF;
+    uint64_t pulses = b[18];
+    const uint64_t trains = b[19];
+    program.SetDelay(delay > LETTER_SIM_331_ARMING ? delay - LETTER_SIM_331_ARMING : 0, holding);
+    if (b[20] == 10 || b[20] == 12)
+    {
+        // Steps: the width field is the whole step; the second level is the
+        // increment's code (12 bits, a fall wrapped below 4096).
+        pulses -= std::min<uint64_t>(pulses, b[20] == 12 ? 2 : 1);
+        const double increment = second >= 2048 ? second - 4096.0 : second;
+        if (pulses > 0)
+        {
+            program.AddGroup(pulses);
+            program.AddSegment(first, phase, increment);
+            program.AddSegment(holding, b[20] == 10 ? off : 0);
+        }
+        program.AddEntry(holding, gap);
+    }
+    else if (pulses > 0)
+    {
+        // Each pulse's two phases, the time off after each but the train's last,
+        // which the gap to the next train follows instead.
+        program.AddGroup(pulses - 1);
+        program.AddSegment(first, phase);
+        program.AddSegment(second, phase);
+        program.AddSegment(holding, off);
+        program.AddGroup(1);
+        program.AddSegment(first, phase);
+        program.AddSegment(second, phase);
+        program.AddSegment(holding, gap);
+    }
+    program.SetRepeats(trains > 0 ? trains : 1);
+    program.SetEndLevel(holding);
+    return program;
 }
 
 } // namespace
@@ -243,14 +311,24 @@ bool CSimulatedLetterRecorder::OnVendorRequest(const UsbSetupPacket& setup, uint
         m_sampling = true;
         RestartStreamLocked();
         return true;
-    case 'O': m_levels[0] = static_cast<uint16_t>(setup.value & 0xFFF); return true;
-    case 'Q': m_levels[1] = static_cast<uint16_t>(setup.value & 0xFFF); return true;
+    case 'O':
+        m_levels[0] = static_cast<uint16_t>(setup.value & 0xFFF);
+        m_tracks[0].Hold(ChangeMicrosecondsLocked(), m_levels[0]);
+        return true;
+    case 'Q':
+        m_levels[1] = static_cast<uint16_t>(setup.value & 0xFFF);
+        m_tracks[1].Hold(ChangeMicrosecondsLocked(), m_levels[1]);
+        return true;
     case 'T':
         m_digitalOutputs = setup.value;
         m_digitalFlag = setup.index;
         return true;
     case 'N': m_inputMode = setup.index; return true;
-    case 'P': m_segmentRequest = setup; return true;
+    case 'P':
+        m_segmentRequest = setup;
+        if (m_segments.size() == 128)
+            m_tracks[0].Play(ChangeMicrosecondsLocked(), SegmentProgramLocked());
+        return true;
     default: return false;
     }
 }
@@ -261,15 +339,39 @@ bool CSimulatedLetterRecorder::OnBulkWrite(const uint8_t* data, uint32_t length)
     {
         if (length != 64)
             return false;
-        // The amplitude words of both outputs are what the outputs show.
+        // The block starts both outputs at once.
         m_levels[0] = static_cast<uint16_t>((data[14] | (data[15] << 8)) & 0xFFF);
         m_levels[1] = static_cast<uint16_t>((data[35] | (data[36] << 8)) & 0xFFF);
+        for (size_t o = 0; o < 2; ++o)
+            m_tracks[o].Play(ChangeMicrosecondsLocked(), LetterSim331Program(data + 21 * o));
         return true;
     }
     if (length != 128)
         return false;
     m_levels[0] = static_cast<uint16_t>((data[0] | (data[1] << 8)) & 0xFFF);
+    m_segments.assign(data, data + length);
     return true;
+}
+
+CSimulatedOutputProgram CSimulatedLetterRecorder::SegmentProgramLocked() const
+{
+    // After the delay of 'P' at the level the output held, its count of
+    // segments as often as its train count says (0: once), then the last
+    // segment's level.
+    CSimulatedOutputProgram program(LETTER_SIM_539_TICK);
+    auto ticks = [](uint16_t code) { return code == 0 ? uint64_t{65535} : (code > 257 ? code - 257u : 0u); };
+    const size_t count = std::min<size_t>(m_segmentRequest.value & 0xFF, 32);
+    const uint64_t trains = m_segmentRequest.value >> 8;
+    program.SetDelay(ticks(m_segmentRequest.index), m_tracks[0].LevelAt(ChangeMicrosecondsLocked()));
+    double last = 0x800;
+    for (size_t k = 0; k < count; ++k)
+    {
+        last = LetterSim16(m_segments.data() + 4 * k) & 0xFFF;
+        program.AddEntry(last, ticks(LetterSim16(m_segments.data() + 4 * k + 2)));
+    }
+    program.SetRepeats(trains > 0 ? trains : 1);
+    program.SetEndLevel(last);
+    return program;
 }
 
 void CSimulatedLetterRecorder::FillSubFrames(uint64_t first, uint64_t count, uint8_t* out) const
@@ -296,6 +398,7 @@ void CSimulatedLetterRecorder::FillSubFrames(uint64_t first, uint64_t count, uin
         columns[static_cast<size_t>(i)] = {p % n, CSimulatedSine::StepOf(first, p, n)};
     }
     const size_t bytes = StreamSubFrameBytesLocked();
+    uint8_t* const start = out;
     for (uint64_t j = 0; j < count; ++j, out += bytes)
     {
         uint8_t* at = out;
@@ -311,11 +414,43 @@ void CSimulatedLetterRecorder::FillSubFrames(uint64_t first, uint64_t count, uin
             if (column.k >= n)
                 column.k -= n;
         }
-        PutTrailingWordsLocked(first + j, at);
+        PutTrailingWordsLocked(first + j, at, false);
     }
+    // The recorded outputs (bit 15 on the trigger's sub-frame) and the input
+    // wired to output 1, down their columns.
+    const std::array<bool, 2> recorded = {Is331() ? (m_recording & 1) != 0 : (m_countWord & 0x100) != 0,
+                                          Is331() && (m_recording & 2) != 0};
+    uint8_t* column = start + 2 * inputs;
+    for (size_t o = 0; o < 2; ++o)
+    {
+        if (!recorded[o])
+            continue;
+        FillTrackColumnLocked(m_tracks[o], first, count, column, bytes);
+        if (m_trigger >= first && m_trigger - first < count)
+            column[(m_trigger - first) * bytes + 1] |= 0x80;
+        column += 2;
+    }
+    for (int i = 0; i < inputs; ++i)
+        if (InputOfCode(m_list[static_cast<size_t>(i)]) == LoopbackInput())
+            FillTrackColumnLocked(m_tracks[0], first, count, start + 2 * i, bytes,
+                                  [this](uint16_t word) { return LoopbackWordLocked(word); });
 }
 
-void CSimulatedLetterRecorder::PutTrailingWordsLocked(uint64_t index, uint8_t* out) const
+int CSimulatedLetterRecorder::LoopbackInput() const
+{
+    return Is331() ? 7 : 3;
+}
+
+uint16_t CSimulatedLetterRecorder::LoopbackWordLocked(uint16_t output) const
+{
+    // The output's 12-bit code over its span (+-10 V over 4096 codes on the
+    // KYM331, +-5 V on the KYM539), read by an input of the same span.
+    const double span = Is331() ? 10.0 : 5.0;
+    const double volts = static_cast<double>(output & 0xFFF) * 2.0 * span / 4096.0 - span;
+    return SimulatedInputCode(volts, -span, span);
+}
+
+void CSimulatedLetterRecorder::PutTrailingWordsLocked(uint64_t index, uint8_t* out, bool outputs) const
 {
     auto put = [&out](uint16_t word)
     {
@@ -323,15 +458,23 @@ void CSimulatedLetterRecorder::PutTrailingWordsLocked(uint64_t index, uint8_t* o
         *out++ = static_cast<uint8_t>(word >> 8);
     };
     const uint16_t flag = index == m_trigger ? 0x8000 : 0;
+    const double t = SubFrameMicrosecondsLocked(index);
+    // Without `outputs` their words are left for their columns.
+    auto output = [&](size_t o) {
+        if (outputs)
+            put(static_cast<uint16_t>(m_tracks[o].WordAt(t) | flag));
+        else
+            out += 2;
+    };
     if (Is331())
     {
         if (m_recording & 1)
-            put(static_cast<uint16_t>(m_levels[0] | flag));
+            output(0);
         if (m_recording & 2)
-            put(static_cast<uint16_t>(m_levels[1] | flag));
+            output(1);
     }
     else if (m_countWord & 0x100)
-        put(static_cast<uint16_t>(m_levels[0] | flag));
+        output(0);
     if (DigitalWordLocked())
         put(static_cast<uint16_t>((index / 10) & 0xF));
 }
@@ -344,6 +487,10 @@ void CSimulatedLetterRecorder::FillSubFrame(uint64_t index, uint8_t* out) const
         *out++ = static_cast<uint8_t>(word >> 8);
     };
     for (int i = 0; i < m_streamInputs && i < static_cast<int>(m_list.size()); ++i)
-        put(AnalogWord(InputOfCode(m_list[static_cast<size_t>(i)]), index, m_streamRate));
-    PutTrailingWordsLocked(index, out);
+    {
+        const int input = InputOfCode(m_list[static_cast<size_t>(i)]);
+        put(input == LoopbackInput() ? LoopbackWordLocked(m_tracks[0].WordAt(SubFrameMicrosecondsLocked(index)))
+                                     : AnalogWord(input, index, m_streamRate));
+    }
+    PutTrailingWordsLocked(index, out, true);
 }

@@ -11,9 +11,21 @@
 // the model does not know, fails.
 //
 // The signal is deterministic: input k (0-based) is a sine of k + 1 Hz and
-// 12000 codes around 32768; an output word is the output's level code, with
+// 12000 codes around 32768, but the last input of the KYM331 (input 8) and
+// input 4 of the KYM539 and KYM339, wired to output 1, read its voltage; an output word is its monitor, the 12-bit level
+// code the output plays at that time (0x800, 0 V, until it is given one), with
 // bit 15 set in the one sub-frame chosen by SetTriggerSubFrame; the digital
 // word counts (sub-frame / 10) modulo 16. Sub-frame i lies at time i / rate.
+//
+// 'O' and 'Q' hold an output at a level. The KYM331's block starts both its
+// outputs: after the delay (less the 0.1 s the host adds) at the holding
+// level, each train's pulses, each pulse two phases of the width count at the
+// pulse's two levels and the time off after each but the train's last, which
+// the gap field follows instead; a Step plays its steps by the increment. Its
+// times count 20 kHz ticks. The KYM539's 'P' plays its segment table after the
+// delay at the level the output held: its count of segments, as often as the
+// train count says, then the last segment's level, in 10 us steps.
+#include "platform/usb/SimulatedOutputTrack.h"
 #include "platform/usb/SimulatedSine.h"
 #include "platform/usb/SimulatedUsbRecorder.h"
 
@@ -71,8 +83,9 @@ protected:
     bool OnBulkWrite(const uint8_t* data, uint32_t length) override;
     void FillSubFrame(uint64_t index, uint8_t* out) const override;
     void FillSubFrames(uint64_t first, uint64_t count, uint8_t* out) const override;
-    // The recorded outputs' and the digital input's words after the inputs.
-    void PutTrailingWordsLocked(uint64_t index, uint8_t* out) const;
+    // The recorded outputs' and the digital input's words after the inputs
+    // (without `outputs`, the outputs' places are skipped).
+    void PutTrailingWordsLocked(uint64_t index, uint8_t* out, bool outputs) const;
 
 private:
     bool Is331() const { return m_model == EModel::Kym331; }
@@ -80,6 +93,10 @@ private:
     int OutputWordsLocked() const;
     bool DigitalWordLocked() const { return Is331() && (m_recording & 0x400) != 0; }
     void RestartStreamLocked();
+    CSimulatedOutputProgram SegmentProgramLocked() const;
+    // The input (counted from 0) wired to output 1, and its word for a level of output 1.
+    int LoopbackInput() const;
+    uint16_t LoopbackWordLocked(uint16_t output) const;
 
     const EModel m_model;
     std::array<uint8_t, 8> m_identification{};
@@ -94,6 +111,8 @@ private:
     uint16_t m_digitalOutputs = 0;
     uint16_t m_digitalFlag = 0;
     UsbSetupPacket m_segmentRequest{};
+    std::vector<uint8_t> m_segments; // the KYM539's last segment table
+    std::array<CSimulatedOutputTrack, 2> m_tracks{CSimulatedOutputTrack(0x800), CSimulatedOutputTrack(0x800)};
     uint64_t m_trigger = UINT64_MAX;
     double m_streamRate = 0;
     int m_streamInputs = 0;

@@ -32,6 +32,16 @@ void LnsPutWord(uint8_t* out, uint16_t value)
     out[1] = static_cast<uint8_t>(value >> 8);
 }
 
+// The table's tick in milliseconds from the refire value, the low 16 bits of
+// -(tick x 4000): one of the ticks the recorder offers (0.1 ms for another value).
+double LnsTickMilliseconds(uint16_t refire)
+{
+    for (const double tick : {0.1, 1.0, 2.0, 5.0, 10.0, 100.0})
+        if (static_cast<uint16_t>(-static_cast<int32_t>(tick * 4000.0)) == refire)
+            return tick;
+    return 0.1;
+}
+
 } // namespace
 
 CSimulatedLns366Recorder::CSimulatedLns366Recorder(std::string family, std::string serial)
@@ -185,14 +195,20 @@ bool CSimulatedLns366Recorder::OnVendorRequest(const UsbSetupPacket& setup, uint
     case LNS_STOP:
         m_sampling = false;
         m_playing = false;
+        m_track.Hold(ChangeMicrosecondsLocked(), ZERO_VOLT_WORD);
         StopStreamLocked();
         return true;
     case LNS_ARM: return true;
     case LNS_DIGITAL_OUT: m_digitalOutputs = setup.value & 0xFF; return true;
-    case LNS_OUTPUT_ZERO: m_playing = false; return true;
+    case LNS_OUTPUT_ZERO:
+        m_playing = false;
+        m_track.Hold(ChangeMicrosecondsLocked(), ZERO_VOLT_WORD);
+        return true;
     case LNS_FIRE:
         m_refire = setup.value;
         m_playing = !m_table.empty();
+        if (m_playing)
+            m_track.Play(ChangeMicrosecondsLocked(), ProgramLocked());
         return true;
     case LNS_ANNOUNCE:
         m_tableWords[0] = setup.value;
@@ -209,6 +225,26 @@ bool CSimulatedLns366Recorder::OnVendorRequest(const UsbSetupPacket& setup, uint
         return true;
     default: return false;
     }
+}
+
+uint16_t CSimulatedLns366Recorder::LoopbackWord(uint16_t output)
+{
+    // The output's 12-bit code (+5 V at 4095) as the +-5 V input reads it.
+    return SimulatedInputCode(static_cast<double>(output & 0xFFF) * 10.0 / 4095.0 - 5.0, -5.0, 5.0);
+}
+
+CSimulatedOutputProgram CSimulatedLns366Recorder::ProgramLocked() const
+{
+    // After the announced delay at its level, the end request's count of
+    // segments, played as often as its repeat byte says (0 and 1: once), then
+    // the holding level.
+    CSimulatedOutputProgram program(LnsTickMilliseconds(m_refire) / 1000.0);
+    program.SetDelay(m_tableWords[1], m_tableWords[0]);
+    program.AddLevelCountTable(m_table.data(), m_table.size(), m_tableWords[3] >> 8);
+    const uint16_t repeats = m_tableWords[3] & 0xFF;
+    program.SetRepeats(repeats > 0 ? repeats : 1);
+    program.SetEndLevel(m_tableWords[2]);
+    return program;
 }
 
 bool CSimulatedLns366Recorder::OnBulkWrite(const uint8_t* data, uint32_t length)
@@ -250,6 +286,12 @@ void CSimulatedLns366Recorder::FillSubFrames(uint64_t first, uint64_t count, uin
             column += 2;
             continue;
         }
+        if (input == LOOPBACK_INPUT)
+        {
+            FillTrackColumnLocked(m_track, first, count, column, stride, LoopbackWord);
+            column += 2;
+            continue;
+        }
         const uint16_t* words = m_inputWords[static_cast<size_t>(input)].Get(
             n, 0, [&](uint64_t k) { return AnalogWordOfSine(input, sines[k]); });
         const uint64_t k = (8 * (first % rate) + static_cast<uint64_t>(input) * rate) % n;
@@ -258,10 +300,7 @@ void CSimulatedLns366Recorder::FillSubFrames(uint64_t first, uint64_t count, uin
     }
     if (m_startIndex & 0x10)
     {
-        const uint16_t word = m_playing && m_table.size() >= 2
-                                  ? static_cast<uint16_t>(m_table[0] | (m_table[1] << 8))
-                                  : ZERO_VOLT_WORD;
-        simulated_columns::Fill16(column, stride, count, [word](uint64_t) { return word; });
+        FillTrackColumnLocked(m_track, first, count, column, stride);
         column += 2;
     }
     if (m_startIndex & 0x20)
@@ -277,15 +316,14 @@ void CSimulatedLns366Recorder::FillSubFrame(uint64_t index, uint8_t* out) const
         {
             LnsPutWord(out + at, input == FLOW_INPUT && m_streamRate > 0
                                      ? FlowWord(m_breathing.Flow(static_cast<double>(index) / m_streamRate))
+                                 : input == LOOPBACK_INPUT
+                                     ? LoopbackWord(m_track.WordAt(SubFrameMicrosecondsLocked(index)))
                                      : AnalogWord(input, index, m_streamRate));
             at += 2;
         }
     if (m_startIndex & 0x10)
     {
-        const uint16_t word = m_playing && m_table.size() >= 2
-                                  ? static_cast<uint16_t>(m_table[0] | (m_table[1] << 8))
-                                  : ZERO_VOLT_WORD;
-        LnsPutWord(out + at, word);
+        LnsPutWord(out + at, m_track.WordAt(SubFrameMicrosecondsLocked(index)));
         at += 2;
     }
     if (m_startIndex & 0x20)

@@ -6,15 +6,20 @@
 // streams sub-frames from the start request until the stop request at
 // 200000 / divider sub-frames per second.
 //
-// The signal is deterministic: inputs k = 0 to 2 carry a 1 Hz sine of
-// 4000 + 2000 k codes around 32768, shifted by k / 8 s; input 3, the flow
-// input (-5 to 5 L/s over the codes), the flow of a subject breathing on an
-// exercise test (SimulatedBreathing.h), each recording from its start; the recorded output
-// word the first segment's word of the loaded table while the output plays
-// (0x37FF, 0 V, otherwise), with its level-flag bits above the 12-bit code; the
+// The signal is deterministic: inputs k = 0 to 1 carry a 1 Hz sine of
+// 4000 + 2000 k codes around 32768, shifted by k / 8 s; input 2 is wired to the
+// output and reads its voltage; input 3, the flow input (-5 to 5 L/s over the
+// codes), the flow of a subject breathing on an exercise test
+// (SimulatedBreathing.h), each recording from its start; the recorded output
+// word the segment word the output plays at that time, with its level-flag
+// bits above the 12-bit code (0x37FF, 0 V, until fired and after a stop or
+// request 6): request 7 plays the loaded table from the announced delay at
+// its level, the end request's count of segments as often as its repeat byte
+// says, then its holding level, in ticks the refire value gives; the
 // digital-input word a 4-bit count that steps every quarter second.
 // Sub-frame i lies at time i / rate.
 #include "platform/usb/SimulatedBreathing.h"
+#include "platform/usb/SimulatedOutputTrack.h"
 #include "platform/usb/SimulatedSine.h"
 #include "platform/usb/SimulatedUsbRecorder.h"
 
@@ -31,6 +36,8 @@ public:
     static constexpr double CLOCK = 200000.0;
     static constexpr size_t TABLE_BYTES = 1024;
     static constexpr uint16_t ZERO_VOLT_WORD = 0x37FF;
+    // The input (counted from 0) wired to the output.
+    static constexpr int LOOPBACK_INPUT = 2;
 
     CSimulatedLns366Recorder(std::string family, std::string serial);
 
@@ -54,6 +61,8 @@ public:
     static uint16_t FlowWord(double litresPerSecond);
     static uint16_t AnalogWordOfSine(int input, double sine);
     static uint16_t DigitalWord(uint64_t subFrame, double rate);
+    // The wired input's word for a word of the output.
+    static uint16_t LoopbackWord(uint16_t output);
 
 protected:
     bool OnVendorRequest(const UsbSetupPacket& setup, uint8_t* data, uint32_t& transferred) override;
@@ -65,6 +74,7 @@ private:
     int InputsLocked() const;
     uint32_t SubFrameBytesLocked() const;
     void RestartStreamLocked();
+    CSimulatedOutputProgram ProgramLocked() const;
 
     bool m_sampling = false;
     uint16_t m_startIndex = 0;
@@ -77,6 +87,7 @@ private:
     std::vector<uint8_t> m_table;
     std::array<uint16_t, 4> m_tableWords{};
     uint16_t m_refire = 0;
+    CSimulatedOutputTrack m_track{ZERO_VOLT_WORD};
     double m_streamRate = 0;
     // The stream's turn of sines and of each input's words, used with the lock held.
     mutable CSimulatedSine m_sines;

@@ -14,8 +14,22 @@
 // output, then the digital input.
 //
 // Words are deterministic: analog input c at sub-frame i sends
-// (3000 c + 37 i) mod 65536; output n sends 32768 + (11 i + 500 n) mod 4000;
-// the digital input sends i mod 256 in its low byte and 0xA5 in its high byte.
+// (3000 c + 37 i) mod 65536, except the second BNC input (input 3 of the
+// QV-MU-NIVO, input 1 of the others), which is wired to S1 and reads its
+// voltage over +-10 V; the digital input sends i mod 256 in its low byte
+// and 0xA5 in its high byte. A recorded output sends its monitor, the code it
+// plays at that time: S1 and S2 rest at their calibrated zero (calibration
+// words 30 and 34), the high-voltage stimulator at 32768 (0 mA, 100 codes a
+// mA), the ECG simulator at 32768, the digital port and audio at 0. '9' sets
+// an output's kind (off, a constant level, a table loaded); ':' starts the
+// outputs of its mask with their header (';') and table ('C' to 'D'), and so
+// does the start request for those of the set-up block's byte 10; '<' and
+// the stop request stop them. A table plays after the header's delay at its
+// delay level, its (level, steps) entries as often as the repeat word says
+// (0: until stopped), then the holding level; the high-voltage stimulator its
+// pulse words at the header's amplitude. Steps are 0.1 ms (the high-voltage
+// stimulator's 50 us) times the header's factor.
+#include "platform/usb/SimulatedOutputTrack.h"
 #include "platform/usb/SimulatedUsbRecorder.h"
 
 #include <array>
@@ -75,7 +89,6 @@ public:
     uint32_t GetSubFrameWords() const;
 
     static uint16_t AnalogWord(int input, uint64_t subFrame);
-    static uint16_t OutputWord(int output, uint64_t subFrame);
     static uint16_t DigitalWord(uint64_t subFrame);
 
 protected:
@@ -86,6 +99,14 @@ protected:
 
 private:
     void LayoutLocked();
+    double IdleLevelLocked(int output) const;
+    int LoopbackInputLocked() const;
+    uint16_t LoopbackWordLocked(uint16_t s1) const;
+    void ResetOutputsLocked();
+    const std::vector<uint8_t>* TableLocked(int output) const;
+    bool ProgramLocked(int output, CSimulatedOutputProgram& program) const;
+    void StartOutputsLocked(uint32_t mask);
+    void OutputKindLocked(int output, uint16_t value, uint8_t kind);
 
     int m_model = 47;
     bool m_dfu = false;
@@ -103,4 +124,8 @@ private:
     std::array<uint8_t, 16> m_setup{};
     // The words of a sub-frame: analog input numbers, then outputs (100 + n), then 200 for the digital input.
     std::vector<int> m_layout;
+    // The last header of each output (';' by index) and whether a table is loaded.
+    std::map<int, std::vector<uint8_t>> m_headers;
+    std::array<bool, 7> m_armed{};
+    std::array<CSimulatedOutputTrack, 7> m_tracks;
 };

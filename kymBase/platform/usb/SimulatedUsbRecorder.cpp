@@ -215,6 +215,8 @@ void CSimulatedUsbRecorder::StartStreamLocked(double subFramesPerSecond, uint32_
 {
     m_streaming = subFramesPerSecond > 0 && subFrameBytes > 0;
     m_rate = m_streaming ? subFramesPerSecond : 0.0;
+    if (m_streaming)
+        m_timingRate = m_rate;
     m_subFrameBytes = subFrameBytes;
     m_epochStart = ClockLocked();
     m_epochFirst = 0;
@@ -232,6 +234,8 @@ void CSimulatedUsbRecorder::ChangeRateLocked(double subFramesPerSecond)
     m_epochFirst = sampled;
     m_epochStart = ClockLocked();
     m_rate = subFramesPerSecond > 0 ? subFramesPerSecond : 0.0;
+    if (m_rate > 0)
+        m_timingRate = m_rate;
     m_dataChanged.notify_all();
 }
 
@@ -252,6 +256,26 @@ uint64_t CSimulatedUsbRecorder::SampledLocked() const
     // Whole sub-frames only: sub-frame k is sampled at time k / rate.
     const double inEpoch = std::floor(static_cast<double>(elapsed) * m_rate / 1e6);
     return m_epochFirst + static_cast<uint64_t>(inEpoch);
+}
+
+double CSimulatedUsbRecorder::SubFrameMicrosecondsLocked(uint64_t index) const
+{
+    if (!(m_timingRate > 0))
+        return static_cast<double>(m_epochStart);
+    return static_cast<double>(m_epochStart) +
+           (static_cast<double>(index) - static_cast<double>(m_epochFirst)) * 1e6 / m_timingRate;
+}
+
+double CSimulatedUsbRecorder::SubFrameSpacingMicrosecondsLocked() const
+{
+    return m_timingRate > 0 ? 1e6 / m_timingRate : 0.0;
+}
+
+double CSimulatedUsbRecorder::ChangeMicrosecondsLocked() const
+{
+    if (m_streaming && m_rate > 0)
+        return SubFrameMicrosecondsLocked(SampledLocked());
+    return static_cast<double>(ClockLocked());
 }
 
 void CSimulatedUsbRecorder::SendBeforeStreamLocked(const std::vector<uint8_t>& bytes)

@@ -7,6 +7,8 @@
 //
 // Every public operation is safe from any thread; the family hooks run with
 // the recorder's lock held.
+#include "platform/usb/SimulatedOutputTrack.h"
+#include "platform/usb/SimulatedSine.h"
 #include "platform/usb/UsbBackend.h"
 
 #include <chrono>
@@ -119,6 +121,28 @@ protected:
     // Bytes the recorder sends before any further sub-frame (a header, a
     // block the host is to drop).
     void SendBeforeStreamLocked(const std::vector<uint8_t>& bytes);
+    // On the recorder's clock, in microseconds: when sub-frame `index` of the
+    // latest stream is sampled (also once it has stopped), the spacing of its
+    // sub-frames, and the moment from which a change the host makes now shows
+    // (the next sub-frame to be sampled while streaming; now otherwise).
+    double SubFrameMicrosecondsLocked(uint64_t index) const;
+    double SubFrameSpacingMicrosecondsLocked() const;
+    double ChangeMicrosecondsLocked() const;
+    // What the track plays at sub-frames first .. first + count - 1 of the
+    // stream, each word through `convert`, down a column of 16-bit words
+    // `stride` bytes apart from `column`.
+    template <typename Convert>
+    void FillTrackColumnLocked(const CSimulatedOutputTrack& track, uint64_t first, uint64_t count, uint8_t* column,
+                               size_t stride, Convert convert) const
+    {
+        track.ForEachWord(SubFrameMicrosecondsLocked(first), SubFrameSpacingMicrosecondsLocked(), count,
+                          [&](uint64_t j, uint16_t word) { simulated_columns::Put16(column + j * stride, convert(word)); });
+    }
+    void FillTrackColumnLocked(const CSimulatedOutputTrack& track, uint64_t first, uint64_t count, uint8_t* column,
+                               size_t stride) const
+    {
+        FillTrackColumnLocked(track, first, count, column, stride, [](uint16_t word) { return word; });
+    }
 
     // The common start of a device-to-host vendor request: false for another
     // request type or a missing buffer; otherwise the reply is zeroed and
@@ -166,6 +190,7 @@ private:
 
     bool m_streaming = false;
     double m_rate = 0;
+    double m_timingRate = 0;        // the latest stream's rate, kept after a stop
     uint32_t m_subFrameBytes = 0;
     uint64_t m_epochStart = 0;      // clock at the start of the current rate
     uint64_t m_epochFirst = 0;      // sub-frames sampled before the current rate

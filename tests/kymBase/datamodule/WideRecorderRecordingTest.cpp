@@ -1,6 +1,6 @@
 // Recordings from the 50-input KYM926 (simulated, model 15): every recorded input
-// holds the simulator's signal of that input, (8 - 0.1 ch) V x sin(2 pi (1 + ch / 4) t),
-// in the recorded block and in the buffer file the block was read back from, with
+// holds the simulator's signal of that input, (8 - 0.1 ch) V x sin(2 pi (1 + ch / 4) t)
+// (input 8, wired to the output, its resting 0 V), in the recorded block and in the buffer file the block was read back from, with
 // inputs above sixteen and across the growth steps of long recordings.
 #include "acquisition/AcquisitionModule.h"
 #include "acquisition/Device.h"
@@ -44,6 +44,10 @@ double InputVolts(uint16_t word)
 std::vector<double> KnownSignal(int channel, size_t count, int oversampling, double subFrameRate)
 {
     std::vector<double> expected(count);
+    // Input 8 is wired to the output, which rests at 0 V (code 32767) here: the
+    // input reads it as its code 32768.
+    if (channel == 7)
+        return std::vector<double>(count, InputVolts(32768));
     for (size_t i = 0; i < count; ++i)
     {
         double sum = 0.0;

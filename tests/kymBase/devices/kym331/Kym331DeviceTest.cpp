@@ -365,13 +365,17 @@ TEST_F(Kym331DeviceTest, RecordingThroughDiscoveryMatchesTheSentWords)
     EXPECT_NEAR(2.5, all[2], 1e-4);
     EXPECT_NEAR(0.0, all[3], 1e-4);
     EXPECT_EQ(0x8000 | 2560, WordAt(Recorder().GetSubFrame(3), 2)); // the flagged word itself
-    // Input 8 is a sine of 8 Hz: both halves were seen.
+    // Input 8 is wired to output 1: it reads the 2.5 V output 1 holds, within a
+    // code of the input (20 V / 65535).
+    for (size_t s = 0; s < samples; ++s)
+        ASSERT_NEAR(2.5, all[s * words + 1], 1e-3) << s;
+    // Input 1 is a sine of 1 Hz: both halves were seen.
     double lowest = 1e9;
     double highest = -1e9;
     for (size_t s = 0; s < samples; ++s)
     {
-        lowest = std::min<double>(lowest, all[s * words + 1]);
-        highest = std::max<double>(highest, all[s * words + 1]);
+        lowest = std::min<double>(lowest, all[s * words]);
+        highest = std::max<double>(highest, all[s * words]);
     }
     EXPECT_LT(lowest, -3.0);
     EXPECT_GT(highest, 3.0);

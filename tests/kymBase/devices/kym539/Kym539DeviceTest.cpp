@@ -142,9 +142,11 @@ TEST(Kym539SegmentsTest, WaveformsBecomeSegmentTables)
     step.m_pulse_count = 4;
     step.m_inter_train = 0.0f;
     ASSERT_TRUE(CKym539Device::BuildSegments(step, table, count));
-    EXPECT_EQ(6, count); // 4 steps, the time off, the (empty) interval
-    EXPECT_FLOAT_EQ(1.5f, table[1].level);
-    EXPECT_FLOAT_EQ(2.5f, table[3].level);
+    EXPECT_EQ(9, count); // 4 steps each with its time off, the (empty) interval
+    EXPECT_FLOAT_EQ(1.5f, table[2].level);
+    EXPECT_FLOAT_EQ(2.5f, table[6].level);
+    EXPECT_FLOAT_EQ(0.0f, table[1].level); // the time off at the off level
+    EXPECT_NEAR(0.01f, table[1].duration, 1e-6);
 
     // A custom waveform of 40 pairs: 32 segments, levels and durations cut to the output.
     CDacChannelSettings custom = Kym539Settings(CDacChannelSettings::MODE_CUSTOM_TIME_VOLTAGE);

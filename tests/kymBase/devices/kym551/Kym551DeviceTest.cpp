@@ -448,10 +448,12 @@ TEST_F(Kym551DeviceTest, RecordingMatchesTheWordsSentAndTheStatusWord)
     CKym551Device device(0);
     ConfigureAll(device, true, true, true, 2);
     ASSERT_EQ(1, device.GetOversampling());
-    // Output 2 plays 10 mA; it reports leaving its compliance.
+    // Output 2 plays a pulse of 10 mA 1 ms after the start, in the first scan
+    // the host keeps; it reports leaving its compliance.
     CDacChannelSettings& current = device.GetOutputChannels()[1].GetSettings();
     current.m_mode = CDacChannelSettings::MODE_HV_TRAIN;
     current.m_amplitude = 10.0f;
+    current.m_delay = 0.001f;
     current.m_pulse_width = 0.001f;
     current.m_off_time = 0.002f;
     Recorder().SetCurrentInCompliance(false);

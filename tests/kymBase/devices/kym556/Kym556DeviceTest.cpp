@@ -10,6 +10,7 @@
 #include "devices/ostra/OstraHelper.h"
 #include "platform/usb/SimulatedKym55xRecorder.h"
 
+#include "support/PulseTrainSettings.h"
 #include "support/RecorderDriverFixture.h"
 
 #include <gtest/gtest.h>
@@ -361,6 +362,10 @@ TEST_F(Kym55xDeviceTest, RecordsThroughDiscoveryEndToEnd)
     // 1000 samples/s: both floors at 1000, so one sub-frame per sample.
     Configure(*device, 1000, 2, true, true);
     ASSERT_EQ(1, device->GetOversampling());
+    // S1 starts with the sampling (the start word's bit 0): ten pulses of 2 V,
+    // 5 ms wide at 20 Hz, so that its words change.
+    SetPulseTrain(device->GetOutputChannels()[0].GetSettings(), CDacChannelSettings::MODE_TRAIN, 2.0f, 0.005f, 20.0f,
+                  10);
     std::vector<float> all;
     {
         CClockStepper stepper(Recorder(), 100000);
@@ -394,6 +399,12 @@ TEST_F(Kym55xDeviceTest, RecordsThroughDiscoveryEndToEnd)
         ASSERT_NEAR(7.5 * (out - 0x8010) / (0xC020 - 0x8010), all[3 * s + 1], 1e-3) << s;
         ASSERT_EQ(static_cast<float>(sub[4]), all[3 * s + 2]) << s;
     }
+    // By hand: the pulses start one 50 us tick after the start (a delay of 0
+    // is sent as one tick), so samples 1 to 5 of each 50 show 2 V: code
+    // 1.0009765625 x (17 x 65535 / 30 + 16) = 37156, 7.5 x 4372 / 16400 V.
+    EXPECT_NEAR(7.5 * 4372 / 16400, all[3 * 3 + 1], 1e-3);
+    EXPECT_NEAR(7.5 * 4372 / 16400, all[3 * 55 + 1], 1e-3);
+    EXPECT_NEAR(0.0, all[3 * 6 + 1], 1e-3);
 
     Recorder().ClearRequestLog();
     EXPECT_EQ(0, device->StopSweep());
@@ -1022,6 +1033,9 @@ TEST_F(Kym55xDeviceTest, TheCurrentOutputAndTheDigitalInputKeepOneWordEach)
     m_settings.m_din_settings.at(0).SetModeIndex(0);
     m_settings.UpdateChannelMasks(false);
     m_settings.m_speed = 10000;
+    // The HVS starts with the sampling: pulses of 0.5 mA, 2 ms wide at 100 Hz.
+    m_settings.m_start_outputs = 0x4;
+    SetPulseTrain(m_settings.m_output_settings.at(2), CDacChannelSettings::MODE_TRAIN, 0.5f, 0.002f, 100.0f, 5);
     ASSERT_EQ(0, device.DeviceSetup(m_settings, 4096, 1));
     ASSERT_EQ(1, device.GetOversampling());
     ASSERT_EQ(3, device.GetActiveTotal());
@@ -1052,6 +1066,11 @@ TEST_F(Kym55xDeviceTest, TheCurrentOutputAndTheDigitalInputKeepOneWordEach)
         ASSERT_NEAR((sub[2] | (sub[3] << 8)) / 400.0, all[3 * s + 1], 1e-3) << s;
         ASSERT_EQ(static_cast<float>(sub[4]), all[3 * s + 2]) << s;
     }
+    // By hand: 0.5 mA of the 1 mA output is code 200 of 400; the pulses lie
+    // 50 us after the start and every 10 ms (100 sub-frames at 10 kHz).
+    EXPECT_NEAR(0.5, all[3 * 10 + 1], 1e-3);
+    EXPECT_NEAR(0.5, all[3 * 115 + 1], 1e-3);
+    EXPECT_NEAR(0.0, all[3 * 30 + 1], 1e-3);
     EXPECT_EQ(0, device.Stop());
 }
 

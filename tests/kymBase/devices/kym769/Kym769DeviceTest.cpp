@@ -511,7 +511,7 @@ TEST_F(Kym769DeviceTest, RecordingThroughDiscoveryMatchesTheSentWords)
     CAcquisitionSettings settings;
     ASSERT_EQ(0, module.GetDeviceAcquisitionSettings(settings));
     settings.SetSpeed(2000);
-    settings.SetAnalogChannelBits(0xA5); // inputs 1, 3, 6 and 8
+    settings.SetAnalogChannelBits(0x65); // inputs 1, 3, 6 and 7 (8 is wired to output 1)
     settings.SetOutputChannelBits(0x04); // output 3 recorded
     ASSERT_EQ(0, module.DeviceSetup(settings, 100));
     int pressure = 0;
@@ -521,7 +521,7 @@ TEST_F(Kym769DeviceTest, RecordingThroughDiscoveryMatchesTheSentWords)
     std::vector<float> all;
     ASSERT_NO_FATAL_FAILURE(ReadThroughModule(module, 5, 2000, all));
     // Each frame: the four inputs in order, then the output (parked at 0 V).
-    const int inputs[] = {0, 2, 5, 7};
+    const int inputs[] = {0, 2, 5, 6};
     for (size_t f = 0; f < 2000; ++f)
     {
         const std::vector<uint8_t> sent = Recorder().GetSubFrame(f);

@@ -6,6 +6,7 @@
 #include "platform/usb/SimulatedMu5Recorder.h"
 
 #include "acquisition/AcquisitionModule.h"
+#include "support/PulseTrainSettings.h"
 #include "support/RecorderDriverFixture.h"
 #include "Mu5TestHost.h"
 
@@ -580,8 +581,14 @@ TEST_F(Mu5DeviceTest, RecordsThroughDiscoveryEndToEnd)
     auto* device = dynamic_cast<CkymMU5Device*>(module.GetPrimaryDevice());
     ASSERT_NE(nullptr, device);
     EXPECT_EQ(47, device->GetModel());
-    // Two BNC inputs, S1 and the HVS recorded, the digital input: five words a frame.
+    // Two BNC inputs, S1 and the HVS recorded, the digital input: five words a
+    // frame. S1 plays ten pulses of 3 V, 5 ms wide at 50 Hz, the HVS ten of
+    // 5 mA, 2 ms wide at 100 Hz, both started with the sampling.
     Record(*device, 1000, {2, 3}, {0, 2}, true);
+    SetPulseTrain(m_settings.m_output_settings.at(0), CDacChannelSettings::MODE_TRAIN, 3.0f, 0.005f, 50.0f, 10);
+    SetPulseTrain(m_settings.m_output_settings.at(2), CDacChannelSettings::MODE_HV_TRAIN, 5.0f, 0.002f, 100.0f, 10);
+    m_settings.m_start_outputs = 0x5;
+    ASSERT_EQ(0, device->DeviceSetup(m_settings, 4096, 1));
     ASSERT_EQ(1, device->GetOversampling());
     ASSERT_EQ(0, device->PreStartSetup(nullptr));
     ASSERT_EQ(0, device->StartDevice(0));
@@ -605,12 +612,21 @@ TEST_F(Mu5DeviceTest, RecordsThroughDiscoveryEndToEnd)
     {
         const float* v = &all[5 * i];
         // BNC: 0 -> -10 V, 65535 -> 10 V.
-        for (int c = 0; c < 2; ++c)
-            ASSERT_NEAR(-10.0 + CSimulatedMu5Recorder::AnalogWord(2 + c, i) * 20.0 / 65535.0, v[c], 1e-4) << i;
-        // S1: the recorder's zero code 0x8000 is 0 V, its span 0xC000 7.5 V.
-        ASSERT_NEAR((CSimulatedMu5Recorder::OutputWord(0, i) - 32768.0) * 7.5 / 16384.0, v[2], 1e-4) << i;
-        // HVS: 32768 -> 0 mA, 32868 -> 1 mA.
-        ASSERT_NEAR((CSimulatedMu5Recorder::OutputWord(2, i) - 32768.0) / 100.0, v[3], 1e-3) << i;
+        ASSERT_NEAR(-10.0 + CSimulatedMu5Recorder::AnalogWord(2, i) * 20.0 / 65535.0, v[0], 1e-4) << i;
+        // S1: the recorder's zero code 0x8000 is 0 V, its span 0xC000 7.5 V. Its
+        // pulses start one 0.1 ms step after the start (a delay of 0 is sent as
+        // one step): sample i at i ms lies in pulse k for 20 k + 0.1 <= i < 20 k
+        // + 5.1. 3 V is code 18 x 65535 / 30 = 39321 (2.99973 V), 0 V between
+        // the pulses code 32767 (-0.00046 V).
+        const bool s1Pulse = i < 200 && i % 20 >= 1 && i % 20 <= 5;
+        ASSERT_NEAR(s1Pulse ? (39321 - 32768.0) * 7.5 / 16384.0 : 0.0, v[2], 1e-3) << i;
+        // The second BNC input is wired to S1: it reads S1's voltage within a code.
+        ASSERT_NEAR(s1Pulse ? (39321 - 32768.0) * 7.5 / 16384.0 : 0.0, v[1], 1e-3) << i;
+        // HVS: 32768 -> 0 mA, 32868 -> 1 mA. 5 mA is 1812 of 4096 in the
+        // 11.3 mA range (4.999 mA, read back as the code below, 4.99 mA); its
+        // pulses lie at 10 k + 0.05 <= i < 10 k + 2.05 ms.
+        const bool hvsPulse = i < 100 && i % 10 >= 1 && i % 10 <= 2;
+        ASSERT_NEAR(hvsPulse ? 4.99 : 0.0, v[3], 1e-3) << i;
         // The digital input is the word's low byte.
         ASSERT_EQ(static_cast<float>(i % 256), v[4]) << i;
     }
