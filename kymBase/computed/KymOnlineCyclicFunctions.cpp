@@ -83,12 +83,18 @@ float CKymOnlineRateData::CountBeatAt(int64_t position)
 
 void CKymOnlineRateData::Count(int64_t at)
 {
-    // The first interval counts from the start. A beat too soon after the last counted
-    // one (a second peak of the same beat) is not counted, and the next interval runs
-    // on from the last counted beat. A beat after too long a pause is not counted
-    // either, but the next interval is measured from it: measuring on from the last
-    // counted beat would only make every later interval longer still, and the rate
-    // would never count again.
+    // The first beat only starts the first interval: an interval "from the start" of
+    // the block is no interval any heart had, so there is no rate until the second
+    // beat. A beat too soon after the last counted one (a second peak of the same
+    // beat) is not counted, and the next interval runs on from the last counted beat.
+    // A beat after too long a pause is not counted either, but the next interval is
+    // measured from it: measuring on from the last counted beat would only make every
+    // later interval longer still, and the rate would never count again.
+    if (m_c == 0)
+    {
+        m_c = at;
+        return;
+    }
     const double interval = static_cast<double>(at - m_c);
     m_last_interval = interval;
     if (m_min_interval < interval && interval < m_max_interval)

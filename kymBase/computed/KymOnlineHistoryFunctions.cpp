@@ -126,11 +126,7 @@ float CKymOnlineQRSrate::Calculate(const float* frame)
     const CQrsDetector& qrs = *m_detector.Qrs();
     if (qrs.AcceptedR() >= 0 && qrs.AcceptedHeight() >= m_least_height)
     {
-        // The first beat has no interval: its rate "from the start" would be no rate.
-        const float rate = m_counter->CountBeatAt(qrs.AcceptedR() + 1);
-        if (m_counted_any)
-            m_output = rate;
-        m_counted_any = true;
+        m_output = m_counter->CountBeatAt(qrs.AcceptedR() + 1);
     }
     return m_output;
 }

@@ -88,5 +88,4 @@ private:
     CKymOnlineRateData* m_counter = nullptr;
     double m_least_height = 0.0;
     float m_output = 0.0f;
-    bool m_counted_any = false;
 };

@@ -61,7 +61,7 @@ std::vector<float> ExpectedDerivative(const std::vector<float>& x, double rate)
 }
 
 // Beats per minute at each rise above RECORDED_UPPER after a fall below RECORDED_LOWER; the first
-// interval counts from the start of the recording.
+// rise only starts the first interval.
 std::vector<float> ExpectedRate(const std::vector<float>& x, double rate)
 {
     std::vector<float> out;
@@ -73,7 +73,8 @@ std::vector<float> ExpectedRate(const std::vector<float>& x, double rate)
         const float t = x[static_cast<size_t>(n - 1)];
         if (low && t > RECORDED_UPPER)
         {
-            value = rate * 60.0 / static_cast<double>(n - last);
+            if (last > 0)
+                value = rate * 60.0 / static_cast<double>(n - last);
             last = n;
         }
         if (t < RECORDED_LOWER)

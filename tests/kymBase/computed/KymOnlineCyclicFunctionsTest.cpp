@@ -54,13 +54,14 @@ using namespace cyclictest;
 TEST(KymOnlineCyclicFunctions, RateOfASquareWave)
 {
     // U = 1, D = 0, period 50 at 1000 Hz: rises at samples 26, 76, 126 ...; the first
-    // counted from the start: 60000 / 26, then 60000 / 50 = 1200.
+    // rise only starts the first interval (no rate from the block's start), then
+    // 60000 / 50 = 1200.
     CCompChannelSettings d = CyclicDefinition(0, 1000.0, 1.0, 0.0);
     CKymOnlineRateData rate(d);
     const std::vector<double> out = CyclicRun(rate, 200, CyclicSquare(50), [](int) { return 0.0f; });
     EXPECT_EQ(out[25], 0.0);
-    EXPECT_NEAR(out[26], 60000.0 / 26.0, 1e-3);
-    EXPECT_NEAR(out[75], 60000.0 / 26.0, 1e-3);
+    EXPECT_EQ(out[26], 0.0);
+    EXPECT_EQ(out[75], 0.0);
     for (int n = 76; n <= 200; ++n)
         ASSERT_NEAR(out[static_cast<size_t>(n)], 1200.0, 1e-3) << n;
     EXPECT_EQ(rate.GetLastInterval(), 50.0);
@@ -82,11 +83,11 @@ TEST(KymOnlineCyclicFunctions, RateLimits)
         double interval; // last interval
     };
     const Rise rises[] = {
-        {100, 0.0, 100},              // too short: not counted, still measured from 0
-        {300, 200.0, 300},            // 60000 / 300
-        {450, 200.0, 150},            // too short
-        {700, 150.0, 400},            // measured from 300
-        {900, 150.0, 200},            // exactly 200: refused
+        {100, 0.0, 0},                // the first: starts the first interval
+        {300, 0.0, 200},              // exactly 200: refused, still measured from 100
+        {450, 60000.0 / 350, 350},    // measured from 100
+        {700, 240.0, 250},            // 60000 / 250
+        {900, 240.0, 200},            // exactly 200: refused
         {902, 60000.0 / 202, 202},    // counted
         {2902, 60000.0 / 202, 2000},  // exactly 2000: refused, measured on from here
         {2904, 60000.0 / 202, 2},     // too short

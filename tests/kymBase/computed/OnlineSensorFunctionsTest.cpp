@@ -444,8 +444,8 @@ TEST(OnlineSensorFunctions, ResultChannelsReadTheLatestResult)
 // The rate is fed by the beat detector. Signal at 100 Hz: a ramp 1..6..0 to start
 // the detector, flat to sample 40, then six triangular beats (steps of 2 up to 8 and
 // down) every 50 samples. Detector and rate outputs computed once with numpy from
-// their step rules; the rates are 6000 / 46 for the first beat (counted from the
-// start) and 6000 / 50 = 120 per minute after it.
+// their step rules; the first beat only starts the first interval (no rate from the
+// start), then 6000 / 50 = 120 per minute.
 TEST(OnlineSensorFunctions, QrsRateFromTheBeatDetector)
 {
     if (!IsOnlineFunctionAvailable(1, 0))
@@ -467,7 +467,7 @@ TEST(OnlineSensorFunctions, QrsRateFromTheBeatDetector)
     }
     for (size_t i = 0; i < signal.size(); ++i)
     {
-        const float expected = i < 45 ? 0.0f : i < 95 ? static_cast<float>(6000.0 / 46.0) : 120.0f;
+        const float expected = i < 95 ? 0.0f : 120.0f;
         ASSERT_EQ(rig.Step(signal[i]), expected) << "sample " << i;
     }
 }
