@@ -6,11 +6,17 @@ double UpdateBeatDetector(CBeatDetector& s, double x)
 {
     const float step = static_cast<float>(std::fabs(x - static_cast<double>(s.m_x_prev)));
     // An isolated jump beyond everything seen so far is an artefact: skip it and keep
-    // comparing with the last accepted sample. A limit of 0 (a flat stretch: no step
-    // seen yet, or four equal samples) would skip every later sample and leave the
-    // detector deaf for good, so it stops nothing.
-    if (s.m_accepted > 0 && s.m_jump_limit > 0.0f && step > s.m_jump_limit)
+    // comparing with the last accepted sample. Only an isolated one: on a quiet
+    // baseline the limit is tiny, and skipping every sample that stays away from the
+    // last accepted one would skip each QRS whole and find no beat at all. A limit
+    // of 0 (a flat stretch: no step seen yet, or four equal samples) would skip every
+    // later sample, so it stops nothing.
+    if (s.m_accepted > 0 && s.m_jump_limit > 0.0f && step > s.m_jump_limit && s.m_skipped == 0)
+    {
+        ++s.m_skipped;
         return static_cast<double>(s.m_y1);
+    }
+    s.m_skipped = 0;
     ++s.m_accepted;
 
     double product = 0.0;

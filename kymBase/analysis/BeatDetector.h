@@ -13,9 +13,11 @@ struct CBeatDetector
     float m_y1 = 0.0f, m_y2 = 0.0f;                            // previous output (twice)
     int32_t m_accepted = 0;                                    // accepted-sample count
     float m_jump_limit = 0.0f;                                 // steps above it are skipped
+    int32_t m_skipped = 0;                                     // samples skipped in a row
 };
 
 // One detector step: takes x into the state and returns the detection value. A sample
 // whose step from the last accepted one exceeds the jump limit is not taken and the
-// previous value is returned.
+// previous value is returned, unless the sample before it was skipped too: then the
+// signal stayed there, and the change is taken.
 double UpdateBeatDetector(CBeatDetector& detector, double x);

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "analysis/CompChannelSettings.h"
@@ -43,6 +45,43 @@ TEST(KymOnlineMOBD_ECGData, JumpLimitGrowsThenSlides)
     EXPECT_FLOAT_EQ(detector.m_x_prev, static_cast<float>(x));
     UpdateBeatDetector(detector, x + 104.0);
     EXPECT_EQ(detector.m_accepted, accepted + 1);
+    // A jump that stays is no artefact: its first sample is skipped, the next taken.
+    const float level = detector.m_x_prev;
+    UpdateBeatDetector(detector, level + 1000.0);
+    EXPECT_FLOAT_EQ(detector.m_x_prev, level);
+    UpdateBeatDetector(detector, level + 1001.0);
+    EXPECT_FLOAT_EQ(detector.m_x_prev, level + 1001.0f);
+    EXPECT_EQ(detector.m_accepted, accepted + 2);
+}
+
+// A clean ECG on a quiet baseline: 1 kHz, noise of +-1e-4 mV, a QRS every 800 ms that
+// rises 1 mV in 20 ms and falls back in 20. By hand, the product of four steps of the
+// QRS (0.05 mV each) gives 10000 x 0.05^4 = 0.0625 at every beat, where the baseline
+// gives at most 10000 x (2e-4)^4 = 1.6e-11 plus its memory of earlier values. The
+// baseline's tiny steps must not make every QRS sample count as an artefact.
+TEST(KymOnlineMOBD_ECGData, HearsEveryBeatOfACleanEcg)
+{
+    CCompChannelSettings d;
+    CKymOnlineMOBD_ECGData detector(d);
+    uint32_t seed = 12345;
+    auto noise = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return (static_cast<double>(seed >> 8) / 16777216.0 - 0.5) * 2e-4;
+    };
+    const int period = 800, beats = 10;
+    for (int b = 0; b < beats; ++b)
+    {
+        double peak = 0.0;
+        for (int i = 0; i < period; ++i)
+        {
+            const int q = i - 400; // the QRS spans samples 400 to 440 of each period
+            const double qrs = q >= 0 && q <= 20 ? q * 0.05 : q > 20 && q <= 40 ? (40 - q) * 0.05 : 0.0;
+            const double out = UpdateBeatDetector(detector, qrs + noise());
+            if (q >= 0 && q <= 60)
+                peak = std::max(peak, out);
+        }
+        EXPECT_GT(peak, 0.05) << "beat " << b;
+    }
 }
 
 TEST(KymOnlineMOBD_ECGData, NotANumberIsNotRejected)
