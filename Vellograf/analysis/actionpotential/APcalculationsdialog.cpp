@@ -633,9 +633,11 @@ void CAPcalculationsdialog::AnalyzeFileBlocks()
     // The averaged mode leaves one window per block even where nothing was measured.
     const size_t count = std::min(rows.size(), windows.size());
     // The walk's last "Analyzing Block" would read as a walk still under way.
-    m_status_text->SetLabel(wxString::Format(_("Completed Analysis: %d blocks, %d action potentials."),
-                                             static_cast<int>(module.GetBlockList().size()),
-                                             static_cast<int>(count)));
+    const auto blocks = static_cast<int>(module.GetBlockList().size());
+    const auto found = static_cast<int>(count);
+    m_status_text->SetLabel(
+        wxString::Format(wxPLURAL("Completed Analysis: %d block, ", "Completed Analysis: %d blocks, ", blocks), blocks) +
+        wxString::Format(wxPLURAL("%d action potential.", "%d action potentials.", found), found));
     if (count == 0)
         return;
     m_results.assign(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(count));

@@ -589,7 +589,7 @@ TEST_F(APcalculationsdialogTest, FileWithTheDefaultsGivesEveryAPOfEveryBlock)
             EXPECT_DOUBLE_EQ(d->m_results[static_cast<size_t>(j)][5], 60.0) << j; // the apex
         }
         EXPECT_EQ(d->m_status_text->GetLabel(),
-                  wxString::Format("Completed Analysis: 1 blocks, %d action potentials.", rows));
+                  wxString::Format("Completed Analysis: 1 block, %d action potential%s.", rows, rows > 1 ? "s" : ""));
         // The selected AP's 20 samples (20 ms at 1 kHz) and their average are drawn.
         EXPECT_EQ(d->m_selected_series.size(), 20u);
         EXPECT_EQ(d->m_average_series.size(), 20u);
