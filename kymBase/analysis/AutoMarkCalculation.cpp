@@ -188,6 +188,22 @@ struct CQueueStretch
             ++i;
         return i;
     }
+    // Whether the detection's last crossing before i rose to the upper threshold (a cycle
+    // under way at i) rather than fell to the lower one; at or above the upper threshold
+    // at i itself counts too. Without samples before i, no cycle is under way.
+    bool InsideCycleAt(int64_t i) const
+    {
+        if (i < r.stop && Det(i) >= upper)
+            return true;
+        for (int64_t k = std::min(i, r.stop) - 1; k >= r.offset; --k)
+        {
+            if (Det(k) >= upper)
+                return true;
+            if (Det(k) < lower)
+                return false;
+        }
+        return false;
+    }
     // Past the samples not below the lower threshold.
     int64_t SkipNotBelowLower(int64_t i) const
     {
@@ -380,8 +396,14 @@ int32_t CAutoMarkCalculation::FindCycles(const CAutoMarkQueue& data, const CAuto
     auto value = [&q](int64_t i) { return q.Value(i); };
     const float upper = q.upper, lower = q.lower;
 
-    int64_t i = q.SkipBelowUpper(r.start);
-    int64_t u = r.start, w = r.start, barrier = r.start;
+    // A window holds one rise of the detection: a stretch that begins between cycles
+    // opens its first window at the first rise, one that begins inside a cycle at its
+    // start. Opening it at start whatever came before would let the samples before the
+    // first rise hold a whole earlier cycle, and the window two peaks, of which the
+    // first is taken and the second lost.
+    const bool insideCycle = q.InsideCycleAt(r.start);
+    int64_t i = insideCycle ? r.start : q.SkipBelowUpper(r.start);
+    int64_t u = insideCycle ? r.start : i, w = r.start, barrier = r.start;
     int found = 0;
     float floor = PEAK_FLOOR;
     while (i < r.stop)

@@ -44,7 +44,8 @@ wxDateTime APPlusWholeMilliseconds(const wxDateTime& t, double seconds)
 {
     if (!t.IsValid() || !std::isfinite(seconds))
         return t;
-    return t + wxTimeSpan::Milliseconds(static_cast<wxLongLong_t>(std::trunc(seconds * 1000.0)));
+    // Whole microseconds first, so that 3.33 s computed as 3.3299999 s stays 3.330.
+    return t + wxTimeSpan::Milliseconds(static_cast<wxLongLong_t>(std::trunc(std::round(seconds * 1.0e6) / 1000.0)));
 }
 
 wxStaticText* APLabel(wxWindow* parent, const wxString& text)
@@ -245,6 +246,9 @@ void CAPcalculationsdialog::CreateControls()
     references.Add(_("Peak") + wxS(" -"));
     references.Add(_("Stimulus") + wxS(" -"));
     m_reference_combo = combo(ID_PEAK_START_RULE, references, editable);
+    // "File" is the data analysed at first: its windows are placed before each peak, as
+    // the selection's are, not one at each block's start.
+    m_reference_combo->SetSelection(1);
     r->Add(m_reference_combo, 1, at, 3);
     m_offset_spin = real(ID_WINDOW_OFFSET, wxS("10"), 0.0, 1000000.0, 10.0);
     r->Add(m_offset_spin, 0, at, 3);
@@ -565,13 +569,13 @@ void CAPcalculationsdialog::FindActionPotentials()
     const SActionPotentialSelection found = ::FindActionPotentials(m_calc_data, m_data, signals, m_rate, first, last);
     const CDisplayState& state = DisplayState();
     const double R = m_rate > 0.0f ? m_rate : 1.0;
-    const double displayStart = m_document ? m_document->GetDisplayStartTime() : 0.0;
+    // The display's origin is the time of its first sample: the selection counts from it.
     const double startSeconds = ChartPositionOfRangeIndex(m_range, found.start) / state.m_sampling_rate;
     // The marks count display points.
     auto ChartPoint = [this](int64_t index) {
         return static_cast<int32_t>(std::lround(ChartPositionOfRangeIndex(m_range, static_cast<double>(index))));
     };
-    m_range_start_datetime = APPlusWholeMilliseconds(state.m_recording_start, displayStart + startSeconds);
+    m_range_start_datetime = APPlusWholeMilliseconds(state.m_recording_start, startSeconds);
     m_range_duration = (found.end - found.start) / R;
     m_longest_window = found.longest;
 
@@ -628,6 +632,12 @@ void CAPcalculationsdialog::AnalyzeFileBlocks()
     m_range_start_datetime = module.GetStartTime();
     // The averaged mode leaves one window per block even where nothing was measured.
     const size_t count = std::min(rows.size(), windows.size());
+    // The walk's last "Analyzing Block" would read as a walk still under way.
+    const auto blocks = static_cast<int>(module.GetBlockList().size());
+    const auto found = static_cast<int>(count);
+    m_status_text->SetLabel(
+        wxString::Format(wxPLURAL("Completed Analysis: %d block, ", "Completed Analysis: %d blocks, ", blocks), blocks) +
+        wxString::Format(wxPLURAL("%d action potential.", "%d action potentials.", found), found));
     if (count == 0)
         return;
     m_results.assign(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(count));

@@ -63,7 +63,8 @@ void CAPcalculationsdialog::UpdateAPGraph()
 {
     wxBusyCursor busy;
     const int count = static_cast<int>(std::min(m_results.size(), m_windows.size()));
-    if (m_data.empty() || count < 2)
+    // One AP is drawn like many.
+    if (m_data.empty() || count < 1)
     {
         if (count > 0)
             UpdateResultsTable();

@@ -94,11 +94,12 @@ const wxString& LymphHelpPage()
 }
 
 // t plus whole milliseconds of `seconds` (truncated); an invalid time stays invalid.
+// Whole microseconds first, so that 3.33 s computed as 3.3299999 s stays 3.330.
 wxDateTime PlusWholeMilliseconds(const wxDateTime& t, double seconds)
 {
     if (!t.IsValid() || !std::isfinite(seconds))
         return t;
-    return t + wxTimeSpan::Milliseconds(static_cast<wxLongLong_t>(std::trunc(seconds * 1000.0)));
+    return t + wxTimeSpan::Milliseconds(static_cast<wxLongLong_t>(std::trunc(std::round(seconds * 1.0e6) / 1000.0)));
 }
 
 wxStaticText* SettingsLabel(wxWindow* parent, const wxString& text)
@@ -377,10 +378,9 @@ void CLymphContractionsCalcDialog::AnalyzeSelection()
     m_cycles = FindLymphCycles(m_calc_data, m_data, m_derivative.smoothed, m_rate, m_upper_threshold,
                                m_lower_threshold, first, last);
     const double R = m_rate > 0.0f ? m_rate : 1.0;
-    const double displayStart = m_document ? m_document->GetDisplayStartTime() : 0.0;
+    // The display's origin is the time of its first sample: the selection counts from it.
     const double startSeconds = ChartPositionOfRangeIndex(m_range, m_cycles.start) / state.m_sampling_rate;
-    m_range_start_datetime = PlusWholeMilliseconds(state.m_recording_start,
-                                                   displayStart + static_cast<float>(startSeconds));
+    m_range_start_datetime = PlusWholeMilliseconds(state.m_recording_start, startSeconds);
     m_range_duration = static_cast<float>((m_cycles.end - m_cycles.start) / R);
 
     const int count = static_cast<int>(m_cycles.rows.size());
@@ -442,7 +442,8 @@ void CLymphContractionsCalcDialog::UpdateGraph()
     m_graph_update_requested = false;
     wxBusyCursor busy;
     const int rows = static_cast<int>(m_results.size());
-    if (m_data.empty() || rows < 2 || m_window_length < 1)
+    // One cycle is a result like any other: it is drawn too.
+    if (m_data.empty() || rows < 1 || m_window_length < 1)
     {
         if (rows > 0)
             UpdateResultsTable();

@@ -92,6 +92,18 @@ wxRichTextAttr WithoutEmptyNames(wxRichTextAttr attr)
     return attr;
 }
 
+// What `own` sets beyond `style` (a style merged with its base chain): the
+// attributes it lacks or gives other values. The paragraph's place in a list and
+// its page break stay its own, as the writer derives those styles itself.
+wxRichTextAttr BeyondStyle(const wxRichTextAttr& own, const wxRichTextAttr& style)
+{
+    wxRichTextAttr beyond;
+    beyond.Apply(own, &style);
+    beyond.RemoveFlag(wxTEXT_ATTR_PARAGRAPH_STYLE_NAME | wxTEXT_ATTR_CHARACTER_STYLE_NAME |
+                      wxTEXT_ATTR_LIST_STYLE_NAME | wxTEXT_ATTR_BULLET_NUMBER | wxTEXT_ATTR_PAGE_BREAK);
+    return beyond;
+}
+
 bool HasName(const wxRichTextAttr& attr, long flag)
 {
     return attr.HasFlag(flag) && !(flag == wxTEXT_ATTR_PARAGRAPH_STYLE_NAME ? attr.GetParagraphStyleName()
@@ -389,6 +401,36 @@ bool wxAutomaticStylesHelper::EnsureStylesAreNamed(int flags)
             sheetChanged = sheetChanged || created;
             wxASSERT(autostyles_detail::HasName(para->GetAttributes(), wxTEXT_ATTR_PARAGRAPH_STYLE_NAME));
             wxASSERT(def->GetStyle().GetListStyleName().empty());
+        }
+        else if (own.GetFlags() != 0 && own.GetListStyleName().empty())
+        {
+            // A styled paragraph that the user aligned or indented by itself: its style
+            // alone would lose that, so it gets an automatic style on the named style.
+            const wxString name = own.GetParagraphStyleName();
+            wxRichTextParagraphStyleDefinition* current = styleSheet->FindParagraphStyle(name, true);
+            if (current &&
+                autostyles_detail::BeyondStyle(own, current->GetStyleMergedWithBase(styleSheet)).GetFlags() != 0)
+            {
+                const wxString root = IsAutomaticStyle(name) ? current->GetBaseStyle() : name;
+                wxRichTextParagraphStyleDefinition* rootDef =
+                    root.empty() ? nullptr : styleSheet->FindParagraphStyle(root, true);
+                if (root.empty() || rootDef)
+                {
+                    const wxRichTextAttr beyond = autostyles_detail::BeyondStyle(
+                        own, rootDef ? rootDef->GetStyleMergedWithBase(styleSheet) : wxRichTextAttr());
+                    bool created = false;
+                    wxRichTextParagraphStyleDefinition* def =
+                        FindOrCreateAutoParagraphStyle(styleSheet, beyond, root, created);
+                    wxRichTextAttr merged = def->GetStyleMergedWithBase(styleSheet);
+                    if (own.HasFlag(wxTEXT_ATTR_BULLET_NUMBER))
+                        merged.SetBulletNumber(own.GetBulletNumber());
+                    if (own.HasFlag(wxTEXT_ATTR_PAGE_BREAK))
+                        merged.SetPageBreak(own.HasPageBreak());
+                    para->SetAttributes(merged);
+                    modified = true;
+                    sheetChanged = sheetChanged || created;
+                }
+            }
         }
 
         for (wxRichTextObjectList::compatibility_iterator child = para->GetChildren().GetFirst(); child;

@@ -564,7 +564,8 @@ bool wxRichTextODTHandler::OutputBuffer(wxRichTextParagraphLayoutBox* box, wxTex
         auto* para = wxDynamicCast(node->GetData(), wxRichTextParagraph);
         if (!para)
             continue;
-        if (para->GetAttributes().GetParagraphStyleName() == wxT("HTML"))
+        const wxString paraStyle = para->GetAttributes().GetParagraphStyleName();
+        if (paraStyle == wxT("HTML") || paraStyle.StartsWith(wxT("HTML + ")))
             continue;
         const bool takenOver = IsTakenOverBySpecialObject(para);
         const wxRichTextAttr attr = para->GetCombinedAttributes(false);

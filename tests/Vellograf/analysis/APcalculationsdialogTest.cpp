@@ -166,6 +166,8 @@ TEST_F(APcalculationsdialogTest, NewRecordShowsTheDefaults)
     EXPECT_EQ(d->m_data_combo->GetValue(), "File");
     EXPECT_EQ(d->m_ap_type_combo->GetSelection(), 0);
     EXPECT_EQ(d->m_peak_start_combo->GetSelection(), 0);
+    // "File" places its windows before each peak ("Peak -"), as "Selection" does.
+    EXPECT_EQ(d->m_reference_combo->GetValue(), "Peak -");
     EXPECT_EQ(d->m_peak_stop_combo->GetCount(), 7u);
     EXPECT_EQ(d->m_sensitivity_spin->GetValue(), 2);
     EXPECT_EQ(d->m_length_spin->GetValue(), 20);
@@ -180,7 +182,7 @@ TEST_F(APcalculationsdialogTest, NewRecordShowsTheDefaults)
     // The record as saved: AP channel 0, no stimulus, the table's defaults.
     EXPECT_EQ(d->m_calc_data.m_channels, (std::vector<int32_t>{0, -1}));
     EXPECT_EQ(d->m_calc_data.m_parameters,
-              (std::vector<double>{2, 2, 30, 60, 90, 0, 0, 0, 10, 20, 0, 0, 10, 1, 0, 100000, 0, 100000, 0}));
+              (std::vector<double>{2, 2, 30, 60, 90, 0, 0, 0, 10, 20, 1, 0, 10, 1, 0, 100000, 0, 100000, 0}));
     // The 30 columns with their short names; units in the first row.
     CResultsSheet& sheet = *d->m_results_sheet;
     const int rise = SheetColumn(sheet, "Rise");
@@ -551,6 +553,47 @@ TEST_F(APcalculationsdialogTest, BlocksOfTheFile)
     Menu(*d, Dialog::ID_VIEW_SUPERIMPOSED);
     EXPECT_EQ(d->m_graph_mode, 1);
     EXPECT_EQ(d->m_superimposed.size(), 5u);
+}
+
+// A new record's "File" on one block of six APs (apexes of 60 at 0.1 .. 0.6 s, 1 kHz):
+// every AP of the block, each in a window from 10 ms before its apex for 20 ms, the
+// graph drawn, and the status line saying the walk is over. With five ignored, the one
+// AP left is drawn too.
+TEST_F(APcalculationsdialogTest, FileWithTheDefaultsGivesEveryAPOfEveryBlock)
+{
+    Record("AP", RATE, SAMPLES, Triangle);
+    Dialog* d = Open();
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(d->m_data_combo->GetValue(), "File");
+    struct Case
+    {
+        int ignore;
+        std::vector<wxString> labels;
+    };
+    const Case cases[] = {
+        {0, {"1", "2", "3", "4", "5", "6"}},
+        {5, {"6"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.ignore);
+        d->m_ignore_spin->SetValue(c.ignore);
+        Calculate(*d);
+        const auto rows = static_cast<int>(c.labels.size());
+        ASSERT_EQ(d->m_row_count, rows);
+        ASSERT_EQ(d->m_row_list->GetCount(), c.labels.size());
+        for (int j = 0; j < rows; ++j)
+        {
+            EXPECT_TRUE(d->m_row_list->GetString(static_cast<unsigned>(j)).EndsWith(":" + c.labels[static_cast<size_t>(j)]))
+                << d->m_row_list->GetString(static_cast<unsigned>(j));
+            EXPECT_DOUBLE_EQ(d->m_results[static_cast<size_t>(j)][5], 60.0) << j; // the apex
+        }
+        EXPECT_EQ(d->m_status_text->GetLabel(),
+                  wxString::Format("Completed Analysis: 1 block, %d action potential%s.", rows, rows > 1 ? "s" : ""));
+        // The selected AP's 20 samples (20 ms at 1 kHz) and their average are drawn.
+        EXPECT_EQ(d->m_selected_series.size(), 20u);
+        EXPECT_EQ(d->m_average_series.size(), 20u);
+    }
 }
 
 TEST_F(APcalculationsdialogTest, SettingsGoBackToTheRecord)

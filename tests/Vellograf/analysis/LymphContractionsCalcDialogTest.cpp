@@ -282,3 +282,86 @@ TEST_F(LymphContractionsCalcDialogTest, BindingNormalisesAShortOrFractionalRecor
     }
 }
 } // namespace LymphContractionsCalcDialogTestFile
+
+namespace LymphContractionsCalcDialogTestFile
+{
+// A 1 Hz sine at 100 samples/s, 40 s of it, shown from 26.1 s for 10 s, analysed over
+// 3.13 .. 6.66 s of the display: a selection that begins on the top of a peak (at
+// 3.15 s), after the derivative's rise and before its fall, so that between it and the
+// next rise lies a whole fall. Its peaks at 3.15, 4.15, 5.15 and 6.15 s bound three
+// cycles. By hand: the smoothed derivative at k is the slope at k - 2.5 samples, so
+// each cycle starts 2 samples after its trough (2.67 s, 3.67 s, 4.67 s) and ends 2
+// samples after the next: 1.000 s at 60/min, 0.48 s up and 0.52 s down. Amplitudes
+// and areas from LymphOracle.py (sine_window).
+TEST_F(LymphContractionsCalcDialogTest, SineGivesEveryCycleAtItsPeriodAndDrawsOneCycleToo)
+{
+    COneChannelRecordingFixture::Record("Sine", RATE, 4000,
+                                        [](int i) { return static_cast<float>(std::sin(2.0 * M_PI * i / RATE)); });
+    m_doc->SetDisplayStartTime(26.1);
+    m_doc->SetDisplayTime(10.0);
+    ASSERT_EQ(DisplayState().m_num_data_points, 1000);
+    Command(LYMPHATIC_COMMAND);
+    auto* dialog = dynamic_cast<CLymphContractionsCalcDialog*>(m_frame->GetAnalysisDialog(12));
+    ASSERT_NE(dialog, nullptr);
+    Idle();
+    auto* button = dynamic_cast<wxButton*>(dialog->FindWindow(CLymphContractionsCalcDialog::ID_CALCULATE));
+    ASSERT_NE(button, nullptr);
+    auto calculate = [&](float second) {
+        dialog->m_data_chart->SetCursorPositions(313.0f, second);
+        wxCommandEvent click(wxEVT_BUTTON, CLymphContractionsCalcDialog::ID_CALCULATE);
+        click.SetEventObject(button);
+        button->GetEventHandler()->ProcessEvent(click);
+        Idle();
+    };
+    calculate(666.0f);
+    ASSERT_EQ(dialog->m_row_count, 3);
+    CResultsSheet& sheet = *dialog->m_results_sheet;
+    struct Cell
+    {
+        const char* column;
+        std::vector<const char*> rows;
+    };
+    const Cell cells[] = {
+        {"Time", {"2.670", "3.670", "4.670"}},
+        {"Period", {"1.000", "1.000", "1.000"}},
+        {"Frequency", {"60.000", "60.000", "60.000"}},
+        {"Sys. Dur", {"0.480", "0.480", "0.480"}},
+        {"Dias. Dur", {"0.520", "0.520", "0.520"}},
+        {"Cycle Dur.", {"1.000", "1.000", "1.000"}},
+        {"Amp", {"0.960", "0.971", "0.977"}},
+        {"dFdT max", {"5.819", "5.819", "5.819"}},
+        {"dFdT min", {"-5.819", "-5.819", "-5.819"}},
+        {"Amp*Frequency", {"57.610", "58.259", "58.631"}},
+        {"Sys Area", {"0.020", "0.020", "0.020"}},
+        {"Dias. Area", {"-0.020", "-0.020", "-0.020"}},
+    };
+    for (const Cell& c : cells)
+    {
+        SCOPED_TRACE(c.column);
+        const int column = SheetColumn(sheet, c.column);
+        ASSERT_GE(column, 0);
+        for (int j = 0; j < 3; ++j)
+            EXPECT_EQ(sheet.GetCellText(1 + j, column), c.rows[static_cast<size_t>(j)]) << "cycle " << j;
+    }
+    const wxString report = dialog->m_results_text->GetValue();
+    EXPECT_NE(report.Find("Number of contractions:\t3\n"), wxNOT_FOUND) << report;
+    EXPECT_NE(report.Find("Total Period of all Cycles:\t3\tsec\n"), wxNOT_FOUND) << report;
+    EXPECT_NE(report.Find("Average Frequency:\t60\n"), wxNOT_FOUND) << report;
+    // The selection counts from the display's first sample, 26.1 s into the recording.
+    EXPECT_NE(report.Find("00:00:29.230\nSelection Duration:\t3.53\tsec\n"), wxNOT_FOUND) << report;
+    EXPECT_NE(report.Find("00:00:32.760\n"), wxNOT_FOUND) << report;
+    // The overlay: 1.2 x 100 samples from a quarter window before the first peak.
+    EXPECT_EQ(dialog->m_window_length, 120);
+    EXPECT_EQ(dialog->m_data_points.size(), 120u);
+
+    // Up to 4.66 s only the peaks at 3.15 and 4.15 s: one cycle, drawn like three.
+    calculate(466.0f);
+    ASSERT_EQ(dialog->m_row_count, 1);
+    EXPECT_EQ(sheet.GetCellText(1, SheetColumn(sheet, "Period")), "1.000");
+    ASSERT_EQ(dialog->m_data_points.size(), 120u);
+    // Its first point lies 30 samples before the peak at 29.25 s: the sine at 28.95 s, in
+    // the channel's displayed range.
+    const double first = std::sin(2.0 * M_PI * 28.95);
+    EXPECT_NEAR(dialog->m_data_points.front().y, (first - dialog->m_y_min) / (dialog->m_y_max - dialog->m_y_min), 1e-6);
+}
+} // namespace LymphContractionsCalcDialogTestFile

@@ -5,6 +5,7 @@
 #include "../wx/richtextodt/AssertRecorder.h"
 #include "support/LibreOfficeText.h"
 
+#include "journal/FontToolBar.h"
 #include "journal/JournalPanel.h"
 #include "journal/MyRichTextCtrl.h"
 #include "wx/richtextodt/richtextodt.h"
@@ -17,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <vector>
@@ -75,6 +77,44 @@ for part in ("header", "footer"):
               len(h.getElementsByTagName("text:page-count")))
 embedded = [i for i in d.getElementsByTagName("draw:image") if i.getElementsByTagName("office:binary-data")]
 print("embedded", len(embedded))
+)PY";
+
+// How LibreOffice's flat document lays out each paragraph after it read the
+// package: its text, alignment ("start" where no style of the chain of parent styles
+// sets it, "left" and "right" as "start" and "end") and left margin in millimetres.
+const char* const kParagraphLayout = R"PY(
+import sys, xml.dom.minidom as md
+def text(n):
+    return n.data if n.nodeType == n.TEXT_NODE else "".join(text(c) for c in n.childNodes)
+d = md.parse(sys.argv[1])
+styles = {}
+for s in d.getElementsByTagName("style:style"):
+    if s.getAttribute("style:family") != "paragraph":
+        continue
+    props = s.getElementsByTagName("style:paragraph-properties")
+    p = props[0] if props else None
+    styles[s.getAttribute("style:name")] = (s.getAttribute("style:parent-style-name"),
+        p.getAttribute("fo:text-align") if p else "", p.getAttribute("fo:margin-left") if p else "")
+def resolve(name, k):
+    seen = set()
+    while name and name in styles and name not in seen:
+        seen.add(name)
+        if styles[name][k]:
+            return styles[name][k]
+        name = styles[name][0]
+    return ""
+def mm(length):
+    for unit, factor in (("mm", 1.0), ("cm", 10.0), ("in", 25.4), ("pt", 25.4 / 72)):
+        if length.endswith(unit):
+            return "%.1fmm" % (float(length[:-len(unit)]) * factor)
+    return "0.0mm"
+align = {"": "start", "left": "start", "right": "end"}
+for p in d.getElementsByTagName("text:p"):
+    t = text(p).strip()
+    if t:
+        n = p.getAttribute("text:style-name")
+        a = resolve(n, 1)
+        print(t + "|" + align.get(a, a) + "|" + mm(resolve(n, 2)))
 )PY";
 
 class JournalOdtExport : public CFrameDocumentFixture
@@ -445,6 +485,72 @@ TEST_F(JournalOdtExport, FailedSaveReportsFailure)
     const fs::path odt = m_dir.Path() / "no such folder" / "j.odt";
     EXPECT_EQ(m_journal->SaveJournalFile(wxString(odt.string())), 54);
     EXPECT_FALSE(fs::exists(odt));
+}
+
+// Lines centred, right-aligned and indented with the journal's tool bar, as a user
+// formats them, keep their layout in the word processor: each paragraph is written
+// with a style of its own that adds what it has beyond its named style. The indent:
+// the tool bar's step of 100 tenths of a millimetre, 10 mm (LibreOffice: "1cm").
+TEST_F(JournalOdtExport, AlignmentAndIndentReachTheWordProcessor)
+{
+    MyRichTextCtrl* e = Editor();
+    auto* tools = wxDynamicCast(m_journal->FindWindow(CJournalPanel::ID_TOOL_BAR), wxFontToolBar);
+    ASSERT_NE(tools, nullptr);
+    auto press = [tools](int id) {
+        wxToolBarToolBase* tool = tools->FindById(id);
+        ASSERT_NE(tool, nullptr);
+        if (tool->CanBeToggled())
+            tools->ToggleTool(id, !tool->IsToggled());
+        tools->OnLeftClick(id, tool->IsToggled());
+    };
+    e->Clear();
+    const char* lines[] = {"Left line", "Centred line", "Right line", "Indented line", "Centred and indented"};
+    std::vector<long> starts;
+    for (const char* line : lines)
+    {
+        if (!starts.empty())
+            e->Newline();
+        starts.push_back(e->GetLastPosition());
+        e->WriteText(line);
+    }
+    auto caretIn = [&](int line) {
+        e->SelectNone();
+        e->SetInsertionPoint(starts[static_cast<size_t>(line)] + 2);
+    };
+    caretIn(1);
+    press(wxFontToolBar::ID_ALIGN_CENTER);
+    caretIn(2);
+    press(wxFontToolBar::ID_ALIGN_RIGHT);
+    caretIn(3);
+    press(wxFontToolBar::ID_INDENT_MORE);
+    caretIn(4);
+    press(wxFontToolBar::ID_ALIGN_CENTER);
+    press(wxFontToolBar::ID_INDENT_MORE);
+    auto alignmentOf = [&](int line) {
+        return e->GetBuffer().GetParagraphAtPosition(starts[static_cast<size_t>(line)] + 2)->GetAttributes().GetAlignment();
+    };
+    ASSERT_EQ(alignmentOf(1), wxTEXT_ALIGNMENT_CENTRE);
+
+    const fs::path odt = m_dir.Path() / "layout.odt";
+    ASSERT_NO_FATAL_FAILURE(SaveAs(odt));
+    Converted(odt, "fodt", "fodt");
+    const std::string layout = RunCheck(kParagraphLayout, "layout.py", m_dir.Path() / "converted" / "layout.fodt");
+    std::istringstream read(layout);
+    std::map<std::string, std::string> found;
+    for (std::string line; std::getline(read, line);)
+        found[line.substr(0, line.find('|'))] = line.substr(line.find('|') + 1);
+    const std::pair<const char*, const char*> expected[] = {
+        {"Left line", "start|0.0mm"},           {"Centred line", "center|0.0mm"}, {"Right line", "end|0.0mm"},
+        {"Indented line", "start|10.0mm"}, {"Centred and indented", "center|10.0mm"},
+    };
+    for (const auto& [line, wanted] : expected)
+    {
+        ASSERT_TRUE(found.count(line)) << line << " not in:\n" << layout;
+        EXPECT_EQ(found[line], wanted) << line;
+    }
+    // Saving changed nothing the user sees.
+    EXPECT_EQ(alignmentOf(1), wxTEXT_ALIGNMENT_CENTRE);
+    EXPECT_EQ(alignmentOf(2), wxTEXT_ALIGNMENT_RIGHT);
 }
 }   // namespace
 }   // namespace JournalOdtExportTestFile

@@ -329,6 +329,52 @@ TEST(AutoMarkFindCyclesTest, MarksPerCycle)
     }
 }
 
+// A detection that leads its data, as a derivative does: it rises to the upper threshold
+// (1) before each peak and falls to the lower (-1) after it. Peaks of 5 at 12 and 32
+// (4 at 11); the detection is 2 (rising) at 0..9 and 28..30, -2 (falling) at 14..19
+// and 34..37, 0 elsewhere. A window holds one rise: a stretch that starts on the top
+// of the first peak, after its rise, opens its first window at start; one that starts
+// in a fall or with no rise before it opens it at the first rise. Marks by hand.
+TEST(AutoMarkFindCyclesTest, FirstWindowHoldsOneCycle)
+{
+    Queue data(40, 0.0f), detection(40, 0.0f), unseen(40, 0.0f);
+    data[11] = 4.0f;
+    data[12] = 5.0f;
+    data[32] = 5.0f;
+    auto fill = [](Queue& q, int from, int to, float v) {
+        for (int i = from; i <= to; ++i)
+            q[static_cast<size_t>(i)] = v;
+    };
+    fill(detection, 0, 9, 2.0f);
+    fill(detection, 14, 19, -2.0f);
+    fill(detection, 28, 30, 2.0f);
+    fill(detection, 34, 37, -2.0f);
+    unseen = detection;
+    fill(unseen, 0, 9, 0.0f); // the first peak's rise lies before the recording
+    struct Case
+    {
+        const char* what;
+        const Queue& detection;
+        int start;
+        Marks expected;
+    };
+    const Case cases[] = {
+        {"starts on the first peak's top, inside its cycle", detection, 11, {12, 32}},
+        {"starts at the first peak's rise", detection, 0, {12, 32}},
+        {"starts in the first peak's fall", detection, 15, {32}},
+        {"starts after the fall, before the next rise", detection, 22, {32}},
+        {"no rise before the first peak", unseen, 0, {32}},
+        {"no rise before the first peak, started on it", unseen, 11, {32}},
+    };
+    CAutoMarkCalculation calc;
+    for (const Case& c : cases)
+    {
+        Marks out;
+        calc.FindCycles(data, c.detection, out, 40, 1.0f, -1.0f, c.start, -1, 0, nullptr);
+        EXPECT_EQ(out, c.expected) << c.what;
+    }
+}
+
 TEST(AutoMarkFindCyclesTest, ShortDetectionQueueNaNAndProgress)
 {
     CAutoMarkCalculation calc;

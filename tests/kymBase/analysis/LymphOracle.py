@@ -40,11 +40,22 @@ def find_cycles(X, S, n, b, c, start, end, spacing=0):
     limit = min(end, len(X))
     spacing = max(spacing, 5)
     peaks = []
+    # The stretch is inside a cycle when the last crossing before it rose to the upper
+    # threshold (or it starts at or above it); then the first window opens at start,
+    # otherwise at the first rise.
+    inside = S[start] >= up if start < limit else False
+    if not inside:
+        for k in range(min(start, limit) - 1, -1, -1):
+            if S[k] >= up:
+                inside = True; break
+            if S[k] < lo:
+                break
     i = start
-    while i < limit and S[i] < up:
-        i += 1
-    scan = start
-    last = start
+    if not inside:
+        while i < limit and S[i] < up:
+            i += 1
+    scan = i
+    barrier = start  # then each mark plus the spacing
     while i < limit:
         while i < limit and S[i] >= lo:
             i += 1
@@ -53,8 +64,8 @@ def find_cycles(X, S, n, b, c, start, end, spacing=0):
         for k in range(scan, stop + 1):
             if X[k] > X[best]:
                 best = k
-        if best > last + spacing and best < i and best > start and best < limit:
-            peaks.append(best); last = best
+        if best > barrier and i > barrier and best > start and best < limit:
+            peaks.append(best); barrier = best + spacing
         while i < limit and S[i] < up:
             i += 1
         scan = i
@@ -103,7 +114,26 @@ def analyse(x, R, h, sens, base_s, c1, c2):
     longest = max([int(r[18] - r[17]) for r in rows], default=0)
     return raw, sm, mx, mn, peaks, rows, int(1.2 * longest)
 
+def sine_window(first=2610, n=1000, R=100.0, h=10, sens=2, base_s=10.0, c1=333, c2=666):
+    """The lymph window on a 1 Hz sine shown from sample `first` for n samples: the
+    thresholds from the smoothed derivative's extremes inside the selection."""
+    x = [f32(math.sin(2 * math.pi * (first + i) / R)) for i in range(n)]
+    raw, sm, _, _ = derivative(x, R, h)
+    start, end = min(c1, c2), max(c1, c2)
+    mx = max([0.0] + sm[start:end]); mn = min([0.0] + sm[start:end])
+    peaks = find_cycles(x, sm, n, f32(mx / sens), f32(mn / sens), start, end)
+    rows = [cycle(x, sm, R, base_s, peaks[i - 1] if i else 0, peaks[i], peaks[i + 1]) for i in range(len(peaks) - 1)]
+    longest = max([int(r[18] - r[17]) for r in rows], default=0)
+    return peaks, rows, int(1.2 * longest)
+
 if __name__ == '__main__':
+    for c2 in (666, 466):
+        peaks, rows, L = sine_window(c1=313, c2=c2)
+        print(f'// 1 Hz sine from sample 2610, cursors 313,{c2}: peaks {peaks} window {L}')
+        for r in rows:
+            print(' '.join(f'{r[i]:.3f}' for i in (1, 2, 3)), f'{r[4] / 100:.3f} {r[5] / 100:.3f}',
+                  ' '.join(f'{r[i]:.3f}' for i in range(7, 13)), r[14:19])
+
     x = signal(1000)
     for (h, sens, c1, c2) in [(10, 2, -1, -1), (0, 2, -1, -1), (10, 4, 200, 700), (10, 2, 480, -1)]:
         raw, sm, mx, mn, peaks, rows, L = analyse(x, 100.0, h, sens, 0.2, c1, c2)

@@ -288,19 +288,24 @@ TEST(AutomaticStyles, EnsureStylesAreNamedSharesOneStylePerFormatting)
     EXPECT_EQ(two->GetAttributes().GetCharacterStyleName(), "Current + Red Text + Bold");
     EXPECT_EQ(one->GetAttributes().GetTextColour(), *wxRED);
     EXPECT_FALSE(plain->GetAttributes().HasCharacterStyleName());
-    EXPECT_EQ(second->GetAttributes().GetFontSize(), 30); // named paragraphs keep their own formatting
-    EXPECT_EQ(second->GetAttributes().GetParagraphStyleName(), "Normal");
+    // A named paragraph's own formatting: a style on its named one, so that a writer
+    // that writes only the style keeps the 30 pt.
+    EXPECT_EQ(second->GetAttributes().GetFontSize(), 30);
+    EXPECT_EQ(second->GetAttributes().GetParagraphStyleName(), "Normal + 30pt");
+    ASSERT_NE(sheet.FindParagraphStyle("Normal + 30pt"), nullptr);
+    EXPECT_EQ(sheet.FindParagraphStyle("Normal + 30pt")->GetBaseStyle(), "Normal");
+    EXPECT_EQ(sheet.FindParagraphStyle("Normal + 30pt")->GetStyle().GetFontSize(), 30);
     EXPECT_FALSE(link->GetAttributes().HasCharacterStyleName());
     EXPECT_EQ(link->GetAttributes().GetURL(), "http://example.org/?a=1&b=2");
     EXPECT_EQ(objectLink->GetAttributes().GetCharacterStyleName(), "Current + Bold + URL");
     EXPECT_EQ(objectLink->GetAttributes().GetURL(), "object:type='chart';URL='a.htm'");
     EXPECT_FALSE(empty->GetAttributes().HasParagraphStyleName());
     EXPECT_EQ(sheet.GetCharacterStyleCount(), 2u);
-    EXPECT_EQ(sheet.GetParagraphStyleCount(), 2u);
+    EXPECT_EQ(sheet.GetParagraphStyleCount(), 3u);
 
     wxAutoStyleLists lists;
     lists.GetAutoStyles(buffer);
-    EXPECT_EQ(lists.m_paragraphStyles, Strings({"Current + Centre Alignment"}));
+    EXPECT_EQ(lists.m_paragraphStyles, Strings({"Current + Centre Alignment", "Normal + 30pt"}));
     EXPECT_EQ(lists.m_characterStyles, Strings({"Current + Red Text + Bold", "Current + Bold + URL"}));
     wxAutoStyleLists more;
     more.AddCharacterStyle("Current + Bold + URL");
@@ -309,12 +314,14 @@ TEST(AutomaticStyles, EnsureStylesAreNamedSharesOneStylePerFormatting)
     lists.Merge(more);
     EXPECT_EQ(lists.m_characterStyles,
               Strings({"Current + Red Text + Bold", "Current + Bold + URL", "X + Y"}));
-    EXPECT_EQ(lists.m_paragraphStyles, Strings({"Current + Centre Alignment", "P + Q"}));
+    EXPECT_EQ(lists.m_paragraphStyles, Strings({"Current + Centre Alignment", "Normal + 30pt", "P + Q"}));
 
     // Everything is named now: a second pass changes nothing and says nothing.
     EXPECT_TRUE(helper.EnsureStylesAreNamed(0));
     EXPECT_EQ(events.count, 1);
     EXPECT_EQ(sheet.GetCharacterStyleCount(), 2u);
+    EXPECT_EQ(sheet.GetParagraphStyleCount(), 3u);
+    EXPECT_EQ(second->GetAttributes().GetParagraphStyleName(), "Normal + 30pt");
     buffer.RemoveEventHandler(&events);
     buffer.SetStyleSheet(nullptr);
 }
