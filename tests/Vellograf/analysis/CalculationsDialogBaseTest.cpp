@@ -474,6 +474,51 @@ TEST_F(AnalysisWindowTest, CsvAndTextExportsReadBackAsTheSheetShowsThem)
               std::string::npos);
 }
 
+// The CSV file is the copied text with ", " for every tab, the settings text above
+// the table too, and CR LF line ends; the text file keeps the tabs.
+TEST_F(AnalysisWindowTest, TheCsvExportTurnsEveryTabOfTheTextIntoACommaAndABlank)
+{
+    CTestAnalysisDialog* d = Open();
+    ASSERT_NE(d, nullptr);
+    d->m_calc_data.m_column_mask.reset();
+    d->m_calc_data.m_column_mask.set(1).set(3);
+    d->OnUpdateTableColumns();
+    d->SetRows({{0.5, 1.0, 60.0}}, {true});
+    d->UpdateResultsTable();
+    // A settings text as the analysis windows build it.
+    d->m_text_before_table = " SPIKE Analysis\n\nChannel: \t Spike \nSettings:\n\tBin Size: \t1\t sec\n";
+    d->m_text_after_table = "Note:\tsee above\n";
+
+    const wxString csv = TempPath("settings.csv");
+    AnswerFiles(csv, 0);
+    ClickButton(d, CCalculationsDialogBase::ID_EXPORT);
+    EXPECT_EQ(ReadBytes(csv), "Test Analysis : rat 7\r\n"
+                              " SPIKE Analysis\r\n"
+                              "\r\n"
+                              "Channel: ,  Spike \r\n"
+                              "Settings:\r\n"
+                              ", Bin Size: , 1,  sec\r\n"
+                              "Sel, Time, Rate\r\n"
+                              ", s, bpm\r\n"
+                              "Yes, 0.50, 60.0\r\n"
+                              ", , \r\n"
+                              "#, , 1\r\n"
+                              "Mean, , 60.0\r\n"
+                              "SD, , 0.0\r\n"
+                              "Max, , 60.0\r\n"
+                              "Min, , 60.0\r\n"
+                              "\r\n"
+                              "Note:, see above\r\n");
+
+    const wxString txt = TempPath("settings.txt");
+    AnswerFiles(txt, 1);
+    ClickButton(d, CCalculationsDialogBase::ID_EXPORT);
+    const std::string text = ReadBytes(txt);
+    EXPECT_NE(text.find("\r\nChannel: \t Spike \r\nSettings:\r\n\tBin Size: \t1\t sec\r\nSel\tTime\tRate\r\n"),
+              std::string::npos)
+        << text;
+}
+
 TEST_F(AnalysisWindowTest, AFailedOrEmptyExportIsReportedAndWritesNothing)
 {
     CTestAnalysisDialog* d = Open();
