@@ -149,6 +149,15 @@ protected:
                   {true, true, false, true});
         d.UpdateResultsTable();
     }
+    // Parameters 1 and 3 shown, one ticked row: Time 0.50 s, Rate 60.0 bpm.
+    static void ShowOneRowOfColumnsOneAndThree(CTestAnalysisDialog& d)
+    {
+        d.m_calc_data.m_column_mask.reset();
+        d.m_calc_data.m_column_mask.set(1).set(3);
+        d.OnUpdateTableColumns();
+        d.SetRows({{0.5, 1.0, 60.0}}, {true});
+        d.UpdateResultsTable();
+    }
     static std::vector<wxString> Row(const CResultsSheet& sheet, int row)
     {
         std::vector<wxString> cells;
@@ -407,11 +416,7 @@ TEST_F(AnalysisWindowTest, CopyPutsTitleHeaderAndSheetOnTheClipboard)
 {
     CTestAnalysisDialog* d = Open();
     ASSERT_NE(d, nullptr);
-    d->m_calc_data.m_column_mask.reset();
-    d->m_calc_data.m_column_mask.set(1).set(3);
-    d->OnUpdateTableColumns();
-    d->SetRows({{0.5, 1.0, 60.0}}, {true});
-    d->UpdateResultsTable();
+    ShowOneRowOfColumnsOneAndThree(*d);
     wxString copied;
     CCalculationsDialogBase::SetClipboardSink([&copied](const wxString* text, const wxBitmap*) {
         copied = text ? *text : wxString();
@@ -480,11 +485,7 @@ TEST_F(AnalysisWindowTest, TheCsvExportTurnsEveryTabOfTheTextIntoACommaAndABlank
 {
     CTestAnalysisDialog* d = Open();
     ASSERT_NE(d, nullptr);
-    d->m_calc_data.m_column_mask.reset();
-    d->m_calc_data.m_column_mask.set(1).set(3);
-    d->OnUpdateTableColumns();
-    d->SetRows({{0.5, 1.0, 60.0}}, {true});
-    d->UpdateResultsTable();
+    ShowOneRowOfColumnsOneAndThree(*d);
     // A settings text as the analysis windows build it.
     d->m_text_before_table = " SPIKE Analysis\n\nChannel: \t Spike \nSettings:\n\tBin Size: \t1\t sec\n";
     d->m_text_after_table = "Note:\tsee above\n";
