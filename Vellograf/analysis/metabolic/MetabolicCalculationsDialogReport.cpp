@@ -18,8 +18,10 @@
 #include "document/VgfDocument.h"
 #include "foundation/HtmlEscape.h"
 #include "foundation/TruncateToInt.h"
+#include "shared/DefaultApplication.h"
 #include "shared/HtmlPrinter.h"
 
+#include <wx/app.h>
 #include <wx/bmpbuttn.h>
 #include <wx/checklst.h>
 #include <wx/choice.h>
@@ -36,6 +38,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/utils.h>
+#include <wx/weakref.h>
 
 #include <algorithm>
 #include <cmath>
@@ -557,11 +560,18 @@ void CMetabolicCalculationsDialog::OnSaveAsHtml(wxCommandEvent&)
         ShowMessage(error);
         return;
     }
-    // A file URL to the toolkit's browser call: no shell sees the name.
-    const wxString url = wxFileName::FileNameToURL(wxFileName(path));
-    const bool opened = BrowserHook() ? BrowserHook()(url) : wxLaunchDefaultBrowser(url);
-    if (!opened)
-        ShowMessage(wxString::Format(_("The report was saved as %s; no web browser could be opened."), path));
+    // The opener starts whether or not a browser is there; only its end tells.
+    // The window may be closed by then: the user is told all the same.
+    wxWeakRef<CMetabolicCalculationsDialog> self(this);
+    default_application::OpenWatched(path, [self, path](int exitCode) {
+        if (exitCode == 0)
+            return;
+        const wxString text = wxString::Format(_("The report was saved as %s; no web browser could be opened."), path);
+        if (self)
+            self->ShowMessage(text);
+        else
+            wxMessageBox(text, _("Metabolic Report"), wxOK | wxICON_INFORMATION, wxTheApp->GetTopWindow());
+    });
 }
 
 namespace
