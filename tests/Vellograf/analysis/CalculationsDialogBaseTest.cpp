@@ -479,6 +479,27 @@ TEST_F(AnalysisWindowTest, CsvAndTextExportsReadBackAsTheSheetShowsThem)
               std::string::npos);
 }
 
+// A value that rounds to zero shows as zero, without a minus: in the sheet, its
+// statistics and the HTML table the reports take (a power channel near 0 W
+// averages to -0.004 W). Rate -1 is "no value".
+TEST_F(AnalysisWindowTest, AValueThatRoundsToZeroShowsNoMinus)
+{
+    CTestAnalysisDialog* d = Open();
+    ASSERT_NE(d, nullptr);
+    d->SetRows({{0.5, -0.0004, -0.04}, {1.0, -0.0002, -0.02}, {1.5, -0.02, -1.0}}, {true, true, true});
+    d->UpdateResultsTable();
+    const CResultsSheet& s = *d->m_results_sheet;
+    EXPECT_EQ(Row(s, 1), (std::vector<wxString>{"Yes", "0.50", "0.000", "0.0"}));
+    EXPECT_EQ(Row(s, 3), (std::vector<wxString>{"Yes", "1.50", "-0.020", ""}));
+    // Mean amplitude -0.02067; rates -0.04 and -0.02: mean -0.03, max -0.02.
+    EXPECT_EQ(Row(s, 6), (std::vector<wxString>{"Mean", "", "-0.007", "0.0"}));
+    EXPECT_EQ(Row(s, 8), (std::vector<wxString>{"Max", "", "0.000", "0.0"}));
+    const wxString html = d->GetResultsTableHtml(2);
+    EXPECT_EQ(html.Find("-0.0<"), wxNOT_FOUND) << html;
+    EXPECT_EQ(html.Find("-0.000<"), wxNOT_FOUND) << html;
+    EXPECT_NE(html.Find("<td>Yes</td><td>0.50</td><td>0.000</td><td>0.0</td>"), wxNOT_FOUND) << html;
+}
+
 // The CSV file is the copied text with ", " for every tab, the settings text above
 // the table too, and CR LF line ends; the text file keeps the tabs.
 TEST_F(AnalysisWindowTest, TheCsvExportTurnsEveryTabOfTheTextIntoACommaAndABlank)
