@@ -27,6 +27,7 @@
 #include "channels/DisplayState.h"
 #include "datamodule/DataModule.h"
 #include "document/VgfDocument.h"
+#include "shared/DefaultApplication.h"
 
 #include <algorithm>
 #include <chrono>
@@ -101,7 +102,8 @@ int main(int argc, char** argv)
         if (!ShowWholeRecording(doc, SAMPLES, SECONDS))
             status = Fail("the display does not show the hour");
 
-        CMetabolicCalculationsDialog::SetBrowserLauncher([](const wxString&) { return true; });
+        default_application::SetWatchedStarter(
+            [](const std::vector<wxString>&, default_application::Ended ended) { ended(0); });
         CMetabolicCalculationsDialog::SetFolderQuestion([](const wxString&) { return true; });
         CMetabolicCalculationsDialog::SetMessageSink([](const wxString&) {});
         auto* dialog = new CMetabolicCalculationsDialog(nullptr, 1, 11032, "Metabolic", wxDefaultPosition,
@@ -209,7 +211,7 @@ int main(int argc, char** argv)
                     report.cpu / anchor.cpu);
         std::printf("load average: %.2f\n", LoadAverage());
         std::printf("goal %s\n", report.wall < 2.0 ? "met" : "NOT met");
-        CMetabolicCalculationsDialog::SetBrowserLauncher({});
+        default_application::SetWatchedStarter({});
         CMetabolicCalculationsDialog::SetFolderQuestion({});
         CMetabolicCalculationsDialog::SetMessageSink({});
         dialog->Destroy();

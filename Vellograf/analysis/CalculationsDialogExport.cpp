@@ -42,7 +42,16 @@ CCalculationsDialogBase::ClipboardSink& ClipboardHook()
     return sink;
 }
 
-// Free text (title, texts around the table) as CSV lines of one field each.
+// A field of the CSV export: quoted only where a comma, a quote or a line break
+// in it (a mark text may hold them) would break its line into other columns;
+// blanks stay as the text file has them.
+wxString CsvCell(const wxString& text)
+{
+    return CsvField(text, false);
+}
+
+// Free text (title, settings, texts around the table) as CSV lines: each tab,
+// which the text file keeps, separates two fields, as in the table.
 void AppendCsvText(wxString& out, const wxString& text)
 {
     if (text.empty())
@@ -53,7 +62,16 @@ void AppendCsvText(wxString& out, const wxString& text)
         const wxString line = lines.GetNextToken();
         if (!lines.HasMoreTokens() && line.empty())
             break;   // the text's own last line end
-        out << CsvField(line) << wxS('\n');
+        wxStringTokenizer fields(line, wxS("\t"), wxTOKEN_RET_EMPTY_ALL);
+        bool first = true;
+        while (fields.HasMoreTokens())
+        {
+            if (!first)
+                out << wxS(", ");
+            out << CsvCell(fields.GetNextToken());
+            first = false;
+        }
+        out << wxS('\n');
     }
 }
 
@@ -167,8 +185,9 @@ wxString CCalculationsDialogBase::GetResultsTableHtml(int heading)
     return html;
 }
 
-// The CSV form of GetFullTableText: the same lines, cells separated by a
-// comma and a blank, and every field that needs it quoted.
+// The CSV form of GetFullTableText: the same lines, every tab turned into a
+// comma and a blank, and a field quoted only where its own comma, quote or
+// line break would break the line.
 static wxString TableTextAsCsv(CCalculationsDialogBase& dialog, const wxString& title, const wxString& before,
                                const wxString& after)
 {
@@ -176,10 +195,10 @@ static wxString TableTextAsCsv(CCalculationsDialogBase& dialog, const wxString& 
     AppendCsvText(out, title + wxS("\n"));
     AppendCsvText(out, before);
     const int count = std::clamp(dialog.m_parameter_count, 0, CCalculationsDialogBase::MAX_PARAMETERS);
-    out << CsvField(_("Sel"));
+    out << CsvCell(_("Sel"));
     for (int i = 1; i < count; ++i)
         if (dialog.m_shown_columns.test(static_cast<size_t>(i)))
-            out << wxS(", ") << CsvField(dialog.ColumnLabel(i));
+            out << wxS(", ") << CsvCell(dialog.ColumnLabel(i));
     out << wxS('\n');
     if (CResultsSheet* sheet = dialog.m_results_sheet)
     {
@@ -190,7 +209,7 @@ static wxString TableTextAsCsv(CCalculationsDialogBase& dialog, const wxString& 
             {
                 if (c > 0)
                     out << wxS(", ");
-                out << CsvField(sheet->GetCellText(r, c));
+                out << CsvCell(sheet->GetCellText(r, c));
             }
             out << wxS('\n');
         }

@@ -6,6 +6,7 @@
 #include "analysis/OfflineCalculationsOptionsDialog.h"
 #include "analysis/ResultsSheet.h"
 #include "analysis/ResultsStatistics.h"
+#include "foundation/CFormat.h"
 #include "shared/AppResources.h"
 #include "shared/DialogScale.h"
 
@@ -69,7 +70,7 @@ wxString CCalculationsDialogBase::FormatValueCell(int parameter, double value)
     if (!std::isfinite(value))
         return wxString();
     m_number_format = wxString::Format(wxS("%%.%df"), ParameterDecimals(parameter));
-    return FixedText(value, ParameterDecimals(parameter));
+    return FormatFixedCLocale(value, ParameterDecimals(parameter));
 }
 
 wxString CCalculationsDialogBase::FormatTimeCell(double t) const
@@ -96,7 +97,7 @@ wxString CCalculationsDialogBase::FormatTimeCell(double t) const
                                     static_cast<long long>(m), static_cast<long long>(s));
         return wxString::Format(wxS("%02lld:%02lld"), static_cast<long long>(m), static_cast<long long>(s));
     }
-    return FixedText(t, ParameterDecimals(1));
+    return FormatFixedCLocale(t, ParameterDecimals(1));
 }
 
 void CCalculationsDialogBase::OnUpdateTableColumns()
@@ -209,7 +210,7 @@ void CCalculationsDialogBase::FillSheet(bool statistics)
         const SParameterStatistics& s = stats[static_cast<size_t>(i)];
         const int d = ParameterDecimals(i);
         auto stat_text = [d](const std::optional<double>& v) {
-            return v ? FixedText(*v, d) : wxString();
+            return v ? FormatFixedCLocale(*v, d) : wxString();
         };
         sheet.SetCellText(U + rows, col, wxString());
         sheet.SetCellText(U + rows + 1, col, wxString::Format(wxS("%d"), s.count));

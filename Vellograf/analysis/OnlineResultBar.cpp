@@ -287,6 +287,7 @@ void COnlineResultBar::AppendToExportFile(const std::vector<double>& values, std
         return;
     const int columns = std::min(m_column_count, static_cast<int>(m_calc_data->m_selectedResults.size()));
     auto result = [&](int i) { return m_calc_data->m_selectedResults[static_cast<size_t>(i)]; };
+    // Lines end in a bare line feed, as the file has always been written.
     wxString text;
     const bool header = m_calc_data->m_switched_on == 1;
     if (header)
@@ -297,7 +298,7 @@ void COnlineResultBar::AppendToExportFile(const std::vector<double>& values, std
             text += (c >= 0 && static_cast<size_t>(c) < names.size() ? names[static_cast<size_t>(c)] : wxString())
                     + wxS(", ");
         }
-        text += wxS("\r\n");
+        text += wxS("\n");
     }
     for (int i = 0; i < columns; ++i)
     {
@@ -306,7 +307,7 @@ void COnlineResultBar::AppendToExportFile(const std::vector<double>& values, std
             text += GeneralFormat(values[static_cast<size_t>(c)]);
         text += wxS(", ");
     }
-    text += wxS("\r\n");
+    text += wxS("\n");
     wxFFile file;
     bool ok = false;
     {

@@ -43,13 +43,3 @@ std::vector<SParameterStatistics> ComputeResultStatistics(const std::vector<std:
     }
     return stats;
 }
-
-wxString FixedText(double value, int decimals)
-{
-    char buffer[400];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed,
-                                      std::clamp(decimals, 0, 15));
-    if (result.ec != std::errc())
-        return wxString();
-    return wxString::FromAscii(buffer, static_cast<size_t>(result.ptr - buffer));
-}

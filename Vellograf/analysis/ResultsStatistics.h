@@ -24,6 +24,3 @@ std::vector<SParameterStatistics> ComputeResultStatistics(const std::vector<std:
                                                           const std::vector<bool>& ticked, int parameterCount,
                                                           const std::bitset<256>& blankIfMinusOne);
 
-// The value in fixed notation with the decimals (0 to 15), always with a
-// point, whatever the user's locale.
-wxString FixedText(double value, int decimals);

@@ -46,6 +46,71 @@ std::string EquationText(int32_t model, const std::vector<double>& c)
     }
 }
 
+// The exponential with offset as the calibration has always fitted it: the offset
+// from the sums of y and y^2 with the first and the last point, the sum of those two
+// and its product with n / 2 in single precision, the current and calibrated values
+// as single-precision copies; a calibrated value of 0 or below is refused, as for
+// the plain exponential. Coefficients a, b, c.
+int32_t FitOffsetExponential(const std::vector<double>& x, const std::vector<double>& y, size_t n,
+                             std::vector<double>& coefficients, double& correlation)
+{
+    double sx = 0, sy = 0, sxx = 0, syy = 0;
+    for (size_t i = 0; i < n; ++i)
+    {
+        sx += x[i];
+        sy += y[i];
+        sxx += x[i] * x[i];
+        syy += y[i] * y[i];
+    }
+    const double count = static_cast<double>(n);
+    const float s = static_cast<float>(y.front()) + static_cast<float>(y[n - 1]);
+    const float half = static_cast<float>(n) * s * 0.5f;
+    const double c = (syy - 0.5 * s * sy) / (sy - half);
+    double sw = 0, sww = 0, sxw = 0;
+    for (size_t i = 0; i < n; ++i)
+    {
+        const auto yi = static_cast<double>(static_cast<float>(y[i]));
+        if (!(yi > 0))
+            return vgf::ERR_FIT_LOGARITHM;
+        // An offset at or above a calibrated value has no logarithm: no formula
+        // with "nan" in it.
+        if (!(yi - c > 0))
+            return vgf::ERR_CALIBRATION_FIT;
+        const double w = std::log(yi - c);
+        sw += w;
+        sww += w * w;
+        sxw += static_cast<double>(static_cast<float>(x[i])) * w;
+    }
+    const double Sxx = sxx - sx * sx / count;
+    sxw -= sw * sx / count;
+    const double b = sxw / Sxx;
+    const double a = std::exp(sw / count - b * sx / count);
+    sww -= sw * sw / count;
+    coefficients = {a, b, c};
+    if (!std::isfinite(a) || !std::isfinite(b) || !std::isfinite(c))
+        return vgf::ERR_CALIBRATION_FIT;
+    correlation = sww == 0 ? 0.0 : sxw / std::sqrt(sww * Sxx);
+    return 0;
+}
+
+// The squared errors of the formula as written at the single-precision points,
+// each fitted value kept in single precision; points where it has no value are
+// left out.
+double ErrorSumAsWritten(int32_t model, const std::vector<double>& coefficients, const std::vector<double>& x,
+                         const std::vector<double>& y, size_t n)
+{
+    double sum = 0;
+    for (size_t i = 0; i < n; ++i)
+    {
+        double value = 0;
+        if (!CCurveFit::ValueAsWritten(model, coefficients, static_cast<float>(x[i]), value) || !std::isfinite(value))
+            continue;
+        const double d = static_cast<double>(static_cast<float>(y[i])) - static_cast<double>(static_cast<float>(value));
+        sum += d * d;
+    }
+    return sum;
+}
+
 // A number in its entirety, after optional leading blanks.
 bool ParseField(std::string_view field, double& value)
 {
@@ -135,9 +200,17 @@ CFitResult Fit(int32_t model, const std::vector<double>& x, const std::vector<do
     double correlation = 0.0;
     double errorSum = 0.0;
     std::vector<double> coefficients;
-    const int32_t code = fit.Fit(model, std::vector<double>(x.begin(), x.begin() + static_cast<std::ptrdiff_t>(n)),
-                                 std::vector<double>(y.begin(), y.begin() + static_cast<std::ptrdiff_t>(n)),
-                                 correlation, errorSum, coefficients, result.order);
+    int32_t code = 0;
+    if (model == MODEL_EXPONENTIAL_OFFSET)
+    {
+        code = FitOffsetExponential(x, y, n, coefficients, correlation);
+        if (code == 0)
+            errorSum = ErrorSumAsWritten(model, coefficients, x, y, n);
+    }
+    else
+        code = fit.Fit(model, std::vector<double>(x.begin(), x.begin() + static_cast<std::ptrdiff_t>(n)),
+                       std::vector<double>(y.begin(), y.begin() + static_cast<std::ptrdiff_t>(n)), correlation,
+                       errorSum, coefficients, result.order);
     if (code != 0)
     {
         result.code = code;

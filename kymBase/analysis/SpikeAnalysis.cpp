@@ -254,7 +254,9 @@ std::vector<std::vector<double>> SpikeHistogram(const std::vector<SpikeRecord>& 
     for (size_t k = 0; k < n; ++k)
         latest = std::max<int64_t>(latest, records[k].m_absolute_position);
     const double binSamples = rate * binSeconds;
-    const double span = static_cast<double>(latest - origin) / binSamples;
+    // The bins reach one past the bin of the last spike, so that the last bar
+    // stands clear of the axis end.
+    const double span = std::ceil(static_cast<double>(latest - origin + 1) / binSamples);
     if (!(span < 1.0e7))
         return bins;
     const auto count = static_cast<size_t>(span) + 1;
@@ -274,20 +276,22 @@ std::vector<std::vector<double>> SpikeHistogram(const std::vector<SpikeRecord>& 
     return bins;
 }
 
+// Both exports keep one comma layout, whichever file type is chosen: every field,
+// the last one too, is followed by a comma.
 wxString SpikeAverageExportText(const std::vector<std::vector<float>>& averages, double rate)
 {
     if (averages.empty() || averages.front().empty() || !(rate > 0.0))
         return wxString();
-    wxString text = wxS("Average SPIKE Cycle Data\r\nTime (ms)");
+    wxString text = _("Average SPIKE Cycle Data") + wxS("\r\n") + _("Time (ms)") + wxS(",");
     for (size_t t = 0; t < averages.size(); ++t)
-        text += wxS("\t") + SpikeTypeName(static_cast<int>(t));
+        text += FormatCLocale("Group%d,", static_cast<int>(t + 1));
     text += wxS("\r\n");
     const size_t L = averages.front().size();
     for (size_t j = 0; j < L; ++j)
     {
-        text += FormatCLocale("%g", static_cast<double>(j) * 1000.0 / rate);
+        text += FormatCLocale("%f,", static_cast<double>(static_cast<float>(static_cast<double>(j) * 1000.0 / rate)));
         for (const std::vector<float>& average : averages)
-            text += wxS("\t") + (j < average.size() ? FormatCLocale("%g", average[j]) : wxString());
+            text += j < average.size() ? FormatCLocale("%f,", static_cast<double>(average[j])) : wxString(wxS(","));
         text += wxS("\r\n");
     }
     return text;
@@ -297,15 +301,15 @@ wxString SpikeHistogramExportText(const std::vector<std::vector<double>>& histog
 {
     if (histogram.empty() || histogram.front().empty())
         return wxString();
-    wxString text = wxS("Spike Histogram Data\r\nTime (s)");
+    wxString text = _("Spike Histogram Data") + wxS("\r\n") + _("Time") + wxS(",");
     for (size_t t = 0; t < histogram.size(); ++t)
-        text += wxS("\t") + SpikeTypeName(static_cast<int>(t));
+        text += SpikeTypeName(static_cast<int>(t)) + wxS(",");
     text += wxS("\r\n");
     for (size_t b = 0; b < histogram.front().size(); ++b)
     {
-        text += FormatCLocale("%g", static_cast<double>(b) * binSeconds);
+        text += FormatCLocale("%f,", static_cast<double>(static_cast<float>(static_cast<double>(b) * binSeconds)));
         for (const std::vector<double>& row : histogram)
-            text += wxS("\t") + FormatCLocale("%g", b < row.size() ? row[b] : 0.0);
+            text += FormatCLocale("%g,", b < row.size() ? row[b] : 0.0);
         text += wxS("\r\n");
     }
     return text;

@@ -113,12 +113,14 @@ inline bool SpikeMeasuresComplete(const std::vector<std::vector<double>>& rows, 
 }
 
 // Spikes per bin of `binSeconds` and per type (negative types count as Unsorted),
-// bins counted from the first spike's absolute index. Empty without spikes or bins.
+// bins counted from the first spike's absolute index, ceil((last - first + 1) / bin)
+// + 1 of them: one empty bin follows the last spike's. Empty without spikes or bins.
 std::vector<std::vector<double>> SpikeHistogram(const std::vector<SpikeRecord>& records, size_t typeCount,
                                                 double rate, double binSeconds);
 
-// The export texts (C-locale numbers, CR LF): the averages per type against time in
-// milliseconds, and the histogram counts per type against the bin start in seconds.
+// The export texts (C-locale numbers, CR LF, every field followed by a comma): the
+// averages per type ("Group1" is Unsorted) against time in milliseconds, and the
+// histogram counts per type against the bin start in seconds.
 wxString SpikeAverageExportText(const std::vector<std::vector<float>>& averages, double rate);
 wxString SpikeHistogramExportText(const std::vector<std::vector<double>>& histogram, double binSeconds);
 // Writes UTF-8 text through a temporary file renamed over `path`; false with `error`

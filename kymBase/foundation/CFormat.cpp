@@ -1,11 +1,14 @@
 #include "foundation/CFormat.h"
 
+#include <algorithm>
+#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <locale.h>
+#include <string_view>
 #include <vector>
 
 namespace
@@ -45,6 +48,22 @@ wxString FormatCLocale(const char* format, ...)
     if (c)
         uselocale(previous);
     return text;
+}
+
+wxString FormatFixedCLocale(double value, int decimals)
+{
+    if (!std::isfinite(value))
+        return wxString();
+    char buffer[400];
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, std::clamp(decimals, 0, 15));
+    if (result.ec != std::errc())
+        return wxString();
+    std::string_view text(buffer, static_cast<size_t>(result.ptr - buffer));
+    // A minus before nothing but zeros reads as a value below zero that is not there.
+    if (text.size() > 1 && text.front() == '-' && text.find_first_not_of("0.", 1) == std::string_view::npos)
+        text.remove_prefix(1);
+    return wxString::FromAscii(text.data(), text.size());
 }
 
 wxString FormatSamplingRate(double rate)

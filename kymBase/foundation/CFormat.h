@@ -11,6 +11,11 @@ wxString FormatCLocale(const char* format, ...)
 #endif
     ;
 
+// A number with `decimals` (0 to 15) decimals in the C locale. A value that is
+// written as zero is written without a sign: -0.001 with two decimals gives
+// "0.00", not "-0.00". Empty for a value that is not finite.
+wxString FormatFixedCLocale(double value, int decimals);
+
 // Samples per second as texts and the audit trail name them: a whole rate without
 // decimals ("128"), another with at most three ("85.333").
 wxString FormatSamplingRate(double rate);

@@ -1,9 +1,9 @@
 #include "foundation/CsvField.h"
 
-wxString CsvField(const wxString& field)
+wxString CsvField(const wxString& field, bool quoteEndBlanks)
 {
     const bool quote = field.find_first_of(wxS(",\"\r\n")) != wxString::npos ||
-                       (!field.empty() && (field[0] == ' ' || field.Last() == ' '));
+                       (quoteEndBlanks && !field.empty() && (field[0] == ' ' || field.Last() == ' '));
     if (!quote)
         return field;
     wxString escaped = field;

@@ -1,5 +1,6 @@
 #include "metabolic/MetabolicCalculationsTable.h"
 
+#include "foundation/CFormat.h"
 #include "foundation/TruncateToInt.h"
 
 #include <wx/intl.h>
@@ -21,7 +22,7 @@ wxString Int(int v)
 
 wxString OneDecimal(double v)
 {
-    return std::isfinite(v) ? wxString::FromCDouble(v, 1) : wxString();
+    return FormatFixedCLocale(v, 1);
 }
 
 // A cell copied from the results sheet, read back as a number in the C locale; 0 when it is none.

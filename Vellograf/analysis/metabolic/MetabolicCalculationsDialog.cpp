@@ -88,12 +88,6 @@ int MetabolicToInt(double v, int fallback)
 
 } // namespace
 
-CMetabolicCalculationsDialog::BrowserLauncher& CMetabolicCalculationsDialog::BrowserHook()
-{
-    static BrowserLauncher hook;
-    return hook;
-}
-
 CMetabolicCalculationsDialog::FolderQuestion& CMetabolicCalculationsDialog::FolderHook()
 {
     static FolderQuestion hook;
@@ -209,11 +203,6 @@ bool CMetabolicCalculationsDialog::Create(wxWindow* parent, wxWindowID id, const
     if (m_settings_splitter)
         m_settings_splitter->SetSashPosition(m_settings_splitter->GetClientSize().x / 2);
     return true;
-}
-
-void CMetabolicCalculationsDialog::SetBrowserLauncher(BrowserLauncher launcher)
-{
-    BrowserHook() = std::move(launcher);
 }
 
 void CMetabolicCalculationsDialog::SetFolderQuestion(FolderQuestion question)

@@ -307,12 +307,10 @@ public:
     const CDisplayChannel* VolumeDisplayChannel() const;
     wxString m_results_heading;
 
-    // What a test answers in place of the user: the browser, and the question
-    // before a folder the program did not write is deleted. Null restores the
-    // real ones.
-    using BrowserLauncher = std::function<bool(const wxString& url)>;
+    // What a test answers in place of the user: the question before a folder
+    // the program did not write is deleted. Null restores the real one. (The
+    // browser is the desktop's opener, default_application::OpenWatched.)
     using FolderQuestion = std::function<bool(const wxString& folder)>;
-    static void SetBrowserLauncher(BrowserLauncher launcher);
     static void SetFolderQuestion(FolderQuestion question);
     // Where the window's notices go ("No Energy Channel Selected." ...); null
     // restores the message box.
@@ -430,7 +428,6 @@ private:
                     const std::vector<int>& styles, const std::vector<SAxis>& axes, const SAxis& x, bool timeAxis);
     void ClearMarkers();
     bool ReportFolderQuestion(const wxString& folder);
-    static BrowserLauncher& BrowserHook();
     static FolderQuestion& FolderHook();
     static MessageSink& MessageHook();
     static ColourChooser& ColourHook();

@@ -16,10 +16,13 @@
 #include "charts/XYDataChart.h"
 #include "datamodule/DataModule.h"
 #include "document/VgfDocument.h"
+#include "foundation/CFormat.h"
 #include "foundation/HtmlEscape.h"
 #include "foundation/TruncateToInt.h"
+#include "shared/DefaultApplication.h"
 #include "shared/HtmlPrinter.h"
 
+#include <wx/app.h>
 #include <wx/bmpbuttn.h>
 #include <wx/checklst.h>
 #include <wx/choice.h>
@@ -36,6 +39,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/utils.h>
+#include <wx/weakref.h>
 
 #include <algorithm>
 #include <cmath>
@@ -557,11 +561,18 @@ void CMetabolicCalculationsDialog::OnSaveAsHtml(wxCommandEvent&)
         ShowMessage(error);
         return;
     }
-    // A file URL to the toolkit's browser call: no shell sees the name.
-    const wxString url = wxFileName::FileNameToURL(wxFileName(path));
-    const bool opened = BrowserHook() ? BrowserHook()(url) : wxLaunchDefaultBrowser(url);
-    if (!opened)
-        ShowMessage(wxString::Format(_("The report was saved as %s; no web browser could be opened."), path));
+    // The opener starts whether or not a browser is there; only its end tells.
+    // The window may be closed by then: the user is told all the same.
+    wxWeakRef<CMetabolicCalculationsDialog> self(this);
+    default_application::OpenWatched(path, [self, path](int exitCode) {
+        if (exitCode == 0)
+            return;
+        const wxString text = wxString::Format(_("The report was saved as %s; no web browser could be opened."), path);
+        if (self)
+            self->ShowMessage(text);
+        else
+            wxMessageBox(text, _("Metabolic Report"), wxOK | wxICON_INFORMATION, wxTheApp->GetTopWindow());
+    });
 }
 
 namespace
@@ -786,25 +797,25 @@ void CMetabolicCalculationsDialog::BuildResultsPageHtml(const CDisplayChannel* v
     auto cell = [&t](const wxString& label, const wxString& value) {
         t << "<tr><td>" << label << "</td><td>" << value << "</td></tr>\n";
     };
-    cell(_("Inspired") + wxS(" ") + _("O2"), wxString::FromCDouble(m_inspired_o2_spin->GetValue(), 2) + wxS(" %"));
-    cell(_("Inspired") + wxS(" ") + _("CO2"), wxString::FromCDouble(m_inspired_co2_spin->GetValue(), 2) + wxS(" %"));
+    cell(_("Inspired") + wxS(" ") + _("O2"), FormatFixedCLocale(m_inspired_o2_spin->GetValue(), 2) + wxS(" %"));
+    cell(_("Inspired") + wxS(" ") + _("CO2"), FormatFixedCLocale(m_inspired_co2_spin->GetValue(), 2) + wxS(" %"));
     const double flow = m_analyzer_flow_spin ? m_analyzer_flow_spin->GetValue() : 0.0;
     if (static_cast<int>(flow) > 0)
-        cell(_("Gas Analyzer flow rate"), wxString::FromCDouble(flow, 0) + wxS(" (ml/min)"));
+        cell(_("Gas Analyzer flow rate"), FormatFixedCLocale(flow, 0) + wxS(" (ml/min)"));
     const CCompChannelSettings* settings = volume ? volume->GetCompSettings() : nullptr;
     if (settings && settings->m_extraParameters.size() > 2)
     {
         const std::vector<double>& p = settings->m_extraParameters;
         const double pb = MetabolicSettings::BarometricPressure(p, settings->m_contextBarometricPressure);
-        cell(_("Barometric Pressure"), wxString::FromCDouble(pb, 1) + wxS(" mmHg"));
+        cell(_("Barometric Pressure"), FormatFixedCLocale(pb, 1) + wxS(" mmHg"));
         const wxString where = BreathByBreath() ? _("Inspired") : _("Chamber");
-        cell(where + wxS(" ") + _("Temperature"), wxString::FromCDouble(p[1], 1) + wxS(" deg "));
-        cell(where + wxS(" ") + _("Humidity"), wxString::FromCDouble(p[2], 1) + wxS(" mmHg"));
+        cell(where + wxS(" ") + _("Temperature"), FormatFixedCLocale(p[1], 1) + wxS(" deg "));
+        cell(where + wxS(" ") + _("Humidity"), FormatFixedCLocale(p[2], 1) + wxS(" mmHg"));
         // A pressure at or below the water vapour's 47 mmHg gives no factor.
         if (std::isfinite(pb) && pb > 47)
         {
             m_stpd_to_btps = MetabolicSettings::BtpsFactor(p, settings->m_contextBarometricPressure, m_stpd_to_btps);
-            cell(_("STPD to BTPS"), wxString::FromCDouble(m_stpd_to_btps, 3));
+            cell(_("STPD to BTPS"), FormatFixedCLocale(m_stpd_to_btps, 3));
         }
     }
     t << "</table>\n";

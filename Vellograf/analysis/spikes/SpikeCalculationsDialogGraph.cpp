@@ -531,8 +531,10 @@ void CSpikeCalculationsDialog::OnExportHistogramData(wxCommandEvent&)
 {
     SFileRequest request;
     request.message = _("Choose a file");
-    request.default_name = wxS("Histogram_Data");
-    request.wildcard = _("Text files (*.txt)|*.txt");
+    request.default_name = _("Histogram_Data");
+    // Either type gets the same comma layout.
+    request.wildcard =
+        _("Tab Separated Text File") + wxS(" (*.txt)|*.txt|") + _("Comma Separated Text File") + wxS(" (*.csv)|*.csv");
     const SFileChoice choice = ChooseFile(request);
     if (!choice.ok)
         return;

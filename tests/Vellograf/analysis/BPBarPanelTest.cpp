@@ -83,7 +83,7 @@ TEST_F(BPBarPanelTest, NewResultsAreAppendedOnceTheUserAgreedToTheFile)
     bar->UpdateFnValues();
     record->m_results[0] = 42;
     bar->UpdateFnValues();
-    EXPECT_EQ(Read(path), "HR, P1:Pmean, \r\n71.456, 93.25, \r\n80, 93.25, \r\n");
+    EXPECT_EQ(Read(path), "HR, P1:Pmean, \n71.456, 93.25, \n80, 93.25, \n");
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0], wxString::FromUTF8(path));
 }

@@ -149,6 +149,15 @@ protected:
                   {true, true, false, true});
         d.UpdateResultsTable();
     }
+    // Parameters 1 and 3 shown, one ticked row: Time 0.50 s, Rate 60.0 bpm.
+    static void ShowOneRowOfColumnsOneAndThree(CTestAnalysisDialog& d)
+    {
+        d.m_calc_data.m_column_mask.reset();
+        d.m_calc_data.m_column_mask.set(1).set(3);
+        d.OnUpdateTableColumns();
+        d.SetRows({{0.5, 1.0, 60.0}}, {true});
+        d.UpdateResultsTable();
+    }
     static std::vector<wxString> Row(const CResultsSheet& sheet, int row)
     {
         std::vector<wxString> cells;
@@ -407,11 +416,7 @@ TEST_F(AnalysisWindowTest, CopyPutsTitleHeaderAndSheetOnTheClipboard)
 {
     CTestAnalysisDialog* d = Open();
     ASSERT_NE(d, nullptr);
-    d->m_calc_data.m_column_mask.reset();
-    d->m_calc_data.m_column_mask.set(1).set(3);
-    d->OnUpdateTableColumns();
-    d->SetRows({{0.5, 1.0, 60.0}}, {true});
-    d->UpdateResultsTable();
+    ShowOneRowOfColumnsOneAndThree(*d);
     wxString copied;
     CCalculationsDialogBase::SetClipboardSink([&copied](const wxString* text, const wxBitmap*) {
         copied = text ? *text : wxString();
@@ -472,6 +477,68 @@ TEST_F(AnalysisWindowTest, CsvAndTextExportsReadBackAsTheSheetShowsThem)
     const std::string text = ReadBytes(txt);
     EXPECT_NE(text.find("Sel\tTime\tAmp\tRate\r\n\ts\tmV\tbpm\r\nYes\tbeat \"A\", first\t1.000\t60.0\r\n"),
               std::string::npos);
+}
+
+// A value that rounds to zero shows as zero, without a minus: in the sheet, its
+// statistics and the HTML table the reports take (a power channel near 0 W
+// averages to -0.004 W). Rate -1 is "no value".
+TEST_F(AnalysisWindowTest, AValueThatRoundsToZeroShowsNoMinus)
+{
+    CTestAnalysisDialog* d = Open();
+    ASSERT_NE(d, nullptr);
+    d->SetRows({{0.5, -0.0004, -0.04}, {1.0, -0.0002, -0.02}, {1.5, -0.02, -1.0}}, {true, true, true});
+    d->UpdateResultsTable();
+    const CResultsSheet& s = *d->m_results_sheet;
+    EXPECT_EQ(Row(s, 1), (std::vector<wxString>{"Yes", "0.50", "0.000", "0.0"}));
+    EXPECT_EQ(Row(s, 3), (std::vector<wxString>{"Yes", "1.50", "-0.020", ""}));
+    // Mean amplitude -0.02067; rates -0.04 and -0.02: mean -0.03, max -0.02.
+    EXPECT_EQ(Row(s, 6), (std::vector<wxString>{"Mean", "", "-0.007", "0.0"}));
+    EXPECT_EQ(Row(s, 8), (std::vector<wxString>{"Max", "", "0.000", "0.0"}));
+    const wxString html = d->GetResultsTableHtml(2);
+    EXPECT_EQ(html.Find("-0.0<"), wxNOT_FOUND) << html;
+    EXPECT_EQ(html.Find("-0.000<"), wxNOT_FOUND) << html;
+    EXPECT_NE(html.Find("<td>Yes</td><td>0.50</td><td>0.000</td><td>0.0</td>"), wxNOT_FOUND) << html;
+}
+
+// The CSV file is the copied text with ", " for every tab, the settings text above
+// the table too, and CR LF line ends; the text file keeps the tabs.
+TEST_F(AnalysisWindowTest, TheCsvExportTurnsEveryTabOfTheTextIntoACommaAndABlank)
+{
+    CTestAnalysisDialog* d = Open();
+    ASSERT_NE(d, nullptr);
+    ShowOneRowOfColumnsOneAndThree(*d);
+    // A settings text as the analysis windows build it.
+    d->m_text_before_table = " SPIKE Analysis\n\nChannel: \t Spike \nSettings:\n\tBin Size: \t1\t sec\n";
+    d->m_text_after_table = "Note:\tsee above\n";
+
+    const wxString csv = TempPath("settings.csv");
+    AnswerFiles(csv, 0);
+    ClickButton(d, CCalculationsDialogBase::ID_EXPORT);
+    EXPECT_EQ(ReadBytes(csv), "Test Analysis : rat 7\r\n"
+                              " SPIKE Analysis\r\n"
+                              "\r\n"
+                              "Channel: ,  Spike \r\n"
+                              "Settings:\r\n"
+                              ", Bin Size: , 1,  sec\r\n"
+                              "Sel, Time, Rate\r\n"
+                              ", s, bpm\r\n"
+                              "Yes, 0.50, 60.0\r\n"
+                              ", , \r\n"
+                              "#, , 1\r\n"
+                              "Mean, , 60.0\r\n"
+                              "SD, , 0.0\r\n"
+                              "Max, , 60.0\r\n"
+                              "Min, , 60.0\r\n"
+                              "\r\n"
+                              "Note:, see above\r\n");
+
+    const wxString txt = TempPath("settings.txt");
+    AnswerFiles(txt, 1);
+    ClickButton(d, CCalculationsDialogBase::ID_EXPORT);
+    const std::string text = ReadBytes(txt);
+    EXPECT_NE(text.find("\r\nChannel: \t Spike \r\nSettings:\r\n\tBin Size: \t1\t sec\r\nSel\tTime\tRate\r\n"),
+              std::string::npos)
+        << text;
 }
 
 TEST_F(AnalysisWindowTest, AFailedOrEmptyExportIsReportedAndWritesNothing)

@@ -21,6 +21,7 @@
 #include "OneChannelRecording.h"
 #include "analysis/ResultsSheet.h"
 #include "analysis/metabolic/MetabolicCalculationsDialog.h"
+#include "shared/DefaultApplication.h"
 #include "charts/AxisPanel.h"
 #include "charts/ChartEvents.h"
 #include "charts/XYDataChart.h"
@@ -91,7 +92,7 @@ protected:
     }
     void TearDown() override
     {
-        CMetabolicCalculationsDialog::SetBrowserLauncher({});
+        default_application::SetWatchedStarter({});
         CMetabolicCalculationsDialog::SetFolderQuestion({});
         CMetabolicCalculationsDialog::SetMessageSink({});
         CMetabolicCalculationsDialog::SetColourChooser({});
@@ -246,7 +247,11 @@ TEST_F(MetabolicCalculationsDialogTest, WebReportEscapesTheSubjectAndSavesItsIma
         return CCalculationsDialogBase::SFileChoice{true, wxString::FromUTF8(html.string()), 0};
     });
     std::vector<wxString> urls;
-    CMetabolicCalculationsDialog::SetBrowserLauncher([&](const wxString& url) { return urls.push_back(url), true; });
+    default_application::SetWatchedStarter(
+        [&](const std::vector<wxString>& arguments, default_application::Ended ended) {
+            urls.push_back(arguments.back());
+            ended(0);
+        });
     wxCommandEvent click(wxEVT_BUTTON, CMetabolicCalculationsDialog::ID_CREATE_AND_SAVE_REPORT);
     dialog->GetEventHandler()->ProcessEvent(click);
     EXPECT_EQ(asked, 1);
@@ -258,11 +263,11 @@ TEST_F(MetabolicCalculationsDialogTest, WebReportEscapesTheSubjectAndSavesItsIma
     EXPECT_TRUE(m_messages[0].Contains(wxS("was not written by this program"))) << m_messages[0];
     m_messages.clear();
 
-    // "Yes": the folder is replaced and the page opened as a file URL.
+    // "Yes": the folder is replaced and the page handed to the opener.
     CMetabolicCalculationsDialog::SetFolderQuestion([&](const wxString&) { return ++asked, true; });
     dialog->GetEventHandler()->ProcessEvent(click);
     ASSERT_EQ(urls.size(), 1u);
-    EXPECT_TRUE(urls[0].StartsWith(wxS("file://")));
+    EXPECT_EQ(urls[0], wxString::FromUTF8(html.string()));
     std::ifstream in(html);
     const std::string page((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(page.find("<script>"), std::string::npos);
@@ -279,6 +284,43 @@ TEST_F(MetabolicCalculationsDialogTest, WebReportEscapesTheSubjectAndSavesItsIma
     EXPECT_TRUE(std::filesystem::exists(m_folder / "out" / "report_files" / "fat_hr.jpg"));
     EXPECT_TRUE(m_messages.empty()) << m_messages.front();
     EXPECT_EQ(dialog->m_current_graph, 0);
+}
+
+// The opener starts whether a browser is there or not: what the user is told
+// follows how it ended (xdg-open ends with 3 when it finds no browser), once it
+// has ended.
+TEST_F(MetabolicCalculationsDialogTest, AReportNoBrowserCouldOpenIsSaidSoWhenTheOpenerFails)
+{
+    RecordTest();
+    CMetabolicCalculationsDialog* dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    Calculate(dialog);
+    ASSERT_GT(dialog->m_row_count, 0);
+    const std::filesystem::path html = m_folder / "report.html";
+    CCalculationsDialogBase::SetFileChooser([&](wxWindow*, const CCalculationsDialogBase::SFileRequest&) {
+        return CCalculationsDialogBase::SFileChoice{true, wxString::FromUTF8(html.string()), 0};
+    });
+    std::vector<default_application::Ended> running;
+    default_application::SetWatchedStarter(
+        [&](const std::vector<wxString>& arguments, default_application::Ended ended) {
+            EXPECT_EQ(arguments, (std::vector<wxString>{"xdg-open", wxString::FromUTF8(html.string())}));
+            running.push_back(std::move(ended));
+        });
+    const wxString told = wxS("The report was saved as ") + wxString::FromUTF8(html.string()) +
+                          wxS("; no web browser could be opened.");
+    for (int code : {3, 0, -1})
+    {
+        SCOPED_TRACE(code);
+        m_messages.clear();
+        running.clear();
+        wxCommandEvent click(wxEVT_BUTTON, CMetabolicCalculationsDialog::ID_CREATE_AND_SAVE_REPORT);
+        dialog->GetEventHandler()->ProcessEvent(click);
+        ASSERT_EQ(running.size(), 1u);
+        EXPECT_TRUE(std::filesystem::exists(html));
+        EXPECT_TRUE(m_messages.empty()) << "nothing is said while the opener runs";
+        running[0](code);
+        EXPECT_EQ(m_messages, code == 0 ? std::vector<wxString>{} : std::vector<wxString>{told});
+    }
 }
 
 TEST_F(MetabolicCalculationsDialogTest, SettingsStoredUnderTheKindTheyCameFrom)

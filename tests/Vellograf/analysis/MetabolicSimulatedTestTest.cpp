@@ -24,6 +24,7 @@
 #include "analysis/CalculationsDialogBase.h"
 #include "analysis/ResultsSheet.h"
 #include "analysis/metabolic/MetabolicCalculationsDialog.h"
+#include "shared/DefaultApplication.h"
 #include "analysis/CompChannelSettings.h"
 #include "computed/ComputedChannelDefaults.h"
 #include "platform/usb/SimulatedBreathing.h"
@@ -94,7 +95,7 @@ protected:
     }
     void TearDown() override
     {
-        CMetabolicCalculationsDialog::SetBrowserLauncher({});
+        default_application::SetWatchedStarter({});
         CMetabolicCalculationsDialog::SetMessageSink({});
         CCalculationsDialogBase::SetFileChooser({});
         CFrameDocumentFixture::TearDown();
@@ -219,7 +220,11 @@ TEST_F(MetabolicSimulatedTestTest, BreathByBreathTestGivesTheBreathedExchangeAnd
         return CCalculationsDialogBase::SFileChoice{true, wxString::FromUTF8(html.string()), 0};
     });
     std::vector<wxString> urls;
-    CMetabolicCalculationsDialog::SetBrowserLauncher([&](const wxString& url) { return urls.push_back(url), true; });
+    default_application::SetWatchedStarter(
+        [&](const std::vector<wxString>& arguments, default_application::Ended ended) {
+            urls.push_back(arguments.back());
+            ended(0);
+        });
     Click(dialog, CMetabolicCalculationsDialog::ID_CREATE_AND_SAVE_REPORT);
     ASSERT_EQ(urls.size(), 1u);
     EXPECT_TRUE(m_messages.empty()) << m_messages.front();

@@ -167,7 +167,7 @@ TEST_F(ResultBarTest, NewResultsAreAppendedToTheChosenFile)
     Refresh(*bar);
     Publish({2, 0, 72});
     Refresh(*bar);
-    EXPECT_EQ(Read(path), " # ,  HR , \r\n1, 12.5, \r\n2, 72, \r\n");
+    EXPECT_EQ(Read(path), " # ,  HR , \n1, 12.5, \n2, 72, \n");
     EXPECT_EQ(asked, 0); // chosen with Browse: no question
     EXPECT_EQ(m_record->m_switched_on, 2);
 
@@ -176,7 +176,7 @@ TEST_F(ResultBarTest, NewResultsAreAppendedToTheChosenFile)
     bar->UpdateFnGrid();
     Publish({3, 0, 1});
     Refresh(*bar);
-    EXPECT_EQ(Read(path), " # ,  HR , \r\n1, 12.5, \r\n2, 72, \r\n\r\n");
+    EXPECT_EQ(Read(path), " # ,  HR , \n1, 12.5, \n2, 72, \n\n");
 }
 
 TEST_F(ResultBarTest, AFileThatCannotBeWrittenIsReportedAndNothingIsLost)
@@ -214,7 +214,7 @@ TEST_F(ResultBarTest, AFileThatCannotBeWrittenIsReportedAndNothingIsLost)
     m_record->m_exportFile = wxString::FromUTF8(path).ToStdWstring();
     Publish({4, 0, 61});
     Refresh(*bar);
-    EXPECT_EQ(Read(path), " # ,  HR , \r\n4, 61, \r\n");
+    EXPECT_EQ(Read(path), " # ,  HR , \n4, 61, \n");
 }
 
 TEST_F(ResultBarTest, AFileTheUserDidNotChooseIsAskedForOnce)

@@ -417,20 +417,21 @@ TEST_F(SpikeCalculationsDialogTest, ViewsAndExports)
     EXPECT_DOUBLE_EQ(d->m_xy_graph->GetPolygon()[1].x, d->m_box_corners[1].x);
     EXPECT_EQ(d->m_graph_colours[1], wxColour(255, 0, 0));
 
-    // Histogram in bins of 0.25 s from the first spike (100 ms): A 2, 1, 1; B 1, 1, 1.
+    // Histogram in bins of 0.25 s from the first spike (100 ms to 700 ms): ceil(601 /
+    // 250) + 1 = 4 bins, A 2, 1, 1, 0; B 1, 1, 1, 0.
     d->m_bin_spin->SetValue(0.25);
     menu(Dialog::ID_VIEW_HISTOGRAM);
     ASSERT_EQ(d->m_histogram.size(), 3u);
-    EXPECT_EQ(d->m_histogram[1], (std::vector<double>{2, 1, 1}));
-    EXPECT_EQ(d->m_histogram[2], (std::vector<double>{1, 1, 1}));
-    // No mark chosen: no markers. "stim" (450 ms) as S: 350 ms into the 750 ms that the
-    // three bins span from the first spike, drawn at 350 / 750 of the width.
+    EXPECT_EQ(d->m_histogram[1], (std::vector<double>{2, 1, 1, 0}));
+    EXPECT_EQ(d->m_histogram[2], (std::vector<double>{1, 1, 1, 0}));
+    // No mark chosen: no markers. "stim" (450 ms) as S: 350 ms into the 1000 ms that
+    // the four bins span from the first spike, drawn at 350 / 1000 of the width.
     EXPECT_TRUE(d->m_graph_markers.empty());
     d->m_mark_choice[1]->SetSelection(2);
     menu(Dialog::ID_VIEW_HISTOGRAM);
     ASSERT_EQ(d->m_graph_markers.size(), 1u);
     EXPECT_EQ(d->m_graph_markers[0].m_label, "S");
-    EXPECT_NEAR(d->m_graph_markers[0].m_position, 1000.0 * 350.0 / 750.0, 1e-3);
+    EXPECT_NEAR(d->m_graph_markers[0].m_position, 1000.0 * 350.0 / 1000.0, 1e-3);
     // The period view runs from the first spike (100) to the last (700): 350 / 600.
     menu(Dialog::ID_VIEW_PERIODS);
     ASSERT_EQ(d->m_graph_markers.size(), 1u);
@@ -443,16 +444,45 @@ TEST_F(SpikeCalculationsDialogTest, ViewsAndExports)
     EXPECT_EQ(d->m_overlays.size(), 4u);
     EXPECT_FALSE(d->m_average_series.empty());
 
+    // Both exports from the graph menu, through their file dialogs: either file type
+    // gets the one comma layout.
     CTempDir dir;
-    const wxString path = wxString::FromUTF8(dir.Str()) + "/average.txt";
-    wxString error;
-    ASSERT_TRUE(d->ExportAverageData(path, error)) << error;
-    wxFile file(path);
-    wxString text;
-    ASSERT_TRUE(file.ReadAll(&text));
-    EXPECT_TRUE(text.StartsWith("Average SPIKE Cycle Data\r\nTime (ms)\tUnsorted\tType A\tType B\r\n"));
+    std::vector<CCalculationsDialogBase::SFileRequest> requests;
+    wxString chosen;
+    CCalculationsDialogBase::SetFileChooser([&](wxWindow*, const CCalculationsDialogBase::SFileRequest& r) {
+        requests.push_back(r);
+        return CCalculationsDialogBase::SFileChoice{true, chosen, 1};
+    });
+    struct SChooserBack
+    {
+        ~SChooserBack() { CCalculationsDialogBase::SetFileChooser({}); }
+    } chooserBack;
+    auto exported = [&](int id, const char* name) {
+        chosen = wxString::FromUTF8(dir.Str()) + "/" + name;
+        menu(id);
+        wxString text;
+        wxFile file;
+        EXPECT_TRUE(file.Open(chosen) && file.ReadAll(&text)) << chosen;
+        return text;
+    };
+    const wxString txtAndCsv = "Tab Separated Text File (*.txt)|*.txt|Comma Separated Text File (*.csv)|*.csv";
+    const wxString average = exported(Dialog::ID_EXPORT_AVERAGE_DATA, "average.csv");
+    EXPECT_TRUE(average.StartsWith("Average SPIKE Cycle Data\r\nTime (ms),Group1,Group2,Group3,\r\n"
+                                   "0.000000,"))
+        << average.Left(80);
     // The waveform's centre (50 ms) holds A's 10 and B's 5.
-    EXPECT_NE(text.Find("\r\n50\t0\t10\t5\r\n"), wxNOT_FOUND);
+    EXPECT_NE(average.Find("\r\n50.000000,0.000000,10.000000,5.000000,\r\n"), wxNOT_FOUND);
+    // Bins of 0.25 s as above, the bin starts in seconds.
+    const wxString histogram = exported(Dialog::ID_EXPORT_HISTOGRAM, "histogram.csv");
+    EXPECT_EQ(histogram, "Spike Histogram Data\r\nTime,Unsorted,Type A,Type B,\r\n0.000000,0,2,1,\r\n"
+                         "0.250000,0,1,1,\r\n0.500000,0,1,1,\r\n0.750000,0,0,0,\r\n");
+    EXPECT_EQ(exported(Dialog::ID_EXPORT_HISTOGRAM, "histogram.txt"), histogram);
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[0].wildcard, txtAndCsv);
+    EXPECT_EQ(requests[1].wildcard, txtAndCsv);
+    EXPECT_EQ(requests[1].default_name, "Histogram_Data");
+
+    wxString error;
     EXPECT_FALSE(d->ExportAverageData(wxString::FromUTF8(dir.Str()) + "/no/such/folder/a.txt", error));
     EXPECT_FALSE(error.empty());
 }

@@ -132,6 +132,18 @@ TEST(MultiPointCalDlg, FitShowsFormulaEquationAndFiguresInAnyLocale)
          "Log functions take only positive numbers"},
         {"equal current values", 0, 2, {2, 2, 2, 1, 2, 3}, "A", "Equation:", " ", " ", true, 2,
          "These points give no usable fit of this model; the formula is unchanged."},
+        // The worked example of the exponential with offset (e^x + 1 at x = 0 ... 4):
+        // the end points' sum 57.599998 in single precision gives c = -18.972491,
+        // a = 17.710865 (numpy, float32); a double sum would give -18.972489.
+        {"exponential with offset", 4, 2, {0, 1, 2, 3, 4, 2, 3.718, 8.389, 21.09, 55.6},
+         "17.710865*exp(0.310561*A)+-18.972491", "Equation: y = 17.710865exp(0.310561x)+ -18.972491",
+         "R Value = 0.943638", "Sum of Squared Errors = 243.285097", true, 2, ""},
+        // A calibrated 0 is refused, though the offset -13 would leave y - c positive.
+        {"exponential with offset of 0", 4, 2, {0, 1, 2, 3, 4, 0, 2, 5, 12, 30}, "A", "Equation:", " ", " ", true, 2,
+         "Log functions take only positive numbers"},
+        // Values all positive, the offset 32 / 7 above the first: no formula with nan.
+        {"offset above a calibrated value", 4, 2, {0, 1, 2, 3, 1, 5, 4, 1}, "A", "Equation:", " ", " ", true, 2,
+         "These points give no usable fit of this model; the formula is unchanged."},
         {"interpolation keeps the formula", 5, 2, {1, 3, 10, 30}, "A", "", " ", " ", true, 2, ""},
         {"one row does nothing", 0, 2, {1, 2}, "A", "Equation:", " ", " ", true, 2, ""},
     };

@@ -7,6 +7,7 @@
 #include "foundation/ResultCodes.h"
 #include "support/CommaLocale.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace MultipointCalFitTestFile
@@ -32,9 +33,12 @@ TEST(MultipointCalFitTest, ModelsAgainstNumpy)
          0.067},
         {"exponential", MODEL_EXPONENTIAL, {0.5, 1, 2, 3, 4.5}, {1.3, 2.1, 3.9, 8.2, 19.5}, {1.012825, 0.670555},
          0.997766, -1},
-        // e^x + 1: the offset comes from the end points, about -19, not 1.
+        // e^x + 1: the offset comes from the end points, about -19, not 1. The end
+        // points' sum in single precision (57.599998) gives c = -18.9724905 (numpy,
+        // float32), where the sum in double would give -18.9724892; the error sum of
+        // the written formula at the float32 points, fitted values in float32.
         {"exponential with offset", MODEL_EXPONENTIAL_OFFSET, {0, 1, 2, 3, 4}, {2, 3.718, 8.389, 21.09, 55.6},
-         {17.710864, 0.310561, -18.972489}, 0.943638, -1},
+         {17.710865310, 0.310561470, -18.972490541}, 0.943638, 243.285096776},
     };
     for (const Case& c : cases)
     {
@@ -43,12 +47,12 @@ TEST(MultipointCalFitTest, ModelsAgainstNumpy)
         ASSERT_EQ(r.code, 0);
         ASSERT_EQ(r.coefficients.size(), c.coefficients.size());
         for (size_t i = 0; i < c.coefficients.size(); ++i)
-            EXPECT_NEAR(r.coefficients[i], c.coefficients[i], 1e-6);
+            EXPECT_NEAR(r.coefficients[i], c.coefficients[i], 1e-6) << i;
         EXPECT_TRUE(r.hasCorrelation);
         EXPECT_NEAR(r.correlation, c.correlation, 1e-6);
         EXPECT_TRUE(r.hasErrorSum);
         if (c.errorSum >= 0)
-            EXPECT_NEAR(r.errorSum, c.errorSum, 1e-9);
+            EXPECT_NEAR(r.errorSum, c.errorSum, 1e-9 * std::max(1.0, c.errorSum));
         EXPECT_EQ(r.points.size(), c.x.size());
         EXPECT_EQ(r.curve.size(), static_cast<size_t>(CURVE_POINTS));
     }
@@ -78,8 +82,8 @@ TEST(MultipointCalFitTest, FormulaAndEquationTextsInAnyLocale)
     EXPECT_EQ(ex.formula, "2.000000*exp(0.500000*A)");
     EXPECT_EQ(ex.equation, "y = 2.000000exp(0.500000x)");
     const CFitResult off = Fit(MODEL_EXPONENTIAL_OFFSET, {0, 1, 2, 3, 4}, {2, 3.718, 8.389, 21.09, 55.6}, 2);
-    EXPECT_EQ(off.formula, "17.710864*exp(0.310561*A)+-18.972489");
-    EXPECT_EQ(off.equation, "y = 17.710864exp(0.310561x)+ -18.972489");
+    EXPECT_EQ(off.formula, "17.710865*exp(0.310561*A)+-18.972491");
+    EXPECT_EQ(off.equation, "y = 17.710865exp(0.310561x)+ -18.972491");
 }
 
 // The least-absolute-deviations polynomial: the sum of absolute residuals is
@@ -139,8 +143,15 @@ TEST(MultipointCalFitTest, FailuresGiveNoFormula)
         // Equal current values: the slope would be nan and the formula "nan*A+nan".
         {"equal current values", MODEL_LINE, {2, 2, 2}, {1, 2, 3}, vgf::ERR_CALIBRATION_FIT},
         {"equal current values, exponential", MODEL_EXPONENTIAL, {2, 2}, {1, 2}, vgf::ERR_CALIBRATION_FIT},
-        // The offset is above the first value: ln(y - c) would be nan.
-        {"offset above a value", MODEL_EXPONENTIAL_OFFSET, {0, 1, 2, 3}, {1, 5, 4, 1}, vgf::ERR_FIT_LOGARITHM},
+        // A calibrated 0 has no logarithm, whatever the offset (here -13, which
+        // would leave every y - c positive).
+        {"offset exponential of 0", MODEL_EXPONENTIAL_OFFSET, {0, 1, 2, 3, 4}, {0, 2, 5, 12, 30},
+         vgf::ERR_FIT_LOGARITHM},
+        {"offset exponential of a negative value", MODEL_EXPONENTIAL_OFFSET, {0, 1, 2, 3}, {3, -1, 5, 9},
+         vgf::ERR_FIT_LOGARITHM},
+        // Every value positive, but the offset (32 / 7 = 4.571) above the first:
+        // ln(y - c) would be nan.
+        {"offset above a value", MODEL_EXPONENTIAL_OFFSET, {0, 1, 2, 3}, {1, 5, 4, 1}, vgf::ERR_CALIBRATION_FIT},
     };
     for (const Case& c : cases)
     {

@@ -206,6 +206,42 @@ TEST(SpikeAnalysis, MeasuresPerTypeAfterTheMarks)
     EXPECT_TRUE(SpikeGroupMeasures(two, averages, 3, RATE, windows).empty());
 }
 
+// The bin count is ceil((last - first + 1) / bin) + 1: spikes at 1000, 1500 and 2600
+// at 1 kHz in bins of 1 s give ceil(1601 / 1000) + 1 = 3 bins, the three spikes in
+// bins 0, 0 and 1 and the last bin empty.
+TEST(SpikeAnalysis, HistogramBinCount)
+{
+    auto spikes = [](std::vector<int32_t> at, std::vector<int32_t> types) {
+        std::vector<SpikeRecord> records(at.size() + 2); // the two summary records last
+        for (size_t k = 0; k < at.size(); ++k)
+        {
+            records[k].m_absolute_position = at[k];
+            records[k].m_class = types[k];
+        }
+        return records;
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<int32_t> at, types;
+        double rate, bin;
+        std::vector<std::vector<double>> bins;
+    };
+    const Case cases[] = {
+        {"worked example", {1000, 1500, 2600}, {0, 0, 0}, 1000, 1.0, {{2, 1, 0}}},
+        // 1000 samples per bin from 0: ceil(2001 / 1000) + 1 = 4; the spike at 2000
+        // opens bin 2.
+        {"last spike on a bin edge", {0, 999, 2000}, {0, 1, 1}, 1000, 1.0, {{1, 0, 0, 0}, {1, 0, 1, 0}}},
+        // An excluded member of A (-1) counts for Unsorted; bins of 0.5 s at 2 kHz.
+        {"excluded spike", {10, 1200, 2300}, {1, -1, 1}, 2000, 0.5, {{0, 1, 0, 0}, {1, 0, 1, 0}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(SpikeHistogram(spikes(c.at, c.types), c.bins.size(), c.rate, c.bin), c.bins);
+    }
+}
+
 TEST(SpikeAnalysis, HistogramAndExports)
 {
     Detected d = Detect();
@@ -213,24 +249,32 @@ TEST(SpikeAnalysis, HistogramAndExports)
     std::vector<std::vector<float>> averages;
     ASSERT_TRUE(SortSpikes(d.records, d.waves, types, averages));
     // Bins of 0.25 s (250 samples) from 2100: A at offsets 0, 200, 400, 600 -> bins
-    // 0, 0, 1, 2; B at 100, 300, 550 -> 0, 1, 2.
+    // 0, 0, 1, 2; B at 100, 300, 550 -> 0, 1, 2; ceil(601 / 250) + 1 = 4 bins.
     const auto bins = SpikeHistogram(d.records, 3, RATE, 0.25);
     ASSERT_EQ(bins.size(), 3u);
-    EXPECT_EQ(bins[0], (std::vector<double>{0, 0, 0}));
-    EXPECT_EQ(bins[1], (std::vector<double>{2, 1, 1}));
-    EXPECT_EQ(bins[2], (std::vector<double>{1, 1, 1}));
+    EXPECT_EQ(bins[0], (std::vector<double>{0, 0, 0, 0}));
+    EXPECT_EQ(bins[1], (std::vector<double>{2, 1, 1, 0}));
+    EXPECT_EQ(bins[2], (std::vector<double>{1, 1, 1, 0}));
     EXPECT_TRUE(SpikeHistogram(d.records, 3, RATE, 0.0).empty());
 
+    // One comma layout: the header names Time, Unsorted, Type A and Type B, each
+    // followed by a comma; the bin start "%f", the counts "%g", each with its comma.
     const wxString histogram = SpikeHistogramExportText(bins, 0.25);
-    EXPECT_TRUE(histogram.StartsWith("Spike Histogram Data\r\nTime (s)\tUnsorted\tType A\tType B\r\n0\t0\t2\t1\r\n"
-                                     "0.25\t0\t1\t1\r\n0.5\t0\t1\t1\r\n"))
-        << histogram;
+    EXPECT_EQ(histogram, "Spike Histogram Data\r\nTime,Unsorted,Type A,Type B,\r\n0.000000,0,2,1,\r\n"
+                         "0.250000,0,1,1,\r\n0.500000,0,1,1,\r\n0.750000,0,0,0,\r\n");
     // The window of the large spike at 700 starts at 650, on the small spike's peak 5:
-    // A's average starts at 5 / 4.
+    // A's average starts at 5 / 4. The groups in type order, Unsorted first.
     const wxString average = SpikeAverageExportText(averages, RATE);
-    EXPECT_TRUE(average.StartsWith("Average SPIKE Cycle Data\r\nTime (ms)\tUnsorted\tType A\tType B\r\n0\t0\t1.25\t0\r\n"))
-        << average.Left(80);
-    EXPECT_NE(average.Find("\r\n50\t0\t10\t5\r\n51\t0\t6\t4\r\n"), wxNOT_FOUND);
+    EXPECT_TRUE(average.StartsWith("Average SPIKE Cycle Data\r\nTime (ms),Group1,Group2,Group3,\r\n"
+                                   "0.000000,0.000000,1.250000,0.000000,\r\n"))
+        << average.Left(120);
+    EXPECT_NE(average.Find("\r\n50.000000,0.000000,10.000000,5.000000,\r\n"
+                           "51.000000,0.000000,6.000000,4.000000,\r\n"),
+              wxNOT_FOUND);
+    // The time is rounded to single precision before it is written: at 3 kHz sample
+    // 37037 is at 12345.666667 ms, in single precision 12345.666992.
+    const wxString longWave = SpikeAverageExportText({std::vector<float>(37038, 0.5f)}, 3000.0);
+    EXPECT_TRUE(longWave.EndsWith("\r\n12345.666992,0.500000,\r\n")) << longWave.Right(40);
     wxString error;
     EXPECT_FALSE(WriteSpikeExport("/nonexistent-folder/x.txt", average, error));
     EXPECT_TRUE(error.Contains("/nonexistent-folder/x.txt"));

@@ -106,6 +106,20 @@ TEST(MetabolicCalculationsTable, RowsBesideEarlierTests)
     EXPECT_DOUBLE_EQ(t.m_vo2_max, 15);
 }
 
+// A value that rounds to zero at one decimal is written "0.0", without a minus:
+// the lower line 0.5 x 12 - 6.04 gives -0.04 at the threshold.
+TEST(MetabolicCalculationsTable, AValueNearZeroShowsNoMinus)
+{
+    CSubject subject;
+    SMetabolicCalculationsInput in = ThreeRows(12);
+    in.lower_intercept = -6.04;
+    SMetabolicCalculationsState state;
+    const wxString html = BuildMetabolicCalculationsTable(in, state, subject);
+    EXPECT_NE(html.Find(wxS("<tr><td>VCO2 at Threshold</td><td>0.0 </td><td>ml/kg/min")), wxNOT_FOUND) << html;
+    EXPECT_EQ(html.Find(wxS("-0.0")), wxNOT_FOUND) << html;
+    EXPECT_NEAR(subject.m_current_test.m_vco2_at_threshold, -0.04, 1e-12);
+}
+
 // Recovery rows lie 60 / period and twice that after the maximum's row.
 TEST(MetabolicCalculationsTable, RecoveryRows)
 {
