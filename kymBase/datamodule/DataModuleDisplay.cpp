@@ -301,6 +301,9 @@ int CDataModule::FillDisplayChannels(double& start, double& span)
     std::vector<COnlineBlock*> shown;
     double offset = 0.0;
     double blockStart = 0.0;
+    // Where the display's first point lies: every position on the display counts its
+    // time from there, so a cursor's time is the time of the sample under it.
+    double firstPointTime = start;
     for (COnlineBlock& block : m_block_list)
     {
         const double blockEnd = blockStart + block.GetDurationSeconds();
@@ -311,6 +314,8 @@ int CDataModule::FillDisplayChannels(double& start, double& span)
                 shown.push_back(&block);
                 offset = start - blockStart;
                 displayRate = block.GetRate();
+                if (displayRate > 0.0)
+                    firstPointTime = blockStart + CBlock::FirstShownSample(offset, displayRate) / displayRate;
                 SetDisplayOrigin(block.GetStartTime(), offset);
             }
         }
@@ -356,7 +361,7 @@ int CDataModule::FillDisplayChannels(double& start, double& span)
     // The end of the last block shown is no boundary (SetDisplayRate drops it).
     state.SetDisplayRate(position, static_cast<float>(displayRate));
     m_current_max_speed = static_cast<float>(displayRate);
-    m_display_start = start;
+    m_display_start = firstPointTime;
     m_display_points = displayRate * span;
     for (CDisplayChannel& channel : m_display_channels)
         channel.SetDisplayLength(ClampPoints(m_display_points, 0.0));
