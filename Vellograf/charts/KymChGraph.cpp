@@ -383,7 +383,8 @@ void CkymChGraph::DrawValueText(wxGraphicsContext& gc)
         return;
     double w = 0;
     double h = 0;
-    gc.SetFont(GetFont(), m_trace_colour);
+    // Black like the title beside it: the trace's colour is the trace's alone.
+    gc.SetFont(GetFont(), *wxBLACK);
     gc.GetTextExtent(m_value_text, &w, &h);
     gc.DrawText(m_value_text, std::max(m_width - w - 2, 0.0), 0);
 }
