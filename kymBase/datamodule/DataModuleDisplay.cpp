@@ -99,6 +99,18 @@ void CDataModule::PositionToBlockTime(int position, wxDateTime& blockStart, doub
     seconds = at.seconds;
 }
 
+wxDateTime CDataModule::DateTimeAtPosition(double position) const
+{
+    if (!(m_total_time > 0.0) || m_block_list.empty() || !std::isfinite(position))
+        return wxDateTime();
+    const double rate = m_current_max_speed;
+    const BlockTime at = WalkBlocks(rate > 0.0 ? position / rate + m_display_start : m_display_start);
+    const double ms = std::floor(at.seconds * 1000.0 + 1e-6);
+    if (!at.start.IsValid() || !std::isfinite(ms) || std::fabs(ms) > 1e15)
+        return wxDateTime();
+    return at.start + wxTimeSpan::Milliseconds(static_cast<wxLongLong_t>(ms));
+}
+
 double CDataModule::PositionToElapsedTime(int position) const
 {
     wxDateTime start;
