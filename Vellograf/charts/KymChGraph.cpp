@@ -66,6 +66,7 @@ void CkymChGraph::DrawGraph(wxGraphicsContext& gc)
         }
     }
     DrawCursors(gc);
+    DrawValueText(gc);
 }
 
 bool CkymChGraph::PaintsWholeBackground() const
@@ -365,6 +366,27 @@ void CkymChGraph::DrawTitle(wxGraphicsContext& gc)
 {
     if (!s_value_grid && m_title_shown && m_channel)
         gc.DrawText(m_channel->GetTitle(), 0, 0);
+}
+
+void CkymChGraph::SetValueText(const wxString& text)
+{
+    if (text == m_value_text)
+        return;
+    m_value_text = text;
+    // Over the cached picture, like the cursors: the trace is not drawn again.
+    Refresh(false);
+}
+
+void CkymChGraph::DrawValueText(wxGraphicsContext& gc)
+{
+    if (s_value_grid || !m_title_shown || !m_channel || m_value_text.empty())
+        return;
+    double w = 0;
+    double h = 0;
+    // Black like the title beside it: the trace's colour is the trace's alone.
+    gc.SetFont(GetFont(), *wxBLACK);
+    gc.GetTextExtent(m_value_text, &w, &h);
+    gc.DrawText(m_value_text, std::max(m_width - w - 2, 0.0), 0);
 }
 
 void CkymChGraph::ShowCursorsAt(int first, int second)

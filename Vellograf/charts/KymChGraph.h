@@ -38,6 +38,10 @@ public:
     // Off where a title strip above the chart names the channel.
     void SetTitleShown(bool shown) { m_title_shown = shown; }
     bool IsTitleShown() const { return m_title_shown; }
+    // The channel's function value as its host measured it (name, value, units),
+    // drawn at the top right over the trace and the cursors; empty draws nothing.
+    void SetValueText(const wxString& text);
+    const wxString& GetValueText() const { return m_value_text; }
     virtual void DrawOnlineTrace(wxGraphicsContext& gc);
     virtual void DrawTrace(wxGraphicsContext& gc);
 
@@ -53,6 +57,7 @@ protected:
     // The channel's title at the top left, live as offline (not while the value
     // grid shows it).
     void DrawTitle(wxGraphicsContext& gc);
+    void DrawValueText(wxGraphicsContext& gc);
     void RebuildBackground();
     // Background colour and grid, drawn into any context.
     void PaintBackground(wxGraphicsContext& gc);
@@ -84,5 +89,6 @@ protected:
     int m_own_for_second = -1;
     bool m_sweep_overlay = false;
     bool m_title_shown = true;
+    wxString m_value_text;
     std::vector<std::vector<wxPoint2DDouble>> m_sweep_points;
 };

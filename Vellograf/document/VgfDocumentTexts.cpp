@@ -128,6 +128,8 @@ CVgfDocument::ValueTextInput CVgfDocument::CollectValueTextInput(int kind, const
     for (CDisplayChannel* channel : channels)
     {
         in.titles.push_back(channel->GetTitle());
+        // Measured now, between the cursors the find or the user put (live while recording).
+        channel->FormatFunctionValue(m_data_module.IsAcquiring());
         in.value_texts.push_back(channel->GetValueText());
         wxArrayString values;
         if (UsesAnalysisFunctions(kind) || kind == WINDOW_XY)

@@ -250,6 +250,8 @@ private:
     void UpdateSlotStrip(int slot);
     // The slots' function values, measured together; none while recording.
     void UpdateSlotValues(std::span<const int> slots);
+    // The recording window's charts: each channel's function value at its top right.
+    void UpdateValueTexts(std::span<const int> slots);
     // The journal commands for the slot's channel, on a click on its values.
     void OnValueClick(int slot);
     // The rows' height in the scope window: none without function columns.

@@ -129,6 +129,7 @@ void CMainChartPanel::OnValueKind(wxCommandEvent& event)
         NoteChannelEdit();
     }
     RedrawSlot(slot);
+    UpdateFnValues();
 }
 
 void CMainChartPanel::OnInputOption(wxCommandEvent& event)

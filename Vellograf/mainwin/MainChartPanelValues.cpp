@@ -2,7 +2,8 @@
 // values of the document's function columns for each chart's channel between the
 // cursors, one cell under each column's name in the window's function grid. The
 // analysis window's rows sit in the charts' title strips, the scope window's on
-// their own above the charts.
+// their own above the charts. The recording window's charts show instead each
+// channel's chosen function value at their top right.
 #include "mainwin/MainChartPanel.h"
 
 #include "channels/ChartMenus.h"
@@ -133,7 +134,22 @@ void CMainChartPanel::UpdateFnValues()
     for (int i = 0; i < m_created; ++i)
         if (m_sash[i]->IsShown())
             shown.push_back(i);
-    UpdateSlotValues(shown);
+    if (m_kind == 0)
+        UpdateValueTexts(shown);
+    else
+        UpdateSlotValues(shown);
+}
+
+void CMainChartPanel::UpdateValueTexts(std::span<const int> slots)
+{
+    // Live, the newest sample; on a recording, the chosen function between the
+    // cursors, and the text stays as it was while no cursor shows.
+    const bool live = IsRecording();
+    if (!live && DisplayState().m_cursor_mode < 1)
+        return;
+    for (int slot : slots)
+        if (CDisplayChannel* channel = m_charts[slot]->GetDisplayChannel())
+            m_charts[slot]->SetValueText(channel->FormatFunctionValue(live));
 }
 
 void CMainChartPanel::StepCursors(int step)

@@ -306,6 +306,9 @@ void CProMainWindow::DrawGraph(bool force)
     {
         if (!force)
             m_chart_panel->RedrawCharts();
+        else
+            // Moved cursors: the charts draw them over their pictures; the values follow.
+            m_chart_panel->UpdateFnValues();
     }
     else
         m_chart_panel->RedrawCharts();

@@ -108,8 +108,9 @@ void CDisplayChannel::Init()
     m_font = LabelFont();
     m_flag = 0;
     m_number = 0;
-    m_value_text = " V2-V1 = 1.00000 Volts   ";
-    m_function_text = m_value_text;
+    // Nothing measured yet: nothing to show or write.
+    m_value_text.clear();
+    m_function_text.clear();
     m_units = "Volts ";
     m_range = 10.0;
     m_preferred_top = 5.0;

@@ -7,6 +7,22 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+
+namespace
+{
+// Whole minutes and the seconds left, the seconds rounded to the decimals shown first
+// so that 59.9996 s at three decimals reads 1:00.000, not 0:60.000. The seconds are
+// then always written with two digits before the point (1:05.250, not 1:5.250, which
+// reads as 1:50).
+void SplitMinutes(double x, int decimals, int64_t& minutes, double& seconds)
+{
+    const double scale = std::pow(10.0, std::clamp(decimals, 0, 9));
+    const double rounded = std::round(x * scale) / scale;
+    minutes = static_cast<int64_t>(std::floor(rounded / 60.0));
+    seconds = std::max(rounded - static_cast<double>(minutes) * 60.0, 0.0);
+}
+} // namespace
 
 wxString FormatTimeValue(double x, const wxDateTime& start, int timeMode, int decimals)
 {
@@ -27,19 +43,25 @@ wxString FormatTimeValue(double x, const wxDateTime& start, int timeMode, int de
         return FormatCLocale("%g ", x) + _("sec");
     if (x > 3600.0)
     {
-        const int h = static_cast<int>(std::trunc(x / 3600.0));
-        const double r = x - h * 3600.0;
-        const int mi = static_cast<int>(std::trunc(r / 60.0));
-        const float s = static_cast<float>(r - mi * 60.0);
-        return FormatCLocale(" %d:%02d:%2.3f ", h, mi, static_cast<double>(s));
+        int64_t minutes = 0;
+        double seconds = 0.0;
+        SplitMinutes(x, 3, minutes, seconds);
+        const int h = static_cast<int>(minutes / 60);
+        const int mi = static_cast<int>(minutes % 60);
+        return FormatCLocale(" %d:%02d:%06.3f ", h, mi, seconds);
     }
     if (x > 60.0)
     {
-        const int mi = static_cast<int>(std::trunc(x / 60.0));
-        const float s = static_cast<float>(x - mi * 60.0);
         if (decimals < 1)
-            return FormatCLocale(" %d:%.3g", mi, static_cast<double>(s));
-        return FormatCLocale(" %d:%02.*f", mi, decimals, static_cast<double>(s));
+        {
+            const int mi = static_cast<int>(std::trunc(x / 60.0));
+            const float s = static_cast<float>(x - mi * 60.0);
+            return FormatCLocale(" %d:%s%.3g", mi, s < 10.0f ? "0" : "", static_cast<double>(s));
+        }
+        int64_t minutes = 0;
+        double seconds = 0.0;
+        SplitMinutes(x, decimals, minutes, seconds);
+        return FormatCLocale(" %d:%0*.*f", static_cast<int>(minutes), decimals + 3, decimals, seconds);
     }
     if (decimals <= 0)
         return FormatCLocale("%.3g ", x) + _("sec");

@@ -16,7 +16,9 @@
 #include <wx/datetime.h>
 #include <wx/string.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -310,6 +312,13 @@ public:
     int32_t FillDisplayChannels(double& start, double& remaining, float displayRate,
                                 std::vector<CDisplayChannel>& traces, CMarkList& displayMarks,
                                 int32_t& displayPosition, const CMarkWindowIndex* marksIndex = nullptr);
+    // The block sample a window starting `seconds` into the block shows first: the one
+    // at or before that time, a time that names a sample exactly (29.82 s at 250/s is
+    // sample 7455, though 29.82 * 250 comes out below it) being that sample's.
+    static double FirstShownSample(double seconds, double rate)
+    {
+        return std::floor(std::max(seconds, 0.0) * rate + 1e-6);
+    }
     // The same in two steps, for traces filled apart (each on a thread of its own):
     // the plan moves start, remaining and the position and appends the marks as the
     // whole fill does (the traces' points begin at the position); then each trace

@@ -34,7 +34,7 @@ bool PlanWindow(double start, double remaining, double rate, int32_t pointCount,
     // A start before the block is read from its first sample, never before it.
     start = std::max(start, 0.0);
 
-    const double first = std::trunc(start * rate);
+    const double first = CBlock::FirstShownSample(start, rate);
     if (first >= pointCount)
         return false;
     double count;

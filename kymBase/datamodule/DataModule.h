@@ -858,6 +858,10 @@ public:
     double TimeOfFileOffset(const wxDateTime& blockStart) const;
     void PositionToBlockTime(int position, wxDateTime& blockStart, double& seconds) const;
     double PositionToElapsedTime(int position) const;
+    // The date and time of the sample at a display position: its block's start plus
+    // the seconds into it, in whole milliseconds (a sample time that names a
+    // millisecond keeps it). Invalid when nothing is recorded.
+    wxDateTime DateTimeAtPosition(double position) const;
     // Axis time of the time of day m_start_time + seconds (0 without blocks).
     double TimeOfDayToPosition(int seconds) const;
     // Shows one whole block: 0, 14 (no display channel) or 40 (block without rate).

@@ -99,6 +99,18 @@ void CDataModule::PositionToBlockTime(int position, wxDateTime& blockStart, doub
     seconds = at.seconds;
 }
 
+wxDateTime CDataModule::DateTimeAtPosition(double position) const
+{
+    if (!(m_total_time > 0.0) || m_block_list.empty() || !std::isfinite(position))
+        return wxDateTime();
+    const double rate = m_current_max_speed;
+    const BlockTime at = WalkBlocks(rate > 0.0 ? position / rate + m_display_start : m_display_start);
+    const double ms = std::floor(at.seconds * 1000.0 + 1e-6);
+    if (!at.start.IsValid() || !std::isfinite(ms) || std::fabs(ms) > 1e15)
+        return wxDateTime();
+    return at.start + wxTimeSpan::Milliseconds(static_cast<wxLongLong_t>(ms));
+}
+
 double CDataModule::PositionToElapsedTime(int position) const
 {
     wxDateTime start;
@@ -301,6 +313,9 @@ int CDataModule::FillDisplayChannels(double& start, double& span)
     std::vector<COnlineBlock*> shown;
     double offset = 0.0;
     double blockStart = 0.0;
+    // Where the display's first point lies: every position on the display counts its
+    // time from there, so a cursor's time is the time of the sample under it.
+    double firstPointTime = start;
     for (COnlineBlock& block : m_block_list)
     {
         const double blockEnd = blockStart + block.GetDurationSeconds();
@@ -311,6 +326,8 @@ int CDataModule::FillDisplayChannels(double& start, double& span)
                 shown.push_back(&block);
                 offset = start - blockStart;
                 displayRate = block.GetRate();
+                if (displayRate > 0.0)
+                    firstPointTime = blockStart + CBlock::FirstShownSample(offset, displayRate) / displayRate;
                 SetDisplayOrigin(block.GetStartTime(), offset);
             }
         }
@@ -356,7 +373,7 @@ int CDataModule::FillDisplayChannels(double& start, double& span)
     // The end of the last block shown is no boundary (SetDisplayRate drops it).
     state.SetDisplayRate(position, static_cast<float>(displayRate));
     m_current_max_speed = static_cast<float>(displayRate);
-    m_display_start = start;
+    m_display_start = firstPointTime;
     m_display_points = displayRate * span;
     for (CDisplayChannel& channel : m_display_channels)
         channel.SetDisplayLength(ClampPoints(m_display_points, 0.0));

@@ -87,13 +87,15 @@ int CDataModule::FindNextRegion(bool count, double& cursor1, double& cursor2)
         m_find_run_open = count;
     }
 
-    // The cursors' display positions as seconds of the recording.
+    // The cursors' display positions as seconds of the recording: the times of the
+    // samples under them, which is where the display puts the cursors back.
     const double speed = m_current_max_speed;
     if (!(speed > 0.0))
         return vgf::ERR_NOTHING_FOUND;
     const CDisplayState& display = DisplayState();
-    cursor1 = (display.m_cursor1 + 1) / speed + m_display_start;
-    cursor2 = (display.m_cursor2 + 1) / speed + m_display_start;
+    // A missing cursor (-1) stands at the display's left edge.
+    cursor1 = std::max(display.m_cursor1, 0) / speed + m_display_start;
+    cursor2 = std::max(display.m_cursor2, 0) / speed + m_display_start;
 
     const AxisBlock first = BlockAtAxisTime(cursor1);
     if (first.block == nullptr || BlockAtAxisTime(cursor2).block == nullptr)

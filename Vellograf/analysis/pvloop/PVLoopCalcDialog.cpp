@@ -69,15 +69,6 @@ const wxString& PvHelpPage()
     return page;
 }
 
-
-wxDateTime PvPlusSeconds(const wxDateTime& t, double seconds)
-{
-    if (!t.IsValid() || !std::isfinite(seconds))
-        return t;
-    const double whole = std::floor(seconds);
-    const auto ms = static_cast<wxLongLong_t>(whole * 1000.0 + std::floor((seconds - whole) * 1000.0));
-    return t + wxTimeSpan::Milliseconds(ms);
-}
 } // namespace PVLoopCalcDialogMain
 using namespace PVLoopCalcDialogMain;
 
@@ -313,10 +304,10 @@ void CPVLoopCalculationsDialog::Recalculate()
     const auto [c1, c2] = ChartSelection(m_range);
     const int32_t lower = c1, upper = c2;
     const double R = m_rate > 0.0f ? m_rate : 1.0;
-    const CDisplayState& state = DisplayState();
-    m_range_start_datetime =
-        PvPlusSeconds(state.m_recording_start, (m_document ? m_document->GetDisplayStartTime() : 0.0) +
-                                                   ChartPositionOfRangeIndex(m_range, lower) / state.m_sampling_rate);
+    // The date and time the first analysed sample was recorded, whatever the axis shows.
+    m_range_start_datetime = m_document
+                                 ? m_document->GetDataModule().DateTimeAtPosition(ChartPositionOfRangeIndex(m_range, lower))
+                                 : wxDateTime();
     m_range_duration = (upper - lower) / R;
 
     CPVLoopAnalysis::SRecalcInputs in;

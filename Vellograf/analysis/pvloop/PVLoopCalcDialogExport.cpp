@@ -78,10 +78,13 @@ bool CPVLoopCalculationsDialog::ExportCurve(int kind)
 
 void CPVLoopCalculationsDialog::BuildReportHeader()
 {
-    const CDisplayState& state = DisplayState();
     const wxDateTime start = m_document ? m_document->GetDataModule().GetStartTime() : wxDateTime();
-    auto at = [&state](float cursor) {
-        return std::isfinite(cursor) ? state.FormatTimeOfDay(static_cast<int32_t>(cursor)) : wxString();
+    // The time of day each cursor's sample was recorded, in every time mode of the axis.
+    auto at = [this](float cursor) {
+        const wxDateTime when = m_document && std::isfinite(cursor)
+                                    ? m_document->GetDataModule().DateTimeAtPosition(std::trunc(cursor))
+                                    : wxDateTime();
+        return when.IsValid() ? when.Format("%H:%M:%S.%l") : wxString();
     };
     wxString h = wxS("\t\t***\t ") + _("Pressure Volume Analysis Report") + wxS("\t***\n");
     h += _("Date") + wxS(": ") + (start.IsValid() ? start.Format(wxS("%x")) : wxString()) + wxS("\n");

@@ -459,6 +459,38 @@ TEST_F(PVLoopCalcDialogTest, ExportsAndTheReportHeader)
     EXPECT_NE(copied.Find("Tau: Fit upto \t5 \tmmHg above EDP \n"), wxNOT_FOUND);
     EXPECT_NE(copied.Find("Start Time: \t"), wxNOT_FOUND);
 }
+// A recording started on 2026-12-30 at 19:19:05.000, shown from 0.25 s: the selection
+// from the shown sample 100 starts 0.25 s + 100 ms after the recording began, at
+// 19:19:05.350, whichever time the axis shows.
+TEST_F(PVLoopCalcDialogTest, SelectionStartIsWhenItsFirstSampleWasRecorded)
+{
+    RecordLoops();
+    const wxDateTime started(30, wxDateTime::Dec, 2026, 19, 19, 5, 0);
+    Module().GetBlockList().front().GetAcquisitionSettings().SetStartTime(started);
+    Module().UpdateBlockList();
+    m_doc->SetDisplayStartTime(0.25);
+    ASSERT_EQ(m_doc->SetDisplayTime(1.0), 0);
+    m_frame->OnFileChanged();
+    ASSERT_NEAR(Module().GetDisplayStart(), 0.25, 1e-9);
+    CPVLoopCalculationsDialog* dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    for (int mode : {0, 1, 2})
+    {
+        SCOPED_TRACE(mode);
+        Module().SetTimeMode(mode);
+        dialog->m_data_chart->SetCursorPositions(100.0f, 900.0f);
+        dialog->m_recalc_requested = true;
+        Idle();
+        const wxString results = dialog->m_results_text->GetValue();
+        EXPECT_NE(results.Find("Selection Start: 2026-12-30    19:19:05.350\n"), wxNOT_FOUND) << results.Left(300);
+        EXPECT_NE(results.Find("Selection Stop: 2026-12-30    19:19:06.150\n"), wxNOT_FOUND) << results.Left(300);
+        EXPECT_NE(dialog->m_text_before_table.Find("Start Time: \t19:19:05.350\n"), wxNOT_FOUND)
+            << dialog->m_text_before_table;
+        EXPECT_NE(dialog->m_text_before_table.Find("Stop Time: \t19:19:06.150\n"), wxNOT_FOUND)
+            << dialog->m_text_before_table;
+    }
+}
+
 // Saved as an occlusion run, loaded back, drawn on the loop graph and chosen as the
 // source of V0: the fits then go through the run's V0.
 TEST_F(PVLoopCalcDialogTest, OcclusionRunSavedLoadedAndChosen)

@@ -599,6 +599,30 @@ TEST_F(ChartAnalysisWindowTest, TheScreenShowsTheValuesOfTheDisplayAfterAScroll)
     EXPECT_EQ(DifferingPixels(shown, repainted), 0);
 }
 
+// A display that starts between two samples (2.0047 s at 100/s: sample 200 is the
+// first shown): the cursor on the 31st point stands on sample 230, recorded at 2.3 s
+// with the value 2.3, and Time1 names that time, not 2.305 s.
+TEST_F(ChartAnalysisWindowTest, TimeOneIsTheTimeOfTheSampleWhoseValueIsValueOne)
+{
+    m_doc->SetDisplayStartTime(2.0047);
+    m_doc->SetDisplayTime(2.0);
+    CAnalysisWindow* window = Open();
+    ASSERT_NE(window, nullptr);
+    ChooseFunction(window, 0, FN_VALUE1);
+    ChooseFunction(window, 1, FN_VALUE1 + 2); // Time1
+    SetCursors(window, 30, 120);
+    Idle();
+    CChannelTitleStrip* strip = window->GetChartPanel()->GetTitleStrip(0);
+    ASSERT_NE(strip, nullptr);
+    EXPECT_EQ(strip->GetCellText(0), "2.300");
+    EXPECT_EQ(strip->GetCellText(1), "2.300 sec");
+    // The time axis under the charts counts from the same sample.
+    wxArrayString labels;
+    Module().GetTimeAxisLabels(labels);
+    ASSERT_EQ(labels.size(), 5u);
+    EXPECT_EQ(labels[0], "2.000 sec");
+}
+
 // A picture of a chart (Copy Graph, the window's picture) shows its value cells
 // as the screen does: the strip's colour behind the value and the same edges.
 TEST_F(ChartAnalysisWindowTest, APictureOfAChartShowsItsCellsAsTheScreenDoes)

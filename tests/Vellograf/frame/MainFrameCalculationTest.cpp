@@ -8,7 +8,11 @@
 #include "analysis/StimulusResponseDialog.h"
 #include "ScriptedAnalysisUi.h"
 
+#include "channels/DisplayChannel.h"
 #include "channels/DisplayState.h"
+#include "charts/KymChGraph.h"
+#include "mainwin/MainChartPanel.h"
+#include "mainwin/ProMainWindow.h"
 #include "frame/AutoFindProgress.h"
 #include "frame/FindDialog.h"
 #include "channels/Mark.h"
@@ -102,7 +106,7 @@ TEST_F(MainFrameCalculationTest, AutoFindToTheJournalStepsTheCursorsAndCountsThe
 {
     AddFlatBlock();
     ScriptThreeHalfSecondSteps(false, wxString());
-    PlaceCursors(20, 49);   // the second cursor at 0.5 s
+    PlaceCursors(20, 50);   // the second cursor at 0.5 s
     Command(11121);
     EXPECT_EQ(m_analysis_ui.asked, 1);
     EXPECT_EQ(Status(), "AutoFind Cycle #3");
@@ -115,6 +119,50 @@ TEST_F(MainFrameCalculationTest, AutoFindToTheJournalStepsTheCursorsAndCountsThe
     for (const wxString& line : lines)
         EXPECT_TRUE(line.Contains("\t")) << line;
     EXPECT_TRUE(m_log.messages.empty()) << m_log.messages.front();
+}
+
+// Over ramps whose samples are their own times (A: t volts, B: 2t volts), each hit's
+// line holds every channel's chosen function between the hit's cursors, worked out
+// by hand: A's Mean over the half second from s to s + 0.5 is s + 0.25, B's V2-V1 is
+// 2 x 0.5 = 1. The main window's charts show the same text at their top right.
+TEST_F(MainFrameCalculationTest, AutoFindWritesEachChannelsFunctionBetweenTheHitsCursors)
+{
+    std::vector<float> a(300);
+    std::vector<float> b(300);
+    for (size_t i = 0; i < a.size(); ++i)
+    {
+        a[i] = static_cast<float>(i) / 100.0f;
+        b[i] = 2.0f * a[i];
+    }
+    AddBlock({a, b});
+    m_frame->OnFileChanged();
+    CDisplayChannel* first = Module().FindDsplChannelByMappedIndex(0);
+    CDisplayChannel* second = Module().FindDsplChannelByMappedIndex(1);
+    ASSERT_TRUE(first && second && first->GetSettings() && second->GetSettings());
+    first->GetSettings()->SetChartFunctionIndex(5);   // Mean
+    second->GetSettings()->SetChartFunctionIndex(0);  // V2-V1
+    Module().GetDisplaySettings().m_data_separator = 1;   // tab
+    ScriptThreeHalfSecondSteps(false, wxString());
+    PlaceCursors(20, 50);   // 0.2 s and 0.5 s
+    Command(11121);
+    ASSERT_EQ(Status(), "AutoFind Cycle #3");
+    const std::vector<wxString> lines = Lines(m_frame->GetJournalResults());
+    ASSERT_EQ(lines.size(), 4u) << m_frame->GetJournalResults();
+    const wxString titleA = first->GetTitle();
+    const wxString titleB = second->GetTitle();
+    EXPECT_EQ(lines[1], titleA + "\t0.750\t" + titleB + "\t1.000\t");
+    EXPECT_EQ(lines[2], titleA + "\t1.250\t" + titleB + "\t1.000\t");
+    EXPECT_EQ(lines[3], titleA + "\t1.750\t" + titleB + "\t1.000\t");
+    for (const wxString& line : lines)
+        EXPECT_FALSE(line.Contains("V2-V1 = 1.00000")) << line;
+
+    // What the charts show after the last hit (1.5 s to 2 s), once the window drew it.
+    CMainChartPanel* panel = m_frame->GetProMainWindow()->GetChartPanel();
+    panel->UpdateFnValues();
+    ASSERT_NE(panel->GetChart(0), nullptr);
+    ASSERT_NE(panel->GetChart(1), nullptr);
+    EXPECT_EQ(panel->GetChart(0)->GetValueText(), "Mean= 1.750 " + first->GetUnitsText());
+    EXPECT_EQ(panel->GetChart(1)->GetValueText(), "V2-V1= 1.000 " + second->GetUnitsText());
 }
 
 TEST_F(MainFrameCalculationTest, AutoFindToAFileUsesCommasForCsvNamesAndRestoresTheSeparator)

@@ -352,6 +352,8 @@ TEST_F(MainChartPanelTest, LiveRepaintsLeaveThePanelAsAFullRepaintDrawsIt)
     m_panel->SetSize(0, 0, 400, 240);
     m_panel->ChangeView();
     m_panel->EnterRecordingMode();
+    // Each chart shows its newest value from the start, as every redraw then does.
+    m_panel->UpdateFnValues();
     auto area = [this]() { return wxRect(m_panel->GetScreenPosition(), m_panel->GetClientSize()); };
     auto paints = [this]() {
         int total = 0;

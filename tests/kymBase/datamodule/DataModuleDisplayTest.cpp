@@ -422,7 +422,7 @@ TEST_F(DataModuleDisplayTest, CursorReadoutsAcrossBlocks)
         const char* value;
     };
     const Case cases[] = {
-        {0, "T2-T1", "T2-T1( 1:00:5.500  - 10.500 sec)=  59:55.000"},
+        {0, "T2-T1", "T2-T1( 1:00:05.500  - 10.500 sec)=  59:55.000"},
         {1, "T2-T1", "T2-T1 = 59:55.000"},
         {2, "Time", "Time1 =10.500 sec"},
         {3, "Time", "Time2 =500 ms"}, // the time into its block, in every mode

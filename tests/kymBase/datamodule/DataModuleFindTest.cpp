@@ -88,8 +88,8 @@ struct FindFixture
     // The display cursors at two times, as the document places them after a find.
     static void PlaceCursors(double t1, double t2)
     {
-        DisplayState().m_cursor1 = static_cast<int32_t>(std::lround(t1 * RATE)) - 1;
-        DisplayState().m_cursor2 = static_cast<int32_t>(std::lround(t2 * RATE)) - 1;
+        DisplayState().m_cursor1 = static_cast<int32_t>(std::lround(t1 * RATE));
+        DisplayState().m_cursor2 = static_cast<int32_t>(std::lround(t2 * RATE));
     }
 
     CFindCalculation& Find() { return const_cast<CFindCalculation&>(module.GetFindCalculation()); }
