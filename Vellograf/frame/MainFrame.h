@@ -463,6 +463,8 @@ private:
     void OnSendBugReport(wxCommandEvent& event);
     void OnEmailDocument(wxCommandEvent& event);
     void SendCrashFiles(const wxString& subject_format, const wxString& body);
+    // The mail kit's reason as a sentence of its own line; empty for none.
+    static wxString FailureLine(const wxString& failure);
     IMailKit& MailKit();
     IMailKit* m_mail_kit = nullptr;
     std::unique_ptr<IMailKit> m_own_mail_kit;
@@ -1042,9 +1044,11 @@ private:
     // ---- macro gas port and media steps (Vellograf/macros/MainFrameMacros.cpp)
 public:
     CGasSwitcherPorts& GetGasSwitcher() { return m_gas_switcher; }
-    // The floating pane that plays the video and sound files of macros (null
-    // until a macro played one; null too when the toolkit has no player).
+    // The floating media display pane that plays the video and sound files of
+    // macros and that View > Media Window shows (null until one of them needed
+    // it; null too when the toolkit has no player).
     class wxMediaCtrl* GetMacroMediaPlayer() const { return m_macro_media; }
+    bool IsMediaPaneShown() const;
     // A media file the player cannot load goes to the desktop's default
     // application: only an existing file with the extension mp4, avi, mp3 or wmv,
     // as one argument of xdg-open (no shell). False when it was not handed over.
@@ -1052,6 +1056,8 @@ public:
 
 private:
     wxMediaCtrl* MacroMediaPlayer();
+    // View > Media Window.
+    void OnMediaWindow(wxCommandEvent& event);
     CGasSwitcherPorts m_gas_switcher;
     wxMediaCtrl* m_macro_media = nullptr;
 

@@ -401,11 +401,6 @@ TEST_F(MainFrameTest, WindowSwitchingOpensTheSpectrumAndAnalysisWindowsAndSaysSo
     m_frame->OnFftWindowClick(0);
     EXPECT_EQ(m_frame->GetCurrentWindow(), ACTIVE_MAIN);
     EXPECT_TRUE(m_log.messages.empty());
-    // A command of a later window says so rather than doing nothing.
-    wxCommandEvent open(wxEVT_MENU, 11094);
-    m_frame->GetEventHandler()->ProcessEvent(open);
-    ASSERT_EQ(m_log.messages.size(), 1u);
-    EXPECT_TRUE(m_log.messages[0].EndsWith("The media display is not available yet.")) << m_log.messages[0];
 }
 
 // "XY View" toggles the docked XY pane; the frame's switch to the XY window
