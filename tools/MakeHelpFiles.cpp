@@ -191,7 +191,7 @@ void Convert(const std::vector<std::string>& lines, size_t first, size_t last, c
             close_lists(0);
             std::string code;
             for (++i; i < last && lines[i].rfind("```", 0) != 0; ++i)
-                code += lines[i] + "\n";
+                code += (code.empty() ? "" : "\n") + lines[i];
             page.body += "<pre>" + Escape(code) + "</pre>\n";
             continue;
         }
@@ -215,7 +215,7 @@ void Convert(const std::vector<std::string>& lines, size_t first, size_t last, c
             for (; i < last && (Indent(lines[i]) >= 4 || IsBlank(lines[i])); ++i)
                 code += (IsBlank(lines[i]) ? std::string() : lines[i].substr(4)) + "\n";
             --i;
-            while (code.size() > 1 && code[code.size() - 2] == '\n')
+            while (!code.empty() && code.back() == '\n')
                 code.pop_back();
             page.body += "<pre>" + Escape(code) + "</pre>\n";
             continue;

@@ -17,6 +17,13 @@ CHelpWindow::CHelpWindow(wxWindow* parent)
     SetSizer(sizer);
     m_html->Bind(wxEVT_HTML_LINK_CLICKED, &CHelpWindow::OnLink, this);
     Bind(wxEVT_CLOSE_WINDOW, &CHelpWindow::OnClose, this);
+    // Escape puts the page away, as in the program's dialogs.
+    m_html->Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
+        if (event.GetKeyCode() == WXK_ESCAPE && event.GetModifiers() == wxMOD_NONE)
+            Hide();
+        else
+            event.Skip();
+    });
 }
 
 bool CHelpWindow::ShowPage(const wxString& path)

@@ -308,7 +308,7 @@ TEST_F(MainFrameHelpTest, ShippedManualQuickStartAndTipsOpenFromTheProgramsHelpF
     Module().GetDisplaySettings().m_tip_index = 0;
     m_frame->Run(11179);
     EXPECT_TRUE(m_frame->tip_shown.StartsWith(wxT("Without a recorder, Tools > Find Hardware offers the playback "
-                                                 "device")))
+                                                 "device;")))
         << m_frame->tip_shown;
 }
 
