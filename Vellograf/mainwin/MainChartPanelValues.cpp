@@ -12,6 +12,7 @@
 #include "charts/KymChGraph.h"
 #include "datamodule/DataModule.h"
 #include "document/VgfDocument.h"
+#include "mainwin/ChannelBar.h"
 #include "mainwin/ChannelTitleStrip.h"
 #include "mainwin/MainWinChView.h"
 #include "shared/AppResources.h"
@@ -64,6 +65,7 @@ CFnValueStrip* CMainChartPanel::MadeValueStrip(int slot)
 
 void CMainChartPanel::UpdateSlotStrip(int slot)
 {
+    UpdateSlotBar(slot);
     const CDisplayChannel* channel = m_charts[slot]->GetDisplayChannel();
     const std::vector<FnColumnInfo>* columns = m_doc ? &m_doc->GetFnColumns() : nullptr;
     if (CChannelTitleStrip* strip = m_strips[slot])
@@ -134,6 +136,7 @@ void CMainChartPanel::UpdateFnValues()
         if (m_sash[i]->IsShown())
             shown.push_back(i);
     UpdateSlotValues(shown);
+    UpdateBarValues(shown);
 }
 
 void CMainChartPanel::StepCursors(int step)
@@ -160,6 +163,8 @@ void CMainChartPanel::DrawSlot(wxDC& dc, int slot, const wxPoint& origin)
 {
     if (CChannelTitleStrip* strip = m_strips[slot]; strip && strip->IsShown())
         dc.DrawBitmap(strip->Render(), origin + strip->GetPosition());
+    else if (CChannelBar* bar = m_bars[slot]; bar && bar->IsShown())
+        dc.DrawBitmap(bar->Render(), origin + bar->GetPosition());
     else if (CFnValueStrip* values = m_value_strips[slot]; values && values->IsShown())
         values->DrawInto(dc, origin + values->GetPosition());
     const wxBitmap axis = m_axes[slot]->Render();
