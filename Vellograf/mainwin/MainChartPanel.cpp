@@ -400,6 +400,8 @@ void CMainChartPanel::EnterRecordingMode()
         if (m_bars[i])
             m_bars[i]->SetRecording(true);
     }
+    // The bars show the live values from the start, not the stopped ones until the first new data.
+    UpdateFnValues();
 }
 
 void CMainChartPanel::LeaveRecordingMode()
