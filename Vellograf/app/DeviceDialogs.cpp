@@ -1,4 +1,5 @@
 #include "app/DeviceDialogs.h"
+#include "frame/DeviceTestReportDialog.h"
 #include "shared/HtmlMsgDialog.h"
 #include "app/OstraModuleDialog.h"
 #include "peripherals/AntSetupDialog.h"
@@ -81,6 +82,13 @@ bool CDeviceDialogs::ChooseModules(int ports, std::vector<int>& typeCodes)
 
 wxWindow* CDeviceDialogs::Parent()
 {
+    // A hardware test asks its questions over its report window: the toolkit
+    // brings a message's parent to the front first, and a question of the
+    // frame left the frame over the report, where without a window manager
+    // nothing brought the report back.
+    wxWindow* report = wxWindow::FindWindowById(CDeviceTestReportDialog::ID_DIALOG);
+    if (report && report->IsShown())
+        return report;
     return wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
 }
 

@@ -92,6 +92,7 @@ struct CDocumentKeys
     static constexpr uint32_t LAYOUT_VALUE_GRIDS_HIDDEN = 0x10;
     static constexpr uint32_t LAYOUT_EEG_MONTAGE = 0x40;
     static constexpr uint32_t LAYOUT_IMAGE = 0x80;
+    static constexpr uint32_t LAYOUT_MEDIA = 0x100;
     static constexpr uint32_t LAYOUT_EYE_TRACKING = 0x200;
     static constexpr uint32_t LAYOUT_IMU = 0x2000;
     static constexpr uint32_t LAYOUT_MAIN_TOOLBAR = 0x4000;

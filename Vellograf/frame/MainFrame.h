@@ -277,7 +277,8 @@ public:
     void OnFileChanged();
     void UpdateTitle();
     void UpdateRecentFilesMenu();
-    // Hands a file to the program the desktop associates with it.
+    // Hands a file to the program the desktop associates with it; the help
+    // pages (HTML) open in the program's own help window.
     virtual bool OpenHelperFile(const wxString& path);
     // A multiple-chart recording starts: its parts are numbered after the current file.
     void BeginMultipleChartRecording();
@@ -368,6 +369,10 @@ public:
     // name (found, if at all, in the current folder); never empty.
     static wxString FindHelpFile(const wxString& name, const wxString& program_folder);
     wxString FindHelpFile(const wxString& name) const;
+    // The folder searched for help files: the program's, unless a test names another.
+    void SetProgramFolderForTesting(const wxString& folder) { m_program_folder = folder; }
+    // The window of the manual and the quick start; null before the first.
+    class CHelpWindow* GetHelpWindow() const { return m_help_window; }
     const wxString& GetWebPageAddress() const { return m_web_page; }
     void SetWebPageAddress(const wxString& address) { m_web_page = address; }
     static const wxString DEFAULT_WEB_PAGE;
@@ -463,6 +468,8 @@ private:
     void OnSendBugReport(wxCommandEvent& event);
     void OnEmailDocument(wxCommandEvent& event);
     void SendCrashFiles(const wxString& subject_format, const wxString& body);
+    // The mail kit's reason as a sentence of its own line; empty for none.
+    static wxString FailureLine(const wxString& failure);
     IMailKit& MailKit();
     IMailKit* m_mail_kit = nullptr;
     std::unique_ptr<IMailKit> m_own_mail_kit;
@@ -760,6 +767,8 @@ private:
     MacroConfirmer m_macro_confirmer = nullptr;
     CHtmlMsgDialog* m_macro_message = nullptr;
     CDeviceTestReportDialog* m_test_report = nullptr;   // owned by the toolkit as a child
+    CHelpWindow* m_help_window = nullptr;              // owned by the toolkit as a child
+    wxString m_program_folder;
     // Shows the print dialog over the data, then prints the copies it asks
     // for, each a job of its own, of the printout `make` gives; a failed one
     // stops the rest with a message, and the print data keep the choices when
@@ -1042,9 +1051,11 @@ private:
     // ---- macro gas port and media steps (Vellograf/macros/MainFrameMacros.cpp)
 public:
     CGasSwitcherPorts& GetGasSwitcher() { return m_gas_switcher; }
-    // The floating pane that plays the video and sound files of macros (null
-    // until a macro played one; null too when the toolkit has no player).
+    // The floating media display pane that plays the video and sound files of
+    // macros and that View > Media Window shows (null until one of them needed
+    // it; null too when the toolkit has no player).
     class wxMediaCtrl* GetMacroMediaPlayer() const { return m_macro_media; }
+    bool IsMediaPaneShown() const;
     // A media file the player cannot load goes to the desktop's default
     // application: only an existing file with the extension mp4, avi, mp3 or wmv,
     // as one argument of xdg-open (no shell). False when it was not handed over.
@@ -1052,6 +1063,8 @@ public:
 
 private:
     wxMediaCtrl* MacroMediaPlayer();
+    // View > Media Window.
+    void OnMediaWindow(wxCommandEvent& event);
     CGasSwitcherPorts m_gas_switcher;
     wxMediaCtrl* m_macro_media = nullptr;
 

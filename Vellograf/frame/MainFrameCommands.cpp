@@ -66,6 +66,7 @@ wxBEGIN_EVENT_TABLE(CMainFrame, wxFrame)
     EVT_MENU(11186, CMainFrame::OnLanguageChange)
     EVT_MENU(5014, CMainFrame::OnAboutApp)
     EVT_MENU(11179, CMainFrame::OnTipOfTheDay)
+    EVT_MENU(11094, CMainFrame::OnMediaWindow)
     EVT_MENU(11187, CMainFrame::OnSendBugReport)
     EVT_MENU(11072, CMainFrame::OnEmailDocument)
     EVT_MENU(11079, CMainFrame::OnBatchConvertVG1Files)
@@ -106,9 +107,7 @@ struct SPendingCommand
     const char* what;
 };
 
-const SPendingCommand PENDING_MENU_COMMANDS[] = {
-    {11094, 11094, "The media display"},
-};
+const std::array<SPendingCommand, 0> PENDING_MENU_COMMANDS{};
 
 // Buttons of child windows that repeat tool ids, and the buttons of the
 // analysis and meter panels.

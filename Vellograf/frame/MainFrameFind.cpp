@@ -20,20 +20,6 @@ void CMainFrame::BindFindCommands()
     Bind(wxEVT_MENU, &CMainFrame::OnFindNext, this, ID_FIND_NEXT);
     Bind(wxEVT_MENU, &CMainFrame::OnFind, this, ID_FIND);
     Bind(wxEVT_MENU, &CMainFrame::OnGoToTime, this, ID_GO_TO_TIME);
-    // The toolkit gives Find's standard id its stock key Ctrl+F as well, and
-    // that would open the find dialog: the key belongs to Find Next.
-    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
-        wxMenuBar* bar = GetMenuBar();
-        if (event.GetModifiers() == wxMOD_CONTROL && event.GetKeyCode() == 'F' && bar &&
-            bar->FindItem(ID_FIND_NEXT) && bar->IsEnabled(ID_FIND_NEXT))
-        {
-            wxCommandEvent next(wxEVT_MENU, ID_FIND_NEXT);
-            next.SetEventObject(this);
-            ProcessWindowEvent(next);
-            return;
-        }
-        event.Skip();
-    });
 }
 
 void CMainFrame::OnFind(wxCommandEvent&)

@@ -1,6 +1,7 @@
 // The Help menu: the manual and quick-start guides next to the program, the
 // maker's web page, the about box, the tip of the day and the language choice.
-// Documents and pages go to the programs the desktop associates with them.
+// The help pages show in the program's own help window; other documents and
+// web pages go to the programs the desktop associates with them.
 #include "frame/MainFrame.h"
 
 #include "acquisition/AcquisitionModule.h"
@@ -9,6 +10,7 @@
 #include "foundation/DiagnosticLog.h"
 #include "foundation/ErrorTexts.h"
 #include "frame/DeviceTestReportDialog.h"
+#include "frame/HelpWindow.h"
 #include "shared/AboutDlg.h"
 
 #include <wx/filefn.h>
@@ -24,9 +26,12 @@
 
 namespace
 {
-const wxString MANUAL_FILE = wxT("VGManual.pdf");
-const wxString QUICK_START_FILE = wxT("DUV-Quick-Start.pdf");
-const wxString QUICK_START_GUIDE_FILE = wxT("VGQuickStart.pdf");
+// The build writes the manual and the quick start as HTML pages (from the
+// README and the notes of docs/) into the "help" folder beside the program,
+// with the tips of the day.
+const wxString MANUAL_FILE = wxT("VGManual.html");
+const wxString QUICK_START_FILE = wxT("DUV-Quick-Start.html");
+const wxString QUICK_START_GUIDE_FILE = wxT("VGQuickStart.html");
 const wxString TIPS_FILE = wxT("Tips.txt");
 }   // namespace
 
@@ -47,7 +52,9 @@ wxString CMainFrame::FindHelpFile(const wxString& name, const wxString& program_
 
 wxString CMainFrame::FindHelpFile(const wxString& name) const
 {
-    return FindHelpFile(name, wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPath());
+    return FindHelpFile(name, m_program_folder.empty()
+                                  ? wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPath()
+                                  : m_program_folder);
 }
 
 void CMainFrame::OnHelp(wxCommandEvent&)
@@ -162,10 +169,12 @@ void CMainFrame::OnTipOfTheDay(wxCommandEvent&)
         return;
     CDataModule& data = m_doc->GetDataModule();
     CDisplaySettings copy = data.GetDisplaySettings();
-    if (!wxFileExists(TIPS_FILE))
+    // A tips file of the current folder first; else the one shipped with the program.
+    const wxString tips = wxFileExists(TIPS_FILE) ? TIPS_FILE : FindHelpFile(TIPS_FILE);
+    if (!wxFileExists(tips))
         return;
     std::unique_ptr<wxTipProvider> provider(
-        wxCreateFileTipProvider(TIPS_FILE, static_cast<size_t>(std::max(copy.m_tip_index, 0))));
+        wxCreateFileTipProvider(tips, static_cast<size_t>(std::max(copy.m_tip_index, 0))));
     copy.m_show_tips = ShowTipDialog(provider.get(), true);
     copy.m_tip_index = static_cast<int32_t>(provider->GetCurrentTip());
     data.GetDisplaySettings() = copy;
@@ -176,6 +185,13 @@ void CMainFrame::OnTipOfTheDay(wxCommandEvent&)
 bool CMainFrame::OpenHelperFile(const wxString& path)
 {
     WriteDiagnosticLog(wxT("CMainFrame::OpenHelperFile enter: ") + path + wxT("\n"));
+    // A help page shows here, whether or not the desktop has a browser.
+    if (wxFileName(path).GetExt().Lower() == wxS("html"))
+    {
+        if (!m_help_window)
+            m_help_window = new CHelpWindow(this);
+        return m_help_window->ShowPage(path);
+    }
     return wxLaunchDefaultApplication(path);
 }
 

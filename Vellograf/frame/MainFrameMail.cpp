@@ -69,8 +69,19 @@ void CMainFrame::SendCrashFiles(const wxString& subject_format, const wxString& 
     if (MailKit().Send(message))
         return;
     ShowPlainMessage(_("Unable to send report, please email ") + m_support_email + wxT(" the following files:\n") +
-                         GetCrashInfoPath() + wxT("\n") + GetCrashSettingPath() + wxT("\n") + data_path + wxT("\n"),
+                         GetCrashInfoPath() + wxT("\n") + GetCrashSettingPath() + wxT("\n") + data_path + wxT("\n") +
+                         FailureLine(MailKit().GetFailure()),
                      wxT("Message"));
+}
+
+wxString CMainFrame::FailureLine(const wxString& failure)
+{
+    if (failure.empty())
+        return {};
+    // "the mail program ..." as a sentence of its own.
+    wxString sentence = failure;
+    sentence[0] = wxToupper(sentence[0]);
+    return wxT("\n") + sentence + wxT(".\n");
 }
 
 void CMainFrame::EmailIfCrashed()
@@ -110,8 +121,24 @@ void CMainFrame::OnEmailDocument(wxCommandEvent&)
     message.attachments = {m_file_path};
     message.attachment_titles = {wxString()};
     message.subject = wxFileName(m_file_path).GetName();
-    if (!MailKit().Send(message))
-        ShowPlainMessage(_("Error!. Unable to send the Datafile\n"), wxT("Message"));
+    // A message without its data file would reach the mail program as if it
+    // were whole: a recording never saved is refused instead, with the reason.
+    const bool saved = !m_file_path.empty() && wxFileExists(m_file_path);
+    if (saved && MailKit().Send(message))
+    {
+        WriteDiagnosticLog(wxT("CMainFrame::OnEmailDocument exit \n"));
+        return;
+    }
+    wxString text = _("Error!. Unable to send the Datafile\n");
+    if (!saved)
+        text += FailureLine(m_file_path.empty()
+                                ? wxString(_("the recording has not been saved to a file yet: save it first"))
+                                : wxString::Format(_("the data file \"%s\" does not exist: save the recording first"),
+                                                   m_file_path));
+    else
+        text += FailureLine(MailKit().GetFailure()) + wxT("\n") + _("Please attach this file to an e-mail by hand:") +
+                wxT("\n") + m_file_path + wxT("\n");
+    ShowPlainMessage(text, wxT("Message"));
     WriteDiagnosticLog(wxT("CMainFrame::OnEmailDocument exit \n"));
 }
 

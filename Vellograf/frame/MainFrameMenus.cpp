@@ -8,6 +8,7 @@
 #include <wx/artprov.h>
 #include <wx/intl.h>
 #include <wx/menu.h>
+#include <wx/stockitem.h>
 
 #include <span>
 
@@ -172,11 +173,20 @@ const SMenuRow HELP_MENU_TAIL[] = {
 // External devices that have a submenu of their own.
 constexpr int EXTERNAL_MENU_DEVICES[] = {0, 1, WII_REMOTE_DEVICE, EYE_TRACKER_DEVICE, 10};
 
+// A plain id that no item keeps: items of standard ids are built under it.
+constexpr int ID_UNSTOCKED_ITEM = 32700;
+
 wxMenuItem* MakeItem(wxMenu* menu, const SMenuRow& row)
 {
     const wxString label = wxGetTranslation(row.label);
     const wxItemKind kind = (row.kind == EItem::Check || row.kind == EItem::Checked) ? wxITEM_CHECK : wxITEM_NORMAL;
-    auto* item = new wxMenuItem(menu, row.id, label, wxEmptyString, kind);
+    // The toolkit gives an item of a standard id (Find, Help, Print, Save As)
+    // that standard's key when its label names none, and the menu then shows
+    // Ctrl+F beside Find as well as beside Find Next, or F1 beside Help while
+    // F1 places a mark. Such an item is made under a plain id and takes its own
+    // once it is in the menu: it carries only the key its label names.
+    const bool unstocked = wxIsStockID(row.id) && !label.Contains(wxS("\t"));
+    auto* item = new wxMenuItem(menu, unstocked ? ID_UNSTOCKED_ITEM : row.id, label, wxEmptyString, kind);
     if (!row.icon.empty())
     {
         // Small icons for the edit and print items, large ones for the rest.
@@ -216,6 +226,7 @@ size_t FillMenu(wxMenu* menu, std::span<const SMenuRow> rows, size_t first, int 
         default:
         {
             wxMenuItem* item = menu->Append(MakeItem(menu, row));
+            item->SetId(row.id);
             if (row.kind == EItem::Checked)
                 item->Check(true);
             ++i;

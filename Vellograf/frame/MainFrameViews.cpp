@@ -426,6 +426,7 @@ void CMainFrame::StoreLayoutFlags()
     ViewsSetBit(word, CDocumentKeys::LAYOUT_EEG_MONTAGE, IsEEGDisplayShown());
     ViewsSetBit(word, CDocumentKeys::LAYOUT_IMU, IsDisplayPaneShown(VIEWS_PANE_IMU));
     ViewsSetBit(word, CDocumentKeys::LAYOUT_CHAMBER, IsDisplayPaneShown(VIEWS_PANE_CHAMBER));
+    ViewsSetBit(word, CDocumentKeys::LAYOUT_MEDIA, IsMediaPaneShown());
     ViewsSetBit(word, CDocumentKeys::LAYOUT_EYE_TRACKING, IsDisplayPaneShown(VIEWS_PANE_EYE_TRACKING));
     m_doc->GetDocumentKeys().toolbarVisible = word;
 }

@@ -584,6 +584,7 @@ void CMainFrame::PlayMacroMedia()
     {
         pane.FloatingSize(player->GetBestSize()).Show();
         m_aui_manager.Update();
+        StoreLayoutFlags();
     }
 }
 
@@ -617,9 +618,42 @@ wxMediaCtrl* CMainFrame::MacroMediaPlayer()
     player->ShowPlayerControls(wxMEDIACTRLPLAYERCONTROLS_DEFAULT);
     // Playback starts once the file is loaded; the player says so asynchronously.
     player->Bind(wxEVT_MEDIA_LOADED, &CMainFrame::OnMediaLoaded, this, ID_MEDIA_CTRL);
-    m_aui_manager.AddPane(player, wxAuiPaneInfo().Name(wxT("MacroMedia")).Caption(_("Media")).Float().Hide());
+    m_aui_manager.AddPane(player, wxAuiPaneInfo()
+                                      .Name(wxT("Media"))
+                                      .Caption(wxT("Media Display"))
+                                      .Left()
+                                      .Layer(0)
+                                      .BestSize(wxSize(500, -1))
+                                      .FloatingSize(wxSize(500, 700))
+                                      .PaneBorder(false)
+                                      .MinimizeButton(true)
+                                      .MaximizeButton(true)
+                                      .Float()
+                                      .Hide());
     m_macro_media = player;
     return player;
+}
+
+bool CMainFrame::IsMediaPaneShown() const
+{
+    return IsPaneShown(m_macro_media);
+}
+
+void CMainFrame::OnMediaWindow(wxCommandEvent&)
+{
+    wxMediaCtrl* player = MacroMediaPlayer();
+    if (!player)
+    {
+        wxLogMessage(_("The media display cannot be shown: the toolkit found no media player on this system "
+                       "(GStreamer)."));
+        return;
+    }
+    wxAuiPaneInfo& pane = m_aui_manager.GetPane(player);
+    if (!pane.IsOk())
+        return;
+    pane.Show();
+    m_aui_manager.Update();
+    StoreLayoutFlags();
 }
 
 bool CMainFrame::StartMediaPlayer(wxMediaCtrl& player)

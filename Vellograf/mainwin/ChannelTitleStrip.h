@@ -48,8 +48,10 @@ public:
     kymBitmapButton* GetMenuButton() const { return m_menu_button; }
     wxString GetCellText(int col) const;
 
-private:
+    // The menu button's picture (three lines over an arrow), 16 pixels square.
     static wxBitmap MenuPicture();
+
+private:
 
     kymBitmapButton* m_menu_button = nullptr;
     wxClickText* m_title = nullptr;

@@ -140,6 +140,8 @@ void CMainChartPanel::CreateSlot(int slot)
     CreateSlotAxis(slot);
     m_axes[slot]->Bind(wxEVT_CHAR, &PassCharacterUp);
     CreateSlotValues(slot);
+    if (m_kind == 0)
+        CreateSlotBar(slot);
     m_created = slot + 1;
 }
 
@@ -393,13 +395,21 @@ void CMainChartPanel::RedrawCharts()
 void CMainChartPanel::EnterRecordingMode()
 {
     for (int i = 0; i < m_created; ++i)
+    {
         m_charts[i]->SetCursorMode(m_charts[i]->GetCursorCount(), 1, m_charts[i]->GetCursorMode(), true);
+        if (m_bars[i])
+            m_bars[i]->SetRecording(true);
+    }
+    // The bars show the live values from the start, not the stopped ones until the first new data.
+    UpdateFnValues();
 }
 
 void CMainChartPanel::LeaveRecordingMode()
 {
     for (int i = 0; i < m_created; ++i)
     {
+        if (m_bars[i])
+            m_bars[i]->SetRecording(false);
         m_charts[i]->SetCursorMode(m_charts[i]->GetCursorCount(), 1, m_charts[i]->GetCursorMode(), false);
         m_charts[i]->Redraw();
     }
@@ -443,26 +453,20 @@ void CMainChartPanel::SetShowAverage(bool shown)
 
 bool CMainChartPanel::IsValueGridShown() const
 {
-    return CkymBaseChart::IsValueGridShown();
+    return s_channel_bars_shown;
 }
 
 bool CMainChartPanel::ShowValueGrids(int value)
 {
-    const bool shown = value < 0 ? !CkymBaseChart::IsValueGridShown() : value > 0;
-    if (m_created == 0)
-        return true;
-    for (int i = 0; i < m_created; ++i)
-        m_charts[i]->SetSharedOption(shown);
-    Refresh();
-    return shown;
+    s_channel_bars_shown = value < 0 ? !s_channel_bars_shown : value > 0;
+    ApplyChannelBars();
+    return s_channel_bars_shown;
 }
 
 void CMainChartPanel::SetValueGridsShown(bool shown)
 {
-    for (int i = 0; i < m_created; ++i)
-        m_charts[i]->SetSharedOption(shown);
-    ResizeChannels();
-    Refresh();
+    s_channel_bars_shown = shown;
+    ApplyChannelBars();
 }
 
 void CMainChartPanel::MoveCursors(int step)

@@ -23,6 +23,7 @@
 #include <vector>
 
 class CAxisPanel;
+class CChannelBar;
 class CChannelTitleStrip;
 class CFnValueStrip;
 class CVgfDocument;
@@ -111,9 +112,10 @@ public:
     void OnFileChanged();
     void SetMediaMarkerShown(bool shown);
     void SetShowAverage(bool shown);
+    // The recording window's channel bars (View > Channel Bars), shown at start.
     bool IsValueGridShown() const;
-    // -1 toggles the shared value-grid flag, else shown = value > 0; returns
-    // the new state (true when no chart exists).
+    // -1 toggles the bars, else shown = value > 0; returns the new state. Charts
+    // made later follow it.
     bool ShowValueGrids(int value);
     void SetValueGridsShown(bool shown);
     // The shared cursor pair: moved by a step in samples, and its index range.
@@ -163,6 +165,8 @@ public:
     CFnValueStrip* GetValueStrip(int slot) const;
     // The slot's title strip, or null (only the analysis window's charts have one).
     CChannelTitleStrip* GetTitleStrip(int slot) const;
+    // The slot's channel bar, or null (only the recording window's charts have one).
+    CChannelBar* GetChannelBar(int slot) const;
 
     // ---- Access (owners and tests) ----
     int GetKind() const { return m_kind; }
@@ -250,7 +254,8 @@ private:
     void UpdateSlotStrip(int slot);
     // The slots' function values, measured together; none while recording.
     void UpdateSlotValues(std::span<const int> slots);
-    // The recording window's charts: each channel's function value at its top right.
+    // The recording window's charts: each channel's function value at its top right,
+    // or in its bar while the bars are shown.
     void UpdateValueTexts(std::span<const int> slots);
     // The journal commands for the slot's channel, on a click on its values.
     void OnValueClick(int slot);
@@ -258,6 +263,17 @@ private:
     int ValueStripHeight() const;
     // Draws the slot's strip or row, axis and chart at their places from `origin`.
     void DrawSlot(wxDC& dc, int slot, const wxPoint& origin);
+    // ---- Channel bars of the recording window (MainChartPanelBars.cpp) ----
+    void CreateSlotBar(int slot);
+    // The bar's title, mode and value from the slot's channel.
+    void UpdateSlotBar(int slot);
+    // Shows or hides every bar as the shared state says; the charts write their
+    // titles while the bars are hidden.
+    void ApplyChannelBars();
+    // A part of the slot's bar was pressed.
+    void OnBarCommand(int slot, int id);
+    // The channel's input mode, or its function's name.
+    wxString ModeText(const CDisplayChannel& channel) const;
     // ---- Title strips (MainChartPanelStrips.cpp) ----
     void CreateSlotStrip(int slot);
     void OnStripMenuButton(int slot);
@@ -317,6 +333,10 @@ private:
     std::array<CkymChGraph*, MAX_CHARTS> m_charts{};
     std::array<CAxisPanel*, MAX_CHARTS> m_axes{};
     std::array<CChannelTitleStrip*, MAX_CHARTS> m_strips{};
+    std::array<CChannelBar*, MAX_CHARTS> m_bars{};
+    // Whether the recording window's charts show their bars: one state for the
+    // program, kept while charts come and go.
+    static bool s_channel_bars_shown;
     // Every slot's row of values: the title strip's cells, or the row on its own.
     std::array<CFnValueStrip*, MAX_CHARTS> m_value_strips{};
     int m_first_fn_col = 0;

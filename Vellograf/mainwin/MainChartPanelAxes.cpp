@@ -8,6 +8,7 @@
 #include "charts/AxisPanel.h"
 #include "charts/ChartEvents.h"
 #include "charts/KymChGraph.h"
+#include "mainwin/ChannelBar.h"
 #include "mainwin/ChannelTitleStrip.h"
 #include "shared/DialogScale.h"
 #include "shared/FnValueStrip.h"
@@ -48,6 +49,12 @@ void CMainChartPanel::PlaceSlot(int slot, int x, int y, int width, int height)
         top = std::min(strip->GetBestSize().GetHeight(), std::max(0, height - 1));
         strip->SetSize(x, y, width, top);
         strip->Layout();
+    }
+    else if (CChannelBar* bar = m_bars[slot]; bar && bar->IsShown())
+    {
+        top = std::min(bar->GetBestSize().GetHeight(), std::max(0, height - MIN_CHART_HEIGHT));
+        bar->SetSize(x, y, width, top);
+        bar->Layout();
     }
     else if (CFnValueStrip* values = MadeValueStrip(slot))
     {

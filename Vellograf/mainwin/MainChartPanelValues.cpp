@@ -13,6 +13,7 @@
 #include "charts/KymChGraph.h"
 #include "datamodule/DataModule.h"
 #include "document/VgfDocument.h"
+#include "mainwin/ChannelBar.h"
 #include "mainwin/ChannelTitleStrip.h"
 #include "mainwin/MainWinChView.h"
 #include "shared/AppResources.h"
@@ -65,6 +66,7 @@ CFnValueStrip* CMainChartPanel::MadeValueStrip(int slot)
 
 void CMainChartPanel::UpdateSlotStrip(int slot)
 {
+    UpdateSlotBar(slot);
     const CDisplayChannel* channel = m_charts[slot]->GetDisplayChannel();
     const std::vector<FnColumnInfo>* columns = m_doc ? &m_doc->GetFnColumns() : nullptr;
     if (CChannelTitleStrip* strip = m_strips[slot])
@@ -134,22 +136,27 @@ void CMainChartPanel::UpdateFnValues()
     for (int i = 0; i < m_created; ++i)
         if (m_sash[i]->IsShown())
             shown.push_back(i);
+    UpdateSlotValues(shown);
     if (m_kind == 0)
         UpdateValueTexts(shown);
-    else
-        UpdateSlotValues(shown);
 }
 
 void CMainChartPanel::UpdateValueTexts(std::span<const int> slots)
 {
     // Live, the newest sample; on a recording, the chosen function between the
-    // cursors, and the text stays as it was while no cursor shows.
+    // cursors, and the text stays as it was while no cursor shows. The chart draws
+    // it while its bar is hidden, the bar shows it otherwise.
     const bool live = IsRecording();
     if (!live && DisplayState().m_cursor_mode < 1)
         return;
     for (int slot : slots)
         if (CDisplayChannel* channel = m_charts[slot]->GetDisplayChannel())
-            m_charts[slot]->SetValueText(channel->FormatFunctionValue(live));
+        {
+            const wxString text = channel->FormatFunctionValue(live);
+            m_charts[slot]->SetValueText(text);
+            if (CChannelBar* bar = s_channel_bars_shown ? GetChannelBar(slot) : nullptr)
+                bar->SetValueText(text);
+        }
 }
 
 void CMainChartPanel::StepCursors(int step)
@@ -176,6 +183,8 @@ void CMainChartPanel::DrawSlot(wxDC& dc, int slot, const wxPoint& origin)
 {
     if (CChannelTitleStrip* strip = m_strips[slot]; strip && strip->IsShown())
         dc.DrawBitmap(strip->Render(), origin + strip->GetPosition());
+    else if (CChannelBar* bar = m_bars[slot]; bar && bar->IsShown())
+        dc.DrawBitmap(bar->Render(), origin + bar->GetPosition());
     else if (CFnValueStrip* values = m_value_strips[slot]; values && values->IsShown())
         values->DrawInto(dc, origin + values->GetPosition());
     const wxBitmap axis = m_axes[slot]->Render();

@@ -21,6 +21,9 @@ public:
     virtual ~IMailKit() = default;
     // True when the mail program took the message.
     virtual bool Send(const CMailMessage& message) = 0;
+    // Why the last Send returned false, in words for the user; empty when
+    // nothing is known.
+    virtual wxString GetFailure() const { return {}; }
 };
 
 class CXdgEmailKit : public IMailKit
@@ -30,6 +33,9 @@ public:
     // search path or the current folder; a full path may be given instead.
     explicit CXdgEmailKit(const wxString& program = wxString());
     bool Send(const CMailMessage& message) override;
+    wxString GetFailure() const override { return m_failure; }
+    // The words for an exit code of xdg-email (its manual's codes 1 to 5).
+    static wxString ExitCodeText(int code);
 
     // The argument vector handed to the program: attachments that name no file
     // are left out (xdg-email refuses the whole message for one of them).
@@ -39,4 +45,5 @@ public:
 
 private:
     wxString m_program;
+    wxString m_failure;
 };

@@ -126,6 +126,17 @@ wxString SingleValue(const wxString& line)
     return text;
 }
 
+// A key may stand anywhere in its line, not only at its start (a line that
+// another program or a hand edit gave a prefix): `rest` is what follows it.
+bool FindKey(const wxString& line, const char* key, wxString& rest)
+{
+    const int at = line.Find(key);
+    if (at == wxNOT_FOUND)
+        return false;
+    rest = line.Mid(static_cast<size_t>(at) + wxStrlen(key));
+    return true;
+}
+
 bool ParseNumber(const wxString& text, double& value)
 {
     return text.ToCDouble(&value) && std::isfinite(value);
@@ -376,14 +387,15 @@ bool FlowHeadCalibrationFile::Read(wxInputStream& stream, wxString& error)
         while (!ended && lines.Next(line))
         {
             const wxString where = wxString::Format(_("line %zu"), lines.GetLineNumber());
-            if (line.StartsWith(KEY_END))
+            wxString rest;
+            if (FindKey(line, KEY_END, rest))
             {
                 ended = true;
                 break;
             }
-            if (line.StartsWith(KEY_VERSION))
+            if (FindKey(line, KEY_VERSION, rest))
             {
-                wxString number = line.Mid(wxStrlen(KEY_VERSION)).Trim();
+                wxString number = rest.Trim();
                 long version = 0;
                 if (!number.ToLong(&version) || version != 2)
                 {
@@ -394,10 +406,9 @@ bool FlowHeadCalibrationFile::Read(wxInputStream& stream, wxString& error)
                 read.version = 2;
                 continue;
             }
-            const wxArrayString pieces = wxSplit(line, ',', '\0');
-            if (line.StartsWith(KEY_STEP))
+            if (FindKey(line, KEY_STEP, rest))
             {
-                const wxString text = SingleValue(line);
+                const wxString text = SingleValue(rest);
                 if (!ParseNumber(text, read.step) || !(read.step > 0.0))
                 {
                     lines.Fail(wxString::Format(_("%s: the step voltage \"%s\" is not a positive number"), where,
@@ -406,9 +417,9 @@ bool FlowHeadCalibrationFile::Read(wxInputStream& stream, wxString& error)
                 }
                 haveStep = true;
             }
-            else if (line.StartsWith(KEY_VOLUME_FACTOR))
+            else if (FindKey(line, KEY_VOLUME_FACTOR, rest))
             {
-                const wxString text = SingleValue(line);
+                const wxString text = SingleValue(rest);
                 if (!ParseNumber(text, read.volume_factor) || !(read.volume_factor > 0.0))
                 {
                     lines.Fail(wxString::Format(_("%s: the volume factor \"%s\" is not a positive number"), where,
@@ -417,9 +428,9 @@ bool FlowHeadCalibrationFile::Read(wxInputStream& stream, wxString& error)
                 }
                 read.has_volume_factor = true;
             }
-            else if (line.StartsWith(KEY_DATE_TIME))
+            else if (FindKey(line, KEY_DATE_TIME, rest))
             {
-                const wxString text = SingleValue(line);
+                const wxString text = SingleValue(rest);
                 wxString::const_iterator end;
                 if (!read.calibrated.ParseFormat(text, DATE_TIME_FORMAT, &end) || end != text.end())
                 {
@@ -430,8 +441,10 @@ bool FlowHeadCalibrationFile::Read(wxInputStream& stream, wxString& error)
                     return false;
                 }
             }
-            else if (line.StartsWith(KEY_FITTED))
+            else if (FindKey(line, KEY_FITTED, rest))
             {
+                // Piece 0 is what stands between the key and its first comma.
+                const wxArrayString pieces = wxSplit(rest, ',', '\0');
                 read.conductance.clear();
                 for (size_t i = 1; i < pieces.size(); ++i)
                 {

@@ -9,3 +9,5 @@
 std::string FixturesFolder();
 // The application's executable in the build tree (window tests).
 std::string ApplicationExecutable();
+// The program that writes the help files (tools/MakeHelpFiles.cpp) in the build tree.
+std::string HelpToolExecutable();

@@ -159,7 +159,15 @@ TEST_F(DeviceTestReportTest, TheWholeReportAndItsVerdictShowInAWindowThatSavesAn
         SCOPED_TRACE(row.entry);
         ASSERT_NO_FATAL_FAILURE(Plug(row.entry));
         CDialogAnswers answers;
-        answers.answers = {CDialogAnswers::Reply(wxID_YES), CDialogAnswers::Reply(wxID_YES)};
+        // Each question stands over the report window, its parent: the toolkit
+        // brings a message's parent to the front, and the frame there would hide
+        // the report behind it when no window manager restacks them.
+        std::vector<wxWindow*> parents;
+        const CDialogAnswers::Answer yes = [&parents](wxDialog* dialog) {
+            parents.push_back(dialog->GetParent());
+            return static_cast<int>(wxID_YES);
+        };
+        answers.answers = {yes, yes};
         CClockStepper stepper(*m_usb->Recorders().front());
         wxCommandEvent about(wxEVT_MENU, 5014);
         m_frame->ProcessWindowEvent(about);
@@ -174,6 +182,7 @@ TEST_F(DeviceTestReportTest, TheWholeReportAndItsVerdictShowInAWindowThatSavesAn
         ASSERT_TRUE(Pump([&] { return !report->IsRunning(); })) << "the test did not end";
         ASSERT_EQ(answers.titles.size(), 2u);
         EXPECT_EQ(answers.titles[0], "Testing QV-366P");
+        EXPECT_EQ(parents, (std::vector<wxWindow*>{report, report}));
 
         // What the window shows: the verdict above, every section of the report below.
         EXPECT_EQ(report->GetVerdict(), row.verdict);

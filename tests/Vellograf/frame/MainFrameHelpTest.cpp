@@ -3,12 +3,15 @@
 // of the day's memory and the language message.
 #include "Vellograf/document/TempDocumentFixture.h"
 #include "support/CapturingLog.h"
+#include "support/TestPaths.h"
 
 #include "datamodule/DataModule.h"
 #include "foundation/ErrorTexts.h"
+#include "frame/HelpWindow.h"
 #include "frame/MainFrame.h"
 #include "shared/AboutDlg.h"
 
+#include <wx/html/htmlwin.h>
 #include <wx/stattext.h>
 
 #include <gtest/gtest.h>
@@ -18,6 +21,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -45,6 +49,7 @@ public:
     }
     bool acquiring = false;
     bool shift_ctrl = false;
+    bool really_open = false;   // the program's own help window, not a record
     bool untick_tips = false;
     std::vector<wxString> opened;
     std::vector<wxString> browsed;
@@ -66,7 +71,7 @@ protected:
     bool OpenHelperFile(const wxString& path) override
     {
         opened.push_back(path);
-        return true;
+        return really_open ? CMainFrame::OpenHelperFile(path) : true;
     }
     bool LaunchBrowser(const wxString& address) override
     {
@@ -140,9 +145,9 @@ TEST(MainFrameHelpFile, SearchedBesideTheProgramThenInItsHelpFolderThenByBareNam
         std::string expected;
     };
     const Case cases[] = {
-        {"VGManual.pdf", (program / "VGManual.pdf").string()},
-        {"help/VGManual.pdf", (program / "help" / "VGManual.pdf").string()},
-        {"", "VGManual.pdf"},
+        {"VGManual.html", (program / "VGManual.html").string()},
+        {"help/VGManual.html", (program / "help" / "VGManual.html").string()},
+        {"", "VGManual.html"},
     };
     for (const Case& c : cases)
     {
@@ -150,22 +155,22 @@ TEST(MainFrameHelpFile, SearchedBesideTheProgramThenInItsHelpFolderThenByBareNam
         fs::create_directories(program);
         if (*c.placed)
             Touch(program / c.placed);
-        EXPECT_EQ(CMainFrame::FindHelpFile(wxT("VGManual.pdf"), folder).utf8_string(), c.expected)
+        EXPECT_EQ(CMainFrame::FindHelpFile(wxT("VGManual.html"), folder).utf8_string(), c.expected)
             << "placed: " << c.placed;
     }
     // Both present: the one beside the program wins.
-    Touch(program / "VGManual.pdf");
-    Touch(program / "help" / "VGManual.pdf");
-    EXPECT_EQ(CMainFrame::FindHelpFile(wxT("VGManual.pdf"), folder).utf8_string(), (program / "VGManual.pdf").string());
+    Touch(program / "VGManual.html");
+    Touch(program / "help" / "VGManual.html");
+    EXPECT_EQ(CMainFrame::FindHelpFile(wxT("VGManual.html"), folder).utf8_string(), (program / "VGManual.html").string());
 }
 
 TEST_F(MainFrameHelpTest, ManualOpensFromTheCurrentFolderSaysWhenMissingAndWaitsWhileRecording)
 {
     m_frame->Run(5009);
     EXPECT_TRUE(m_frame->opened.empty());
-    EXPECT_TRUE(LogHas(wxT("Unable to open Help file: VGManual.pdf")));
+    EXPECT_TRUE(LogHas(wxT("Unable to open Help file: VGManual.html")));
 
-    Touch(m_cwd / "VGManual.pdf");
+    Touch(m_cwd / "VGManual.html");
     m_log.messages.clear();
     m_frame->acquiring = true;
     m_frame->Run(5009);
@@ -175,7 +180,7 @@ TEST_F(MainFrameHelpTest, ManualOpensFromTheCurrentFolderSaysWhenMissingAndWaits
     m_frame->acquiring = false;
     m_frame->Run(5009);
     ASSERT_EQ(m_frame->opened.size(), 1u);
-    EXPECT_EQ(m_frame->opened[0], wxT("VGManual.pdf"));
+    EXPECT_EQ(m_frame->opened[0], wxT("VGManual.html"));
     EXPECT_FALSE(LogHas(wxT("not available")));
 }
 
@@ -186,11 +191,11 @@ TEST_F(MainFrameHelpTest, QuickStartGuidesOpenOnlyWhenPresentAndNeverComplain)
     EXPECT_TRUE(m_frame->opened.empty());
     EXPECT_TRUE(m_log.messages.empty());
 
-    Touch(m_cwd / "DUV-Quick-Start.pdf");
-    Touch(m_cwd / "VGQuickStart.pdf");
+    Touch(m_cwd / "DUV-Quick-Start.html");
+    Touch(m_cwd / "VGQuickStart.html");
     m_frame->Run(11183);
     m_frame->Run(11184);
-    EXPECT_EQ(m_frame->opened, (std::vector<wxString>{wxT("DUV-Quick-Start.pdf"), wxT("VGQuickStart.pdf")}));
+    EXPECT_EQ(m_frame->opened, (std::vector<wxString>{wxT("DUV-Quick-Start.html"), wxT("VGQuickStart.html")}));
 }
 
 TEST_F(MainFrameHelpTest, WebPageGoesToTheBrowserVideosAndUpdatesOpenNothing)
@@ -239,6 +244,72 @@ TEST_F(MainFrameHelpTest, TipOfTheDayContinuesWithTheNextTipAndRemembersTheStart
     m_frame->Run(11179);
     EXPECT_EQ(m_frame->tip_shown, wxT("Third tip"));
     EXPECT_TRUE(Module().GetDisplaySettings().m_show_tips);
+}
+
+// What the build ships in the program's "help" folder: Help ( Manual ) shows
+// the manual made from the README and docs/ in the program's own help window,
+// with its table of contents and every picture it names beside it; QuickStart
+// shows the quick start there; Tip of the day reads the shipped tips when the
+// current folder has none.
+TEST_F(MainFrameHelpTest, ShippedManualQuickStartAndTipsOpenFromTheProgramsHelpFolder)
+{
+    const fs::path program = fs::path(ApplicationExecutable()).parent_path();
+    const fs::path help = program / "help";
+    m_frame->SetProgramFolderForTesting(wxString::FromUTF8(program.string()));
+    m_frame->really_open = true;
+
+    // Every picture the manual names lies beside it.
+    std::ifstream page(help / "VGManual.html");
+    ASSERT_TRUE(page) << (help / "VGManual.html");
+    const std::string html((std::istreambuf_iterator<char>(page)), std::istreambuf_iterator<char>());
+    size_t pictures = 0;
+    for (size_t at = html.find("<img src=\""); at != std::string::npos; at = html.find("<img src=\"", at + 1))
+    {
+        const size_t from = at + 10;
+        const std::string source = html.substr(from, html.find('"', from) - from);
+        EXPECT_TRUE(fs::exists(help / source)) << source;
+        ++pictures;
+    }
+    EXPECT_GE(pictures, 50u);
+    // The README's sections, in its order, under the contents that link to them.
+    for (const char* heading : {"Building and testing", "Recorders without hardware", "A first recording",
+                                "Channel functions", "The floors of the base library"})
+        EXPECT_NE(html.find(std::string("\">") + heading), std::string::npos) << heading;
+    EXPECT_LT(html.find("<b>Contents</b>"), html.find("<h2>"));
+
+    m_frame->Run(5009);
+    ASSERT_EQ(m_frame->opened.size(), 1u);
+    EXPECT_EQ(m_frame->opened[0], wxString::FromUTF8((help / "VGManual.html").string()));
+    EXPECT_FALSE(LogHas(wxT("Unable to open Help file")));
+    CHelpWindow* window = m_frame->GetHelpWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->IsShown());
+    EXPECT_EQ(window->GetTitle(), wxT("Vellograf Manual"));
+    // The page as shown: its text holds the README's opening and a later section.
+    const wxString shown = window->GetHtml()->ToText();
+    EXPECT_TRUE(shown.Contains(wxT("bash scripts/run"))) << shown.Left(300);
+    EXPECT_TRUE(shown.Contains(wxT("Recorders without hardware")));
+
+    m_frame->Run(11183);
+    EXPECT_EQ(window->GetTitle(), wxT("Vellograf Quick Start"));
+    const wxString quick = window->GetHtml()->ToText();
+    EXPECT_TRUE(quick.Contains(wxT("A first recording, set up from the preferences")));
+    EXPECT_TRUE(quick.Contains(wxT("Edit > Preferences opens the preferences dialog")));
+    EXPECT_FALSE(quick.Contains(wxT("Building and testing")));
+
+    // Closing hides the window for the next page.
+    window->Close();
+    EXPECT_FALSE(window->IsShown());
+    m_frame->Run(5009);
+    EXPECT_EQ(m_frame->GetHelpWindow(), window);
+    EXPECT_TRUE(window->IsShown());
+
+    // The tips: the shipped file's first tip (its comment line is no tip).
+    Module().GetDisplaySettings().m_tip_index = 0;
+    m_frame->Run(11179);
+    EXPECT_TRUE(m_frame->tip_shown.StartsWith(wxT("Without a recorder, Tools > Find Hardware offers the playback "
+                                                 "device;")))
+        << m_frame->tip_shown;
 }
 
 TEST_F(MainFrameHelpTest, LanguageChoiceEndsWithTheRestartMessageEvenWhenCancelled)

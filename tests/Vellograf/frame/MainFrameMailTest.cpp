@@ -5,6 +5,7 @@
 #include "support/CapturingLog.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
+#include "Vellograf/document/RecordedDocumentFixture.h"
 #include "Vellograf/document/TempDocumentFixture.h"
 
 #include "document/VgfDocument.h"
@@ -49,12 +50,14 @@ class CRecordingMailKit : public IMailKit
 {
 public:
     bool result = true;
+    wxString failure;
     std::vector<CMailMessage> sent;
     bool Send(const CMailMessage& message) override
     {
         sent.push_back(message);
         return result;
     }
+    wxString GetFailure() const override { return result ? wxString() : failure; }
 };
 
 class CMailFrame : public CMainFrame
@@ -218,6 +221,64 @@ TEST_F(MainFrameMailTest, DataFileMailNeedsRecordedData)
     EXPECT_TRUE(said);
 }
 
+// A recorded document saved as a data file: what File > Email hands over, and
+// what it says when the hand-over fails.
+class MainFrameDataFileMailTest : public CRecordedDocumentFixture
+{
+protected:
+    void SetUp() override
+    {
+        CRecordedDocumentFixture::SetUp();
+        m_frame = new CMailFrame(m_doc.get());
+        m_frame->SetMailKit(&m_kit);
+    }
+    void TearDown() override
+    {
+        m_frame->Destroy();
+        wxTheApp->ProcessIdle();
+        CRecordedDocumentFixture::TearDown();
+    }
+    CRecordingMailKit m_kit;
+    CMailFrame* m_frame = nullptr;
+};
+
+TEST_F(MainFrameDataFileMailTest, FailedHandOverSaysWhyAndNamesTheFileToSendByHand)
+{
+    ASSERT_NO_FATAL_FAILURE(RecordOneBlock());
+    const wxString path = wxString::FromUTF8((m_dir.Path() / "run 7.kymdata").string());
+    ASSERT_EQ(m_doc->SaveFile(path, false, false), 0);
+    ASSERT_TRUE(m_frame->OpenFile(path));
+    ASSERT_GT(m_doc->GetTotalTime(), 0.0);
+
+    m_kit.result = false;
+    m_kit.failure = wxT("no mail program was found on this desktop (xdg-email, code 3)");
+    m_frame->Run(11072);
+    ASSERT_EQ(m_kit.sent.size(), 1u);
+    EXPECT_EQ(m_kit.sent[0].attachments, (std::vector<wxString>{path}));
+    EXPECT_EQ(m_kit.sent[0].subject, wxT("run 7"));
+    ASSERT_EQ(m_frame->messages.size(), 1u);
+    EXPECT_EQ(m_frame->messages[0], wxT("Message|Error!. Unable to send the Datafile\n\n"
+                                        "No mail program was found on this desktop (xdg-email, code 3).\n\n"
+                                        "Please attach this file to an e-mail by hand:\n") +
+                                        path + wxT("\n"));
+
+    // Handed over: nothing is said.
+    m_kit.result = true;
+    m_frame->messages.clear();
+    m_frame->Run(11072);
+    EXPECT_EQ(m_kit.sent.size(), 2u);
+    EXPECT_TRUE(m_frame->messages.empty()) << m_frame->messages.front();
+
+    // The file gone from the disk: no message without its data file reaches
+    // the mail program; the user is told to save the recording.
+    ASSERT_TRUE(wxRemoveFile(path));
+    m_frame->Run(11072);
+    EXPECT_EQ(m_kit.sent.size(), 2u);
+    ASSERT_EQ(m_frame->messages.size(), 1u);
+    EXPECT_EQ(m_frame->messages[0], wxT("Message|Error!. Unable to send the Datafile\n\nThe data file \"") + path +
+                                        wxT("\" does not exist: save the recording first.\n"));
+}
+
 TEST(XdgEmailKit, HandsTheMessageOverAsArgumentsAndReportsTheProgramsAnswer)
 {
     CTempDir dir;
@@ -241,11 +302,26 @@ TEST(XdgEmailKit, HandsTheMessageOverAsArgumentsAndReportsTheProgramsAnswer)
     }
     EXPECT_EQ(ReadText(args_file), "--utf8\n--subject\nRun 3; rm -rf ~\n--body\ntwo\nlines\n--attach\n" +
                                        attached.string() + "\nlab@example.org\n");
+    EXPECT_TRUE(kit.GetFailure().empty());
+    // Each refusal says why, in the words of xdg-email's manual for its codes.
+    const std::pair<const char*, const char*> codes[] = {
+        {"1", "refused its command line (code 1)"},
+        {"2", "a file to attach does not exist (xdg-email, code 2)"},
+        {"3", "no mail program was found on this desktop (xdg-email, code 3)"},
+        {"4", "the mail program did not take the message (xdg-email, code 4)"},
+        {"5", "a file to attach cannot be read (xdg-email, code 5)"},
+        {"9", "ended with code 9"},
+    };
+    for (const auto& [code, text] : codes)
     {
-        CScopedEnv exit_code("FAKE_EXIT", "3");   // xdg-email: no mail program
+        CScopedEnv exit_code("FAKE_EXIT", code);
         EXPECT_FALSE(kit.Send(message));
+        EXPECT_TRUE(kit.GetFailure().Contains(text)) << code << ": " << kit.GetFailure();
     }
-    EXPECT_FALSE(CXdgEmailKit(wxT("relative/xdg-email")).Send(message));
+    CXdgEmailKit relative(wxT("relative/xdg-email"));
+    EXPECT_FALSE(relative.Send(message));
+    EXPECT_TRUE(relative.GetFailure().Contains("\"relative/xdg-email\" is not named by its full path"))
+        << relative.GetFailure();
 }
 
 }  // namespace MainFrameMailTestFile

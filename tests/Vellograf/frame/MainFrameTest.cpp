@@ -20,6 +20,10 @@
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 
+#include <dlfcn.h>
+
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -219,6 +223,107 @@ TEST_F(MainFrameTest, AcceleratorTableHasTheKeysNoMenuItemCarries)
     EXPECT_TRUE(m_frame->GetAcceleratorTable()->IsOk());
 }
 
+namespace
+{
+// The keys GTK shows beside a menu item (and runs it by), by their GTK names
+// ("<Primary>f", "F1"): the toolkit's item knows only the key its label
+// names, GTK adds the standard key of a standard id. Read from the GTK library
+// that the toolkit has loaded; its headers are not needed for these calls.
+std::vector<std::string> ShownKeys(wxMenuItem* item)
+{
+    struct SList
+    {
+        void* data;
+        SList* next;
+        SList* prev;
+    };
+    struct SAccelKey
+    {
+        unsigned key;
+        unsigned mods;
+        unsigned flags;
+    };
+    using ListClosures = SList* (*)(void*);
+    using GroupOf = void* (*)(void*);
+    using FindFunc = int (*)(SAccelKey*, void*, void*);
+    using Find = SAccelKey* (*)(void*, FindFunc, void*);
+    using Name = char* (*)(unsigned, unsigned);
+    using Free = void (*)(void*);
+    const auto list = reinterpret_cast<ListClosures>(dlsym(RTLD_DEFAULT, "gtk_widget_list_accel_closures"));
+    const auto group_of = reinterpret_cast<GroupOf>(dlsym(RTLD_DEFAULT, "gtk_accel_group_from_accel_closure"));
+    const auto find = reinterpret_cast<Find>(dlsym(RTLD_DEFAULT, "gtk_accel_group_find"));
+    const auto name = reinterpret_cast<Name>(dlsym(RTLD_DEFAULT, "gtk_accelerator_name"));
+    const auto free_list = reinterpret_cast<Free>(dlsym(RTLD_DEFAULT, "g_list_free"));
+    const auto free_text = reinterpret_cast<Free>(dlsym(RTLD_DEFAULT, "g_free"));
+    std::vector<std::string> keys;
+    if (!list || !group_of || !find || !name || !free_list || !free_text)
+    {
+        ADD_FAILURE() << "the GTK library is not loaded";
+        return keys;
+    }
+    SList* closures = list(item->GetMenuItem());
+    for (SList* at = closures; at; at = at->next)
+    {
+        void* group = group_of(at->data);
+        SAccelKey* key = group ? find(group, [](SAccelKey*, void* closure, void* wanted) { return closure == wanted ? 1 : 0; },
+                                      at->data)
+                               : nullptr;
+        if (!key)
+            continue;
+        char* text = name(key->key, key->mods);
+        keys.emplace_back(text);
+        free_text(text);
+    }
+    free_list(closures);
+    return keys;
+}
+}
+
+// One key, one action: the menus show beside each item only the key its
+// label names, so Find... and Help show none (Ctrl+F is Find Next's, F1
+// places the first preset mark), nor do Save As and Print View, whose
+// labels name none either.
+TEST_F(MainFrameTest, MenuItemsShowOnlyTheKeysTheirLabelsName)
+{
+    wxMenuBar* bar = m_frame->GetMenuBar();
+    const std::map<int, std::vector<std::string>> expected = {
+        {5035, {}},                     // Find...
+        {11120, {"<Primary>f"}},        // Find Next \tCTRL+F
+        {5009, {}},                     // Help ( Manual )
+        {5004, {}},                     // Save As...
+        {5010, {}},                     // Print View
+        {5002, {"<Primary>n"}},         // New   \tCtrl+N
+        {5006, {"<Primary>q"}},         // Exit    \tCtrl+Q
+        {5032, {"<Primary>c"}},         // Copy   \tCtrl+C
+    };
+    for (const auto& [id, keys] : expected)
+    {
+        wxMenuItem* item = bar->FindItem(id);
+        ASSERT_NE(item, nullptr) << id;
+        EXPECT_EQ(ShownKeys(item), keys) << item->GetItemLabel();
+    }
+    // Every item of the bar: no key beside two items.
+    std::map<std::string, int> owner;
+    std::function<void(wxMenu*)> walk = [&](wxMenu* menu) {
+        for (wxMenuItem* item : menu->GetMenuItems())
+        {
+            if (item->IsSubMenu())
+                walk(item->GetSubMenu());
+            else if (!item->IsSeparator())
+                for (const std::string& key : ShownKeys(item))
+                {
+                    const auto [at, fresh] = owner.emplace(key, item->GetId());
+                    EXPECT_TRUE(fresh) << key << " beside " << at->second << " and " << item->GetId();
+                }
+        }
+    };
+    for (size_t i = 0; i < bar->GetMenuCount(); ++i)
+        walk(bar->GetMenu(i));
+    // The function keys belong to the preset marks.
+    for (int f = 1; f <= 12; ++f)
+        EXPECT_EQ(owner.count("F" + std::to_string(f)), 0u) << f;
+}
+
 TEST_F(MainFrameTest, RecordingDisablesAllMenusButViewAndTheDocumentToolsUntilItStops)
 {
     struct SCase
@@ -296,11 +401,6 @@ TEST_F(MainFrameTest, WindowSwitchingOpensTheSpectrumAndAnalysisWindowsAndSaysSo
     m_frame->OnFftWindowClick(0);
     EXPECT_EQ(m_frame->GetCurrentWindow(), ACTIVE_MAIN);
     EXPECT_TRUE(m_log.messages.empty());
-    // A command of a later window says so rather than doing nothing.
-    wxCommandEvent open(wxEVT_MENU, 11094);
-    m_frame->GetEventHandler()->ProcessEvent(open);
-    ASSERT_EQ(m_log.messages.size(), 1u);
-    EXPECT_TRUE(m_log.messages[0].EndsWith("The media display is not available yet.")) << m_log.messages[0];
 }
 
 // "XY View" toggles the docked XY pane; the frame's switch to the XY window

@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/aui/aui.h>
 #include <wx/filename.h>
 #include <wx/mediactrl.h>
 
@@ -237,6 +238,53 @@ TEST_F(MacroDeviceStepsTest, MediaStepOfAVideoThatCannotBePlayedSaysSo)
                         .IsOk());
     EXPECT_FALSE(LogHas("not available"));
     EXPECT_EQ(g_device_step_confirmations, 0);
+}
+
+// View > Media Window shows the floating "Media Display" pane, the one that
+// plays the macros' media (a media step then plays in it), with nothing
+// said; the layout word of the document records it (0x100) until the pane
+// is closed again.
+TEST_F(MacroDeviceStepsTest, MediaWindowShowsTheMediaDisplayPane)
+{
+    m_frame->EnableMenuItems();
+    ASSERT_NE(m_frame->GetMenuBar()->FindItem(11094), nullptr);
+    EXPECT_EQ(m_frame->GetMenuBar()->FindItem(11094)->GetItemLabelText(), "Media Window");
+    wxCommandEvent open(wxEVT_MENU, 11094);
+    m_frame->ProcessWindowEvent(open);
+    wxTheApp->ProcessIdle();
+    wxMediaCtrl* player = m_frame->GetMacroMediaPlayer();
+    ASSERT_NE(player, nullptr) << (m_log.messages.empty() ? wxString() : m_log.messages.front());
+    EXPECT_EQ(player->GetId(), 11205);
+    const wxAuiPaneInfo& pane = m_frame->GetAuiManager().GetPane(player);
+    ASSERT_TRUE(pane.IsOk());
+    EXPECT_EQ(pane.name, "Media");
+    EXPECT_EQ(pane.caption, "Media Display");
+    EXPECT_TRUE(pane.IsShown());
+    EXPECT_TRUE(pane.IsFloating());
+    EXPECT_TRUE(player->IsShownOnScreen());
+    EXPECT_TRUE(m_frame->IsMediaPaneShown());
+    EXPECT_NE(m_doc->GetDocumentKeys().toolbarVisible & 0x100u, 0u);
+    EXPECT_TRUE(m_log.messages.empty()) << m_log.messages.front();
+
+    // The media step plays in the same pane: no second one.
+    m_frame->PlayMacroMedia();
+    EXPECT_EQ(m_frame->GetMacroMediaPlayer(), player);
+
+    // Closed by its close button (the docking manager's close event), the pane
+    // leaves the word once the close has been handled.
+    wxAuiManagerEvent close(wxEVT_AUI_PANE_CLOSE);
+    close.SetManager(&m_frame->GetAuiManager());
+    close.SetPane(&m_frame->GetAuiManager().GetPane(player));
+    m_frame->GetAuiManager().ProcessEvent(close);
+    m_frame->GetAuiManager().GetPane(player).Hide();
+    m_frame->GetAuiManager().Update();
+    for (int i = 0; i < 5; ++i)
+    {
+        wxTheApp->ProcessPendingEvents();
+        wxTheApp->ProcessIdle();
+    }
+    EXPECT_FALSE(m_frame->IsMediaPaneShown());
+    EXPECT_EQ(m_doc->GetDocumentKeys().toolbarVisible & 0x100u, 0u);
 }
 
 namespace

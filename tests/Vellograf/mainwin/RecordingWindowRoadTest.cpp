@@ -12,6 +12,7 @@
 #include "charts/KymBaseChart.h"
 #include "datamodule/DataModule.h"
 #include "frame/FrameIds.h"
+#include "mainwin/ChannelBar.h"
 #include "mainwin/MultiButton.h"
 #include "support/ScreenShot.h"
 #include "support/TimeText.h"
@@ -71,6 +72,9 @@ protected:
     {
         Module().GetDisplaySettings().m_graph_line_width = 1;
         CkymBaseChart::RefreshSharedSettings();
+        // The channel bars' state is the program's: the next test starts with them.
+        if (m_panel && !m_panel->IsValueGridShown())
+            m_panel->ShowValueGrids(1);
         CFrameDocumentFixture::TearDown();
     }
 
@@ -444,13 +448,18 @@ TEST_F(RecordingWindowRoadTest, TracesBeyondTheirRangeStayInTheirOwnChart)
             }
             CkymChGraph* chart = m_panel->GetChart(slot);
             const wxRect own(chart->GetScreenPosition() - m_panel->GetScreenPosition(), chart->GetClientSize());
+            // The chart's channel bar writes the channel's title in its colour.
+            const wxWindow* bar = m_panel->GetChannelBar(slot);
+            const wxRect title = bar && bar->IsShown()
+                                     ? wxRect(bar->GetScreenPosition() - m_panel->GetScreenPosition(), bar->GetClientSize())
+                                     : wxRect();
             int outside = 0;
             int inside = 0;
             auto count = [&](const wxImage& s) {
                 outside = inside = 0;
                 for (int y = 0; y < s.GetHeight(); ++y)
                     for (int x = 0; x < s.GetWidth(); ++x)
-                        if (SameColour(s, x, y, MAGENTA))
+                        if (SameColour(s, x, y, MAGENTA) && !title.Contains(x, y))
                             ++(own.Contains(x, y) ? inside : outside);
                 return !c.inside || inside > own.width / 4;
             };
@@ -472,6 +481,10 @@ TEST_F(RecordingWindowRoadTest, TracesBeyondTheirRangeStayInTheirOwnChart)
 TEST_F(RecordingWindowRoadTest, ASecondRecordingShowsOnlyItsOwnSamplesUnderItsTitles)
 {
     ASSERT_NO_FATAL_FAILURE(RecordTwoSecondsCharting({ANALOG, OUTPUT}));
+    // The charts write their titles themselves while the channel bars (which
+    // name the channels otherwise, ChannelBarsTest) are hidden.
+    FrameCommand(11093);
+    ASSERT_FALSE(m_panel->IsValueGridShown());
 
     const int slot = SlotOf(ANALOG);
     ASSERT_GE(slot, 0);

@@ -281,6 +281,30 @@ TEST(FlowHeadCalibrationTest, SavedFileReadsBackItsStepAndFittedList)
     EXPECT_EQ(reduced.version, 1);
     EXPECT_DOUBLE_EQ(reduced.step, 0.001);
     EXPECT_EQ(reduced.conductance, (std::vector<double>{1.5, 2.5}));
+
+    // A key is found anywhere in its line: after blanks, a byte-order mark or
+    // a prefix another program wrote; the raw list and coefficients still go
+    // unread, and a line that merely holds the end key ends the file.
+    std::string list = "#1 FLOW_CAL_CONDUCTANCE_VCTR, ";
+    std::vector<double> expected;
+    for (int j = 0; j < 1001; ++j)
+    {
+        list += std::to_string(j) + ".25, ";
+        expected.push_back(j + 0.25);
+    }
+    FlowHeadCalibrationFile prefixed;
+    ASSERT_TRUE(ReadText("\xEF\xBB\xBF" "FLOW_CAL_VERSION:2\r\n"
+                         "  FLOW_CAL_STEP_VOLTAGE, 0.0050000000000000\r\n" +
+                             list + "\r\n"
+                             "x RAW_CONDUCTANCE_VCTR, 9.0, \r\n"
+                             "\tFLOW_CAL_COEFF_VCTR, 8.0, \r\n"
+                             "-- END_FLOW_CAL_FILE --\r\n"
+                             "FLOW_CAL_STEP_VOLTAGE, 7.0\r\n",
+                         prefixed, error))
+        << error;
+    EXPECT_EQ(prefixed.version, 2);
+    EXPECT_DOUBLE_EQ(prefixed.step, 0.005);
+    EXPECT_EQ(prefixed.conductance, expected);
 }
 
 TEST(FlowHeadCalibrationTest, DamagedFilesAreRefusedWithTheirFault)
