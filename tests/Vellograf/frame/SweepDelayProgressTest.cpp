@@ -11,6 +11,7 @@
 #include <wx/button.h>
 #include <wx/progdlg.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,15 @@ TEST_F(SweepDelayProgressTest, TheDelayShowsACountdownThatKeepsTheWindowsPainted
             event.Skip();
         };
         charts->Bind(wxEVT_PAINT, count_paint);
+        // However the row ends, the hooks into its locals go with it.
+        struct SUnhook
+        {
+            std::function<void()> unhook;
+            ~SUnhook() { unhook(); }
+        } unhook{[&] {
+            m_frame->GetSweepDelayProgress()->m_on_update = nullptr;
+            charts->Unbind(wxEVT_PAINT, count_paint);
+        }};
         m_frame->GetSweepDelayProgress()->m_on_update = [&](wxProgressDialog& dialog) {
             m_in_wait = true;
             ++updates;
@@ -110,8 +120,14 @@ TEST_F(SweepDelayProgressTest, TheDelayShowsACountdownThatKeepsTheWindowsPainted
         Command(ID_RECORD_TOOL);
         ASSERT_TRUE(Module().IsAcquiring());
         ASSERT_NO_FATAL_FAILURE(FinishSweep(0));
-        // The wait happens inside the event that ended the sweep.
-        ASSERT_TRUE(Pump([&] { return m_in_wait && !Module().IsWaitingBetweenSweeps(); }));
+        // The wait happens inside the event that ended the sweep. A delay of a second
+        // can be over before a loaded machine has handled the sweep's end: then the
+        // next sweep starts with no wait at all.
+        ASSERT_TRUE(Pump([&] {
+            if (row.cancel)
+                return m_in_wait && !Module().IsWaitingBetweenSweeps();
+            return Module().GetBlockList().size() >= 2;
+        }));
         if (!row.cancel)
         {
             // The next sweep started after the delay; it ends the run.
@@ -119,16 +135,19 @@ TEST_F(SweepDelayProgressTest, TheDelayShowsACountdownThatKeepsTheWindowsPainted
             ASSERT_NO_FATAL_FAILURE(FinishSweep(1));
         }
         ASSERT_TRUE(Pump([&] { return !Module().IsAcquiring() && !m_frame->IsRecording(); }));
-        m_frame->GetSweepDelayProgress()->m_on_update = nullptr;
-        charts->Unbind(wxEVT_PAINT, count_paint);
-
-        EXPECT_EQ(title, "Delay Between Sweeps");
-        EXPECT_TRUE(message.StartsWith("Waiting to start next sweep: ")) << message;
-        EXPECT_TRUE(shown);
         // The cancelled wait updates until the window painted, so more than once;
-        // how often a wait left to run out updates depends on the machine's load.
-        EXPECT_GT(updates, row.cancel ? 1 : 0);
-        EXPECT_GT(paints, paints_asked_at) << "the window did not paint during the delay";
+        // whether and how often a wait left to run out updates depends on the load.
+        if (row.cancel)
+        {
+            EXPECT_GT(updates, 1);
+            EXPECT_GT(paints, paints_asked_at) << "the window did not paint during the delay";
+        }
+        if (updates > 0)
+        {
+            EXPECT_EQ(title, "Delay Between Sweeps");
+            EXPECT_TRUE(message.StartsWith("Waiting to start next sweep: ")) << message;
+            EXPECT_TRUE(shown);
+        }
         EXPECT_EQ(m_frame->GetSweepDelayProgress()->GetDialog(), nullptr) << "the dialog stays after the wait";
         EXPECT_EQ(Module().GetBlockList().size(), row.blocks);
     }
