@@ -168,8 +168,9 @@ int CDataModule::OnDoneReadingFile()
     ShowProgress(0);
     m_modified_flags = 0;
     WriteDiagnosticLog(wxT("CDataModule::OnDoneReadingFile: flags reset\n"));
-    // Without a device the settings read from the file stay.
-    m_acq_module->GetDeviceAcquisitionSettings(m_acq_settings);
+    // Without a device, or with one that would change what was recorded, the
+    // settings read from the file stay.
+    TakeDeviceSettings();
     OnAcquisitionSettingsChanged(false);
     WriteDiagnosticLog(wxT("CDataModule::OnDoneReadingFile: settings fetched\n"));
     if (!m_display_channels.empty())
