@@ -796,6 +796,9 @@ public:
     // The last step of every file load (blocks read, settings taken from the
     // devices, derived state rebuilt). 0, or ERR_RECORDING_MUST_STOP while acquiring.
     int OnDoneReadingFile();
+    // After a change of the display rate from previousRate: the cursors stand
+    // at the times they stood at.
+    void KeepCursorTimes(float previousRate);
     COutputStateMap& GetOutputStates() { return m_output_states; }
     const COutputStateMap& GetOutputStates() const { return m_output_states; }
     // PV loop, BP 1..8, metabolic cart, mixing chamber, OSB, RARA.
