@@ -256,7 +256,7 @@ void CVgfDocument::SetAcquisitionSettings(const CAcquisitionSettings& settings, 
     const float previousRate = m_data_module.GetCurrentMaxSpeed();
     m_data_module.GetAcquisitionSettings() = settings;
     m_data_module.OnAcquisitionSettingsChanged(applyFlag);
-    m_data_module.KeepCursorTimes(previousRate);
+    m_data_module.KeepCursorTimesAtNewRate(previousRate);
     m_acquisition_mode = settings.m_acquisition_mode;
     OnAcquisitionSettingsChanged();
     if (keepDisplayTime)

@@ -388,6 +388,12 @@ int CMainFrame::ChooseGasCalibrationChannels(int set)
         if (shown(record->m_channels[1]))
             co2 = record->m_channels[1];
     }
+    // Nothing named or chosen: the first two channels, which the user changes.
+    for (const auto& channel : channels)
+        if (o2 < 0 && channel.first != co2)
+            o2 = channel.first;
+        else if (co2 < 0 && channel.first != o2)
+            co2 = channel.first;
     CGasChannelsDialog dialog(this, channels, o2, co2);
     if (dialog.ShowModal() != wxID_OK)
         return 0;

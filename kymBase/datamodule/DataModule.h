@@ -798,7 +798,7 @@ public:
     int OnDoneReadingFile();
     // After a change of the display rate from previousRate: the cursors stand
     // at the times they stood at.
-    void KeepCursorTimes(float previousRate);
+    void KeepCursorTimesAtNewRate(float previousRate);
     COutputStateMap& GetOutputStates() { return m_output_states; }
     const COutputStateMap& GetOutputStates() const { return m_output_states; }
     // PV loop, BP 1..8, metabolic cart, mixing chamber, OSB, RARA.

@@ -87,7 +87,7 @@ wxString CDataModule::GetOtherRecorderNote() const
     return wxString::Format(_("This recording was made with %s; the connected recorder (%s) has other inputs.\n"
                               "The document keeps its own channels, titles and ranges. To record with the "
                               "connected recorder, start a new document (File > New)."),
-                            madeWith.empty() ? _("another recorder") : madeWith, names);
+                            madeWith.empty() ? _("another recorder") : madeWith, names.Strip(wxString::both));
 }
 
 int CDataModule::FindDevices(int& count, int notify, wxArrayString& names, wxArrayString& messages)

@@ -66,10 +66,7 @@ int CDataModule::SetAcquisitionSettings(const CAcquisitionSettings& settings, bo
         return vgf::ERR_RECORDING_MUST_STOP;
     if (&settings != &m_acq_settings)
         m_acq_settings = settings;
-    const float previousRate = m_current_max_speed;
-    const int result = OnAcquisitionSettingsChanged(sendEvent);
-    KeepCursorTimes(previousRate);
-    return result;
+    return OnAcquisitionSettingsChanged(sendEvent);
 }
 
 int CDataModule::SetOnlineCalcData(const CKymOnlineCalcData& record, int kind)

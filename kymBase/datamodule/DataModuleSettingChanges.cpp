@@ -72,7 +72,7 @@ int CDataModule::OnAcquisitionSettingsChanged(bool sendEvent)
     return 0;
 }
 
-void CDataModule::KeepCursorTimes(float previousRate)
+void CDataModule::KeepCursorTimesAtNewRate(float previousRate)
 {
     // The cursors count display samples: at another display rate the same
     // count is another time, so they are moved to the times they stood at.
