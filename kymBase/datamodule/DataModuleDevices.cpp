@@ -155,7 +155,9 @@ int CDataModule::GetDeviceInfo(wxString& names, wxString& ids, wxString& firmwar
     const int model = m_acq_module->GetPrimaryModel();
     wxString report;
     m_acq_module->GetDeviceReport(report);
-    m_acq_settings.SetDeviceInfo(names, ids, wxString(), report);
+    // A document kept from another recorder goes on naming the one it was recorded with.
+    if (!m_keeps_other_recorder_settings)
+        m_acq_settings.SetDeviceInfo(names, ids, wxString(), report);
     if (!names.empty() && !names.Contains(_("None")))
     {
         m_display_settings.SetLastUsedHardware(names);
