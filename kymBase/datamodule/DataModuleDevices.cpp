@@ -51,11 +51,21 @@ bool KeepsRecordedChannels(const CAcquisitionSettings& own, const CAcquisitionSe
 
 int CDataModule::TakeDeviceSettings()
 {
+    if (m_block_list.empty())
+    {
+        // Leaving a document kept from another recorder (a new one): its channels
+        // give way to the connected recorder's without a warning about settings
+        // nobody opened.
+        if (m_keeps_other_recorder_settings)
+            m_acq_settings.m_device_names.clear();
+        m_keeps_other_recorder_settings = false;
+        if (!m_acq_module->GetPrimaryDevice())
+            return vgf::ERR_NO_DEVICE;
+        return m_acq_module->GetDeviceAcquisitionSettings(m_acq_settings);
+    }
     m_keeps_other_recorder_settings = false;
     if (!m_acq_module->GetPrimaryDevice())
         return vgf::ERR_NO_DEVICE;
-    if (m_block_list.empty())
-        return m_acq_module->GetDeviceAcquisitionSettings(m_acq_settings);
     // A recorded document keeps its channels, titles and ranges whatever is
     // connected: the devices' settings are tried on a copy and taken only when
     // they change nothing recorded. The copy names no recorder, so that its
