@@ -904,6 +904,10 @@ public:
     // The display channels of the set's O2 and CO2 channels; false (both null)
     // when the set names fewer than two or either has no display channel.
     bool FindGasCalibrationChannels(int set, CDisplayChannel*& o2, CDisplayChannel*& co2);
+    // Takes the O2 and the CO2 channel (channel numbers) as the first two of the
+    // set; for the mixing chamber also into its analysis settings, from which
+    // the set takes its channels. 0, 49 while recording, 22 without the set.
+    int SetGasCalibrationChannels(int set, int32_t o2, int32_t co2);
 
 private:
     IGasCalibrationUi* m_gas_calibration_ui = nullptr;

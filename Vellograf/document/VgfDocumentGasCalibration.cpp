@@ -5,6 +5,7 @@
 #include "document/VgfDocument.h"
 
 #include "acquisition/AcquisitionModule.h"
+#include "analysis/OfflineCalcData.h"
 #include "channels/DisplayState.h"
 #include "data/Block.h"
 
@@ -25,6 +26,10 @@ constexpr double O2_DISPLAY_BOTTOM = 10.0;
 constexpr double O2_DISPLAY_TOP = 22.0;
 constexpr double CO2_DISPLAY_BOTTOM = -0.5;
 constexpr double CO2_DISPLAY_TOP = 6.0;
+
+// The analysis settings of the mixing chamber, whose first two channels are
+// its O2 and its CO2 channel.
+constexpr int32_t MIXING_CHAMBER_ANALYSIS = 4;
 
 struct TwoPointLine
 {
@@ -123,6 +128,32 @@ bool CVgfDocument::FindGasCalibrationChannels(int set, CDisplayChannel*& o2, CDi
     o2 = o2Channel;
     co2 = co2Channel;
     return true;
+}
+
+int CVgfDocument::SetGasCalibrationChannels(int set, int32_t o2, int32_t co2)
+{
+    if (m_data_module.IsAcquiring())
+        return vgf::ERR_RECORDING_MUST_STOP;
+    if (set < 1 || static_cast<size_t>(set) > m_data_module.GetOnlineCalcList().size())
+        return vgf::ERR_CHANNEL_INFO_UNAVAILABLE;
+    auto place = [o2, co2](std::vector<int32_t>& channels) {
+        if (channels.size() < 2)
+            channels.resize(2, -1);
+        channels[0] = o2;
+        channels[1] = co2;
+    };
+    if (set == CKymOnlineCalcData::KIND_MIXING_CHAMBER)
+    {
+        COfflineCalcData analysis = m_data_module.GetOfflineCalcData(MIXING_CHAMBER_ANALYSIS);
+        analysis.m_analysis_type = MIXING_CHAMBER_ANALYSIS;
+        place(analysis.m_channels);
+        m_data_module.SetOfflineCalcData(analysis);
+    }
+    CKymOnlineCalcData record = *m_data_module.GetOnlineCalcList()[static_cast<size_t>(set) - 1];
+    place(record.m_channels);
+    m_data_module.SetOnlineCalcData(record, set);
+    m_data_module.SetModifiedFlags(CDataModule::MODIFIED_DOCUMENT);
+    return vgf::RESULT_OK;
 }
 
 int CVgfDocument::CalibrateGases(int set, wxWindow* parent, GasCalibrationOutcome* outcome)

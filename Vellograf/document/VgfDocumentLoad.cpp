@@ -447,6 +447,8 @@ int CVgfDocument::LoadFile(const wxString& path, bool* commentMismatch, bool loa
         ReportMessage(_("The text-import settings stored in the file are damaged; the defaults are used.") + "\n" +
                       path);
     }
+    if (module.KeepsOtherRecorderSettings())
+        ReportMessage(module.GetOtherRecorderNote());
     if (scan.unknown)
         ReportMessage(_("Warning!!! This File was created by a later version of the software.\n All data in the file "
                         "may not have been loaded.\n Please take care before saving the file."));

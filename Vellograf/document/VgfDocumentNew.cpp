@@ -253,8 +253,10 @@ void CVgfDocument::SetAcquisitionSettings(const CAcquisitionSettings& settings, 
             m_data_module.SetOutputSettings(settings.m_output_settings, 0, false);
         return;
     }
+    const float previousRate = m_data_module.GetCurrentMaxSpeed();
     m_data_module.GetAcquisitionSettings() = settings;
     m_data_module.OnAcquisitionSettingsChanged(applyFlag);
+    m_data_module.KeepCursorTimesAtNewRate(previousRate);
     m_acquisition_mode = settings.m_acquisition_mode;
     OnAcquisitionSettingsChanged();
     if (keepDisplayTime)

@@ -820,6 +820,9 @@ public:
     void RunGasCalibration(int set);
     // The calibration dialog on the recording shown, and what it ended with.
     void ApplyGasCalibration(int set);
+    // Offers the shown channels as the set's O2 and CO2 channel: 1 chosen, 0
+    // cancelled, -1 with fewer than two channels to offer.
+    int ChooseGasCalibrationChannels(int set);
 private:
     void OnStimulusResponse(wxCommandEvent& event);
 

@@ -7,6 +7,7 @@
 #include "frame/AutoFindProgress.h"
 #include "frame/FindDialog.h"
 #include "frame/MainFrame.h"
+#include "calibration/GasChannelsDialog.h"
 #include "frame/MaxRespAutoMarkDlg.h"
 
 #include "analysis/PeakAnalysisSettings.h"
@@ -19,6 +20,8 @@
 #include "foundation/ErrorTexts.h"
 #include "foundation/Folders.h"
 #include "spectrum/FFTWindow.h"
+
+#include <algorithm>
 
 #include <wx/ffile.h>
 #include <wx/filename.h>
@@ -321,7 +324,16 @@ void CMainFrame::ApplyGasCalibration(int set)
         return;
     RedrawActiveWindow(false);
     CVgfDocument::GasCalibrationOutcome outcome;
-    const int code = m_doc->CalibrateGases(set, this, &outcome);
+    int code = m_doc->CalibrateGases(set, this, &outcome);
+    // Without its channels chosen, the mixing chamber's are offered here.
+    if (code == vgf::ERR_CHANNEL_INFO_UNAVAILABLE && set == CALCULATION_GAS_SET)
+    {
+        const int chosen = ChooseGasCalibrationChannels(set);
+        if (chosen == 0)
+            return;
+        if (chosen > 0)
+            code = m_doc->CalibrateGases(set, this, &outcome);
+    }
     // Once applied, the code is the recording device's answer, which the
     // calibration of the recorded channels does not depend on.
     if (!outcome.applied)
@@ -344,6 +356,50 @@ void CMainFrame::ApplyGasCalibration(int set)
             wxLogMessage("%s", GetErrorText(code).Trim());
     }
     RedrawActiveWindow(false);
+}
+
+int CMainFrame::ChooseGasCalibrationChannels(int set)
+{
+    std::vector<std::pair<int32_t, wxString>> channels;
+    int32_t o2 = -1;
+    int32_t co2 = -1;
+    for (const CDisplayChannel& channel : m_doc->GetDataModule().GetDisplayChannels())
+    {
+        const wxString title = channel.GetTitle();
+        const int32_t number = channel.GetMappedIndex();
+        channels.emplace_back(number, title);
+        // A title or units naming the gas proposes the channel.
+        const wxString named = (title + wxS(" ") + channel.GetUnitsText()).Upper();
+        if (co2 < 0 && named.Contains(wxS("CO2")))
+            co2 = number;
+        else if (o2 < 0 && named.Contains(wxS("O2")) && !named.Contains(wxS("CO2")))
+            o2 = number;
+    }
+    if (channels.size() < 2)
+        return -1;
+    if (const CKymOnlineCalcData* record = m_doc->GetDataModule().FindOnlineCalcSet(set);
+        record && record->m_channels.size() >= 2)
+    {
+        auto shown = [&](int32_t n) {
+            return std::any_of(channels.begin(), channels.end(), [n](const auto& c) { return c.first == n; });
+        };
+        if (shown(record->m_channels[0]))
+            o2 = record->m_channels[0];
+        if (shown(record->m_channels[1]))
+            co2 = record->m_channels[1];
+    }
+    // Nothing named or chosen: the first two channels, which the user changes.
+    for (const auto& channel : channels)
+        if (o2 < 0 && channel.first != co2)
+            o2 = channel.first;
+        else if (co2 < 0 && channel.first != o2)
+            co2 = channel.first;
+    CGasChannelsDialog dialog(this, channels, o2, co2);
+    if (dialog.ShowModal() != wxID_OK)
+        return 0;
+    return m_doc->SetGasCalibrationChannels(set, dialog.GetO2Channel(), dialog.GetCO2Channel()) == vgf::RESULT_OK
+               ? 1
+               : -1;
 }
 
 void CMainFrame::OnStimulusResponse(wxCommandEvent&)

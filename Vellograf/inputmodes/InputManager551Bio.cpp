@@ -110,6 +110,47 @@ void CInputManager551Bio::CreateParameterRows(wxFlexGridSizer& grid)
     grid.Add(m_gain, 0, flags, 5);
     m_unit = new wxStaticText(this, wxID_STATIC, _("mV"));
     grid.Add(m_unit, 0, flags, 5);
+    FitLists();
+    // GTK measures the room around a list's text only once the list is shown.
+    Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
+        event.Skip();
+        if (event.IsShown())
+            CallAfter([this] { FitLists(); });
+    });
+}
+
+void CInputManager551Bio::FitLists()
+{
+    if (!m_high_pass || !m_low_pass || !m_gain)
+        return;
+    // At least the narrow width, and never narrower than the longest entry: a
+    // cut "1000" reads "100(", a tenth of what is set.
+    auto fit = [](wxComboBox* list, const wxArrayString& entries) {
+        int widest = 0;
+        for (const wxString& entry : entries)
+            widest = std::max(widest, list->GetTextExtent(entry).x);
+        const int width = std::max(ScaledPixels(80), list->GetSizeFromTextSize(widest).x);
+        list->SetMinSize(wxSize(width, -1));
+        list->SetSize(wxSize(width, list->GetSize().y));
+    };
+    wxArrayString cutoffs;
+    for (int cutoff : m_lp_cutoffs)
+        cutoffs.Add(wxString::Format(wxS("%d"), cutoff));
+    wxArrayString gains;
+    for (const std::vector<float>* table : {&m_gains, &m_dc_gains})
+        for (float gain : *table)
+            gains.Add(GainText(gain));
+    fit(m_high_pass, m_hp_names);
+    fit(m_low_pass, cutoffs);
+    fit(m_gain, gains);
+    if (wxSizer* sizer = GetSizer())
+    {
+        const wxSize need = sizer->ComputeFittingWindowSize(this);
+        const wxSize size = GetSize();
+        if (need.x > size.x || need.y > size.y)
+            SetSize(wxSize(std::max(need.x, size.x), std::max(need.y, size.y)));
+        Layout();
+    }
 }
 
 wxString CInputManager551Bio::GetUnitText() const
@@ -165,6 +206,7 @@ void CInputManager551Bio::SetInputModes(const std::vector<CChannelMode>& modes, 
 {
     m_kind = kind;
     SetTables(kind);
+    FitLists();
     Layout();
     SetWorkingList(modes, current);
 }

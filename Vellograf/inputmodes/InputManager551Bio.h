@@ -37,6 +37,8 @@ protected:
 private:
     void Init();
     void SetTables(int kind);
+    // Widens the three lists to their longest entry under the kind's tables.
+    void FitLists();
     // The gain table that goes with the high-pass table position (kind 2 has two).
     const std::vector<float>& GainTable(int highPassPosition) const;
     void FillGains(int highPassPosition);

@@ -254,6 +254,8 @@ void CProMainWindow::ShowErrorDialog(int code)
                                        "Advanced > Subject..., BP page."),
                                      acquisition.GetPrimaryDeviceName());
     }
+    if (code == vgf::WARN_SETTINGS_RECORDER_MISMATCH && m_doc)
+        text += m_doc->GetDataModule().GetOtherRecorderNote();
     const wxString title = code < 0 ? _("Warning Dialog") : _("Error Dialog");
     if (m_error_reporter)
     {

@@ -7,6 +7,8 @@
 #include "shared/AppResources.h"
 #include "shared/DialogScale.h"
 
+#include <algorithm>
+
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/intl.h>
@@ -59,6 +61,14 @@ bool CChPrefBarPanel::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos
     return true;
 }
 
+int CChPrefBarPanel::RangeTextWidth(const wxWindow& window)
+{
+    // GTK's entry takes some 30 pixels of padding and border around its text.
+    constexpr int PADDING = 36;
+    const int text = window.GetTextExtent(wxS("-88888.888888")).x;
+    return std::max(ScaledPixels(RANGE_TEXT_WIDTH), text + ScaledPixels(PADDING));
+}
+
 void CChPrefBarPanel::CreateControls()
 {
     auto* sizer = new wxBoxSizer(wxHORIZONTAL);
@@ -73,9 +83,10 @@ void CChPrefBarPanel::CreateControls()
     sizer->Add(m_title_text, 1, centre | wxLEFT | wxRIGHT, 1);
     m_function_button = new wxButton(this, ID_FUNCTION, wxT("change function"), wxDefaultPosition, width(150));
     sizer->Add(m_function_button, 0, centre | wxLEFT | wxRIGHT, 1);
-    m_ymax_text = new wxTextCtrl(this, ID_YMAX, wxT("ymax"), wxDefaultPosition, width(RANGE_TEXT_WIDTH));
+    const wxSize range(RangeTextWidth(*this), -1);
+    m_ymax_text = new wxTextCtrl(this, ID_YMAX, wxT("ymax"), wxDefaultPosition, range);
     sizer->Add(m_ymax_text, 0, centre | wxLEFT | wxRIGHT, 1);
-    m_ymin_text = new wxTextCtrl(this, ID_YMIN, wxT("ymin"), wxDefaultPosition, width(RANGE_TEXT_WIDTH));
+    m_ymin_text = new wxTextCtrl(this, ID_YMIN, wxT("ymin"), wxDefaultPosition, range);
     sizer->Add(m_ymin_text, 0, centre | wxLEFT | wxRIGHT, 1);
     m_add_function_button = new wxButton(this, ID_ADD_FUNCTION, _("Add Function"), wxDefaultPosition, width(100));
     sizer->Add(m_add_function_button, 0, centre | wxLEFT | wxRIGHT, 1);

@@ -31,9 +31,11 @@ public:
         ID_COLOUR = 16641,
         ID_FIRST_BAR = 16642
     };
-    // Width of the range texts before scaling: GTK's entry padding leaves a
-    // narrower text unable to show a range written with six decimals.
+    // Least width of the range texts before scaling.
     static constexpr int RANGE_TEXT_WIDTH = 90;
+    // The range texts' width in the window's font: a five-digit range with its
+    // sign and six decimals, and GTK's entry padding around it.
+    static int RangeTextWidth(const wxWindow& window);
 
     CChPrefBarPanel();
     CChPrefBarPanel(wxWindow* parent, wxWindowID id = wxID_ANY, const wxPoint& pos = wxDefaultPosition,

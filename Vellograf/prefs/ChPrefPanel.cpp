@@ -248,16 +248,20 @@ void CChPrefPanel::CreateControls()
     header->Add(new wxStaticText(m_list_area, wxID_STATIC, _("Title"), wxDefaultPosition, wxDefaultSize,
                                  wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE),
                 1, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 1);
-    const int range = CChPrefBarPanel::RANGE_TEXT_WIDTH;
+    const int range = CChPrefBarPanel::RangeTextWidth(*m_list_area);
     const std::pair<const char*, int> columns[] = {
-        {wxTRANSLATE("Mode/Function"), 150}, {wxTRANSLATE("Y Max"), range}, {wxTRANSLATE("Y Min"), range},
-        {wxTRANSLATE("Add Function"), 100},  {wxTRANSLATE("Units"), 50},    {wxTRANSLATE("Color"), 50}};
+        {wxTRANSLATE("Mode/Function"), ScaledPixels(150)}, {wxTRANSLATE("Y Max"), range},
+        {wxTRANSLATE("Y Min"), range},                     {wxTRANSLATE("Add Function"), ScaledPixels(100)},
+        {wxTRANSLATE("Units"), ScaledPixels(50)},          {wxTRANSLATE("Color"), ScaledPixels(50)}};
     for (const auto& [text, width] : columns)
         header->Add(new wxStaticText(m_list_area, wxID_STATIC, wxGetTranslation(text), wxDefaultPosition,
-                                     wxSize(ScaledPixels(width), -1), wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE),
+                                     wxSize(width, -1), wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE),
                     0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 1);
     listColumn->Add(header, 0, wxEXPAND | wxALL, 0);
     m_bar_panel = new wxPanel(m_list_area, ID_BAR_PANEL, wxDefaultPosition, wxDefaultSize, wxSUNKEN_BORDER);
+    // The bars' colour swatch has a border of 5, not 1, and the bars sit in a
+    // sunken frame: the same room right of the header keeps its columns over theirs.
+    header->AddSpacer(8 + m_bar_panel->GetWindowBorderSize().x / 2);
     m_bar_panel->SetSizer(new wxBoxSizer(wxVERTICAL));
     // The bars scroll: the list asks for a few rows, not for all of them.
     m_bar_panel->SetMinSize(wxSize(-1, ScaledPixels(160)));
@@ -305,7 +309,8 @@ void CChPrefPanel::BindComputedBar(int index)
     CChPrefBarPanel* bar = BarAt(m_hardware_bars + index);
     if (!bar || !m_settings)
         return;
-    bar->Show();
+    // Which bars show is the list layout's to say: a bar shown out of its
+    // turn keeps its old place and is painted over another row.
     if (m_display)
         bar->SetColour(m_display->m_comp_ch_bar);
     const auto i = static_cast<size_t>(index);
@@ -662,7 +667,7 @@ void CChPrefPanel::LayoutBars()
     m_scroll->Show(m_bars_used > rows);
     if (m_bars_used > rows)
     {
-        const int p = m_scroll->GetThumbPosition();
+        const int p = m_scroll_to_last_bar ? m_bars_used : m_scroll->GetThumbPosition();
         const int first = std::max(0, p + rows <= m_bars_used ? p : m_bars_used - rows);
         m_scroll->SetScrollbar(first, rows, m_bars_used, rows - 1);
         for (int n = 0; n < m_bars_used; ++n)
@@ -671,6 +676,7 @@ void CChPrefPanel::LayoutBars()
     else
         for (int n = 0; n < m_bars_used; ++n)
             m_bars[static_cast<size_t>(n)]->Show();
+    m_scroll_to_last_bar = false;
     m_list_area->Layout();
     m_bar_panel->Layout();
 }
@@ -750,6 +756,8 @@ void CChPrefPanel::OnFunctionMenu(wxCommandEvent& event)
         m_bars_used = m_hardware_bars + k + 1;
         for (int i = 0; i <= k; ++i)
             BindComputedBar(i);
+        // The new channel's bar comes into view while its set-up opens.
+        m_scroll_to_last_bar = true;
         channel = FIRST_COMPUTED + k;
     }
     else

@@ -141,6 +141,8 @@ private:
     int m_hardware_bars = 0;
     int m_analog_bars = 0;
     bool m_layout_pending = false;
+    // The next layout of the bars scrolls to the last one (a channel just added).
+    bool m_scroll_to_last_bar = false;
     // Height of the list when the bars were last laid out.
     int m_laid_out_height = -1;
 };

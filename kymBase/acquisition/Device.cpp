@@ -55,6 +55,23 @@ bool SameModeNames(const std::vector<CChannelMode>& a, const std::vector<CChanne
     });
 }
 
+// The entry holds the channel's mode table. A file keeps the modes of only
+// some channels; the others keep the option list they were recorded with
+// ("Off" and the mode names), which names the same table.
+bool HoldsModeTable(const CChannelUnitsSettings& entry, const CHardwareChannel& channel)
+{
+    const std::vector<CChannelMode>& modes = channel.GetModes();
+    if (!entry.GetModes().empty())
+        return SameModeNames(entry.GetModes(), modes);
+    const wxArrayString& options = entry.GetOptionNames();
+    if (modes.empty() || options.size() != modes.size() + 1)
+        return false;
+    for (size_t i = 0; i < modes.size(); ++i)
+        if (options[i + 1].Strip(wxString::both) != modes[i].m_name.Strip(wxString::both))
+            return false;
+    return true;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -725,7 +742,7 @@ int CDevice::GetDeviceAcquisitionSettings(CAcquisitionSettings& settings)
         // A mode table the entry did not hold (a newly found recorder, or settings
         // made for another one) is shown at its mode's display limits; the same
         // table again keeps the range the user chose.
-        const bool sameTable = SameModeNames(entry.GetModes(), channel.GetModes());
+        const bool sameTable = HoldsModeTable(entry, channel);
         entry.AttachHardwareChannel(&channel);
         if (!sameTable)
             entry.TakeModeRange();

@@ -285,7 +285,7 @@ int CDataModule::FindDevices(int sensorMask)
     if (result != 0)
         return result;
     if (m_acq_module->GetDeviceCount() > 0)
-        result = m_acq_module->GetDeviceAcquisitionSettings(m_acq_settings);
+        result = TakeDeviceSettings();
     return result;
 }
 
@@ -418,6 +418,12 @@ int CDataModule::Start(int recordMode, double& displayWidth, bool continuation, 
         m_acq_settings.m_recording_index = 0;
     }
 
+    // Channels of another recorder would be recorded with this one's inputs.
+    if (m_keeps_other_recorder_settings)
+    {
+        m_last_error = vgf::WARN_SETTINGS_RECORDER_MISMATCH;
+        return m_last_error;
+    }
     m_current_max_speed = static_cast<float>(m_acq_settings.m_speed);
     if (!(m_current_max_speed > 0.0f) || !std::isfinite(m_current_max_speed))
     {

@@ -796,6 +796,9 @@ public:
     // The last step of every file load (blocks read, settings taken from the
     // devices, derived state rebuilt). 0, or ERR_RECORDING_MUST_STOP while acquiring.
     int OnDoneReadingFile();
+    // After a change of the display rate from previousRate: the cursors stand
+    // at the times they stood at.
+    void KeepCursorTimesAtNewRate(float previousRate);
     COutputStateMap& GetOutputStates() { return m_output_states; }
     const COutputStateMap& GetOutputStates() const { return m_output_states; }
     // PV loop, BP 1..8, metabolic cart, mixing chamber, OSB, RARA.
@@ -1008,6 +1011,16 @@ public:
     // let go of the channels of the devices that are gone (the next device found
     // binds the live settings again).
     void ForgetDeviceChannels();
+    // Fills the live settings from the connected devices. A document that holds
+    // recordings takes them only when they keep every recorded channel with its
+    // title, units and range; otherwise it keeps its own, unbound, and refuses
+    // to record with them until a matching recorder is found. The fill's result,
+    // or 7 without a device.
+    int TakeDeviceSettings();
+    // True while the document keeps channels that the connected recorder lacks.
+    bool KeepsOtherRecorderSettings() const { return m_keeps_other_recorder_settings; }
+    // What the user is told then (empty otherwise).
+    wxString GetOtherRecorderNote() const;
     // Names, identifiers and firmware of the connected devices: 0, or 7 without one.
     int GetDeviceInfo(wxString& names, wxString& ids, wxString& firmware);
     // Code and family texts of the primary device's model; returns the code.
@@ -1568,6 +1581,7 @@ private:
     // Lives for the whole run; closed at the end of every recording.
     std::unique_ptr<CkymWT1Device> m_wt1_device;
     int m_last_error = 0;
+    bool m_keeps_other_recorder_settings = false;
     wxString m_working_folder;
     CSequenceMessage m_mark_message;
     std::vector<float> m_read_buffer;

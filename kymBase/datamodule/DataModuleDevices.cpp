@@ -10,6 +10,96 @@
 #include <wx/intl.h>
 #include <wx/log.h>
 
+#include <vector>
+
+namespace
+{
+// What a channel shows of itself that the recorder does not name for it: the
+// title the user gave, units, range and mode.
+bool ShowsTheSame(const CChannelUnitsSettings& own, const CChannelUnitsSettings& filled)
+{
+    return own.GetUserTitle() == filled.GetUserTitle() && own.GetUnits() == filled.GetUnits() &&
+           own.GetTop() == filled.GetTop() && own.GetBottom() == filled.GetBottom() &&
+           own.GetModeIndex() == filled.GetModeIndex();
+}
+
+bool KeepsUsedEntries(const std::vector<CChannelUnitsSettings>& own, uint64_t ownUsed,
+                      const std::vector<CChannelUnitsSettings>& filled, uint64_t filledUsed)
+{
+    for (size_t i = 0; i < own.size() && i < 64; ++i)
+    {
+        if (((ownUsed >> i) & 1u) == 0)
+            continue;
+        if (i >= filled.size() || ((filledUsed >> i) & 1u) == 0 || !ShowsTheSame(own[i], filled[i]))
+            return false;
+    }
+    return true;
+}
+
+// True when the settings the devices gave keep every recorded channel as the
+// document shows it.
+bool KeepsRecordedChannels(const CAcquisitionSettings& own, const CAcquisitionSettings& filled)
+{
+    return KeepsUsedEntries(own.m_ain_settings, own.GetAnalogChannelBits(), filled.m_ain_settings,
+                            filled.GetAnalogChannelBits()) &&
+           KeepsUsedEntries(own.m_dac_settings, own.GetOutputChannelBits(), filled.m_dac_settings,
+                            filled.GetOutputChannelBits()) &&
+           KeepsUsedEntries(own.m_din_settings, own.GetDigitalInputChannelBits(), filled.m_din_settings,
+                            filled.GetDigitalInputChannelBits());
+}
+} // namespace
+
+int CDataModule::TakeDeviceSettings()
+{
+    if (m_block_list.empty())
+    {
+        // Leaving a document kept from another recorder (a new one): its channels
+        // give way to the connected recorder's without a warning about settings
+        // nobody opened.
+        if (m_keeps_other_recorder_settings)
+            m_acq_settings.m_device_names.clear();
+        m_keeps_other_recorder_settings = false;
+        if (!m_acq_module->GetPrimaryDevice())
+            return vgf::ERR_NO_DEVICE;
+        return m_acq_module->GetDeviceAcquisitionSettings(m_acq_settings);
+    }
+    m_keeps_other_recorder_settings = false;
+    if (!m_acq_module->GetPrimaryDevice())
+        return vgf::ERR_NO_DEVICE;
+    // A recorded document keeps its channels, titles and ranges whatever is
+    // connected: the devices' settings are tried on a copy and taken only when
+    // they change nothing recorded. The copy names no recorder, so that its
+    // fill does not warn of channels it would drop.
+    CAcquisitionSettings filled = m_acq_settings;
+    filled.m_device_names.clear();
+    const int result = m_acq_module->GetDeviceAcquisitionSettings(filled);
+    if (result == vgf::RESULT_OK && KeepsRecordedChannels(m_acq_settings, filled))
+    {
+        filled.m_device_names = m_acq_settings.m_device_names;
+        m_acq_settings = filled;
+        return result;
+    }
+    m_acq_settings.DetachHardwareChannels();
+    m_acq_module->SetDacSettings(m_acq_settings.m_output_settings);
+    m_keeps_other_recorder_settings = true;
+    WriteDiagnosticLog(wxS("CDataModule::TakeDeviceSettings: the document keeps the channels of ") +
+                       m_acq_settings.m_device_names + wxS("\n"));
+    return result;
+}
+
+wxString CDataModule::GetOtherRecorderNote() const
+{
+    if (!m_keeps_other_recorder_settings)
+        return {};
+    wxString names, ids, firmware;
+    m_acq_module->GetDeviceNames(names, ids, firmware);
+    const wxString madeWith = m_acq_settings.m_device_names.Strip(wxString::both);
+    return wxString::Format(_("This recording was made with %s; the connected recorder (%s) has other inputs.\n"
+                              "The document keeps its own channels, titles and ranges. To record with the "
+                              "connected recorder, start a new document (File > New)."),
+                            madeWith.empty() ? _("another recorder") : madeWith, names.Strip(wxString::both));
+}
+
 int CDataModule::FindDevices(int& count, int notify, wxArrayString& names, wxArrayString& messages)
 {
     if (IsDiagnosticLogOn())
@@ -52,7 +142,7 @@ int CDataModule::FindDevices(int& count, int notify, wxArrayString& names, wxArr
                 wxLogMessage(wxS("%s"), wxString(wxS("Please Restart ") + name + wxS(", and click Tools Find Hardware.")));
             messages.Add(summary);
         }
-        m_acq_module->GetDeviceAcquisitionSettings(m_acq_settings);
+        TakeDeviceSettings();
         OnAcquisitionSettingsChanged(notify != 0);
     }
 
@@ -75,7 +165,9 @@ int CDataModule::GetDeviceInfo(wxString& names, wxString& ids, wxString& firmwar
     const int model = m_acq_module->GetPrimaryModel();
     wxString report;
     m_acq_module->GetDeviceReport(report);
-    m_acq_settings.SetDeviceInfo(names, ids, wxString(), report);
+    // A document kept from another recorder goes on naming the one it was recorded with.
+    if (!m_keeps_other_recorder_settings)
+        m_acq_settings.SetDeviceInfo(names, ids, wxString(), report);
     if (!names.empty() && !names.Contains(_("None")))
     {
         m_display_settings.SetLastUsedHardware(names);
@@ -190,6 +282,6 @@ void CDataModule::ApplyExternalDevices()
 {
     m_acq_module->RemoveInternalDevices(m_ext_devices);
     if (m_acq_module->GetPrimaryDevice())
-        m_acq_module->GetDeviceAcquisitionSettings(m_acq_settings);
+        TakeDeviceSettings();
     OnAcquisitionSettingsChanged(true);
 }

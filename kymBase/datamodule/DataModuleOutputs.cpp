@@ -104,7 +104,7 @@ int CDataModule::ReloadDeviceSettings(bool sendEvent)
     if (IsAcquiring())
         return vgf::ERR_RECORDING_MUST_STOP;
     if (m_acq_module->GetPrimaryDevice())
-        m_acq_module->GetDeviceAcquisitionSettings(m_acq_settings);
+        TakeDeviceSettings();
     OnAcquisitionSettingsChanged(sendEvent);
     return vgf::RESULT_OK;
 }

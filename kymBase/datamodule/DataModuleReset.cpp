@@ -104,7 +104,7 @@ int CDataModule::Reset()
 
     // The devices' channel tables give the settings again; without a device the
     // channel and display state of before stays.
-    if (m_acq_module->GetDeviceAcquisitionSettings(m_acq_settings) == 0)
+    if (TakeDeviceSettings() == 0)
         OnAcquisitionSettingsChanged(false);
     WriteDiagnosticLog(wxT("CDataModule::Reset() exited\n"));
     return 0;

@@ -109,7 +109,7 @@ int CDataModule::SetupDevice(const wxArrayString& names)
     if (IsAcquiring())
         return vgf::ERR_RECORDING_MUST_STOP;
     const int result = m_acq_module->SelectDevices(names);
-    m_acq_module->GetDeviceAcquisitionSettings(m_acq_settings);
+    TakeDeviceSettings();
     OnAcquisitionSettingsChanged(false);
     return result;
 }

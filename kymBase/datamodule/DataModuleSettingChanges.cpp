@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 
 namespace {
 
@@ -69,6 +70,25 @@ int CDataModule::OnAcquisitionSettingsChanged(bool sendEvent)
         WriteDiagnosticLog(wxT("CDataModule::OnAcquisitionSettingsChanged: event posted\n"));
     }
     return 0;
+}
+
+void CDataModule::KeepCursorTimesAtNewRate(float previousRate)
+{
+    // The cursors count display samples: at another display rate the same
+    // count is another time, so they are moved to the times they stood at.
+    const float rate = m_current_max_speed;
+    if (!(previousRate > 0.0f) || !(rate > 0.0f) || rate == previousRate || !std::isfinite(rate) ||
+        !std::isfinite(previousRate))
+        return;
+    const double scale = static_cast<double>(rate) / previousRate;
+    auto moved = [&](int32_t index) {
+        if (index < 0)
+            return index;
+        return static_cast<int32_t>(std::min(std::round(index * scale), 2147483647.0));
+    };
+    CDisplayState& display = DisplayState();
+    display.SetCursors(moved(display.m_cursor1), moved(display.m_cursor2));
+    display.m_cursor3 = moved(display.m_cursor3);
 }
 
 void CDataModule::RebuildDisplayChannels()
@@ -168,8 +188,9 @@ int CDataModule::OnDoneReadingFile()
     ShowProgress(0);
     m_modified_flags = 0;
     WriteDiagnosticLog(wxT("CDataModule::OnDoneReadingFile: flags reset\n"));
-    // Without a device the settings read from the file stay.
-    m_acq_module->GetDeviceAcquisitionSettings(m_acq_settings);
+    // Without a device, or with one that would change what was recorded, the
+    // settings read from the file stay.
+    TakeDeviceSettings();
     OnAcquisitionSettingsChanged(false);
     WriteDiagnosticLog(wxT("CDataModule::OnDoneReadingFile: settings fetched\n"));
     if (!m_display_channels.empty())

@@ -6,6 +6,7 @@
 namespace vgf {
 enum ResultCode : int32_t
 {
+    WARN_SETTINGS_RECORDER_MISMATCH = -13, // the document's channels are not the connected recorder's
     WARN_NO_RECORDING = -8,          // the live display needs a running acquisition
     WARN_INDEX_OUT_OF_RANGE = -6,    // sweep or sweep-group index out of range
     WARN_WAITING_FOR_DATA = -3,      // no data from the device yet

@@ -135,12 +135,18 @@ TEST_F(UnpluggedRecorderTest, NoSettingsKeepTheChannelsOfAnUnpluggedRecorder)
         {"kym551:clock=manual", true, EAfterUnplug::FIND_HARDWARE},
         {"ju366:clock=manual", true, EAfterUnplug::CANCEL_PLAYBACK},
     };
+    std::string previous;
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(std::string(c.recorders) + (c.recordFirst ? ", a block recorded" : "") +
                      (c.action == EAfterUnplug::START           ? ", start"
                       : c.action == EAfterUnplug::FIND_HARDWARE ? ", find hardware"
                                                                 : ", no playback file"));
+        // A document recorded on one family records on no other: another
+        // family gets a new document, as the user is told.
+        if (!previous.empty() && previous != c.recorders)
+            ASSERT_EQ(m_doc->NewFile(false), 0);
+        previous = c.recorders;
         PlugAndFind(c.recorders);
         if (c.recordFirst)
             RecordABlock();

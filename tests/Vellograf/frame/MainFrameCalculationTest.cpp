@@ -652,13 +652,16 @@ TEST_F(MainFrameCalculationTest, GasCalibrationPutsBothRegionsOnTheirReferenceVa
         co2[i] = 1.0f;
     }
     AddBlock({o2, co2});
-    // Until the mixing-chamber calculation names its gas channels the user is told to.
+    // Until the mixing-chamber calculation names its gas channels the user is
+    // offered them; cancelled, nothing is calibrated and nothing more is said.
     Module().GetOnlineCalcList()[11 - 1]->m_channels.clear();
-    Command(CVgfDocument::ID_CALIBRATE_GASES);
-    ASSERT_EQ(m_log.messages.size(), 1u);
-    EXPECT_TRUE(m_log.messages.front().Contains("O2 and CO2 channels of the mixing-chamber calculation"))
-        << m_log.messages.front();
-    m_log.messages.clear();
+    {
+        CDialogAnswers answers;
+        answers.answers.push_back(CDialogAnswers::Reply(wxID_CANCEL));
+        Command(CVgfDocument::ID_CALIBRATE_GASES);
+        EXPECT_EQ(answers.titles, std::vector<wxString>{"Gas Calibration Channels"});
+    }
+    EXPECT_TRUE(m_log.messages.empty()) << m_log.messages.front();
     Module().GetOnlineCalcList()[11 - 1]->m_channels = {0, 1};
     double start = 0.0;
     double span = 3.0;

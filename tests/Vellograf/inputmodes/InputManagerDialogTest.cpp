@@ -137,6 +137,36 @@ TEST(InputManagerDialogTest, EachKindOffersItsTables)
     }
 }
 
+// Every entry of the three lists is shown whole: the room a list leaves for
+// its text (its width less what GTK needs around an empty text) holds the
+// entry's text, so that "1000" never reads "100(". Under each kind, with the
+// bio amplifier's DC gains as well.
+TEST(InputManagerDialogTest, EveryEntryFitsItsList)
+{
+    for (int kind : {2, 3, 5, 6, 7})
+    {
+        SCOPED_TRACE(testing::Message() << "kind " << kind);
+        auto dialog = Bio(ListEndingWith(Mode("m", 0, kind == 2 ? 30 : 500, 50, kind), 5), 5, kind);
+        dialog->Show();
+        for (int i = 0; i < 3; ++i)
+            wxYield();
+        auto check = [](wxComboBox& list) {
+            const int room = list.GetSize().x - list.GetSizeFromTextSize(0).x;
+            for (const wxString& entry : Entries(list))
+                EXPECT_GE(room, list.GetTextExtent(entry).x) << entry;
+        };
+        check(*dialog->GetHighPassCombo());
+        check(*dialog->GetLowPassCombo());
+        check(*dialog->GetGainCombo());
+        if (kind == 2)
+        {
+            Select(*dialog->GetHighPassCombo(), "DC");
+            ASSERT_EQ(Entries(*dialog->GetGainCombo()).front(), "1000");
+            check(*dialog->GetGainCombo());
+        }
+    }
+}
+
 // What the user changes and what then stands in the mode: gain position,
 // high-pass code in mHz, low-pass in Hz, flag 0; name, converter and hardware
 // codes as they were.

@@ -25,6 +25,7 @@
 #include <wx/textctrl.h>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace ChPrefPanelTestFile
@@ -674,6 +675,119 @@ TEST(ChPrefPanelTest, ManyBarsScroll)
     host.page->ProcessWindowEvent(wheel);
     shown = shownBars();
     EXPECT_EQ(shown.front(), 64 - rows);
+    host.dialog->Hide();
+}
+
+// A computed channel added while the list scrolls: its bar comes into view in
+// the last row, while its set-up is open and after it, and no bar is painted
+// over another row or outside the list.
+TEST(ChPrefPanelTest, ANewComputedBarShowsInItsRowOfAScrolledList)
+{
+    CAcquisitionSettings s = MakeSettings(64, 4);
+    CDisplaySettings display = MakeDisplay();
+    CPageHost host(wxSize(1100, 600));
+    host.Read(s, 10.0f, display);
+    host.dialog->Show();
+    Settle();
+    host.page->LayoutBars();
+    Settle();
+    auto* scroll = host.Control<wxScrollBar>(CChPrefPanel::ID_SCROLL);
+    wxWindow* list = wxWindow::FindWindowById(CChPrefPanel::ID_BAR_PANEL, host.page);
+    ASSERT_TRUE(scroll->IsShown());
+    ASSERT_EQ(scroll->GetThumbPosition(), 0);
+    const int rows = scroll->GetThumbSize();
+
+    // What shows: the bars in view, each inside the list and none over another.
+    auto shownBars = [&] {
+        std::vector<int> shown;
+        std::vector<wxRect> rects;
+        for (int p = 0; p < host.page->GetBarsUsed(); ++p)
+        {
+            CChPrefBarPanel* bar = host.page->GetBar(p);
+            if (!bar->IsShown())
+                continue;
+            const wxRect r = bar->GetRect();
+            EXPECT_GE(r.GetTop(), 0) << "bar " << p;
+            EXPECT_LE(r.GetBottom(), list->GetClientSize().y) << "bar " << p << " lies outside the list";
+            for (size_t q = 0; q < rects.size(); ++q)
+                EXPECT_FALSE(r.Intersects(rects[q])) << "bar " << p << " is painted over bar " << shown[q];
+            shown.push_back(p);
+            rects.push_back(r);
+        }
+        return shown;
+    };
+    std::vector<int> whileOpen;
+    CDialogAnswers answers;
+    answers.answers.push_back([&](wxDialog*) {
+        Settle();
+        whileOpen = shownBars();
+        return static_cast<int>(wxID_OK);
+    });
+    host.AddFunction(0, Command(6));
+    Settle();
+    ASSERT_EQ(answers.titles.size(), 1u);
+    ASSERT_EQ(host.page->GetBarsUsed(), 66);
+    EXPECT_EQ(host.page->GetBar(65)->GetChannelNumber(), 128);
+    const std::vector<int> after = shownBars();
+    for (const std::vector<int>* shown : {&std::as_const(whileOpen), &after})
+    {
+        ASSERT_EQ(static_cast<int>(shown->size()), rows);
+        EXPECT_EQ(shown->front(), 66 - rows);
+        EXPECT_EQ(shown->back(), 65);
+    }
+    EXPECT_EQ(scroll->GetThumbPosition(), 66 - rows);
+    host.dialog->Hide();
+}
+
+// Five-digit ranges show whole in the range columns ("%f": a sign, five digits,
+// six decimals): the room a range text leaves for its text (its width less what
+// GTK needs around an empty text) holds it, and the header's "Y Max" and "Y Min"
+// stand over the texts at their width.
+TEST(ChPrefPanelTest, FiveDigitRangesShowWhole)
+{
+    CAcquisitionSettings s = MakeSettings(4, 0);
+    s.m_ain_settings[0].SetTop(12345.0);
+    s.m_ain_settings[0].SetBottom(-12345.0);
+    s.m_ain_settings[1].SetTop(99999.5);
+    s.m_ain_settings[1].SetBottom(-99999.5);
+    CDisplaySettings display = MakeDisplay();
+    CPageHost host;
+    host.Read(s, 10.0f, display);
+    host.dialog->Show();
+    Settle();
+    const struct
+    {
+        int bar;
+        const char* top;
+        const char* bottom;
+    } cases[] = {{0, "12345.000000", "-12345.000000"}, {1, "99999.500000", "-99999.500000"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.bottom);
+        CChPrefBarPanel* bar = host.page->GetBar(c.bar);
+        for (const auto& [id, text] : {std::pair{CChPrefBarPanel::ID_YMAX, c.top}, {CChPrefBarPanel::ID_YMIN, c.bottom}})
+        {
+            auto* field = dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowById(id, bar));
+            ASSERT_NE(field, nullptr);
+            EXPECT_EQ(field->GetValue(), text);
+            const int room = field->GetSize().x - field->GetSizeFromTextSize(0).x;
+            EXPECT_GE(room, field->GetTextExtent(text).x) << text;
+        }
+    }
+    wxWindow* area = wxWindow::FindWindowById(CChPrefPanel::ID_LIST_AREA, host.page);
+    CChPrefBarPanel* bar = host.page->GetBar(0);
+    for (const auto& [label, id] : {std::pair{"Y Max", CChPrefBarPanel::ID_YMAX}, {"Y Min", CChPrefBarPanel::ID_YMIN}})
+    {
+        SCOPED_TRACE(label);
+        wxWindow* header = nullptr;
+        for (wxWindow* child : area->GetChildren())
+            if (auto* text = dynamic_cast<wxStaticText*>(child); text && text->GetLabel() == label)
+                header = text;
+        ASSERT_NE(header, nullptr);
+        wxWindow* field = wxWindow::FindWindowById(id, bar);
+        EXPECT_EQ(header->GetSize().x, field->GetSize().x);
+        EXPECT_NEAR(header->GetScreenPosition().x, field->GetScreenPosition().x, 3);
+    }
     host.dialog->Hide();
 }
 
