@@ -152,6 +152,11 @@ public:
     // through the UI and never stop the start-up.
     void Initialize();
 
+    // Removes the partial files that saves killed half-way left (".<name>.saving-"
+    // and the id of a process that is gone) from the folders this program knows:
+    // the working folder and the folders of the recent files. How many went.
+    int RemoveStaleSavingFiles();
+
     // Collects the files of the interrupted run: copies of the log and the
     // current settings, and "cur_file" packed into the crash data file (before
     // the data module empties that folder, whatever the user will answer).
