@@ -14,6 +14,7 @@
 #include <wx/string.h>
 
 #include <functional>
+#include <optional>
 #include <memory>
 #include <vector>
 
@@ -350,6 +351,9 @@ public:
 
     // Text of the last failed save or load; empty after a success.
     const wxString& GetLastFileError() const { return m_last_file_error; }
+    // Saves then see a disk with this many bytes free and fail past them as on a
+    // full disk (nothing: the real disk).
+    void SetDiskRoomForTesting(std::optional<uint64_t> bytes) { m_disk_room_for_testing = bytes; }
     // While one lives, a failed save, load or import keeps its text in
     // GetLastFileError() (and the diagnostic log) without showing it: the
     // caller says it once, in its own message.
@@ -395,6 +399,9 @@ private:
     double m_undo_start_time = 0.0;
     double m_dspl_time = CDataModule::DEFAULT_DISPLAY_TIME;
     wxString m_last_file_error;
+    // Why the last SaveAtomically failed, as the user reads it (empty: not known).
+    wxString m_save_failure;
+    std::optional<uint64_t> m_disk_room_for_testing;
     int m_caller_reports = 0;
 
 public:
