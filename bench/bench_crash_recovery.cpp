@@ -14,6 +14,7 @@
 // channel files); $VGF_BENCH_RUNS: rounds (default 3).
 #include "CpuTime.h"
 #include "LoadAverage.h"
+#include "RecordingDocument.h"
 
 #include "acquisition/AcquisitionSettings.h"
 #include "channels/DataChannel.h"
@@ -58,16 +59,7 @@ void WriteBufferFolder(const fs::path& work, int64_t samples)
     fs::remove_all(work / "cur_file");
     fs::create_directories(block);
     CAcquisitionSettings settings;
-    settings.m_ain_settings.assign(CHANNELS, CChannelUnitsSettings());
-    for (CChannelUnitsSettings& units : settings.m_ain_settings)
-        units.SetModeIndex(0);
-    settings.m_dac_settings.clear();
-    settings.m_din_settings.clear();
-    settings.m_analog_used = (uint64_t{1} << CHANNELS) - 1;
-    settings.m_dac_used = 0;
-    settings.m_din_used = 0;
-    settings.SetSpeed(RATE);
-    settings.SetPointCount(0);
+    SetAnalogInputs(settings, CHANNELS, RATE, 0);
     {
         wxFFileOutputStream out(wxString::FromUTF8((block / BLK_SETTING_FILE.utf8_string()).string()));
         settings.WriteSettings(out, -1.0, 0, 0);
@@ -103,13 +95,8 @@ double Median(std::vector<double> values)
 
 int main(int argc, char** argv)
 {
-    int toolkitArgc = std::min(argc, 1);
-    wxApp::SetInstance(new wxApp());
-    if (!wxEntryStart(toolkitArgc, argv) || !wxTheApp->CallOnInit())
-    {
-        std::fprintf(stderr, "the toolkit does not start (no display? run under xvfb-run -a)\n");
+    if (!StartWindowToolkit(argc, argv))
         return 1;
-    }
     delete wxLog::SetActiveTarget(new wxLogStderr);
     const char* folderText = std::getenv("VGF_BENCH_FOLDER");
     const fs::path root = fs::absolute(folderText != nullptr ? folderText : "bench_crash_recovery.data");
