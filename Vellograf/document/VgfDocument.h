@@ -394,6 +394,9 @@ private:
     // durable: on the disk before the rename.
     bool SaveAtomically(const wxString& path, const std::function<bool(wxOutputStream&)>& fill, bool durable = true);
     int FailFile(int code, const wxString& text);
+    // The target of a data-file save goes into the recent files (and their file)
+    // before the save begins.
+    void KnowFolderOfSave(const wxString& path);
 
     CDocumentKeys m_document_keys;
     double m_undo_start_time = 0.0;

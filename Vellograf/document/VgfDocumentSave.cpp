@@ -356,15 +356,26 @@ bool CVgfDocument::WriteDisplayedRange(wxZipOutputStream& zip, uint32_t& crcTota
     return m_data_module.WriteBlocksInRange(zip, crcTotal, start, m_dspl_time) == vgf::RESULT_OK;
 }
 
+void CVgfDocument::KnowFolderOfSave(const wxString& path)
+{
+    const size_t known = m_data_module.GetFileHistory().size();
+    const wxString first = known > 0 ? m_data_module.GetRecentFile(0) : wxString();
+    m_data_module.AddRecentFile(path);
+    // On the disk before the save begins: a save killed half-way leaves its
+    // partial file in a folder the next start then knows and cleans.
+    if (m_data_module.GetFileHistory().size() != known || m_data_module.GetRecentFile(0) != first)
+        m_data_module.WritePreferenceFile();
+}
+
 int CVgfDocument::ExportDataFile(const wxString& path)
 {
     wxBusyCursor busy;
     m_last_file_error.clear();
+    KnowFolderOfSave(path);
     const bool saved = !m_data_module.IsAcquiring() && SaveAtomically(path, [&](wxOutputStream& out) {
         wxZipOutputStream zip(out, -1, wxConvUTF8);
         return WriteContainer(zip, EContainerUse::EXPORTED_DATA_FILE, true);
     });
-    m_data_module.AddRecentFile(path);
     if (!saved)
         return FailFile(vgf::ERR_SAVING_DATA_FILE, SaveErrorText(path, m_save_failure));
     return vgf::RESULT_OK;
@@ -375,11 +386,11 @@ int CVgfDocument::SaveFile(const wxString& path, bool settingsOnly, bool withSeq
     wxBusyCursor busy;
     m_last_file_error.clear();
     const EContainerUse use = settingsOnly ? EContainerUse::SETTINGS_FILE : EContainerUse::DATA_FILE;
+    KnowFolderOfSave(path);
     const bool saved = !m_data_module.IsAcquiring() && SaveAtomically(path, [&](wxOutputStream& out) {
         wxZipOutputStream zip(out, -1, wxConvUTF8);
         return WriteContainer(zip, use, withSequences);
     });
-    m_data_module.AddRecentFile(path);
     if (!saved)
         return FailFile(vgf::ERR_SAVING_DATA_FILE, SaveErrorText(path, m_save_failure));
     // Only a data file that is on the disk under its name holds the recording.

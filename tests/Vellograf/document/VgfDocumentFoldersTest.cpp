@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 
 #include <csignal>
@@ -179,8 +180,16 @@ TEST_F(VgfDocumentFoldersTest, TheStartRemovesPartialFilesOfKilledSaves)
     const fs::path elsewhere = m_dir.Path() / "elsewhere";
     fs::create_directories(data);
     fs::create_directories(elsewhere);
-    Module().AddRecentFile(wxString((data / "Trial 3.kymdata").string()));
-    ASSERT_EQ(Module().WritePreferenceFile(), 0);
+    // The folder of a save is known before the save ends: here one that fails
+    // (a full disk), and the program then never ends cleanly.
+    m_doc->SetDiskRoomForTesting(100);
+    ASSERT_NE(m_doc->SaveFile(wxString((data / "Trial 3.kymdata").string()), false, true), 0);
+    m_doc->SetDiskRoomForTesting(std::nullopt);
+    {
+        std::ifstream preferences(work / "vellograf.ini");
+        const std::string text((std::istreambuf_iterator<char>(preferences)), std::istreambuf_iterator<char>());
+        EXPECT_NE(text.find((data / "Trial 3.kymdata").string()), std::string::npos) << text;
+    }
 
     // Killed while it wrote, as kill -9 during Save As leaves it.
     const pid_t killed = fork();
