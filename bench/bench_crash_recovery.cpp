@@ -12,6 +12,8 @@
 // $VGF_BENCH_FOLDER: where (default "bench_crash_recovery.data" here, removed
 // at the end); $VGF_BENCH_SECONDS: seconds recorded (default 300, 2.1 GB of
 // channel files); $VGF_BENCH_RUNS: rounds (default 3).
+// With --prepare WORK it only leaves such a buffer folder (and an unclean log)
+// in the working folder WORK, for the program itself to recover at its start.
 #include "CpuTime.h"
 #include "LoadAverage.h"
 #include "RecordingDocument.h"
@@ -95,6 +97,11 @@ double Median(std::vector<double> values)
 
 int main(int argc, char** argv)
 {
+    if (argc == 3 && std::string(argv[1]) == "--prepare")
+    {
+        WriteBufferFolder(argv[2], static_cast<int64_t>(EnvInt("VGF_BENCH_SECONDS", 300)) * static_cast<int64_t>(RATE));
+        return 0;
+    }
     if (!StartWindowToolkit(argc, argv))
         return 1;
     delete wxLog::SetActiveTarget(new wxLogStderr);
