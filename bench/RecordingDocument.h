@@ -43,6 +43,22 @@ inline std::filesystem::path MakeRunFolder(const std::string& name)
     return root;
 }
 
+// `channels` analog inputs in use at `rate` (slope 1, offset 0), no outputs or
+// digital inputs, `points` samples.
+inline void SetAnalogInputs(CAcquisitionSettings& settings, int channels, double rate, int32_t points)
+{
+    settings.m_ain_settings.assign(static_cast<size_t>(channels), CChannelUnitsSettings());
+    for (CChannelUnitsSettings& units : settings.m_ain_settings)
+        units.SetModeIndex(0);
+    settings.m_dac_settings.clear();
+    settings.m_din_settings.clear();
+    settings.m_analog_used = (uint64_t{1} << channels) - 1;
+    settings.m_dac_used = 0;
+    settings.m_din_used = 0;
+    settings.SetSpeed(rate);
+    settings.SetPointCount(points);
+}
+
 // One input, recorded and displayed, at `rate` for `samples` samples.
 inline CAcquisitionSettings OneInputSettings(double rate, int samples)
 {

@@ -43,6 +43,7 @@
 // Goals: save and save, process at most `pigz -1` (wall and processor), file at
 // most 15 % above zlib's default level, open and open, process at most `pigz -d`,
 // program chart at most 1.2 x open, process.
+#include "RecordingDocument.h"
 #include "acquisition/AcquisitionSettings.h"
 #include "channels/DataChannel.h"
 #include "document/VgfDocument.h"
@@ -214,16 +215,7 @@ void WriteChannelFiles(const fs::path& folder, int64_t samples, std::vector<std:
 // 16 analog inputs in use at 1 kHz, slope 1 and offset 0.
 void SetChannels(CAcquisitionSettings& settings, int64_t samples)
 {
-    settings.m_ain_settings.assign(CHANNELS, CChannelUnitsSettings());
-    for (CChannelUnitsSettings& units : settings.m_ain_settings)
-        units.SetModeIndex(0);
-    settings.m_dac_settings.clear();
-    settings.m_din_settings.clear();
-    settings.m_analog_used = (uint64_t{1} << CHANNELS) - 1;
-    settings.m_dac_used = 0;
-    settings.m_din_used = 0;
-    settings.SetSpeed(RATE);
-    settings.SetPointCount(static_cast<int32_t>(samples));
+    SetAnalogInputs(settings, CHANNELS, RATE, static_cast<int32_t>(samples));
 }
 
 // The document holds the recording as a recording leaves it: one block whose

@@ -321,12 +321,8 @@ private:
             if (size >= 0 && (!Step() || !FileMember(prefix + *name, JoinPath(folder, *name), source + "/" + *name, size)))
                 return Failed();
         }
-        for (const auto& [name, samples] : channels)
-        {
-            if (!Step() || !FileMember(prefix + name, JoinPath(folder, name), source + "/" + name,
-                                       CDataChannel::BUFFER_FILE_HEADER_SIZE + samples * EXTENDED80_SIZE))
-                return Failed();
-        }
+        if (!ChannelMembers(folder, source, prefix, channels))
+            return Failed();
         for (const auto& [name, member] : archived)
         {
             if (!Step())
@@ -337,6 +333,39 @@ private:
                     return Failed();
                 m_result.missing.push_back(source + "/" + name);
             }
+        }
+        return true;
+    }
+
+    // The channel files, whole samples only, deflated side by side as a save
+    // deflates them: they are nearly all of the bytes. A file that does not
+    // open is left out (it is then reported as missing).
+    bool ChannelMembers(const wxString& folder, const wxString& source, const wxString& prefix,
+                        const std::vector<std::pair<wxString, int64_t>>& channels)
+    {
+        std::vector<CParallelZipMembers::CJob> jobs;
+        for (const auto& [name, samples] : channels)
+        {
+            const wxString path = JoinPath(folder, name);
+            wxLogNull quiet;
+            if (!wxFFile(path, "rb").IsOpened() || !m_names.insert(prefix + name).second)
+                continue;
+            CParallelZipMembers::CJob job{prefix + name, path, {}};
+            job.length = CDataChannel::BUFFER_FILE_HEADER_SIZE + samples * EXTENDED80_SIZE;
+            jobs.push_back(job);
+        }
+        const int32_t written = CParallelZipMembers::Write(
+            m_writer.Zip(), jobs, m_writer.CrcTotal(), 0, CParallelZipMembers::MemoryBudget(), {},
+            [this] { return Step(); });
+        if (written != vgf::RESULT_OK)
+            return false;
+        for (const CParallelZipMembers::CJob& job : jobs)
+        {
+            const wxString relative = source + "/" + job.memberName.AfterFirst('/');
+            // The file shrank after it was listed: what was there went in.
+            if (PlainFileSize(job.path) < job.length)
+                m_result.partial.push_back(relative);
+            m_result.packed.insert(relative);
         }
         return true;
     }

@@ -10,6 +10,7 @@
 #include "foundation/FolderArchive.h"
 #include "foundation/Folders.h"
 #include "foundation/ResultCodes.h"
+#include "foundation/SavingFile.h"
 #include "foundation/SharedConstants.h"
 #include "foundation/Version.h"
 #include "platform/SystemText.h"
@@ -398,12 +399,27 @@ void CVgfDocument::Initialize()
     WriteLogBanner(m_log_path);
     m_data_module.Initialize(m_working_folder);
     m_data_module.SetRecoveryStore([this] { StoreRecoveryMembers(); });
+    RemoveStaleSavingFiles();
     // Ctrl held at start-up asks for a factory reset; asked only after the
     // crash check, so that the files of an unclean end are saved first. The
     // data module then makes its folders again.
     if (!m_analysis_only && m_ui && m_ui->IsFactoryResetKeyDown() && SetFactoryDefaults())
         m_data_module.Initialize(m_working_folder);
     g_current_subject.store(&m_subject, std::memory_order_release);
+}
+
+int CVgfDocument::RemoveStaleSavingFiles()
+{
+    std::set<wxString> folders{m_working_folder};
+    for (const wxString& file : m_data_module.GetFileHistory())
+        folders.insert(wxFileName(file).GetPath());
+    int removed = 0;
+    for (const wxString& folder : folders)
+        if (!folder.empty())
+            removed += CSavingFile::RemoveStaleInFolder(folder);
+    if (removed > 0)
+        WriteDiagnosticLog(wxString::Format(wxT("CVgfDocument: %d partial files of killed saves removed\n"), removed));
+    return removed;
 }
 
 bool CVgfDocument::CollectCurrentRunCrashFiles()

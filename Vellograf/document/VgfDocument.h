@@ -14,6 +14,7 @@
 #include <wx/string.h>
 
 #include <functional>
+#include <optional>
 #include <memory>
 #include <vector>
 
@@ -151,6 +152,11 @@ public:
     // reset, which does not repeat the crash check). Problems are reported
     // through the UI and never stop the start-up.
     void Initialize();
+
+    // Removes the partial files that saves killed half-way left (".<name>.saving-"
+    // and the id of a process that is gone) from the folders this program knows:
+    // the working folder and the folders of the recent files. How many went.
+    int RemoveStaleSavingFiles();
 
     // Collects the files of the interrupted run: copies of the log and the
     // current settings, and "cur_file" packed into the crash data file (before
@@ -345,6 +351,9 @@ public:
 
     // Text of the last failed save or load; empty after a success.
     const wxString& GetLastFileError() const { return m_last_file_error; }
+    // Saves then see a disk with this many bytes free and fail past them as on a
+    // full disk (nothing: the real disk).
+    void SetDiskRoomForTesting(std::optional<uint64_t> bytes) { m_disk_room_for_testing = bytes; }
     // While one lives, a failed save, load or import keeps its text in
     // GetLastFileError() (and the diagnostic log) without showing it: the
     // caller says it once, in its own message.
@@ -385,11 +394,17 @@ private:
     // durable: on the disk before the rename.
     bool SaveAtomically(const wxString& path, const std::function<bool(wxOutputStream&)>& fill, bool durable = true);
     int FailFile(int code, const wxString& text);
+    // The target of a data-file save goes into the recent files (and their file)
+    // before the save begins.
+    void KnowFolderOfSave(const wxString& path);
 
     CDocumentKeys m_document_keys;
     double m_undo_start_time = 0.0;
     double m_dspl_time = CDataModule::DEFAULT_DISPLAY_TIME;
     wxString m_last_file_error;
+    // Why the last SaveAtomically failed, as the user reads it (empty: not known).
+    wxString m_save_failure;
+    std::optional<uint64_t> m_disk_room_for_testing;
     int m_caller_reports = 0;
 
 public:

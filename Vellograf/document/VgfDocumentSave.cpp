@@ -21,39 +21,107 @@
 #include <wx/zipstrm.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <optional>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace
 {
-wxString SaveErrorText(const wxString& path)
+wxString SaveErrorText(const wxString& path, const wxString& why = wxString())
 {
-    return _("Error Saving the Data file") + ":\n" + path + "\n" + _("Please try again.");
+    wxString text = _("Error Saving the Data file") + ":\n" + path + "\n";
+    if (!why.empty())
+        text += why + "\n";
+    return text + _("Please try again.");
 }
+
+wxString Bytes(uint64_t bytes)
+{
+    return wxFileName::GetHumanReadableSize(wxULongLong(bytes), wxT("0"), 1, wxSIZE_CONV_SI);
+}
+
+// Room for new files on the file system of a folder, as this user may use it.
+std::optional<uint64_t> FreeRoom(const wxString& folder)
+{
+    struct statvfs info{};
+    if (::statvfs(folder.fn_str(), &info) != 0)
+        return std::nullopt;
+    return static_cast<uint64_t>(info.f_bavail) * static_cast<uint64_t>(info.f_frsize);
+}
+
+bool IsNoRoom(int error) { return error == ENOSPC || error == EDQUOT; }
 
 // The file being saved. Every few megabytes written, the kernel is asked to start
 // writing them to the disk (without waiting), so that the disk works while the
 // members are deflated and the final fsync finds most of the file written.
+//
+// When the disk is full, the bytes written so far are given back to the file
+// system at once and the rest of the save is only counted, so that the message
+// can say how large the file would have been.
 class CWritebackFileStream : public wxFFileOutputStream
 {
 public:
-    explicit CWritebackFileStream(const wxString& path) : wxFFileOutputStream(path, "wb")
+    CWritebackFileStream(const wxString& path, std::optional<uint64_t> room)
+        : wxFFileOutputStream(path, "wb"), m_room(room)
     {
         // The zip layer writes in small pieces: one system call per megabyte, not per page.
         if (IsOk())
             std::setvbuf(GetFile()->fp(), nullptr, _IOFBF, WRITE_BUFFER);
     }
 
+    // The first system error of a write, the flush or the sync (0: none).
+    int GetError() const { return m_error; }
+    bool IsDiskFull() const { return IsNoRoom(m_error); }
+    // Every byte the save handed over, also those only counted on a full disk.
+    uint64_t GetTotal() const { return m_total; }
+
+    // The end of the file: flushed, and on the disk when durable. False with
+    // the error kept when either fails.
+    bool Finish(bool durable)
+    {
+        if (m_error != 0)
+            return false;
+        FILE* fp = GetFile()->fp();
+        errno = 0;
+        if (std::fflush(fp) != 0 || (durable && ::fsync(::fileno(fp)) != 0))
+        {
+            Failed(errno != 0 ? errno : EIO);
+            return false;
+        }
+        return true;
+    }
+
 protected:
     size_t OnSysWrite(const void* buffer, size_t size) override
     {
-        const size_t written = wxFFileOutputStream::OnSysWrite(buffer, size);
+        m_total += size;
+        if (m_error != 0)
+        {
+            // Counted only; the stream stays usable so the save runs to its end.
+            m_lasterror = wxSTREAM_NO_ERROR;
+            return IsDiskFull() ? size : 0;
+        }
+        FILE* fp = GetFile()->fp();
+        size_t allowed = size;
+        if (m_room && m_written + size > *m_room)
+            allowed = static_cast<size_t>(*m_room - std::min(*m_room, m_written));
+        errno = 0;
+        const size_t written = std::fwrite(buffer, 1, allowed, fp);
+        m_written += written;
+        if (written < size)
+        {
+            Failed(written < allowed ? (errno != 0 ? errno : EIO) : ENOSPC);
+            m_lasterror = IsDiskFull() ? wxSTREAM_NO_ERROR : wxSTREAM_WRITE_ERROR;
+            return IsDiskFull() ? size : written;
+        }
+        m_lasterror = wxSTREAM_NO_ERROR;
         m_unsynced += written;
         if (m_unsynced >= WRITEBACK_STEP)
         {
             m_unsynced = 0;
-            FILE* fp = GetFile()->fp();
             // A failure here only loses the head start: the fsync at the end decides.
             if (std::fflush(fp) == 0)
             {
@@ -69,10 +137,22 @@ protected:
     }
 
 private:
+    void Failed(int error)
+    {
+        m_error = error;
+        // The other programs on this disk (a recording among them) get its room back now.
+        if (IsDiskFull())
+            (void)::ftruncate(::fileno(GetFile()->fp()), 0);
+    }
+
     static constexpr size_t WRITE_BUFFER = size_t{1} << 20;
     static constexpr size_t WRITEBACK_STEP = size_t{8} << 20;
+    std::optional<uint64_t> m_room; // a disk of this size, for tests
     size_t m_unsynced = 0;
     off_t m_synced_to = 0;
+    uint64_t m_written = 0;
+    uint64_t m_total = 0;
+    int m_error = 0;
 };
 
 } // namespace
@@ -99,28 +179,49 @@ int CVgfDocument::FailFile(int code, const wxString& text)
 
 bool CVgfDocument::SaveAtomically(const wxString& path, const std::function<bool(wxOutputStream&)>& fill, bool durable)
 {
+    m_save_failure.clear();
     // What a save of this file that was killed half-way left behind goes first.
     CSavingFile::RemoveStale(path);
     const wxString temporary = CSavingFile::PathFor(path);
+    const wxString folder = wxFileName(temporary).GetPath();
+    const std::optional<uint64_t> room_before = m_disk_room_for_testing ? m_disk_room_for_testing : FreeRoom(folder);
     bool ok = false;
     {
         // The result and the message say what failed; the streams' own log lines
         // would only repeat it.
         wxLogNull quiet;
-        CWritebackFileStream file(temporary);
+        errno = 0;
+        CWritebackFileStream file(temporary, m_disk_room_for_testing);
+        int error = errno;
         if (file.IsOk())
         {
             ok = fill(file);
             // On the disk before the rename, so that the new name never names a
             // file whose content is still in the cache when the machine stops.
-            FILE* fp = file.GetFile()->fp();
-            ok = ok && file.IsOk() && std::fflush(fp) == 0 && (!durable || ::fsync(::fileno(fp)) == 0);
+            ok = file.Finish(durable) && ok && file.IsOk();
             ok = file.Close() && ok;
+            error = file.GetError();
         }
         if (ok)
+        {
+            errno = 0;
             ok = wxRenameFile(temporary, path, true);
+            error = ok ? 0 : errno;
+        }
         if (!ok && wxFileName::FileExists(temporary))
             wxRemoveFile(temporary);
+        if (!ok && file.IsDiskFull())
+        {
+            // Room for the whole file was missing; the old file kept its own.
+            const uint64_t needed = file.GetTotal();
+            const uint64_t room = room_before.value_or(0);
+            m_save_failure = wxString::Format(_("The disk is full: the file needs %s, %s were free in %s."),
+                                              Bytes(needed), Bytes(room), folder);
+            if (needed > room)
+                m_save_failure += wxT(" ") + wxString::Format(_("%s more room is needed."), Bytes(needed - room));
+        }
+        else if (!ok && error != 0)
+            m_save_failure = wxSysErrorMsgStr(error);
     }
     return ok;
 }
@@ -245,7 +346,7 @@ void CVgfDocument::StoreRecoveryMembers()
         if (!SaveAtomically(
                 path, [&](wxOutputStream& out) { return WriteMemberText(member, out, crc, EContainerUse::DATA_FILE); },
                 false))
-            WriteDiagnosticLog(wxT("CVgfDocument::StoreRecoveryMembers: ") + SaveErrorText(path) + wxT("\n"));
+            WriteDiagnosticLog(wxT("CVgfDocument::StoreRecoveryMembers: ") + SaveErrorText(path, m_save_failure) + wxT("\n"));
     }
 }
 
@@ -255,17 +356,28 @@ bool CVgfDocument::WriteDisplayedRange(wxZipOutputStream& zip, uint32_t& crcTota
     return m_data_module.WriteBlocksInRange(zip, crcTotal, start, m_dspl_time) == vgf::RESULT_OK;
 }
 
+void CVgfDocument::KnowFolderOfSave(const wxString& path)
+{
+    const size_t known = m_data_module.GetFileHistory().size();
+    const wxString first = known > 0 ? m_data_module.GetRecentFile(0) : wxString();
+    m_data_module.AddRecentFile(path);
+    // On the disk before the save begins: a save killed half-way leaves its
+    // partial file in a folder the next start then knows and cleans.
+    if (m_data_module.GetFileHistory().size() != known || m_data_module.GetRecentFile(0) != first)
+        m_data_module.WritePreferenceFile();
+}
+
 int CVgfDocument::ExportDataFile(const wxString& path)
 {
     wxBusyCursor busy;
     m_last_file_error.clear();
+    KnowFolderOfSave(path);
     const bool saved = !m_data_module.IsAcquiring() && SaveAtomically(path, [&](wxOutputStream& out) {
         wxZipOutputStream zip(out, -1, wxConvUTF8);
         return WriteContainer(zip, EContainerUse::EXPORTED_DATA_FILE, true);
     });
-    m_data_module.AddRecentFile(path);
     if (!saved)
-        return FailFile(vgf::ERR_SAVING_DATA_FILE, SaveErrorText(path));
+        return FailFile(vgf::ERR_SAVING_DATA_FILE, SaveErrorText(path, m_save_failure));
     return vgf::RESULT_OK;
 }
 
@@ -274,13 +386,13 @@ int CVgfDocument::SaveFile(const wxString& path, bool settingsOnly, bool withSeq
     wxBusyCursor busy;
     m_last_file_error.clear();
     const EContainerUse use = settingsOnly ? EContainerUse::SETTINGS_FILE : EContainerUse::DATA_FILE;
+    KnowFolderOfSave(path);
     const bool saved = !m_data_module.IsAcquiring() && SaveAtomically(path, [&](wxOutputStream& out) {
         wxZipOutputStream zip(out, -1, wxConvUTF8);
         return WriteContainer(zip, use, withSequences);
     });
-    m_data_module.AddRecentFile(path);
     if (!saved)
-        return FailFile(vgf::ERR_SAVING_DATA_FILE, SaveErrorText(path));
+        return FailFile(vgf::ERR_SAVING_DATA_FILE, SaveErrorText(path, m_save_failure));
     // Only a data file that is on the disk under its name holds the recording.
     if (!settingsOnly)
         m_data_module.ClearModifiedFlags(CDataModule::MODIFIED_DOCUMENT);

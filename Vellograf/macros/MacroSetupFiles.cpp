@@ -120,10 +120,14 @@ void CMacroSetupDialog::OnImportClick(wxCommandEvent&)
     if (dialog.ShowModal() != wxID_OK)
         return;
     CMacroVector macro;
-    if (!ReadMacroFile(dialog.GetPath(), macro))
+    wxString problem;
+    if (!ReadMacroFile(dialog.GetPath(), macro, problem))
     {
-        wxMessageBox(wxString::Format(_("\"%s\" holds no macro with steps. Nothing was imported."), dialog.GetPath()),
-                     _("Error"), wxOK | wxICON_ERROR | wxCENTRE, this);
+        const wxString text =
+            problem.empty()
+                ? wxString::Format(_("\"%s\" holds no macro with steps. Nothing was imported."), dialog.GetPath())
+                : wxString::Format(_("\"%s\" is damaged: %s. Nothing was imported."), dialog.GetPath(), problem);
+        wxMessageBox(text, _("Error"), wxOK | wxICON_ERROR | wxCENTRE, this);
         return;
     }
     if (CheckMacroList())

@@ -149,7 +149,13 @@ void CRemoteServer::ReadFrom(wxSocketBase* socket)
         DropClient(socket, wxT("not UTF-8 text"));
         return;
     }
-    HandleMessage(text);
+    const wxString reply = HandleMessage(text);
+    if (!reply.empty())
+    {
+        // Without waiting: a client that never reads loses its replies, nothing else.
+        const wxScopedCharBuffer bytes = reply.utf8_str();
+        socket->Write(bytes.data(), static_cast<wxUint32>(bytes.length()));
+    }
     socket->SetNotify(wxSOCKET_INPUT_FLAG | wxSOCKET_LOST_FLAG);
     socket->Notify(true);
 }
@@ -165,14 +171,44 @@ bool CRemoteServer::CountRead(Client& client)
     return ++client.reads_in_window <= MAX_MESSAGES_PER_SECOND;
 }
 
-void CRemoteServer::HandleMessage(const wxString& message)
+bool CRemoteServer::CountMark()
+{
+    const auto now = m_clock();
+    if (m_marks_in_window == 0 || now - m_mark_window_start >= std::chrono::seconds(1))
+    {
+        m_mark_window_start = now;
+        m_marks_in_window = 0;
+    }
+    return ++m_marks_in_window <= MAX_MARKS_PER_SECOND;
+}
+
+wxString CRemoteServer::HandleMessage(const wxString& message)
 {
     if (message.empty())
-        return;
+        return wxString();
     m_sink.ShowStatusText(_("TCPIP Message Received:") + message);
+    RemoteMessage parsed = ParseRemoteMessage(message, m_keywords);
+    // Any text used to become a mark, so a stray sender (or a flood) filled the
+    // recording with them: only the commands make marks.
+    if (parsed.command == ERemoteCommand::Text)
+        return wxString::Format(wxT("ERR unknown command; the commands are %s, %s, %s, %s and %s\n"),
+                                m_keywords.start, m_keywords.mark_channel, m_keywords.mark_only, m_keywords.mark,
+                                m_keywords.stop);
     if (!m_sink.IsRecording())
-        return;
-    const RemoteMessage parsed = ParseRemoteMessage(message, m_keywords);
+        return wxString();
+    wxString reply;
+    if (parsed.text.length() > MAX_MARK_TEXT)
+    {
+        parsed.text.Truncate(MAX_MARK_TEXT);
+        reply = wxString::Format(wxT("ERR mark text longer than %d characters, cut to %d\n"),
+                                 static_cast<int>(MAX_MARK_TEXT), static_cast<int>(MAX_MARK_TEXT));
+    }
+    if (!CountMark())
+    {
+        LogOnce(m_said_rate, wxString::Format(wxT("Remote control: more than %d marks a second, marks dropped"),
+                                              MAX_MARKS_PER_SECOND));
+        return wxString::Format(wxT("ERR more than %d marks a second, mark dropped\n"), MAX_MARKS_PER_SECOND);
+    }
     const double rate = m_sink.GetSamplingRate();
     if (parsed.command == ERemoteCommand::ExperimentStart)
     {
@@ -181,7 +217,7 @@ void CRemoteServer::HandleMessage(const wxString& message)
         if (!start)
         {
             wxLogVerbose(wxT("Remote control: experiment start out of range: %s"), message);
-            return;
+            return wxT("ERR experiment start out of range\n");
         }
         m_experiment_start = *start;
     }
@@ -189,25 +225,27 @@ void CRemoteServer::HandleMessage(const wxString& message)
     if (!position)
     {
         wxLogVerbose(wxT("Remote control: mark position out of range: %s"), message);
-        return;
+        return wxT("ERR mark position out of range\n");
     }
-    AddMark(parsed.text, *position, parsed.kind);
+    if (!AddMark(parsed.text, *position, parsed.kind))
+        return wxT("ERR too many marks waiting, mark dropped\n");
     if (IsDiagnosticLogOn())
         WriteDiagnosticLog(parsed.text + wxT("\n"));
+    return reply;
 }
 
-void CRemoteServer::AddMark(const wxString& text, int32_t position, int kind)
+bool CRemoteServer::AddMark(const wxString& text, int32_t position, int kind)
 {
     FlushPendingMarks();
     if (m_pending.empty() && m_sink.CanAddMarkNow())
     {
         m_sink.AddMarkAt(text, -1, position, kind);
-        return;
+        return true;
     }
     if (m_pending.size() >= MAX_PENDING_MARKS)
     {
         LogOnce(m_said_queue_full, wxT("Remote control: too many marks waiting, mark dropped"));
-        return;
+        return false;
     }
     // "Now" is the moment the message came, not the moment the worker is free.
     if (position == -1)
@@ -215,6 +253,7 @@ void CRemoteServer::AddMark(const wxString& text, int32_t position, int kind)
     m_pending.push_back(PendingMark{text, position, kind});
     if (!m_flush_timer.IsRunning())
         m_flush_timer.StartOnce(FLUSH_INTERVAL_MS);
+    return true;
 }
 
 void CRemoteServer::FlushPendingMarks()

@@ -2,7 +2,8 @@
 // The remote-control server of the main recording window: another program on
 // this computer connects over TCP on the loopback interface and sends short
 // "^"-separated text messages, which become marks while a recording runs.
-// Nothing is ever sent back.
+// A message that is no command, a mark text cut to its bound and a mark over
+// the rate are answered with one line starting "ERR "; nothing else is sent.
 //
 // Everything runs on the GUI thread, driven by the toolkit's socket events;
 // no call waits. Marks go to the acquisition worker through the sink only when
@@ -57,6 +58,10 @@ public:
     static constexpr int MAX_MESSAGES_PER_SECOND = 100;
     // Marks waiting for the worker's slot; beyond this the oldest kept, new dropped.
     static constexpr size_t MAX_PENDING_MARKS = 256;
+    // Characters of a mark's text; a longer one is cut there.
+    static constexpr size_t MAX_MARK_TEXT = 256;
+    // Marks from all clients together within one second; more are dropped.
+    static constexpr int MAX_MARKS_PER_SECOND = 50;
 
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
@@ -88,8 +93,9 @@ public:
     void SetClockForTesting(Clock clock) { m_clock = std::move(clock); }
     void SetNowForTesting(std::function<wxDateTime()> now) { m_now = std::move(now); }
 
-    // One message as a client's read delivers it (status line, then the mark).
-    void HandleMessage(const wxString& message);
+    // One message as a client's read delivers it (status line, then the mark);
+    // the reply to send back ("ERR ..." and a line end), empty for none.
+    wxString HandleMessage(const wxString& message);
     // Hands waiting marks on while the worker's slot is free.
     void FlushPendingMarks();
 
@@ -105,9 +111,10 @@ private:
     void OnFlushTimer(wxTimerEvent& event);
     void ReadFrom(wxSocketBase* socket);
     bool CountRead(Client& client);
+    bool CountMark();
     void DropClient(wxSocketBase* socket, const wxString& why);
     void CloseClient(wxSocketBase* socket);
-    void AddMark(const wxString& text, int32_t position, int kind);
+    bool AddMark(const wxString& text, int32_t position, int kind);
     void LogOnce(bool& said, const wxString& text);
 
     IRemoteServerSink& m_sink;
@@ -128,9 +135,12 @@ private:
     Clock m_clock;
     std::function<wxDateTime()> m_now;
     RemoteKeywords m_keywords;
+    std::chrono::steady_clock::time_point m_mark_window_start{};
+    int m_marks_in_window = 0;
     int m_refused = 0;
     int m_dropped = 0;
     bool m_said_refused = false;
     bool m_said_dropped = false;
     bool m_said_queue_full = false;
+    bool m_said_rate = false;
 };

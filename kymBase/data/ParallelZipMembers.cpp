@@ -156,6 +156,7 @@ struct CPending
 {
     wxString memberName;
     wxString path;
+    int64_t length = -1;      // only the file's first bytes (-1: all)
     CArchivedMember archived; // instead of the file: a member copied as it is
     uint64_t size = 0;
     uint32_t dosTime = 0; // taken on the calling thread: no time zone work on a worker
@@ -298,14 +299,17 @@ private:
                 return;
             }
             const CMappedFile mapped(job.path);
+            const auto taken = [&job](size_t size) {
+                return job.length < 0 ? size : std::min(size, static_cast<size_t>(job.length));
+            };
             if (mapped.Data() != nullptr)
             {
-                if (!job.member.Make(job.memberName, mapped.Data(), mapped.Size(), job.dosTime))
+                if (!job.member.Make(job.memberName, mapped.Data(), taken(mapped.Size()), job.dosTime))
                     job.code = vgf::ERR_OPEN_FILE_WRITE;
             }
             else if (!ReadWholeFile(job.path, job.size, bytes))
                 job.code = vgf::ERR_OPEN_FILE_READ;
-            else if (!job.member.Make(job.memberName, bytes.data(), bytes.size(), job.dosTime))
+            else if (!job.member.Make(job.memberName, bytes.data(), taken(bytes.size()), job.dosTime))
                 job.code = vgf::ERR_OPEN_FILE_WRITE;
         }
         catch (const std::bad_alloc&)
@@ -342,7 +346,7 @@ uint64_t CParallelZipMembers::MemoryBudget()
 }
 
 int32_t CParallelZipMembers::CopyFile(wxZipOutputStream& zip, const wxString& memberName, const wxString& path,
-                                      uint32_t& crcTotal)
+                                      uint32_t& crcTotal, int64_t most)
 {
     wxFFile file(path, "rb");
     if (!file.IsOpened())
@@ -353,13 +357,18 @@ int32_t CParallelZipMembers::CopyFile(wxZipOutputStream& zip, const wxString& me
         member.Abandon();
         return vgf::ERR_OPEN_FILE_WRITE;
     }
-    const wxFileOffset length = file.Length();
+    wxFileOffset length = file.Length();
+    uint64_t left = most < 0 ? UINT64_MAX : static_cast<uint64_t>(most);
+    if (most >= 0 && length > most)
+        length = most;
     if (length > 0)
         member.Expect(static_cast<uint64_t>(length));
     std::vector<char> buffer(COPY_CHUNK);
-    for (;;)
+    while (left > 0)
     {
-        const size_t n = file.Read(buffer.data(), buffer.size());
+        const size_t want = static_cast<size_t>(std::min<uint64_t>(buffer.size(), left));
+        const size_t n = file.Read(buffer.data(), want);
+        left -= n;
         if (n > 0)
         {
             member.Write(buffer.data(), n);
@@ -369,7 +378,7 @@ int32_t CParallelZipMembers::CopyFile(wxZipOutputStream& zip, const wxString& me
                 return vgf::ERR_OPEN_FILE_WRITE;
             }
         }
-        if (n < buffer.size())
+        if (n < want)
             break;
     }
     if (file.Error())
@@ -394,7 +403,8 @@ int32_t CParallelZipMembers::CopyArchived(wxZipOutputStream& zip, const CJob& jo
 
 int32_t CParallelZipMembers::Write(wxZipOutputStream& zip, const std::vector<CJob>& jobs, uint32_t& crcTotal,
                                    unsigned workers, uint64_t byteBudget,
-                                   const std::function<void(const CJob&)>& beforeMember)
+                                   const std::function<void(const CJob&)>& beforeMember,
+                                   const std::function<bool()>& proceed)
 {
     if (jobs.empty())
         return vgf::RESULT_OK;
@@ -406,6 +416,7 @@ int32_t CParallelZipMembers::Write(wxZipOutputStream& zip, const std::vector<CJo
         job.dosTime = now;
         job.memberName = Detached(jobs[i].memberName);
         job.path = Detached(jobs[i].path);
+        job.length = jobs[i].length;
         job.archived = jobs[i].archived;
         if (job.archived.archive && job.archived.entry)
         {
@@ -416,6 +427,8 @@ int32_t CParallelZipMembers::Write(wxZipOutputStream& zip, const std::vector<CJo
         }
         const wxULongLong size = wxFileName::GetSize(job.path);
         job.size = size == wxInvalidSize ? 0 : size.GetValue();
+        if (job.length >= 0)
+            job.size = std::min(job.size, static_cast<uint64_t>(job.length));
         job.direct = job.size > byteBudget;
     }
     if (workers == 0)
@@ -437,10 +450,13 @@ int32_t CParallelZipMembers::Write(wxZipOutputStream& zip, const std::vector<CJo
         {
             for (size_t i = 0; i < jobs.size() && result == vgf::RESULT_OK; ++i)
             {
+                if (proceed && !proceed())
+                    return vgf::ERR_OPEN_FILE_WRITE;
                 if (beforeMember)
                     beforeMember(jobs[i]);
-                result = jobs[i].archived.archive ? CopyArchived(zip, jobs[i], crcTotal)
-                                                  : CopyFile(zip, jobs[i].memberName, jobs[i].path, crcTotal);
+                result = jobs[i].archived.archive
+                             ? CopyArchived(zip, jobs[i], crcTotal)
+                             : CopyFile(zip, jobs[i].memberName, jobs[i].path, crcTotal, jobs[i].length);
             }
             return result;
         }
@@ -449,6 +465,11 @@ int32_t CParallelZipMembers::Write(wxZipOutputStream& zip, const std::vector<CJo
     uint32_t total = crcTotal;
     for (size_t i = 0; i < pending.size() && result == vgf::RESULT_OK; ++i)
     {
+        if (proceed && !proceed())
+        {
+            result = vgf::ERR_OPEN_FILE_WRITE;
+            break;
+        }
         result = pool.WaitFor(i);
         if (result != vgf::RESULT_OK)
             break;
@@ -456,7 +477,7 @@ int32_t CParallelZipMembers::Write(wxZipOutputStream& zip, const std::vector<CJo
             beforeMember(jobs[i]);
         CPending& job = pending[i];
         if (job.direct)
-            result = CopyFile(zip, jobs[i].memberName, jobs[i].path, total);
+            result = CopyFile(zip, jobs[i].memberName, jobs[i].path, total, jobs[i].length);
         else if (job.member.CopyInto(zip))
             total += job.member.GetCrc();
         else

@@ -35,6 +35,9 @@ public:
         // Instead of the file: a member of an open archive, copied as it is there
         // (its compressed bytes; nothing inflated or deflated).
         CArchivedMember archived;
+        // Of the file only its first bytes, this many (-1: all of it); a file
+        // shorter than that goes in as it is.
+        int64_t length = -1;
     };
 
     // Memory for files in flight at once: the files being read and deflated, the
@@ -48,7 +51,7 @@ public:
     // CZipMemberStream), adding its CRC-32 to `crcTotal`: 16 when the file does not
     // open or fails while read, 15 when the member cannot be written.
     static int32_t CopyFile(wxZipOutputStream& zip, const wxString& memberName, const wxString& path,
-                            uint32_t& crcTotal);
+                            uint32_t& crcTotal, int64_t length = -1);
     // Copies the archived member of `job` under its name on the calling thread;
     // codes as CopyFile. `check`: inflated and compared with its CRC-32 first even
     // when its archive is unchanged since it was opened (16 when it differs).
@@ -59,10 +62,13 @@ public:
     // thread before each member goes into the output (for a status line). On the
     // first failing job the workers stop and its code comes back (16 for a file
     // that cannot be read, 15 for an output that cannot be written); the members
-    // before it are in `zip`, nothing after it.
+    // before it are in `zip`, nothing after it. `proceed` (when set) is asked on the
+    // calling thread before each member: false stops the writing as a failure of
+    // the output (15) would.
     static int32_t Write(wxZipOutputStream& zip, const std::vector<CJob>& jobs, uint32_t& crcTotal,
                          unsigned workers = 0, uint64_t byteBudget = DEFAULT_BYTE_BUDGET,
-                         const std::function<void(const CJob&)>& beforeMember = {});
+                         const std::function<void(const CJob&)>& beforeMember = {},
+                         const std::function<bool()>& proceed = {});
 
     // The reverse for opening: each of `entries` (listed from the archive at
     // `archivePath`) is opened on a worker thread, every worker reading through its

@@ -235,10 +235,11 @@ void wxCLocaleTextInputStream::TakeMemory(size_t n)
         m_lastCount = 0;
 }
 
-size_t wxCLocaleTextInputStream::TakeAsciiRun(wxString& out, bool stopAtSeparator)
+size_t wxCLocaleTextInputStream::TakeAsciiRun(wxString& out, bool stopAtSeparator, size_t most)
 {
     size_t left = 0;
     const unsigned char* bytes = UnreadMemory(left);
+    left = std::min(left, most);
     size_t n = 0;
     while (n < left && IsRunByte(bytes[n]) && !(stopAtSeparator && m_asciiSeparator[bytes[n]]))
         ++n;
@@ -397,9 +398,18 @@ wxString wxCLocaleTextInputStream::ReadWord()
 wxString wxCLocaleTextInputStream::ReadLine()
 {
     wxString line;
+    ReadLine(line, SIZE_MAX - 1);
+    return line;
+}
+
+bool wxCLocaleTextInputStream::ReadLine(wxString& line, size_t most)
+{
+    line.clear();
     while (!m_input.Eof())
     {
-        if (TakeAsciiRun(line, false) > 0)
+        if (line.length() > most)
+            return false;
+        if (TakeAsciiRun(line, false, most + 1 - line.length()) > 0)
             continue;
         const wxChar c = NextChar();
         if (c == END_MARK)
@@ -413,7 +423,7 @@ wxString wxCLocaleTextInputStream::ReadLine()
             break;
         line += c;
     }
-    return line;
+    return line.length() <= most;
 }
 
 bool wxCLocaleTextInputStream::ReadInteger(int base, bool& negative, uint64_t& magnitude)

@@ -34,6 +34,10 @@ public:
     double ReadDoubleFast();
 
     wxString ReadLine();     // without its line end; nothing is trimmed
+    // The same for a line of at most `most` characters: false, with the line's
+    // first `most` + 1 characters read and the rest left in the stream, when it
+    // is longer.
+    bool ReadLine(wxString& line, size_t most);
     wxString ReadString() { return ReadLine(); }
     wxString ReadWord();
 
@@ -62,7 +66,7 @@ private:
     // (0 when the stream is not such a stream or the run is empty). Every
     // character the run stops at is left to NextChar, so the result is the same
     // as reading character by character, at a fraction of the cost.
-    size_t TakeAsciiRun(wxString& out, bool stopAtSeparator);
+    size_t TakeAsciiRun(wxString& out, bool stopAtSeparator, size_t most = SIZE_MAX);
     // A whole word of plain ASCII from a memory stream, with the separators and
     // line ends before it and the one after it, exactly as ReadWord would take
     // them character by character; false (nothing taken) when the word or what

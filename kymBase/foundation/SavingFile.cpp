@@ -56,29 +56,52 @@ bool CSavingFile::IsLiveProcessOfOurs(unsigned long processId)
     return theirs.empty() || theirs == ProcessName("self");
 }
 
-int CSavingFile::RemoveStale(const wxString& target)
+namespace
 {
-    const wxFileName name(target);
-    wxString folder = name.GetPath();
+// The process id of a partial file's name, 0 when the name is not one: with a
+// prefix, exactly prefix + digits; without, "." + a name + ".saving-" + digits.
+unsigned long PartialFileProcess(const wxString& entry, const wxString& prefix)
+{
+    size_t at = 0;
+    if (!prefix.empty())
+    {
+        if (!entry.StartsWith(prefix))
+            return 0;
+        at = prefix.length();
+    }
+    else
+    {
+        const size_t infix = entry.rfind(SAVING_INFIX);
+        if (entry.length() < 2 || entry[0] != '.' || infix == wxString::npos || infix < 2)
+            return 0;
+        at = infix + SAVING_INFIX.length();
+    }
+    const wxString digits = entry.Mid(at);
+    unsigned long pid = 0;
+    if (digits.empty() || digits[0] == '0' || digits.find_first_not_of("0123456789") != wxString::npos ||
+        !digits.ToULong(&pid))
+        return 0;
+    return pid;
+}
+
+int RemoveStaleMatching(wxString folder, const wxString& prefix)
+{
     if (folder.empty())
         folder = ".";
-    const wxString prefix = "." + name.GetFullName() + SAVING_INFIX;
     std::vector<wxString> stale;
     {
         wxLogNull quiet; // a folder that cannot be listed has nothing to clean
+        if (!wxDir::Exists(folder))
+            return 0;
         wxDir dir(folder);
         if (!dir.IsOpened())
             return 0;
         wxString entry;
-        for (bool more = dir.GetFirst(&entry, prefix + "*", wxDIR_FILES | wxDIR_HIDDEN); more;
-             more = dir.GetNext(&entry))
+        const wxString pattern = prefix.empty() ? "." + wxString("*") + SAVING_INFIX + "*" : prefix + "*";
+        for (bool more = dir.GetFirst(&entry, pattern, wxDIR_FILES | wxDIR_HIDDEN); more; more = dir.GetNext(&entry))
         {
-            const wxString digits = entry.Mid(prefix.length());
-            unsigned long pid = 0;
-            if (!entry.StartsWith(prefix) || digits.empty() || digits[0] == '0' ||
-                digits.find_first_not_of("0123456789") != wxString::npos || !digits.ToULong(&pid))
-                continue;
-            if (pid == wxGetProcessId() || IsLiveProcessOfOurs(pid))
+            const unsigned long pid = PartialFileProcess(entry, prefix);
+            if (pid == 0 || pid == wxGetProcessId() || CSavingFile::IsLiveProcessOfOurs(pid))
                 continue;
             const wxString path = JoinPath(folder, entry);
             struct stat info{};
@@ -93,4 +116,16 @@ int CSavingFile::RemoveStale(const wxString& target)
         if (::unlink(path.fn_str()) == 0)
             ++removed;
     return removed;
+}
+} // namespace
+
+int CSavingFile::RemoveStale(const wxString& target)
+{
+    const wxFileName name(target);
+    return RemoveStaleMatching(name.GetPath(), "." + name.GetFullName() + SAVING_INFIX);
+}
+
+int CSavingFile::RemoveStaleInFolder(const wxString& folder)
+{
+    return RemoveStaleMatching(folder, wxString());
 }

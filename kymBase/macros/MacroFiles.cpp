@@ -49,6 +49,13 @@ EEntry EntryAt(const wxString& path)
 
 bool ReadMacroFile(const wxString& path, CMacroVector& macro)
 {
+    wxString problem;
+    return ReadMacroFile(path, macro, problem);
+}
+
+bool ReadMacroFile(const wxString& path, CMacroVector& macro, wxString& problem)
+{
+    problem.clear();
     std::string bytes;
     if (!ReadBytes(path, MAX_MACRO_FILE_BYTES, bytes) || bytes.empty())
         return false;
@@ -59,7 +66,9 @@ bool ReadMacroFile(const wxString& path, CMacroVector& macro)
             line.RemoveLast();
     size_t pos = 0;
     CMacroVector read;
-    if (!read.ReadMacroVectorSettings(lines, pos) || read.m_steps.empty())
+    // A damaged step would come in as another one (a kind that is no number
+    // reads as 0, "Start Recording"): the whole file is refused.
+    if (!read.ReadMacroVectorSettings(lines, pos, problem) || read.m_steps.empty() || !problem.empty())
         return false;
     macro = std::move(read);
     return true;

@@ -14,7 +14,11 @@ inline constexpr size_t MAX_MACRO_FILE_BYTES = 16u << 20;
 inline constexpr size_t MAX_MACRO_RESOURCE_BYTES = 256u << 20;
 
 // Reads the first macro block of the file. False, and the macro unchanged,
-// for a file that cannot be read or holds no block with at least one step.
+// for a file that cannot be read or holds no block with at least one step,
+// and for a damaged one: more than CMacroVector::MAX_STEPS steps, a step of
+// no known kind or a number that is none. `problem` then says why (empty when
+// the file simply holds no macro).
+bool ReadMacroFile(const wxString& path, CMacroVector& macro, wxString& problem);
 bool ReadMacroFile(const wxString& path, CMacroVector& macro);
 // Writes the macro's block (UTF-8, CR LF) atomically; false when nothing was
 // written (an old file of that name is then kept).

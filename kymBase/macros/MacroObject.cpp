@@ -6,6 +6,8 @@
 
 #include <wx/intl.h>
 
+#include <climits>
+
 const wxString g_macroStepKindNames[MACRO_KIND_COUNT] = {
     _("General"),  _("Wait"),      _("Stimulator"),  _("Digital Output"), _("Text"),
     _("Color"),    _("Image & Media"), _("Spreadsheet"), _("Loop"),       _("Parameter"),
@@ -26,6 +28,28 @@ constexpr size_t MAX_PARAMS = 256;
 bool Opens(const wxString& line, const wxString& key)
 {
     return CStoredTextBlock::LineOpensWith(line, key);
+}
+
+// A decimal 32-bit integer as the writer gives it (blanks around allowed).
+bool IsMacroInt(const wxString& text)
+{
+    wxString t(text);
+    t.Trim(true).Trim(false);
+    size_t i = (t.StartsWith(wxT("-")) || t.StartsWith(wxT("+"))) ? 1 : 0;
+    if (i >= t.length() || t.length() - i > 10)
+        return false;
+    for (; i < t.length(); ++i)
+        if (t[i] < '0' || t[i] > '9')
+            return false;
+    long long value = 0;
+    return t.ToLongLong(&value) && value >= INT32_MIN && value <= INT32_MAX;
+}
+
+void NoteNumber(const wxString& text, const wxString& what, wxString& problem)
+{
+    if (problem.empty() && !IsMacroInt(text))
+        problem = wxString::Format(_("its %s \"%s\" is not a whole number of 32 bits"), what,
+                                   text.length() > 24 ? text.Left(24) + wxT("...") : text);
 }
 }   // namespace
 
@@ -180,6 +204,12 @@ int CMacroObject::GetNestingChange() const
 
 int CMacroObject::ReadMacroObjectSettings(const wxArrayString& lines, size_t& pos)
 {
+    wxString ignored;
+    return ReadMacroObjectSettings(lines, pos, ignored);
+}
+
+int CMacroObject::ReadMacroObjectSettings(const wxArrayString& lines, size_t& pos, wxString& problem)
+{
     Reset(-1);
     int result = -3;
     while (pos < lines.size())
@@ -197,13 +227,20 @@ int CMacroObject::ReadMacroObjectSettings(const wxArrayString& lines, size_t& po
         {
             m_kind = pieces.size() > 0 ? ParseMacroInt(pieces[0]) : 0;
             m_addMark = pieces.size() > 1 ? ParseMacroInt(pieces[1]) : 0;
+            NoteNumber(pieces.size() > 0 ? pieces[0] : wxString(), _("kind"), problem);
+            NoteNumber(pieces.size() > 1 ? pieces[1] : wxString(), _("mark flag"), problem);
+            if (problem.empty() && (m_kind < 0 || m_kind >= MACRO_KIND_COUNT))
+                problem = wxString::Format(_("its kind %d is no step kind (0 to %d)"), m_kind, MACRO_KIND_COUNT - 1);
             m_markText = pieces.size() > 2 ? DecodeMacroText(pieces[2], false) : wxString();
             ++result;
         }
         if (Opens(line, INT_PARAM))
         {
             for (size_t k = 0; k < pieces.size() && m_intParams.size() < MAX_PARAMS; ++k)
+            {
+                NoteNumber(pieces[k], _("whole-number parameter"), problem);
                 m_intParams.push_back(ParseMacroInt(pieces[k]));
+            }
             ++result;
         }
         if (Opens(line, FLOAT_PARAM))

@@ -74,6 +74,10 @@ public:
     // read. -3 plus the number of the block's lines recognised (1 for a whole
     // block), or -1000 when the macro's end line came first.
     int ReadMacroObjectSettings(const wxArrayString& lines, size_t& pos);
+    // The same; a kind that is no step kind, or a kind, mark flag or whole-number
+    // parameter that is not a decimal 32-bit number, is described in `problem`
+    // (when it is still empty), for a reader that refuses such a file.
+    int ReadMacroObjectSettings(const wxArrayString& lines, size_t& pos, wxString& problem);
     // Appends the five lines of the step block.
     void WriteMacroObjectSettings(wxArrayString& lines) const;
 

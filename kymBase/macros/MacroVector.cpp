@@ -3,14 +3,13 @@
 
 #include "data/StoredTextBlock.h"
 
-namespace
-{
-
-// Steps of one macro; a longer macro is a damaged file.
-constexpr size_t MAX_STEPS = 100000;
-}   // namespace
-
 bool CMacroVector::ReadMacroVectorSettings(const wxArrayString& lines, size_t& pos)
+{
+    wxString ignored;
+    return ReadMacroVectorSettings(lines, pos, ignored);
+}
+
+bool CMacroVector::ReadMacroVectorSettings(const wxArrayString& lines, size_t& pos, wxString& problem)
 {
     m_steps.clear();
     m_name = wxT("Macro");
@@ -37,8 +36,19 @@ bool CMacroVector::ReadMacroVectorSettings(const wxArrayString& lines, size_t& p
         return true;
     }
     CMacroObject step;
-    while (m_steps.size() < MAX_STEPS && step.ReadMacroObjectSettings(lines, pos) > 0)
+    wxString damage;
+    while (step.ReadMacroObjectSettings(lines, pos, damage) > 0)
+    {
+        if (m_steps.size() >= MAX_STEPS)
+        {
+            if (problem.empty())
+                problem = wxString::Format(_("it holds more than %zu steps"), MAX_STEPS);
+            break;
+        }
+        if (!damage.empty() && problem.empty())
+            problem = wxString::Format(_("step %zu: %s"), m_steps.size() + 1, damage);
         m_steps.push_back(step);
+    }
     return !m_steps.empty();
 }
 

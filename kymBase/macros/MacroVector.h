@@ -16,6 +16,12 @@ public:
     // when at least one step was read. A block without steps reads as empty
     // (true, no steps), so that the macros after it are kept.
     bool ReadMacroVectorSettings(const wxArrayString& lines, size_t& pos);
+    // The same, for a reader that refuses a damaged macro: the first step whose
+    // numbers are damaged (CMacroObject::ReadMacroObjectSettings) or steps beyond
+    // MAX_STEPS are described in `problem`.
+    bool ReadMacroVectorSettings(const wxArrayString& lines, size_t& pos, wxString& problem);
+    // Steps of one macro; a longer macro is a damaged file.
+    static constexpr size_t MAX_STEPS = 100000;
     void WriteMacroVectorSettings(wxArrayString& lines) const;
 
     // Replaces name and steps with the macro that runs the output sequence of

@@ -8,11 +8,15 @@
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
+#include <wx/ffile.h>
 #include <wx/log.h>
+#include <wx/mstream.h>
 #include <wx/wfstream.h>
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <utility>
 #include <unordered_set>
 
 std::atomic<CSubject*> g_current_subject{nullptr};
@@ -37,29 +41,58 @@ wxString Field(const std::vector<wxString>& fields, size_t i)
     return i < fields.size() ? fields[i].Strip(wxString::both) : wxString();
 }
 
-int32_t ToInt(const wxString& text)
+bool Refuse(CSubjectReadState& state, const wxString& problem)
 {
-    long value = 0;
-    if (!text.Strip(wxString::both).ToCLong(&value))
-        return 0;
-    return static_cast<int32_t>(std::clamp<long>(value, std::numeric_limits<int32_t>::min(),
-                                                 std::numeric_limits<int32_t>::max()));
+    if (state.problem.empty())
+        state.problem = problem;
+    return false;
 }
 
-// A value too large for a float (or not finite) cannot be a body measure.
-double ToDouble(const wxString& text)
+bool NotANumber(CSubjectReadState& state, const wxString& name, const wxString& text)
 {
-    const double value = CLocaleStringToDouble(text.Strip(wxString::both), wxT('.'));
-    return std::isfinite(value) && std::fabs(value) < 1e30 ? value : 0.0;
+    const wxString shown = text.length() > 40 ? text.Left(40) + wxT("...") : text;
+    return Refuse(state, wxString::Format(_("the %s on line %zu is not a number: \"%s\""), name, state.line, shown));
 }
 
-// A stream that is exhausted or failed gives no more lines.
-bool NextLine(wxCLocaleTextInputStream& text, wxString& line)
+// A whole-number field; an empty or missing one reads as 0.
+bool IntField(const std::vector<wxString>& fields, size_t i, const wxString& name, int32_t& value,
+              CSubjectReadState& state)
+{
+    const wxString text = Field(fields, i);
+    long number = 0;
+    if (text.empty())
+        number = 0;
+    else if (!text.ToCLong(&number))
+        return NotANumber(state, name, text);
+    value = static_cast<int32_t>(std::clamp<long>(number, std::numeric_limits<int32_t>::min(),
+                                                  std::numeric_limits<int32_t>::max()));
+    return true;
+}
+
+// A decimal field; an empty or missing one reads as 0. "nan", "inf" and a
+// value too large for a float cannot be a body measure.
+bool DoubleField(const std::vector<wxString>& fields, size_t i, const wxString& name, double& value,
+                 CSubjectReadState& state)
+{
+    const wxString text = Field(fields, i);
+    double number = 0.0;
+    if (!text.empty() && (!ParseMemberDouble(text, number) || !(std::fabs(number) < 1e30)))
+        return NotANumber(state, name, text);
+    value = number;
+    return true;
+}
+
+// A stream that is exhausted or failed gives no more lines; a line beyond the
+// bound stops the read with the file refused.
+bool NextLine(wxCLocaleTextInputStream& text, wxString& line, CSubjectReadState& state)
 {
     wxInputStream& stream = text.GetInputStream();
-    if (!stream.IsOk())
+    if (!stream.IsOk() || !state.problem.empty())
         return false;
-    line = text.ReadLine();
+    ++state.line;
+    if (!text.ReadLine(line, CSubject::MAX_LINE_CHARS))
+        return Refuse(state, wxString::Format(_("line %zu is longer than %zu characters"), state.line,
+                                              CSubject::MAX_LINE_CHARS));
     return !(line.empty() && !stream.IsOk());
 }
 
@@ -113,10 +146,16 @@ bool SubjectTimedData::ReadFile(wxInputStream& stream)
 
 bool SubjectTimedData::ReadBlock(wxCLocaleTextInputStream& text, wxString& last)
 {
+    CSubjectReadState state;
+    return ReadBlock(text, last, state);
+}
+
+bool SubjectTimedData::ReadBlock(wxCLocaleTextInputStream& text, wxString& last, CSubjectReadState& state)
+{
     ClearValues();
     bool hasData = false;
     wxString line;
-    while (NextLine(text, line))
+    while (NextLine(text, line, state))
     {
         last = line;
         if (IsLine(line, TIMED_END) || IsLine(line, SUBJECT_END))
@@ -131,28 +170,44 @@ bool SubjectTimedData::ReadBlock(wxCLocaleTextInputStream& text, wxString& last)
         }
         else if (key == wxS("AGE_HT_WT"))
         {
-            const int32_t age = ToInt(Field(f, 1));
+            int32_t age = 0;
+            double height = 0.0, weight = 0.0;
+            if (!IntField(f, 1, _("test's age"), age, state) || !DoubleField(f, 2, _("test's height"), height, state) ||
+                !DoubleField(f, 3, _("test's weight"), weight, state))
+                return false;
             if (age > 0)
                 m_age = age;
-            m_height = std::max(1.0, ToDouble(Field(f, 2)));
-            m_weight = std::max(1.0, ToDouble(Field(f, 3)));
+            m_height = std::max(1.0, height);
+            m_weight = std::max(1.0, weight);
             hasData = true;
         }
         else if (key == wxS("CALCULATIONS"))
         {
+            const std::pair<int32_t*, wxString> ints[] = {{&m_max_hr, _("maximum heart rate")},
+                                                          {&m_hr_at_threshold, _("heart rate at the threshold")},
+                                                          {&m_hr_at_base, _("heart rate at rest")}};
+            const std::pair<double*, wxString> doubles[] = {
+                {&m_vo2_at_at, _("VO2 at the threshold")}, {&m_vo2_max, _("VO2 max")},
+                {&m_vo2_at_base, _("VO2 at rest")},        {&m_vco2_max, _("VCO2 max")},
+                {&m_vco2_at_threshold, _("VCO2 at the threshold")}, {&m_vco2_at_base, _("VCO2 at rest")},
+                {&m_mean_rer, _("mean RER")},              {&m_mean_ree, _("mean REE")},
+                {&m_mean_mets, _("mean METs")},            {&m_mean_ve, _("mean VE")}};
+            const std::pair<int32_t*, wxString> recovery[] = {{&m_hr_rec1, _("first recovery heart rate")},
+                                                              {&m_hr_rec2, _("second recovery heart rate")}};
             size_t i = 1;
-            m_max_hr = ToInt(Field(f, i++));
-            m_hr_at_threshold = ToInt(Field(f, i++));
-            m_hr_at_base = ToInt(Field(f, i++));
-            for (double* d : {&m_vo2_at_at, &m_vo2_max, &m_vo2_at_base, &m_vco2_max, &m_vco2_at_threshold,
-                              &m_vco2_at_base, &m_mean_rer, &m_mean_ree, &m_mean_mets, &m_mean_ve})
-                *d = ToDouble(Field(f, i++));
-            m_hr_rec1 = ToInt(Field(f, i++));
-            m_hr_rec2 = ToInt(Field(f, i++));
+            for (const auto& [value, name] : ints)
+                if (!IntField(f, i++, name, *value, state))
+                    return false;
+            for (const auto& [value, name] : doubles)
+                if (!DoubleField(f, i++, name, *value, state))
+                    return false;
+            for (const auto& [value, name] : recovery)
+                if (!IntField(f, i++, name, *value, state))
+                    return false;
             hasData = true;
         }
     }
-    return hasData;
+    return hasData && state.problem.empty();
 }
 
 CSubject::CSubject()
@@ -227,6 +282,12 @@ bool CSubject::WriteFile(wxOutputStream& stream) const
 
 bool CSubject::ReadFile(wxInputStream& stream, const wxDateTime& currentTestStart)
 {
+    CSubjectReadState state;
+    return ReadFile(stream, currentTestStart, state);
+}
+
+bool CSubject::ReadFile(wxInputStream& stream, const wxDateTime& currentTestStart, CSubjectReadState& state)
+{
     Reset();
     wxDateTime thisTest = currentTestStart;
     if (thisTest.IsValid())
@@ -234,7 +295,7 @@ bool CSubject::ReadFile(wxInputStream& stream, const wxDateTime& currentTestStar
     wxCLocaleTextInputStream text(stream, wxT(" \t"), wxConvUTF8);
     wxString line;
     bool found = false;
-    while (!found && NextLine(text, line))
+    while (!found && NextLine(text, line, state))
         found = IsLine(line, SUBJECT_BEGIN);
     if (!found)
     {
@@ -242,56 +303,75 @@ bool CSubject::ReadFile(wxInputStream& stream, const wxDateTime& currentTestStar
         return false;
     }
     std::unordered_set<time_t> seen;
-    while (NextLine(text, line) && !IsLine(line, SUBJECT_END))
-    {
-        if (IsLine(line, TIMED_BEGIN))
+    const auto read = [&]() -> bool {
+        while (NextLine(text, line, state) && !IsLine(line, SUBJECT_END))
         {
-            SubjectTimedData entry;
-            wxString last;
-            const bool hasData = entry.ReadBlock(text, last);
-            // A set, not a search of the list: a file of many entries reads in linear time.
-            if (hasData && entry.HasStartTime() && !entry.SameStartTime(thisTest) &&
-                seen.insert(entry.m_start_time.GetTicks()).second)
-                m_history.push_back(entry);
-            if (IsLine(last, SUBJECT_END))
-                break;
-            continue;
-        }
-        const std::vector<wxString> f = SplitFields(line, wxT(':'));
-        const wxString key = Field(f, 0);
-        if (key == wxS("NAME"))
-            // The whole rest of the line: a name with a colon in it keeps its tail.
-            m_name = line.AfterFirst(wxT(':')).Strip(wxString::both);
-        else if (key == wxS("AGE"))
-            m_age = ToInt(Field(f, 1));
-        else if (key == wxS("SEX"))
-            m_sex = ToInt(Field(f, 1));
-        else if (key == wxS("WEIGHT"))
-        {
-            m_weight_units = ToInt(Field(f, 1));
-            m_weight = static_cast<float>(ToDouble(Field(f, 2)));
-        }
-        else if (key == wxS("HEIGHT"))
-        {
-            m_height_units = ToInt(Field(f, 1));
-            m_height = static_cast<float>(ToDouble(Field(f, 2)));
-        }
-        else if (key == wxS("MAXHR"))
-            m_max_hr = ToInt(Field(f, 1));
-        else if (key == wxS("BP_CALIBRATION_VALUES"))
-        {
-            size_t next = 1;
-            for (size_t i = 0; i < BP_PAIRS && next < f.size(); ++i)
+            if (IsLine(line, TIMED_BEGIN))
             {
-                m_bp_systolic[i] = ToInt(Field(f, next++));
-                m_bp_diastolic[i] = ToInt(Field(f, next++));
+                if (++state.tests > MAX_TESTS)
+                    return Refuse(state, wxString::Format(_("it holds more than %zu tests"), MAX_TESTS));
+                SubjectTimedData entry;
+                wxString last;
+                const bool hasData = entry.ReadBlock(text, last, state);
+                // A set, not a search of the list: a file of many entries reads in linear time.
+                if (hasData && entry.HasStartTime() && !entry.SameStartTime(thisTest) &&
+                    seen.insert(entry.m_start_time.GetTicks()).second)
+                    m_history.push_back(entry);
+                if (IsLine(last, SUBJECT_END))
+                    break;
+                continue;
             }
+            const std::vector<wxString> f = SplitFields(line, wxT(':'));
+            const wxString key = Field(f, 0);
+            bool ok = true;
+            double number = 0.0;
+            if (key == wxS("NAME"))
+                // The whole rest of the line: a name with a colon in it keeps its tail.
+                m_name = line.AfterFirst(wxT(':')).Strip(wxString::both);
+            else if (key == wxS("AGE"))
+                ok = IntField(f, 1, _("age"), m_age, state);
+            else if (key == wxS("SEX"))
+                ok = IntField(f, 1, _("sex"), m_sex, state);
+            else if (key == wxS("WEIGHT"))
+            {
+                ok = IntField(f, 1, _("weight unit"), m_weight_units, state) &&
+                     DoubleField(f, 2, _("weight"), number, state);
+                m_weight = static_cast<float>(number);
+            }
+            else if (key == wxS("HEIGHT"))
+            {
+                ok = IntField(f, 1, _("height unit"), m_height_units, state) &&
+                     DoubleField(f, 2, _("height"), number, state);
+                m_height = static_cast<float>(number);
+            }
+            else if (key == wxS("MAXHR"))
+                ok = IntField(f, 1, _("maximum heart rate"), m_max_hr, state);
+            else if (key == wxS("BP_CALIBRATION_VALUES"))
+            {
+                size_t next = 1;
+                for (size_t i = 0; ok && i < BP_PAIRS && next < f.size(); ++i)
+                    ok = IntField(f, next++, _("blood-pressure calibration value"), m_bp_systolic[i], state) &&
+                         IntField(f, next++, _("blood-pressure calibration value"), m_bp_diastolic[i], state);
+            }
+            else if (key == wxS("BP_CALIBRATION_TABLE"))
+            {
+                for (size_t i = 0; ok && i < BP_TABLE_SIZE && i + 1 < f.size(); ++i)
+                {
+                    int32_t entry = 0;
+                    ok = IntField(f, i + 1, _("blood-pressure calibration table entry"), entry, state);
+                    m_bp_table[i] = static_cast<uint8_t>(static_cast<uint32_t>(entry) & 0xFF);
+                }
+            }
+            if (!ok)
+                return false;
         }
-        else if (key == wxS("BP_CALIBRATION_TABLE"))
-        {
-            for (size_t i = 0; i < BP_TABLE_SIZE && i + 1 < f.size(); ++i)
-                m_bp_table[i] = static_cast<uint8_t>(static_cast<uint32_t>(ToInt(Field(f, i + 1))) & 0xFF);
-        }
+        return state.problem.empty();
+    };
+    if (!read())
+    {
+        Reset();
+        m_max_hr = 220 - m_age;
+        return false;
     }
     if (m_max_hr < 1)
         m_max_hr = 220 - m_age;
@@ -323,17 +403,33 @@ bool CSubject::SaveFile(const wxString& path, wxString& error) const
 bool CSubject::LoadFile(const wxString& path, const wxDateTime& currentTestStart, wxString& error)
 {
     wxLogNull quiet;
-    wxFileInputStream file(path);
-    if (!file.IsOk())
+    wxFFile file(path, "rb");
+    if (!file.IsOpened())
     {
         error = wxString::Format(_("Could not open the subject file %s."), path);
         return false;
     }
+    // Read whole (it is small) and refused at once when it is not.
+    const wxFileOffset length = file.Length();
+    if (length < 0 || static_cast<uint64_t>(length) > MAX_FILE_BYTES)
+    {
+        error = wxString::Format(_("%s is not a subject file: it is larger than %zu MB."), path, MAX_FILE_BYTES >> 20);
+        return false;
+    }
+    std::string bytes(static_cast<size_t>(length), '\0');
+    if (file.Read(bytes.data(), bytes.size()) != bytes.size())
+    {
+        error = wxString::Format(_("Could not read the subject file %s."), path);
+        return false;
+    }
+    wxMemoryInputStream in(bytes.data(), bytes.size());
     CSubject read;
     read.m_current_test.m_start_time = m_current_test.m_start_time;
-    if (!read.ReadFile(file, currentTestStart))
+    CSubjectReadState state;
+    if (!read.ReadFile(in, currentTestStart, state))
     {
-        error = wxString::Format(_("%s holds no subject data."), path);
+        error = state.problem.empty() ? wxString::Format(_("%s holds no subject data."), path)
+                                      : wxString::Format(_("%s cannot be loaded: %s."), path, state.problem);
         return false;
     }
     *this = read;

@@ -13,6 +13,15 @@
 
 class wxCLocaleTextInputStream;
 
+// How far a read of a subject file got: the number of the line read last and
+// the first reason the file is refused (empty while there is none).
+struct CSubjectReadState
+{
+    size_t line = 0;
+    size_t tests = 0;
+    wxString problem;
+};
+
 // The summary of one metabolic test.
 struct SubjectTimedData
 {
@@ -49,6 +58,9 @@ struct SubjectTimedData
     // The same on a text stream shared with the caller; `last` is the line the
     // reading stopped at.
     bool ReadBlock(wxCLocaleTextInputStream& text, wxString& last);
+    // The same, refusing (state.problem set, false) a line beyond the length
+    // bound or a field that should be a number and is not.
+    bool ReadBlock(wxCLocaleTextInputStream& text, wxString& last, CSubjectReadState& state);
 
     bool operator==(const SubjectTimedData& other) const;
 };
@@ -58,6 +70,12 @@ class CSubject
 public:
     static constexpr size_t BP_PAIRS = 3;
     static constexpr size_t BP_TABLE_SIZE = 512;
+    // Bounds of a subject file: far above what the program writes (a line of
+    // the calibration table has about 2100 characters, a test about 400 bytes),
+    // so that a damaged or hostile file is refused at once.
+    static constexpr size_t MAX_FILE_BYTES = size_t{8} << 20;
+    static constexpr size_t MAX_LINE_CHARS = 16384;
+    static constexpr size_t MAX_TESTS = 10000;
 
     CSubject();
     CSubject(const CSubject&) = default;
@@ -76,6 +94,10 @@ public:
     // very test and stays out of the history. False, with the record at its
     // reset values, when the stream holds no subject block.
     bool ReadFile(wxInputStream& stream, const wxDateTime& currentTestStart);
+    // The same; false also when the file is refused, with the reason (and its
+    // line) in state.problem: a line longer than MAX_LINE_CHARS, more than
+    // MAX_TESTS tests, or a number field holding something else ("nan").
+    bool ReadFile(wxInputStream& stream, const wxDateTime& currentTestStart, CSubjectReadState& state);
 
     // The file through a temporary beside it, renamed over it: a failed save
     // keeps the old file. False with the reason in `error`.

@@ -592,6 +592,58 @@ TEST_F(VgfDocumentFileTest, FailedSaveKeepsThePreviousFileAndTheModifiedFlag)
     EXPECT_EQ(Module().GetModifiedFlags() & CDataModule::MODIFIED_DOCUMENT, 0);
 }
 
+// A full disk in the middle of a save: the message names the file, says the
+// disk is full and how much room the file needed beyond what was free; the old
+// file stays and no partial file is left. The disk is one of a given size (the
+// real disk's free room is what the save asks otherwise).
+TEST_F(VgfDocumentFileTest, DiskFullSaveSaysWhichFileWhyAndHowMuchRoomWasMissing)
+{
+    ASSERT_NO_FATAL_FAILURE(RecordOneSecond());
+    // How large the saved file is, from a save with room.
+    const fs::path reference = m_dir.Path() / "reference.kymdata";
+    ASSERT_EQ(m_doc->SaveFile(reference.string(), false, true), 0) << m_doc->GetLastFileError();
+    const uint64_t needed = fs::file_size(reference);
+    ASSERT_GT(needed, 12000u);
+    const fs::path file = m_dir.Path() / "doc.kymdata";
+    ASSERT_EQ(m_doc->SaveFile(file.string(), true, true), 0); // the previous file (settings only)
+    const std::string previous = ReadBytes(file);
+    Module().SetModifiedFlags(CDataModule::MODIFIED_DOCUMENT);
+
+    const auto kB = [](uint64_t bytes) { return wxString::Format("%.1f KB", bytes / 1000.0); };
+    struct Row
+    {
+        uint64_t room;
+        bool saved;
+    };
+    const Row rows[] = {{10000, false}, {needed - 1500, false}, {needed, true}};
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.room);
+        m_ui.messages.clear();
+        m_doc->SetDiskRoomForTesting(row.room);
+        const int result = m_doc->SaveFile(file.string(), false, true);
+        m_doc->SetDiskRoomForTesting(std::nullopt);
+        for (const auto& entry : fs::directory_iterator(m_dir.Path()))
+            EXPECT_EQ(entry.path().filename().string().find(".saving"), std::string::npos) << entry.path();
+        if (row.saved)
+        {
+            EXPECT_EQ(result, 0) << m_doc->GetLastFileError();
+            EXPECT_EQ(fs::file_size(file), needed);
+            EXPECT_EQ(Module().GetModifiedFlags() & CDataModule::MODIFIED_DOCUMENT, 0);
+            continue;
+        }
+        EXPECT_EQ(result, 78);
+        ASSERT_EQ(m_ui.messages.size(), 1u);
+        const wxString expected = "Error Saving the Data file:\n" + wxString(file.string()) +
+                                  "\nThe disk is full: the file needs " + kB(needed) + ", " + kB(row.room) +
+                                  " were free in " + wxString(m_dir.Path().string()) + ". " +
+                                  kB(needed - row.room) + " more room is needed.\nPlease try again.";
+        EXPECT_EQ(m_ui.messages.front().ToStdString(), expected.ToStdString());
+        EXPECT_EQ(ReadBytes(file), previous);
+        EXPECT_NE(Module().GetModifiedFlags() & CDataModule::MODIFIED_DOCUMENT, 0);
+    }
+}
+
 TEST_F(VgfDocumentFileTest, SaveIntoAReadOnlyFolderKeepsThePreviousFileAndTheModifiedFlag)
 {
     ASSERT_NO_FATAL_FAILURE(RecordOneSecond());

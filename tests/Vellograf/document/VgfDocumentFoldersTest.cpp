@@ -9,7 +9,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace VgfDocumentFoldersTestFile
 {
@@ -162,6 +167,89 @@ TEST_F(VgfDocumentFoldersTest, ScriptEntriesChangeOnlyWhenTheEditorSaysOk)
     EXPECT_TRUE(m_doc->ManageScripts());
     ASSERT_EQ(m_doc->GetDataModule().GetScripts().size(), 2u);
     EXPECT_EQ(m_doc->GetDataModule().GetScripts()[1].m_menuText, "Fit");
+}
+
+// A save killed half-way leaves ".<name>.saving-<pid>" beside its target. The
+// next start removes those of processes that are gone from the working folder
+// and the folders of the recent files; a live instance's file, other names, a
+// folder and folders the program does not know stay.
+TEST_F(VgfDocumentFoldersTest, TheStartRemovesPartialFilesOfKilledSaves)
+{
+    const fs::path work(m_doc->GetWorkingFolder().ToStdString());
+    const fs::path data = m_dir.Path() / "data";
+    const fs::path elsewhere = m_dir.Path() / "elsewhere";
+    fs::create_directories(data);
+    fs::create_directories(elsewhere);
+    // The folder of a save is known before the save ends: here one that fails
+    // (a full disk), and the program then never ends cleanly.
+    m_doc->SetDiskRoomForTesting(100);
+    ASSERT_NE(m_doc->SaveFile(wxString((data / "Trial 3.kymdata").string()), false, true), 0);
+    m_doc->SetDiskRoomForTesting(std::nullopt);
+    {
+        std::ifstream preferences(work / "vellograf.ini");
+        const std::string text((std::istreambuf_iterator<char>(preferences)), std::istreambuf_iterator<char>());
+        EXPECT_NE(text.find((data / "Trial 3.kymdata").string()), std::string::npos) << text;
+    }
+
+    // Killed while it wrote, as kill -9 during Save As leaves it.
+    const pid_t killed = fork();
+    if (killed == 0)
+    {
+        std::ofstream(data / (".Trial 3.kymdata.saving-" + std::to_string(getpid()))) << "partial";
+        pause();
+        _exit(0);
+    }
+    const std::string dead = std::to_string(killed);
+    const fs::path killed_file = data / (".Trial 3.kymdata.saving-" + dead);
+    for (int i = 0; i < 2000 && !fs::exists(killed_file); ++i)
+        usleep(5000);
+    ASSERT_TRUE(fs::exists(killed_file));
+    kill(killed, SIGKILL);
+    waitpid(killed, nullptr, 0);
+    // A second instance still saving: a child of the test keeps this program's name.
+    const pid_t twin = fork();
+    if (twin == 0)
+    {
+        pause();
+        _exit(0);
+    }
+    struct Row
+    {
+        fs::path path;
+        bool removed;
+    };
+    const Row rows[] = {
+        {killed_file, true},
+        {work / (".Vellograf.kymset.saving-" + dead), true},
+        {data / (".other.kymdata.saving-" + dead), true},
+        {data / (".Trial 3.kymdata.saving-" + std::to_string(twin)), false},
+        {elsewhere / (".Trial 3.kymdata.saving-" + dead), false}, // a folder the program does not know
+        {data / ("Trial 3.kymdata.saving-" + dead), false},       // not hidden
+        {data / (".saving-" + dead), false},                      // no name
+        {data / (".Trial 3.kymdata.saving-" + dead + "x"), false},
+        {data / (".Trial 3.kymdata.saving-0" + dead), false},
+        {data / ".Trial 3.kymdata.saving-", false},
+        {data / "Trial 3.kymdata", false},
+    };
+    for (const Row& row : rows)
+        if (!fs::exists(row.path))
+            std::ofstream(row.path) << "partial";
+    fs::create_directory(data / (".folder.kymdata.saving-" + dead));
+    fs::create_symlink(data / "Trial 3.kymdata", data / (".link.kymdata.saving-" + dead));
+
+    // The next start of the program.
+    m_doc.reset();
+    m_doc = std::make_unique<CVgfDocument>();
+    m_doc->SetUi(&m_ui);
+    m_doc->Initialize();
+    for (const Row& row : rows)
+        EXPECT_EQ(!fs::exists(row.path), row.removed) << row.path;
+    EXPECT_TRUE(fs::is_directory(data / (".folder.kymdata.saving-" + dead)));
+    EXPECT_TRUE(fs::is_symlink(data / (".link.kymdata.saving-" + dead)));
+    EXPECT_EQ(m_doc->RemoveStaleSavingFiles(), 0) << "nothing is left to remove while the twin runs";
+    kill(twin, SIGKILL);
+    waitpid(twin, nullptr, 0);
+    EXPECT_EQ(m_doc->RemoveStaleSavingFiles(), 1) << "the twin's file, once it is gone";
 }
 
 } // namespace

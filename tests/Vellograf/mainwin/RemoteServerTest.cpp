@@ -97,15 +97,33 @@ bool SendAll(wxSocketClient& client, const std::string& bytes)
     return true;
 }
 
-// True once the server has closed the client's connection.
+// True once the server has closed the client's connection (replies sent
+// before are read over).
 bool ClosedByServer(wxSocketClient& client)
 {
     return PumpUntil([&] {
-        char byte;
-        client.Read(&byte, 1);
+        char bytes[4096];
+        client.Read(bytes, sizeof bytes);
         return !client.IsConnected() || (!client.Error() && client.LastReadCount() == 0) ||
                (client.Error() && client.LastError() != wxSOCKET_WOULDBLOCK);
     });
+}
+
+// The server's reply: the bytes up to and with the first line end ("" when none
+// comes within the limit).
+std::string ReadReply(wxSocketClient& client, std::chrono::milliseconds limit = 60000ms)
+{
+    std::string reply;
+    PumpUntil(
+        [&] {
+            char bytes[512];
+            client.Read(bytes, sizeof bytes);
+            if (!client.Error() || client.LastError() != wxSOCKET_WOULDBLOCK)
+                reply.append(bytes, client.LastReadCount());
+            return reply.find('\n') != std::string::npos;
+        },
+        limit);
+    return reply;
 }
 
 unsigned short FreePort()
@@ -320,6 +338,80 @@ TEST_F(RemoteServerTest, FloodingAndGarbageClientsAreDroppedOthersServed)
     EXPECT_EQ(m_sink.marks.back().text, wxT("fine"));
 }
 
+// What a sender must speak: the five commands. Any other text is refused with a
+// reply (idle or recording) and makes no mark; a mark's text is cut at 256
+// characters, and more than 50 marks from all clients within a second are
+// dropped, each answered so the sender knows.
+TEST_F(RemoteServerTest, UnknownTextIsRefusedAndMarksAreBoundedInLengthAndRate)
+{
+    auto now = std::chrono::steady_clock::now();
+    m_server.SetClockForTesting([&now] { return now; });
+    StartOnFreePort();
+    ClientPtr client = ConnectAndWait();
+    ClientPtr other = ConnectAndWait();
+    const std::string unknown =
+        "ERR unknown command; the commands are cmdstart, markChannel, markonly, mark and cmdstop\n";
+
+    // Idle: a command gets no reply, other text its refusal.
+    ASSERT_TRUE(SendAll(*client, "markonly^idle"));
+    ASSERT_TRUE(PumpUntil([&] { return m_sink.status.size() == 1; }));
+    ASSERT_TRUE(SendAll(*client, "hello"));
+    EXPECT_EQ(ReadReply(*client), unknown);
+    EXPECT_EQ(m_sink.status.back(), wxT("TCPIP Message Received:hello"));
+
+    m_sink.recording = true;
+    struct Row
+    {
+        std::string message;
+        std::string text; // of the mark, "" for none
+        std::string reply;
+    };
+    const std::string cut = "ERR mark text longer than 256 characters, cut to 256\n";
+    const Row rows[] = {
+        {"Remark on drug C", "", unknown},
+        {"markonly^" + std::string(300, 'a'), std::string(256, 'a'), cut},
+        {"markonly^" + std::string(256, 'b'), std::string(256, 'b'), ""},
+        // 250 + ": time = 5 msec" (15) characters: the first 6 of the suffix stay.
+        {"mark^5^" + std::string(250, 'c'), std::string(250, 'c') + ": time", cut},
+        {"markonly^" + std::string(100, 'd') + "\xc3\xa9" + std::string(200, 'd'),
+         std::string(100, 'd') + "\xc3\xa9" + std::string(155, 'd'), cut},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.message.substr(0, 20));
+        const size_t marks = m_sink.marks.size();
+        ASSERT_TRUE(SendAll(*client, row.message));
+        ASSERT_TRUE(SendAll(*client, "x")); // an unknown text after it: its reply ends the wait
+        std::string reply = ReadReply(*client);
+        if (!row.reply.empty())
+        {
+            EXPECT_EQ(reply, row.reply);
+            reply = ReadReply(*client);
+        }
+        EXPECT_EQ(reply, unknown);
+        ASSERT_EQ(m_sink.marks.size(), marks + (row.text.empty() ? 0 : 1));
+        if (!row.text.empty())
+            EXPECT_EQ(m_sink.marks.back().text, wxString::FromUTF8(row.text));
+    }
+
+    // 4 marks so far in this second: 46 more reach the limit of 50 ...
+    const size_t before = m_sink.marks.size();
+    ASSERT_EQ(before, 4u);
+    for (int i = 0; i < 46; ++i)
+        EXPECT_EQ(m_server.HandleMessage(wxString::Format("markonly^m%d", i)), wxString());
+    ASSERT_EQ(m_sink.marks.size(), 50u);
+    // ... and the next, from any client, is dropped with a reply.
+    ASSERT_TRUE(SendAll(*other, "markonly^one too many"));
+    EXPECT_EQ(ReadReply(*other), "ERR more than 50 marks a second, mark dropped\n");
+    EXPECT_EQ(m_sink.marks.size(), 50u);
+    // A second later marks are taken again.
+    now += std::chrono::seconds(1);
+    ASSERT_TRUE(SendAll(*other, "markonly^next second"));
+    ASSERT_TRUE(PumpUntil([&] { return m_sink.marks.size() == 51; }));
+    EXPECT_EQ(m_sink.marks.back().text, wxT("next second"));
+    EXPECT_EQ(m_server.GetClientCount(), 2u);
+}
+
 TEST_F(RemoteServerTest, MarksWaitForTheWorkersSlotWithoutBlocking)
 {
     m_sink.recording = true;
@@ -509,7 +601,10 @@ TEST_F(RemoteServerRecordingTest, MarksLandAtTheirSamplesWhileGarbageIsDropped)
         EXPECT_EQ(mark->GetKind(), e.kind);
         EXPECT_EQ(mark->GetChannel(), -1);
     }
-    for (const char* text : {"Door opened", "hello", "Remark on drug C"})
+    // Plain texts are refused: no mark.
+    EXPECT_EQ(FindMark(marks, wxT("hello")), nullptr);
+    EXPECT_EQ(FindMark(marks, wxT("Remark on drug C")), nullptr);
+    for (const char* text : {"Door opened"})
     {
         SCOPED_TRACE(text);
         const CMark* mark = FindMark(marks, wxString::FromUTF8(text));

@@ -164,6 +164,60 @@ TEST_F(ParallelZipMembersTest, ArchiveEqualsTheSerialCopyForAnyWorkersAndBudget)
     }
 }
 
+// A job may take only the first bytes of its file (whole samples of a buffer
+// file a kill left torn): the same on the workers, on the calling thread (a file
+// beyond the budget) and without threads; a length beyond the file takes it all.
+// A `proceed` that says stop ends the write before the next member.
+TEST_F(ParallelZipMembersTest, AJobTakesOnlyTheFirstBytesOfItsFileAndProceedCanStop)
+{
+    const std::string bytes = "0123456789abcdefghij"; // 20 bytes
+    const fs::path file = m_dir.Path() / "torn.dat";
+    std::ofstream(file, std::ios::binary) << bytes;
+    for (const uint64_t budget : {CParallelZipMembers::DEFAULT_BYTE_BUDGET, uint64_t{5}})
+        for (const unsigned workers : {1u, 3u})
+        {
+            SCOPED_TRACE(std::to_string(budget) + " " + std::to_string(workers));
+            std::vector<CParallelZipMembers::CJob> jobs;
+            for (const int64_t length : {-1, 0, 7, 20, 25})
+            {
+                CParallelZipMembers::CJob job{wxString::Format("m%lld", static_cast<long long>(length)),
+                                              file.string(), {}};
+                job.length = length;
+                jobs.push_back(job);
+            }
+            wxMemoryOutputStream archive;
+            uint32_t total = 0;
+            {
+                wxZipOutputStream zip(archive, -1, wxConvUTF8);
+                ASSERT_EQ(CParallelZipMembers::Write(zip, jobs, total, workers, budget), vgf::RESULT_OK);
+                zip.Close();
+            }
+            bool ok = false;
+            const std::vector<CMember> members = ReadBack(archive, ok);
+            EXPECT_TRUE(ok);
+            ASSERT_EQ(members.size(), 5u);
+            const std::string expected[] = {bytes, "", "0123456", bytes, bytes};
+            for (size_t i = 0; i < 5; ++i)
+            {
+                EXPECT_EQ(members[i].bytes, expected[i]) << i;
+                EXPECT_EQ(members[i].crc, Crc32(0, reinterpret_cast<const uint8_t*>(expected[i].data()),
+                                                expected[i].size()));
+            }
+
+            int asked = 0;
+            wxMemoryOutputStream stopped;
+            {
+                wxZipOutputStream zip(stopped, -1, wxConvUTF8);
+                EXPECT_EQ(CParallelZipMembers::Write(zip, jobs, total, workers, budget, {},
+                                                     [&asked] { return ++asked <= 2; }),
+                          vgf::ERR_OPEN_FILE_WRITE);
+                zip.Close();
+            }
+            EXPECT_EQ(ReadBack(stopped, ok).size(), 2u);
+            EXPECT_EQ(asked, 3);
+        }
+}
+
 TEST_F(ParallelZipMembersTest, AFileFailingInTheMiddleStopsTheWriteAfterTheMembersBeforeIt)
 {
     for (const uint64_t budget : {CParallelZipMembers::DEFAULT_BYTE_BUDGET, uint64_t{5}})

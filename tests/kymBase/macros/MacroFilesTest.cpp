@@ -146,4 +146,62 @@ TEST(MacroFilesTest, AMacroFileIsReadOnlyWithAStepAndWithinItsBound)
     EXPECT_FALSE(ReadMacroFile(Wx(dir.Path() / "absent.kymseq"), macro));
 }
 
+// A damaged macro file is refused whole, with the reason: a kind or number that
+// is none would otherwise come in as another step (a kind that does not read
+// is 0, "Start Recording"), and steps beyond the bound would be cut off.
+TEST(MacroFilesTest, ADamagedMacroFileIsRefusedWithTheReason)
+{
+    CTempDir dir;
+    const std::string G = "\x1d";
+    auto step = [&](const std::string& kind, const std::string& ints) {
+        return "BEGIN_MACRO_OBJECT_SETTINGS:" + G + kind + G + "0" + G + "\r\n"
+               "MACRO_OBJECT_INT_PARAM:" + G + ints + "\r\n"
+               "MACRO_OBJECT_FLOAT_PARAM:\r\n"
+               "MACRO_OBJECT_STRING_PARAM:\r\n"
+               "END_MACRO_OBJECT_SETTINGS:\r\n";
+    };
+    const std::string good = step("9", "0" + G + "0" + G + "1");
+    auto steps = [&](size_t count) {
+        std::string all;
+        all.reserve(count * good.size());
+        for (size_t i = 0; i < count; ++i)
+            all += good;
+        return all;
+    };
+    const struct
+    {
+        const char* name;
+        std::string steps;
+        std::string problem; // "" when it reads
+        size_t count;
+    } rows[] = {
+        {"a kind beyond 32 bits", good + step("99999999999999999999999", "0" + G + "0"),
+         "step 2: its kind \"99999999999999999999999\" is not a whole number of 32 bits", 0},
+        {"an empty kind", step("", "0"), "step 1: its kind \"\" is not a whole number of 32 bits", 0},
+        {"a kind with a tail", step("1e10", "0"), "step 1: its kind \"1e10\" is not a whole number of 32 bits", 0},
+        {"no step kind", step("16", "0"), "step 1: its kind 16 is no step kind (0 to 15)", 0},
+        {"a negative kind", step("-1", "0"), "step 1: its kind -1 is no step kind (0 to 15)", 0},
+        {"a parameter beyond 32 bits", step("8", "0" + G + "2147483648"),
+         "step 1: its whole-number parameter \"2147483648\" is not a whole number of 32 bits", 0},
+        {"the largest parameter", step("8", "0" + G + "2147483647" + G + "-2147483648"), "", 1},
+        {"100001 steps", steps(100001), "it holds more than 100000 steps", 0},
+        {"100000 steps", steps(100000), "", 100000},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        const fs::path file = dir.Path() / "m.kymseq";
+        WriteAll(file, "BEGIN_MACRO_VECTOR_SETTINGS:" + G + "Read\r\n" + row.steps + "END_MACRO_VECTOR_SETTINGS:\r\n");
+        CMacroVector macro;
+        macro.m_name = wxT("untouched");
+        wxString problem;
+        EXPECT_EQ(ReadMacroFile(Wx(file), macro, problem), row.problem.empty());
+        EXPECT_EQ(problem.ToStdString(), row.problem);
+        if (row.problem.empty())
+            EXPECT_EQ(macro.m_steps.size(), row.count);
+        else
+            EXPECT_EQ(macro.m_name, wxT("untouched"));
+    }
+}
+
 }   // namespace MacroFilesTestFile

@@ -239,6 +239,81 @@ TEST(Subject, SavesAndLoadsAFileAndKeepsTheRecordOnABadFile)
     EXPECT_TRUE(loaded == before);
 }
 
+// Load Subject of a damaged or hostile file: refused with the reason (and the
+// line) in the message, the record unchanged. A file beyond 8 MB is refused
+// before it is read, a line beyond 16384 characters and a test beyond 10000
+// when met, and a number field that holds something else names the field.
+TEST(Subject, LoadRefusesHostileFilesWithTheReasonAndKeepsTheRecord)
+{
+    CTempDir dir;
+    const std::string path = (dir.Path() / "hostile.kymsub").string();
+    const std::string begin = "BEGIN_SUBJECT_METABOLIC_DATA:\r\n";
+    const std::string end = "END_SUBJECT_METABOLIC_DATA:\r\n";
+    const std::string emptyTest = "METABOLIC_SUBJECT_TIMED_DATA_BEGIN\r\nMETABOLIC_SUBJECT_TIMED_DATA_END\r\n";
+    auto tests = [&](size_t count) {
+        std::string all;
+        all.reserve(count * emptyTest.size());
+        for (size_t i = 0; i < count; ++i)
+            all += emptyTest;
+        return all;
+    };
+    auto timed = [](const std::string& ageHtWt, const std::string& calculations) {
+        return "METABOLIC_SUBJECT_TIMED_DATA_BEGIN\r\nSTARTTIME^2026-03-04^10:15:30\r\nAGE_HT_WT^" + ageHtWt +
+               "\r\nCALCULATIONS^" + calculations + "\r\nMETABOLIC_SUBJECT_TIMED_DATA_END\r\n";
+    };
+    const std::string calculations = "170^1^2^3^4^5^6^7^8^9^10^11^12^13^14^";
+    struct Row
+    {
+        const char* what;
+        std::string bytes;
+        std::string error; // after the path; "" when it loads
+    };
+    const Row rows[] = {
+        {"one line of 50 MB", begin + "NAME: " + std::string(50u << 20, 'x') + "\r\n" + end,
+         " is not a subject file: it is larger than 8 MB."},
+        {"a line of 16385 characters", begin + "NAME: " + std::string(16379, 'x') + "\r\n" + end,
+         " cannot be loaded: line 2 is longer than 16384 characters."},
+        {"a line of 16384 characters", begin + "NAME: " + std::string(16378, 'x') + "\r\n" + end, ""},
+        {"10001 tests", begin + tests(10001) + end, " cannot be loaded: it holds more than 10000 tests."},
+        {"10000 tests", begin + tests(10000) + end, ""},
+        {"age nan", begin + "NAME: Ann\r\nAGE: nan\r\n" + end,
+         " cannot be loaded: the age on line 3 is not a number: \"nan\"."},
+        {"weight nan", begin + "AGE: 40\r\nWEIGHT: 1: nan\r\n" + end,
+         " cannot be loaded: the weight on line 3 is not a number: \"nan\"."},
+        {"height inf", begin + "HEIGHT: 0: inf\r\n" + end,
+         " cannot be loaded: the height on line 2 is not a number: \"inf\"."},
+        {"height 1e300", begin + "HEIGHT: 0: 1e300\r\n" + end,
+         " cannot be loaded: the height on line 2 is not a number: \"1e300\"."},
+        {"maximum heart rate 180x", begin + "MAXHR: 180x\r\n" + end,
+         " cannot be loaded: the maximum heart rate on line 2 is not a number: \"180x\"."},
+        {"test's height nan", begin + timed("33^nan^70^", calculations) + end,
+         " cannot be loaded: the test's height on line 4 is not a number: \"nan\"."},
+        {"mean VE abc", begin + timed("33^170^70^", "170^1^2^3^4^5^6^7^8^9^10^11^abc^13^14^") + end,
+         " cannot be loaded: the mean VE on line 5 is not a number: \"abc\"."},
+        {"table entry", begin + "BP_CALIBRATION_TABLE:1:2:-:\r\n" + end,
+         " cannot be loaded: the blood-pressure calibration table entry on line 2 is not a number: \"-\"."},
+        {"empty fields read as 0", begin + "AGE: \r\nWEIGHT: 1: \r\n" + timed("^^^", "^^") + end, ""},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        test_files::WriteFile(path, row.bytes);
+        CSubject loaded;
+        loaded.m_name = wxS("Kept");
+        const CSubject before = loaded;
+        wxString error;
+        const bool ok = loaded.LoadFile(path, wxDateTime(), error);
+        if (row.error.empty())
+        {
+            EXPECT_TRUE(ok) << error;
+            continue;
+        }
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(error.ToStdString(), path + row.error);
+        EXPECT_TRUE(loaded == before);
+    }
+}
+
 // Hand-made files for the reader's rules.
 TEST(Subject, ReaderRules)
 {
