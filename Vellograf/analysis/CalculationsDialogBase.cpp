@@ -533,7 +533,7 @@ void CCalculationsDialogBase::Recalculate()
 
 void CCalculationsDialogBase::LoadParameterData()
 {
-    wxMessageBox(_("Not Yet Implemented\n"), wxS("Message"), wxOK | wxCENTRE, nullptr);
+    wxMessageBox(_("Not Yet Implemented\n"), wxS("Message"), wxOK | wxCENTRE, this);
 }
 
 bool CCalculationsDialogBase::ExportAverageData(const wxString&, wxString& error)

@@ -1,4 +1,5 @@
 #include "analysis/OnlineResultBar.h"
+#include "shared/DialogParent.h"
 
 #include "analysis/KymOnlineCalcData.h"
 #include "analysis/ResultsSheet.h"
@@ -374,7 +375,7 @@ void COnlineResultBar::OnSetFontSize(wxCommandEvent& event)
     event.Skip();
     const wxFont current = m_sheet->GetCellFont(0, 0);
     const long size = wxGetNumberFromUser(_("Set Font Size"), _("Font Size: "), _("Set Font Size Dialog"),
-                                          current.GetPointSize(), 10, 200, nullptr);
+                                          current.GetPointSize(), 10, 200, DialogParent(this));
     if (size < 10)
         return;
     const int kept = m_font_size;

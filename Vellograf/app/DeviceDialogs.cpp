@@ -1,4 +1,5 @@
 #include "app/DeviceDialogs.h"
+#include "shared/DialogParent.h"
 #include "shared/HtmlMsgDialog.h"
 #include "app/OstraModuleDialog.h"
 #include "peripherals/AntSetupDialog.h"
@@ -81,7 +82,7 @@ bool CDeviceDialogs::ChooseModules(int ports, std::vector<int>& typeCodes)
 
 wxWindow* CDeviceDialogs::Parent()
 {
-    return wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+    return DialogParent();
 }
 
 bool CDeviceDialogs::CanAsk() const
@@ -213,7 +214,7 @@ void CDeviceDialogs::BeginProgress(const wxString& title, const wxString& messag
         WriteDiagnosticLog(title + wxS(": ") + message + wxS("\n"));
         return;
     }
-    m_progress = std::make_unique<wxGenericProgressDialog>(title, message, std::max(range, 1), nullptr,
+    m_progress = std::make_unique<wxGenericProgressDialog>(title, message, std::max(range, 1), Parent(),
                                                            wxPD_APP_MODAL | wxPD_CAN_ABORT | wxPD_AUTO_HIDE);
 }
 

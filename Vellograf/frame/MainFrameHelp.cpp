@@ -2,6 +2,7 @@
 // maker's web page, the about box, the tip of the day and the language choice.
 // Documents and pages go to the programs the desktop associates with them.
 #include "frame/MainFrame.h"
+#include "shared/DialogParent.h"
 
 #include "acquisition/AcquisitionModule.h"
 #include "datamodule/DataModule.h"
@@ -196,7 +197,7 @@ void CMainFrame::ShowAboutBox(CAboutDlg& box)
 
 void CMainFrame::ShowPlainMessage(const wxString& text, const wxString& caption)
 {
-    wxMessageBox(text, caption, wxOK | wxCENTRE, nullptr);
+    wxMessageBox(text, caption, wxOK | wxCENTRE, DialogParent());
 }
 
 bool CMainFrame::ShowTipDialog(wxTipProvider* provider, bool show_at_startup)
