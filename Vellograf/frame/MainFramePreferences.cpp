@@ -64,8 +64,14 @@ bool CMainFrame::RunPreferencesDialog(int page_mask)
     // and display time.
     if (dialog.ViewsStored())
     {
+        // The edited views change channels, panes and display time, not the
+        // stimulator panel the user has open: the view's own record of it may
+        // be older than the panel on screen.
+        const bool stimShown = m_pro_main_window && m_pro_main_window->IsStimToolbarShown();
         m_doc->SetCurrentView(m_doc->GetCurrentViewIndex());
         ViewChanged();
+        if (stimShown && !m_pro_main_window->IsStimToolbarShown() && GetStimulatorCount() > 0)
+            m_pro_main_window->ShowStimToolbar(true);
     }
     return true;
 }
