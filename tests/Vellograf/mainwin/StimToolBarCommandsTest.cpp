@@ -261,22 +261,26 @@ protected:
         recording_oracle::SelectThreeChannels(Module().GetAcquisitionSettings(), 1000.0);
         MakeRecordingWindowFrame();
     }
+    // A pulse protocol on the voltage output, as the stimulator page leaves it.
+    void SetPulseProtocol()
+    {
+        std::vector<CDacChannelSettings> outputs = Module().GetDacSettings(true);
+        ASSERT_EQ(outputs.size(), 2u);
+        outputs[0].m_mode = CDacChannelSettings::MODE_PULSE;
+        outputs[0].m_amplitude = 1.0f;
+        outputs[0].m_pulse_width = 0.002f;
+        outputs[0].m_off_time = 0.018f;
+        Module().GetAcquisitionSettings().m_output_settings = outputs;
+        ASSERT_EQ(Module().OnAcquisitionSettingsChanged(false), 0);
+        m_doc->OnAcquisitionSettingsChanged();
+    }
 };
 } // namespace
 
 TEST_F(StimToolBarRoadTest, AnAmplitudeAppliedWhileRecordingReachesTheDataModuleAndTheRecorder)
 {
     CSimulatedUsbRecorder& recorder = *m_usb->Recorders().front();
-    // A pulse protocol on the voltage output, as the stimulator page leaves it.
-    std::vector<CDacChannelSettings> outputs = Module().GetDacSettings(true);
-    ASSERT_EQ(outputs.size(), 2u);
-    outputs[0].m_mode = CDacChannelSettings::MODE_PULSE;
-    outputs[0].m_amplitude = 1.0f;
-    outputs[0].m_pulse_width = 0.002f;
-    outputs[0].m_off_time = 0.018f;
-    Module().GetAcquisitionSettings().m_output_settings = outputs;
-    ASSERT_EQ(Module().OnAcquisitionSettingsChanged(false), 0);
-    m_doc->OnAcquisitionSettingsChanged();
+    ASSERT_NO_FATAL_FAILURE(SetPulseProtocol());
     CProMainWindow* window = m_frame->GetProMainWindow();
 
     window->StartRecording(true);
@@ -353,15 +357,7 @@ namespace StimToolBarCommandsTestFile
 TEST_F(StimToolBarRoadTest, AProtocolEditedWhileRecordingReachesTheOutputs)
 {
     CSimulatedUsbRecorder& recorder = *m_usb->Recorders().front();
-    std::vector<CDacChannelSettings> outputs = Module().GetDacSettings(true);
-    ASSERT_EQ(outputs.size(), 2u);
-    outputs[0].m_mode = CDacChannelSettings::MODE_PULSE;
-    outputs[0].m_amplitude = 1.0f;
-    outputs[0].m_pulse_width = 0.002f;
-    outputs[0].m_off_time = 0.018f;
-    Module().GetAcquisitionSettings().m_output_settings = outputs;
-    ASSERT_EQ(Module().OnAcquisitionSettingsChanged(false), 0);
-    m_doc->OnAcquisitionSettingsChanged();
+    ASSERT_NO_FATAL_FAILURE(SetPulseProtocol());
     CProMainWindow* window = m_frame->GetProMainWindow();
     window->StartRecording(true);
     ASSERT_TRUE(Pump([&] { return window->GetRecordingState() == CProMainWindow::STATE_RECORDING; }));
@@ -408,15 +404,7 @@ namespace StimToolBarCommandsTestFile
 TEST_F(StimToolBarRoadTest, PreferencesClosedWithOkLeaveTheOpenPanelShown)
 {
     constexpr int PREFERENCES_COMMAND = 5022;
-    std::vector<CDacChannelSettings> outputs = Module().GetDacSettings(true);
-    ASSERT_EQ(outputs.size(), 2u);
-    outputs[0].m_mode = CDacChannelSettings::MODE_PULSE;
-    outputs[0].m_amplitude = 1.0f;
-    outputs[0].m_pulse_width = 0.002f;
-    outputs[0].m_off_time = 0.018f;
-    Module().GetAcquisitionSettings().m_output_settings = outputs;
-    ASSERT_EQ(Module().OnAcquisitionSettingsChanged(false), 0);
-    m_doc->OnAcquisitionSettingsChanged();
+    ASSERT_NO_FATAL_FAILURE(SetPulseProtocol());
     CProMainWindow* window = m_frame->GetProMainWindow();
     ASSERT_EQ(m_doc->GetCurrentView().m_shown_panels & CMainWinChView::PANEL_STIM_TOOLS, 0u);
 
