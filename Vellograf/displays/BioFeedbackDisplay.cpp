@@ -129,7 +129,7 @@ CCompChannelSettings* CBioFeedbackDisplay::GetSettings()
     return m_settings;
 }
 
-void CBioFeedbackDisplay::SelectChannel()
+bool CBioFeedbackDisplay::SelectChannel()
 {
     std::map<int, wxString> titles;
     if (m_doc)
@@ -168,6 +168,7 @@ void CBioFeedbackDisplay::SelectChannel()
     if (m_channel >= 0)
         LinkChannel(m_channel);
     Refresh();
+    return m_channel >= 0 && !numbers.empty();
 }
 
 void CBioFeedbackDisplay::UpdateValues(bool recording)
