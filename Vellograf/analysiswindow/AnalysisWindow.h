@@ -70,6 +70,7 @@ public:
     void OnViewChanged();
     void UpdateFnGrid();
     void UpdateFnValues();
+    void WidenColumnsToValues();
     void Redraw(bool now);
     void RefreshDisplay();
     // The arrow keys: steps of 1, 6, 11 or 16 samples, negative backwards.
