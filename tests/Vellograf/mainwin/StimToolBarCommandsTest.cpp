@@ -421,6 +421,12 @@ TEST_F(StimToolBarRoadTest, PreferencesClosedWithOkLeaveTheOpenPanelShown)
     EXPECT_TRUE(window->IsStimToolbarShown());
     EXPECT_TRUE(window->GetStimToolbarPanel()->IsShownOnScreen());
     EXPECT_EQ(window->GetStimToolbarPanel()->GetSelectedOutputIndex(), 0);
+    // The dialog's settings reach the document, which tells the frame: the
+    // panel is still there after that too.
+    m_doc->OnAcquisitionSettingsChanged();
+    m_frame->OnAcqSettingsChanged();
+    wxTheApp->ProcessIdle();
+    EXPECT_TRUE(window->GetStimToolbarPanel()->IsShownOnScreen());
 
     // Cancel, and OK again, change nothing either; the command still hides it.
     {
