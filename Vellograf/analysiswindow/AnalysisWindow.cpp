@@ -259,6 +259,14 @@ void CAnalysisWindow::UpdateFnGrid()
     }
     m_fn_scrollbar->Show();
     m_chart_panel->SetNumFnColumns(m_fn_scroll_start_pos);
+    // A column just added shows its values whole at once, not after the next
+    // cursor move.
+    if (m_show_channel_charts && !m_widening)
+    {
+        m_widening = true;
+        WidenColumnsToValues();
+        m_widening = false;
+    }
     Refresh(true);
     WriteDiagnosticLog(wxString::Format(wxT("CAnalysisWindow::UpdateFnGrid exited: numcolumn = %d, "
                                             "m_fn_scroll_start_pos= %d\n"),
@@ -297,7 +305,7 @@ void CAnalysisWindow::UpdateFnValues()
 
 // A column narrower than a value it shows ("29.820 sec" in a Time1 cell cut to
 // "9.820 se") grows to it, in the grid and in every chart's cells, which keep
-// lining up, unless the user dragged it to the width it has.
+// lining up; a width the user dragged or a file stored stays.
 void CAnalysisWindow::WidenColumnsToValues()
 {
     if (!m_doc || !m_fn_columns)
@@ -313,7 +321,7 @@ void CAnalysisWindow::WidenColumnsToValues()
         {
             FnColumnInfo& column = (*m_fn_columns)[static_cast<size_t>(col)];
             const int needed = strip->GetNeededWidth(col);
-            if (!column.width_chosen && needed > column.col_width)
+            if (column.fit_to_values && needed > column.col_width)
             {
                 column.col_width = needed;
                 widened = true;

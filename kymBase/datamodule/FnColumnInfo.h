@@ -13,9 +13,9 @@ struct FnColumnInfo
     int32_t fn_index = 0;
     int32_t col_width = DEFAULT_WIDTH;
     wxString col_label;
-    // Whether the user has dragged the column to its width this run (not kept in
-    // files): a column whose width nobody chose grows to show its values whole.
-    bool width_chosen = false;
+    // A column the user added this run and has not sized (not kept in files):
+    // it grows to show its values whole. Stored and dragged widths stay.
+    bool fit_to_values = false;
 
     // The column as stored: the run's own flag is not compared.
     bool operator==(const FnColumnInfo& other) const

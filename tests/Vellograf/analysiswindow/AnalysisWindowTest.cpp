@@ -358,8 +358,11 @@ TEST_F(ChartAnalysisWindowTest, ColumnsThatDoNotFitScrollOutOfTheGridAndOfEveryC
         kymGrid* cells = window->GetChartPanel()->GetTitleStrip(slot)->GetValueGrid();
         for (int i = 0; i < n; ++i)
         {
-            EXPECT_EQ(grid->GetColSize(i), i < 3 ? 0 : 70) << i;
-            EXPECT_EQ(cells->GetColSize(i), i < 3 ? 0 : 70) << "slot " << slot << " column " << i;
+            // Added at 70, a time column grows to show its time whole.
+            const int stored = m_doc->GetFnColumns()[static_cast<size_t>(i)].col_width;
+            EXPECT_GE(stored, 70) << i;
+            EXPECT_EQ(grid->GetColSize(i), i < 3 ? 0 : stored) << i;
+            EXPECT_EQ(cells->GetColSize(i), i < 3 ? 0 : stored) << "slot " << slot << " column " << i;
         }
     }
     // The column indices do not shift: column 4 still holds V2-V1 (columns hold the
@@ -973,8 +976,9 @@ TEST_F(ChartAnalysisWindowTest, ATimeColumnGrowsToShowItsValuesWholeUnlessTheUse
     constexpr int FN_TIME1 = FN_VALUE1 + 2;
     CAnalysisWindow* window = Open();
     ASSERT_NE(window, nullptr);
+    // The cursors placed first: the column shows its time as it is added.
+    DisplayState().SetCursorIndices(982, 990, false);
     ChooseFunction(window, 0, FN_TIME1);
-    SetCursors(window, 982, 990);
     Idle();
     kymGrid* grid = window->GetFnGrid();
     for (int slot = 0; slot < 2; ++slot)
