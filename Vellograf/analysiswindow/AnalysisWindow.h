@@ -70,7 +70,6 @@ public:
     void OnViewChanged();
     void UpdateFnGrid();
     void UpdateFnValues();
-    void WidenColumnsToValues();
     void Redraw(bool now);
     void RefreshDisplay();
     // The arrow keys: steps of 1, 6, 11 or 16 samples, negative backwards.
@@ -153,6 +152,8 @@ private:
     CVgfDocument* m_doc = nullptr;
     int m_selected_fn_col = -1;
     std::vector<FnColumnInfo>* m_fn_columns = nullptr;
+    // Columns added this run grow to their values (UpdateFnGrid, UpdateFnValues).
+    void WidenColumnsToValues();
     bool m_widening = false;
     int m_fn_scroll_start_pos = 0;
     bool m_show_channel_charts = true;
