@@ -310,7 +310,8 @@ bool CCalculationsDialogBase::UpdateBaseDialogWithData(CVgfDocument* document, i
     m_file_path = document ? document->GetFilePath() : wxString();
     wxString name;
     wxFileName::SplitPath(m_file_path, nullptr, &name, nullptr);
-    SetTitle(m_title_prefix + wxS(" : ") + name);
+    // A document not saved yet is named as the frame names it.
+    SetTitle(m_title_prefix + wxS(" : ") + (name.empty() ? _("Untitled") : name));
     m_analysis_kind = kind;
     const int precision = document ? document->GetDataModule().GetDisplaySettings().m_data_precision : 3;
     m_number_format = wxString::Format(wxS("%%.%df"), std::clamp(precision, 0, 15));
@@ -533,7 +534,7 @@ void CCalculationsDialogBase::Recalculate()
 
 void CCalculationsDialogBase::LoadParameterData()
 {
-    wxMessageBox(_("Not Yet Implemented\n"), wxS("Message"), wxOK | wxCENTRE, nullptr);
+    wxMessageBox(_("Not Yet Implemented\n"), wxS("Message"), wxOK | wxCENTRE, this);
 }
 
 bool CCalculationsDialogBase::ExportAverageData(const wxString&, wxString& error)

@@ -409,7 +409,7 @@ void CCalculationsDialogBase::OnLoadTemplate(wxCommandEvent&)
     wxString error;
     if (!record.LoadTemplate(choice.path, m_calc_data.m_analysis_type, error))
     {
-        wxMessageBox(error, wxS("Message"), wxOK | wxCENTRE, nullptr);
+        wxMessageBox(error, wxS("Message"), wxOK | wxCENTRE, this);
         return;
     }
     m_calc_data = record;

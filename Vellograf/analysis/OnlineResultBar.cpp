@@ -1,4 +1,5 @@
 #include "analysis/OnlineResultBar.h"
+#include "shared/DialogParent.h"
 
 #include "analysis/KymOnlineCalcData.h"
 #include "analysis/ResultsSheet.h"
@@ -178,6 +179,7 @@ std::vector<double> COnlineResultBar::ReadValues() const
 
 void COnlineResultBar::ShowValues(const std::vector<double>& values)
 {
+    m_shown_values = values;
     const int columns = std::min(m_column_count, m_sheet->GetColCount());
     for (int i = 0; i < columns; ++i)
     {
@@ -231,8 +233,14 @@ void COnlineResultBar::RebuildFromRecord(int kind, std::span<const wxString> hea
     m_column_count = 0;
     m_calc_data = m_document ? m_document->GetDataModule().GetOnlineCalcData(kind) : nullptr;
     BuildColumns(headers, maxColumns);
-    for (int i = 0; i < m_column_count; ++i)
-        m_sheet->SetCellText(0, i, blank);
+    // A rebuilt bar keeps showing the latest results, in the one format of its
+    // values: a placeholder in a format of its own ("0.0" beside "0.000") made
+    // the cells change their look at each rebuild, and read as a result.
+    if (!m_shown_values.empty())
+        ShowValues(std::vector<double>(m_shown_values));
+    else
+        for (int i = 0; i < m_column_count; ++i)
+            m_sheet->SetCellText(0, i, blank);
     WriteDiagnosticLog(who + wxString::Format(wxT("::UpdateFnGrid exited: numcolumn = %d, scroll_start_pos= %d\n"),
                                               m_column_count, m_scroll_bar->GetThumbPosition()));
 }
@@ -375,7 +383,7 @@ void COnlineResultBar::OnSetFontSize(wxCommandEvent& event)
     event.Skip();
     const wxFont current = m_sheet->GetCellFont(0, 0);
     const long size = wxGetNumberFromUser(_("Set Font Size"), _("Font Size: "), _("Set Font Size Dialog"),
-                                          current.GetPointSize(), 10, 200, nullptr);
+                                          current.GetPointSize(), 10, 200, DialogParent(this));
     if (size < 10)
         return;
     const int kept = m_font_size;

@@ -71,6 +71,8 @@ public:
     bool m_resized = false;
     // The result number (the row's first value) last exported.
     double m_last_result = 0.0;
+    // The row the cells show (by result number), empty before the first.
+    std::vector<double> m_shown_values;
 
 protected:
     explicit COnlineResultBar(ControlIds ids) : m_ids(ids) {}
@@ -112,7 +114,7 @@ protected:
     virtual void UpdateFnGrid() = 0;
     // UpdateFnGrid's work for the data module's record of `kind`, with the
     // entry and exit lines of the diagnostic log under the class name `who`;
-    // the cells show `blank` until the first result.
+    // the cells show the latest results, or `blank` until the first one.
     void RebuildFromRecord(int kind, std::span<const wxString> headers, int maxColumns, const wxString& who,
                            const wxString& blank = wxString());
     // The setup request: the value format taken; the grid rebuilt from the

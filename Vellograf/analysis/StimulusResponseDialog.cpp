@@ -1,4 +1,5 @@
 #include "analysis/StimulusResponseDialog.h"
+#include "shared/DialogParent.h"
 
 #include "data/ExportParameters.h"
 #include "frame/AnalysisCommandUi.h"
@@ -447,7 +448,7 @@ bool RemoveStimRespEntry(std::vector<Entry>& entries, wxListBox& list, int& sele
         return false;
     const wxString question =
         _("Are you sure you want to delete") + " " + entries[static_cast<size_t>(selected)].m_name + "?";
-    if (wxMessageBox(question, caption, wxYES_NO | wxICON_QUESTION, nullptr) != wxYES)
+    if (wxMessageBox(question, caption, wxYES_NO | wxICON_QUESTION, DialogParent(&list)) != wxYES)
         return false;
     entries.erase(entries.begin() + selected);
     --selected;

@@ -259,6 +259,14 @@ void CAnalysisWindow::UpdateFnGrid()
     }
     m_fn_scrollbar->Show();
     m_chart_panel->SetNumFnColumns(m_fn_scroll_start_pos);
+    // A column just added shows its values whole at once, not after the next
+    // cursor move.
+    if (m_show_channel_charts && !m_widening)
+    {
+        m_widening = true;
+        WidenColumnsToValues();
+        m_widening = false;
+    }
     Refresh(true);
     WriteDiagnosticLog(wxString::Format(wxT("CAnalysisWindow::UpdateFnGrid exited: numcolumn = %d, "
                                             "m_fn_scroll_start_pos= %d\n"),
@@ -287,9 +295,42 @@ void CAnalysisWindow::UpdateFnValues()
     // Only the shown view recomputes; a cursor drag repaints the charts from what
     // they hold (OnChartCursorMoved) and costs the values, not a reload of the display.
     if (m_show_channel_charts)
+    {
         m_chart_panel->UpdateFnValues();
+        WidenColumnsToValues();
+    }
     else
         m_multi_chart->UpdateFnValues();
+}
+
+// A column narrower than a value it shows ("29.820 sec" in a Time1 cell cut to
+// "9.820 se") grows to it, in the grid and in every chart's cells, which keep
+// lining up; a width the user dragged or a file stored stays.
+void CAnalysisWindow::WidenColumnsToValues()
+{
+    if (!m_doc || !m_fn_columns)
+        return;
+    bool widened = false;
+    for (int slot = 0; slot < m_chart_panel->GetCreatedCount(); ++slot)
+    {
+        const CFnValueStrip* strip = m_chart_panel->GetValueStrip(slot);
+        if (!strip || !strip->IsShownOnScreen())
+            continue;
+        const int n = std::min(strip->GetNumberCols(), static_cast<int>(m_fn_columns->size()));
+        for (int col = m_fn_scroll_start_pos; col < n; ++col)
+        {
+            FnColumnInfo& column = (*m_fn_columns)[static_cast<size_t>(col)];
+            const int needed = strip->GetNeededWidth(col);
+            if (column.fit_to_values && needed > column.col_width)
+            {
+                column.col_width = needed;
+                widened = true;
+            }
+        }
+    }
+    // The grid takes the widths, and with them every chart's cells and values.
+    if (widened)
+        UpdateFnGrid();
 }
 
 void CAnalysisWindow::Redraw(bool now)

@@ -152,6 +152,9 @@ private:
     CVgfDocument* m_doc = nullptr;
     int m_selected_fn_col = -1;
     std::vector<FnColumnInfo>* m_fn_columns = nullptr;
+    // Columns added this run grow to their values (UpdateFnGrid, UpdateFnValues).
+    void WidenColumnsToValues();
+    bool m_widening = false;
     int m_fn_scroll_start_pos = 0;
     bool m_show_channel_charts = true;
     CMarkList* m_mark_list = nullptr;

@@ -1,5 +1,6 @@
 #include "app/DeviceDialogs.h"
 #include "frame/DeviceTestReportDialog.h"
+#include "shared/DialogParent.h"
 #include "shared/HtmlMsgDialog.h"
 #include "app/OstraModuleDialog.h"
 #include "peripherals/AntSetupDialog.h"
@@ -85,11 +86,12 @@ wxWindow* CDeviceDialogs::Parent()
     // A hardware test asks its questions over its report window: the toolkit
     // brings a message's parent to the front first, and a question of the
     // frame left the frame over the report, where without a window manager
-    // nothing brought the report back.
+    // nothing brought the report back. Otherwise the modal dialog the user is
+    // in, else the frame.
     wxWindow* report = wxWindow::FindWindowById(CDeviceTestReportDialog::ID_DIALOG);
     if (report && report->IsShown())
         return report;
-    return wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+    return DialogParent();
 }
 
 bool CDeviceDialogs::CanAsk() const
@@ -221,7 +223,7 @@ void CDeviceDialogs::BeginProgress(const wxString& title, const wxString& messag
         WriteDiagnosticLog(title + wxS(": ") + message + wxS("\n"));
         return;
     }
-    m_progress = std::make_unique<wxGenericProgressDialog>(title, message, std::max(range, 1), nullptr,
+    m_progress = std::make_unique<wxGenericProgressDialog>(title, message, std::max(range, 1), Parent(),
                                                            wxPD_APP_MODAL | wxPD_CAN_ABORT | wxPD_AUTO_HIDE);
 }
 

@@ -79,7 +79,7 @@ private:
         CDeviceDialogs& m_owner;
     };
 
-    // The window the dialogs belong to: the application's top window.
+    // The window the dialogs belong to: the modal dialog open, else the main frame.
     static wxWindow* Parent();
     bool CanAsk() const;
     // Runs a dialog on the GUI thread and gives its result, waiting for it

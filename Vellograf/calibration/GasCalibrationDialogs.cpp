@@ -1,4 +1,5 @@
 #include "calibration/GasCalibrationDialogs.h"
+#include "shared/DialogParent.h"
 
 #include "calibration/GasUnitsCalDialog.h"
 #include "shared/HtmlMsgDialog.h"
@@ -15,7 +16,8 @@ bool CGasCalibrationDialogs::RunCalibrationDialog(wxWindow* parent, CDisplayChan
 
 bool CGasCalibrationDialogs::AskRedoOutOfRange()
 {
-    return wxMessageBox(CVgfDocument::GetGasOutOfRangeQuestion(), _("Gas Calibration"), wxYES_NO | wxICON_WARNING)
+    return wxMessageBox(CVgfDocument::GetGasOutOfRangeQuestion(), _("Gas Calibration"), wxYES_NO | wxICON_WARNING,
+                        DialogParent())
            == wxYES;
 }
 

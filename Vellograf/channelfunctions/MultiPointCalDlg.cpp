@@ -221,6 +221,18 @@ void CMultiPointCalDlg::UpdateOrderControls()
     const bool polynomial = m_model_list->GetSelection() == multipoint_cal::MODEL_POLYNOMIAL;
     m_order_label->Show(polynomial);
     m_order_box->Show(polynomial);
+    // The order controls lengthen the fit row: the window grows to hold it
+    // (never shrinks), else the row's last controls were squeezed over each other.
+    if (wxSizer* sizer = GetSizer())
+    {
+        const wxSize least = sizer->ComputeFittingWindowSize(this);
+        SetMinSize(wxDefaultSize);
+        SetMinSize(least);
+        wxSize size = GetSize();
+        size.IncTo(least);
+        if (size != GetSize())
+            SetSize(size);
+    }
     Layout();
 }
 

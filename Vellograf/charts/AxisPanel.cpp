@@ -200,7 +200,8 @@ void CAxisPanel::ComputeTicks()
     m_labels.clear();
     m_label_count = 0;
 
-    const int space = m_mode == AXIS_HORIZONTAL ? ScaledPixels(HORIZONTAL_LABEL_SPACE) : m_text_height + 2;
+    const int space = m_mode == AXIS_HORIZONTAL ? ScaledPixels(HORIZONTAL_LABEL_SPACE)
+                                                : std::max(m_text_height + 2, m_least_label_lines * m_text_height);
     if (space <= 0)
         return;
     const int fit = (m_mode == AXIS_HORIZONTAL ? m_width : m_height) / space;

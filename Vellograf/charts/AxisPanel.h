@@ -19,6 +19,7 @@
 #include <wx/font.h>
 #include <wx/panel.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -78,6 +79,9 @@ public:
     // (at least 1); lays out and redraws. Unlocking lets SetAxis set it again.
     void LockMinorDivisions(int minorDivisions);
     void UnlockMinorDivisions() { m_minor_divisions_locked = false; }
+    // Vertical axes: at least this many text lines from one number to the next
+    // (0, the default: one line and two pixels, as close as the numbers fit).
+    void SetLeastLabelLines(int lines) { m_least_label_lines = std::max(0, lines); }
     bool AreMinorDivisionsLocked() const { return m_minor_divisions_locked; }
     // A new range with the same step, preferred range and kind; lays out and
     // redraws; posts nothing.
@@ -171,6 +175,7 @@ private:
     int m_mode = AXIS_HORIZONTAL;
     int m_minor_divisions = 2;
     bool m_minor_divisions_locked = false;
+    int m_least_label_lines = 0;
     int m_text_height = 15;
     std::vector<double> m_label_values;
     std::vector<wxString> m_labels;

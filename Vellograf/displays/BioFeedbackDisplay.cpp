@@ -1,4 +1,5 @@
 #include "displays/BioFeedbackDisplay.h"
+#include "shared/DialogParent.h"
 
 #include "analysis/CompChannelSettings.h"
 #include "channels/DisplayChannel.h"
@@ -128,7 +129,7 @@ CCompChannelSettings* CBioFeedbackDisplay::GetSettings()
     return m_settings;
 }
 
-void CBioFeedbackDisplay::SelectChannel()
+bool CBioFeedbackDisplay::SelectChannel()
 {
     std::map<int, wxString> titles;
     if (m_doc)
@@ -148,7 +149,7 @@ void CBioFeedbackDisplay::SelectChannel()
         m_channel = numbers.front();
     else if (numbers.size() > 1)
     {
-        wxSingleChoiceDialog choice(nullptr, _("Select the BioFeedback Channel"),
+        wxSingleChoiceDialog choice(DialogParent(this), _("Select the BioFeedback Channel"),
                                     _("BioFeedback") + wxT(" ") + _("Channel"), names);
         choice.SetSelection(0);
         m_channel = choice.ShowModal() == wxID_OK && choice.GetSelection() >= 0
@@ -158,15 +159,16 @@ void CBioFeedbackDisplay::SelectChannel()
     // With no score channel left an earlier choice stays linked, but the user is
     // told the truth: there is none to select.
     if (m_channel < 0 || numbers.empty())
-        wxMessageBox(_("No BioFeedback Score Channels Detected"), _("Message"), wxOK | wxCENTRE, nullptr);
+        wxMessageBox(_("No BioFeedback Score Channels Detected"), _("Message"), wxOK | wxCENTRE, DialogParent(this));
     else
         wxMessageBox(_("BioFeedback") + wxT(" ") + _("Channel") + wxT(": ") + titles[m_channel] + wxT(" ") +
                          _("selected"),
-                     _("Message"), wxOK | wxCENTRE, nullptr);
+                     _("Message"), wxOK | wxCENTRE, DialogParent(this));
     // A cancelled choice keeps what is shown.
     if (m_channel >= 0)
         LinkChannel(m_channel);
     Refresh();
+    return m_channel >= 0 && !numbers.empty();
 }
 
 void CBioFeedbackDisplay::UpdateValues(bool recording)

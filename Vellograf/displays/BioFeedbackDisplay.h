@@ -47,8 +47,9 @@ public:
                         const wxSize& size = wxDefaultSize, long style = 0);
 
     // Picks the score channel (asks when there are several), says which one was
-    // selected, links its channels and repaints.
-    void SelectChannel();
+    // selected, links its channels and repaints. True when a score channel is
+    // linked, false when there is none to show.
+    bool SelectChannel();
     // Reads the source value and the score (live while recording) and repaints.
     void UpdateValues(bool recording);
 

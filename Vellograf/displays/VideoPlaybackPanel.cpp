@@ -1,4 +1,5 @@
 #include "displays/VideoPlaybackPanel.h"
+#include "shared/DialogParent.h"
 
 #include "channels/DisplayState.h"
 #include "data/VideoCaptureData.h"
@@ -431,7 +432,7 @@ void CVideoPlaybackPanel::SetOffsetFromCursors()
     }
     wxMessageBox(_("To set the offset, place one cursor on the media cursor and the second cursor where the media "
                    "cursor should have been."),
-                 wxT("Message"), wxOK | wxCENTRE);
+                 wxT("Message"), wxOK | wxCENTRE, DialogParent(this));
 }
 
 void CVideoPlaybackPanel::OnExportClick(wxCommandEvent&)
@@ -451,8 +452,8 @@ void CVideoPlaybackPanel::OnExportClick(wxCommandEvent&)
     {
         wxRemoveFile(part);
         wxMessageBox(wxString::Format(_("The video could not be exported to %s."), target), _("Export Video"),
-                     wxOK | wxICON_ERROR | wxCENTRE);
+                     wxOK | wxICON_ERROR | wxCENTRE, DialogParent(this));
         return;
     }
-    wxMessageBox(_("Video exported."), wxT("Message"), wxOK | wxCENTRE);
+    wxMessageBox(_("Video exported."), wxT("Message"), wxOK | wxCENTRE, DialogParent(this));
 }

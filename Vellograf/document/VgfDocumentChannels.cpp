@@ -7,6 +7,7 @@
 // without a lock, so nothing here touches that block: changes are refused or go
 // to the settings of the next recording.
 #include "document/VgfDocument.h"
+#include "shared/DialogParent.h"
 
 #include "channels/ChannelUnitsSettings.h"
 #include "foundation/DiagnosticLog.h"
@@ -68,7 +69,7 @@ bool CVgfDocument::AskChannelQuestion(const wxString& text, const wxString& capt
 {
     if (m_channel_question)
         return m_channel_question(text, caption);
-    return wxMessageBox(text, caption, wxYES_NO | wxICON_QUESTION, nullptr) == wxYES;
+    return wxMessageBox(text, caption, wxYES_NO | wxICON_QUESTION, DialogParent()) == wxYES;
 }
 
 std::vector<CDisplayChannel*> CVgfDocument::CurrentViewChannels()

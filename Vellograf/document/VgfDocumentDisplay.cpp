@@ -1,6 +1,7 @@
 // The displayed time span: width, start, undo, presets, blocks shown as
 // sweeps, paging and the scroll bar.
 #include "document/VgfDocument.h"
+#include "shared/DialogParent.h"
 
 #include "channels/DisplayState.h"
 #include "foundation/DiagnosticLog.h"
@@ -330,7 +331,7 @@ int CVgfDocument::EditPresetDisplayTimes()
 bool CVgfDocument::SetupDisplayTimes(std::vector<double>& times)
 {
     WriteDiagnosticLog(wxT("CVgfDocument::SetupDisplayTimes entered\n"));
-    CDisplayTimeSetupDialog dialog(nullptr, 10207, _("Display Time") + wxT(" ") + _("Setup Dialog"),
+    CDisplayTimeSetupDialog dialog(DialogParent(), 10207, _("Display Time") + wxT(" ") + _("Setup Dialog"),
                                    wxDefaultPosition, wxSize(400, 300), wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
     dialog.SetDisplayTimes(times);
     if (dialog.ShowModal() != wxID_OK)

@@ -1,5 +1,6 @@
 // Hardware search and the start and stop of recordings through the document.
 #include "document/VgfDocument.h"
+#include "shared/DialogParent.h"
 
 #include "acquisition/AcquisitionModule.h"
 #include "acquisition/PlaybackDevice.h"
@@ -78,7 +79,7 @@ int CVgfDocument::FindHardware(wxArrayString& lines, int update, int /*unused*/)
     // recorders keep the order of the search instead of waiting on a dialog.
     if (count >= 2 && m_ui)
     {
-        CHardwareSelDlg dialog(nullptr, &names, 10000, _("Hardware Selection"), wxDefaultPosition, wxSize(400, 300),
+        CHardwareSelDlg dialog(DialogParent(), &names, 10000, _("Hardware Selection"), wxDefaultPosition, wxSize(400, 300),
                                wxCAPTION | wxSTAY_ON_TOP | wxCLOSE_BOX | wxSYSTEM_MENU | wxRESIZE_BORDER);
         if (dialog.ShowModal() == wxID_OK)
             m_data_module.SetupDevice(names);

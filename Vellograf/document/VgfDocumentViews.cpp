@@ -1,5 +1,6 @@
 // The views of the main recording window kept by the document.
 #include "document/VgfDocument.h"
+#include "shared/DialogParent.h"
 
 #include "foundation/DiagnosticLog.h"
 #include "foundation/ResultCodes.h"
@@ -91,7 +92,7 @@ int CVgfDocument::DeleteCurrentView()
     const bool yes = m_ask_delete_view
                          ? m_ask_delete_view()
                          : wxMessageBox(_("Are you sure you want to delete this View?"), _("Delete View"),
-                                        wxYES_NO | wxICON_QUESTION) == wxYES;
+                                        wxYES_NO | wxICON_QUESTION, DialogParent()) == wxYES;
     if (!yes)
         return vgf::RESULT_OK;
     m_main_window_view.erase(m_main_window_view.begin() + m_current_view);

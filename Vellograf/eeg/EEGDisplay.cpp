@@ -416,6 +416,8 @@ void CEEGDisplay::ApplyMontage()
         m_chart->SetMontage(nullptr, static_cast<float>(m_power_spin->GetValue()));
     if (montage)
     {
+        // A range never chosen fits the channels bound now.
+        montage->m_yaxis_range = DisplayedYAxisRange(*montage);
         m_chart->SetMontage(montage, static_cast<float>(m_power_spin->GetValue()));
         m_yrange_spin->SetValue(montage->m_yaxis_range);
         m_yaxis_panel->SetMontageChannels(montage->m_channels);

@@ -7,6 +7,7 @@
 #include "foundation/CFormat.h"
 #include "mainwin/MainWinChView.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -76,11 +77,20 @@ void CKymEEGHeadImpedanceView::Draw(wxGraphicsContext& gc)
     gc.SetFont(GetFont(), *wxBLACK);
     if (m_electrodes.empty())
         return;
-    const double cx = 0.5 * m_w;
-    const double cy = 0.45 * m_h;
-    const double rx = m_w * static_cast<double>(0.8f) * 0.5;
-    const double ry = m_h * static_cast<double>(0.7f) * 0.5;
-    gc.DrawBitmap(GetEEGHeadPicture(), 0, 0, m_w, m_h);
+    // The head keeps its own proportions, as large as the pane allows and
+    // centred in it: a pane docked wide and low (above the video pane)
+    // squashed a stretched head and its electrode sites.
+    const wxBitmap& picture = GetEEGHeadPicture();
+    const double pw = picture.IsOk() && picture.GetWidth() > 0 ? picture.GetWidth() : 1.0;
+    const double ph = picture.IsOk() && picture.GetHeight() > 0 ? picture.GetHeight() : 1.0;
+    const double scale = std::min(m_w / pw, m_h / ph);
+    const double w = pw * scale, h = ph * scale;
+    const double left = 0.5 * (m_w - w), top = 0.5 * (m_h - h);
+    const double cx = left + 0.5 * w;
+    const double cy = top + 0.45 * h;
+    const double rx = w * static_cast<double>(0.8f) * 0.5;
+    const double ry = h * static_cast<double>(0.7f) * 0.5;
+    gc.DrawBitmap(picture, left, top, w, h);
     gc.DrawText(wxT("Gnd"), cx, cy - 0.85 * ry);
     for (const CElectrode& electrode : m_electrodes)
     {

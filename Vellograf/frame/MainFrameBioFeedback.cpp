@@ -74,10 +74,14 @@ void CMainFrame::UpdateBioFeedback()
 void CMainFrame::OnBioFeedbackCalc(wxCommandEvent&)
 {
     WriteDiagnosticLog(wxT("CMainFrame::OnBioFeedbackCalc enter "));
-    ShowBioFeedback(true);
     if (!m_biofeedback)
         return;
-    m_biofeedback->SelectChannel();
+    // The pane opens with a score channel to show; without one the message
+    // says so and no empty pane stands beside it.
+    const bool linked = m_biofeedback->SelectChannel();
+    ShowBioFeedback(linked);
+    if (!linked)
+        return;
     UpdateBioFeedback();
     // The messages of the choice may have brought the frame to the front.
     if (wxWindow* floating = wxGetTopLevelParent(m_biofeedback); floating && floating != this)

@@ -3,6 +3,7 @@
 // The help pages show in the program's own help window; other documents and
 // web pages go to the programs the desktop associates with them.
 #include "frame/MainFrame.h"
+#include "shared/DialogParent.h"
 
 #include "acquisition/AcquisitionModule.h"
 #include "datamodule/DataModule.h"
@@ -212,7 +213,7 @@ void CMainFrame::ShowAboutBox(CAboutDlg& box)
 
 void CMainFrame::ShowPlainMessage(const wxString& text, const wxString& caption)
 {
-    wxMessageBox(text, caption, wxOK | wxCENTRE, nullptr);
+    wxMessageBox(text, caption, wxOK | wxCENTRE, DialogParent());
 }
 
 bool CMainFrame::ShowTipDialog(wxTipProvider* provider, bool show_at_startup)

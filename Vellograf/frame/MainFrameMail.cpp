@@ -2,6 +2,7 @@
 // report on request and the current data file. Each goes to the user's mail
 // program, where the user reads it and sends it, or not.
 #include "frame/MainFrame.h"
+#include "shared/DialogParent.h"
 
 #include "document/VgfDocument.h"
 #include "foundation/DiagnosticLog.h"
@@ -144,5 +145,5 @@ void CMainFrame::OnEmailDocument(wxCommandEvent&)
 
 int CMainFrame::AskYesNoCancel(const wxString& text, const wxString& caption)
 {
-    return wxMessageBox(text, caption, wxYES_NO | wxCANCEL | wxICON_QUESTION, nullptr);
+    return wxMessageBox(text, caption, wxYES_NO | wxCANCEL | wxICON_QUESTION, DialogParent());
 }

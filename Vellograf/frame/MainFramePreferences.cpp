@@ -6,6 +6,7 @@
 #include "datamodule/DataModule.h"
 #include "document/VgfDocument.h"
 #include "foundation/DiagnosticLog.h"
+#include "mainwin/MainWinChView.h"
 #include "mainwin/ProMainWindow.h"
 #include "prefs/PrefDialog.h"
 #include "videocapture/VideoCaptureRun.h"
@@ -113,6 +114,17 @@ void CMainFrame::OnStimPreferences(wxCommandEvent&)
     else if (!m_pro_main_window->ShowStimToolbar(true))
         ShowPlainMessage(_("No Stimulators have been enabled. Please setup the stimulators in the Preferences Dialog."),
                          wxT("Message"));
+    // The current view keeps the panel as the user left it: the view's panels
+    // are applied again whenever the views or the settings change (Preferences
+    // closed with OK), which must not take an open panel away.
+    if (m_doc && !m_doc->GetViews().empty())
+    {
+        uint32_t& panels = m_doc->GetCurrentView().m_shown_panels;
+        if (m_pro_main_window->IsStimToolbarShown())
+            panels |= CMainWinChView::PANEL_STIM_TOOLS;
+        else
+            panels &= ~CMainWinChView::PANEL_STIM_TOOLS;
+    }
     StoreLayoutFlags();
 }
 

@@ -451,6 +451,10 @@ void CMainFrame::OnPaneClose(wxAuiManagerEvent& event)
 {
     if (m_video_panel && event.GetPane() && event.GetPane()->window == m_video_panel)
         OnVideoPaneClosed();
+    // Closed by its button, the XY pane is closed for the view too: else the
+    // next change of settings (a channel function added) opens it again.
+    if (m_xy_panel && event.GetPane() && event.GetPane()->window == m_xy_panel && m_doc && !m_doc->GetViews().empty())
+        m_doc->GetCurrentView().m_shown_panels &= ~CMainWinChView::PANEL_XY;
     // The pane is still shown while its close event runs.
     CallAfter([this] { StoreLayoutFlags(); });
     event.Skip();

@@ -126,13 +126,13 @@ void CInputManagerFrame::OnModeSelected(wxCommandEvent&)
 bool CInputManagerFrame::AskName(const wxString& message, const wxString& caption, const wxString& initial,
                                  wxString& name)
 {
-    wxTextEntryDialog prompt(nullptr, message, caption, initial, wxTextEntryDialogStyle | wxCENTRE);
+    wxTextEntryDialog prompt(this, message, caption, initial, wxTextEntryDialogStyle | wxCENTRE);
     if (prompt.ShowModal() != wxID_OK)
         return false;
     const wxString typed = wxString(prompt.GetValue()).Trim(true).Trim(false);
     if (typed.empty())
     {
-        wxMessageBox(_("An input mode needs a name: nothing was changed."), caption, wxOK | wxICON_ERROR);
+        wxMessageBox(_("An input mode needs a name: nothing was changed."), caption, wxOK | wxICON_ERROR, this);
         return false;
     }
     name = typed;
@@ -157,7 +157,7 @@ void CInputManagerFrame::OnNewMode(wxCommandEvent&)
     if (!IsInList(m_current))
     {
         wxMessageBox(_("Choose the input mode the new one starts from: there is none to copy."),
-                     _("Create Input Mode"), wxOK | wxICON_ERROR);
+                     _("Create Input Mode"), wxOK | wxICON_ERROR, this);
         return;
     }
     // The copy is the stored mode, without unsaved changes of the controls.
@@ -178,7 +178,7 @@ void CInputManagerFrame::OnDeleteMode(wxCommandEvent&)
         return;
     const wxString question =
         wxString::Format(_("Are you sure you want to delete %s?"), m_modes[static_cast<size_t>(m_current)].m_name);
-    if (wxMessageBox(question, _("Delete Input Mode"), wxYES_NO | wxCANCEL | wxICON_QUESTION) != wxYES)
+    if (wxMessageBox(question, _("Delete Input Mode"), wxYES_NO | wxCANCEL | wxICON_QUESTION, this) != wxYES)
         return;
     m_modes.erase(m_modes.begin() + m_current);
     --m_current;

@@ -2,6 +2,7 @@
 // routing of value lines and pictures, the journal file and printing. The
 // table's commands are in JournalPanelTable.cpp.
 #include "journal/JournalPanel.h"
+#include "shared/DialogParent.h"
 #include "journal/FontToolBar.h"
 #include "journal/InsertTableDialog.h"
 #include "journal/MyRichTextCtrl.h"
@@ -52,7 +53,7 @@ public:
     long AskNumberOfColumns(int current) override
     {
         return wxGetNumberFromUser(_("Set the number of columns in the Table"), _("Number of Columns") + wxT(" ="),
-                                   _("Set Number of Columns Dialog"), current, 1, 1000, nullptr);
+                                   _("Set Number of Columns Dialog"), current, 1, 1000, DialogParent());
     }
 };
 

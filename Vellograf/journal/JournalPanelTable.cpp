@@ -1,6 +1,7 @@
 // The journal pane's table: the grid, value lines pasted as rows, the table
 // file, the clipboard, the two menus and their commands, and export.
 #include "journal/JournalPanel.h"
+#include "shared/DialogParent.h"
 #include "journal/MyRichTextCtrl.h"
 
 #include "data/ExportParameters.h"
@@ -300,7 +301,7 @@ void CJournalPanel::OnDeleteRow(wxCommandEvent&)
 
 bool CJournalPanel::AskYesNo(const wxString& message, const wxString& caption)
 {
-    wxMessageDialog dialog(nullptr, message, caption, wxYES_NO | wxICON_QUESTION);
+    wxMessageDialog dialog(DialogParent(this), message, caption, wxYES_NO | wxICON_QUESTION);
     return dialog.ShowModal() == wxID_YES;
 }
 

@@ -55,6 +55,13 @@ CMultiYAxisPanel::CMultiYAxisPanel(wxWindow* parent, wxWindowID id, const wxPoin
     SetBackgroundStyle(wxBG_STYLE_PAINT);
 }
 
+// A channel's turned texts are a line of text wide: a narrower column laid each
+// axis's numbers and title over the next one's.
+int CMultiYAxisPanel::ViewColumn() const
+{
+    return std::max(MULTI_AXIS_VIEW_COLUMN, GetTextExtent(wxT("Ag")).y + 2);
+}
+
 CDisplayChannel* CMultiYAxisPanel::SetView(CMainWinChView* view)
 {
     m_display_channels.clear();
@@ -66,7 +73,7 @@ CDisplayChannel* CMultiYAxisPanel::SetView(CMainWinChView* view)
             if (entry.m_display_channel)
                 m_last_channel = entry.m_display_channel;
         }
-    const int least = std::max(m_width, MULTI_AXIS_VIEW_COLUMN * static_cast<int>(m_display_channels.size()) + 5);
+    const int least = std::max(m_width, ViewColumn() * static_cast<int>(m_display_channels.size()) + 5);
     SetMinSize(wxSize(least, -1));
     if (wxSizer* sizer = GetContainingSizer())
         sizer->Layout();
@@ -123,7 +130,7 @@ std::vector<CMultiYAxisPanel::SAxisLabel> CMultiYAxisPanel::LayOutLabels(wxDC& d
                 labels.push_back(
                     MultiAxisTurned(dc, wxString::Format(m_format, channel->GetYMin()), colour, x, H));
             }
-            x += MULTI_AXIS_VIEW_COLUMN;
+            x += ViewColumn();
         }
         return labels;
     }

@@ -69,6 +69,8 @@ public:
     int GetPreferredWidth() const { return m_width; }
 
 private:
+    // The width of one channel's axis in a view's panel.
+    int ViewColumn() const;
     void Draw(wxDC& dc, const wxSize& client);
     void OnPaint(wxPaintEvent& event);
 

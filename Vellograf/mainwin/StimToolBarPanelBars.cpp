@@ -68,11 +68,25 @@ unsigned DigitsFor(double step, double lo)
     return static_cast<unsigned>(std::clamp(digits, 1, 6));
 }
 
+// Decimals the value itself needs (a float time read in ms carries noise in
+// its last bits): a field whose lowest bound is 0 showed an inter-train time
+// of 0.040 ms as "0.0".
+unsigned DigitsOfValue(double value)
+{
+    for (int digits = 1; digits < 6; ++digits)
+    {
+        const double scaled = std::abs(value) * std::pow(10.0, digits);
+        if (std::abs(scaled - std::round(scaled)) < 1e-3)
+            return static_cast<unsigned>(digits);
+    }
+    return 6;
+}
+
 void SetRealField(wxSpinCtrlDouble* field, double lo, double hi, double step, double value)
 {
     field->SetRange(lo, std::max(lo, hi));
     field->SetIncrement(step);
-    field->SetDigits(DigitsFor(step, lo));
+    field->SetDigits(std::max(DigitsFor(step, lo), DigitsOfValue(value)));
     field->SetValue(value);
 }
 } // namespace

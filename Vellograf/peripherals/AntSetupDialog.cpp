@@ -1,4 +1,5 @@
 #include "peripherals/AntSetupDialog.h"
+#include "shared/DialogParent.h"
 
 #include "datamodule/DataModule.h"
 #include "devices/ant/AntPlusNetworkKey.h"
@@ -202,7 +203,7 @@ public:
 
     bool EditDevice(const wxString& label, int& port, bool& enabled) override
     {
-        CAntPlusDeviceSetupDialog dialog(nullptr, CAntPlusDeviceSetupDialog::ID_DIALOG,
+        CAntPlusDeviceSetupDialog dialog(DialogParent(), CAntPlusDeviceSetupDialog::ID_DIALOG,
                                          CAntPlusDeviceSetupDialog::DefaultTitle(), wxDefaultPosition,
                                          wxSize(400, 300), CAntPlusDeviceSetupDialog::DEFAULT_STYLE);
         dialog.SetSettings(label, port, enabled);
@@ -221,7 +222,7 @@ public:
         {
             wxMessageBox(_("The ANT+ network key could not be stored in the working folder:") + wxS("\n") +
                              WorkingFolder(),
-                         CAntPlusDeviceSetupDialog::DefaultTitle(), wxOK | wxICON_ERROR);
+                         CAntPlusDeviceSetupDialog::DefaultTitle(), wxOK | wxICON_ERROR, DialogParent());
             enabled = enabled && hadKey;
         }
         return true;

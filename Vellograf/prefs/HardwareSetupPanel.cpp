@@ -1,4 +1,5 @@
 #include "prefs/HardwareSetupPanel.h"
+#include "shared/DialogParent.h"
 
 #include "prefs/PrefControls.h"
 
@@ -263,7 +264,7 @@ void CHardwareSetupPanel::OnUpdateFirmware(wxCommandEvent&)
     if (!m_doc)
         return;
     // Only Yes starts it: No, Escape and the close box leave the firmware alone.
-    wxMessageDialog question(nullptr, _("Would you like to Update the Firmware?\n"), _("Update Firmware"),
+    wxMessageDialog question(DialogParent(this), _("Would you like to Update the Firmware?\n"), _("Update Firmware"),
                              wxYES_NO | wxICON_QUESTION);
     if (question.ShowModal() != wxID_YES)
         return;

@@ -1,4 +1,5 @@
 #include "prefs/PrefDialog.h"
+#include "shared/DialogParent.h"
 
 #include "charts/KymBaseChart.h"
 #include "datamodule/DataModule.h"
@@ -65,7 +66,7 @@ void LogSection(const wxString& method, const char* section)
 
 void ShowPlain(const wxString& text, const wxString& caption, long icon = 0)
 {
-    wxMessageBox(text, caption, wxOK | wxCENTRE | icon);
+    wxMessageBox(text, caption, wxOK | wxCENTRE | icon, DialogParent());
 }
 }   // namespace
 

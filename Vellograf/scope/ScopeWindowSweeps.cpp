@@ -451,7 +451,7 @@ void CScopeWindow::OnEditTitle(wxCommandEvent&)
         m_doc->GetDataModule().EditSweepTitle(p);
     else if (p < GroupCount())
     {
-        wxTextEntryDialog dialog(nullptr, _("Please enter the new title"), _("Edit Title"),
+        wxTextEntryDialog dialog(this, _("Please enter the new title"), _("Edit Title"),
                                  m_groups[static_cast<size_t>(p)].GetGroupName(), wxOK | wxCANCEL | wxCENTRE);
         if (dialog.ShowModal() == wxID_OK)
         {

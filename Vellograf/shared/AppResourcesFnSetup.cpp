@@ -1,5 +1,6 @@
 // The channel-function set-up dispatcher and the Add Function menu.
 #include "shared/AppResources.h"
+#include "shared/DialogParent.h"
 
 #include "acquisition/AcquisitionSettings.h"
 #include "analysis/CompChannelSettings.h"
@@ -26,7 +27,7 @@ void TimeShiftPrompt(CCompChannelSettings& definition, const wxString& caption)
     const double ms = std::trunc(definition.m_parameters[0] * 1000.0);
     const long initial = std::isfinite(ms) ? static_cast<long>(std::clamp(ms, -100000.0, 100000.0)) : 0;
     wxNumberEntryDialog dialog(
-        nullptr, _("The Channel Data can be time shifted to the right ( positive) or the left (negative)"),
+        DialogParent(), _("The Channel Data can be time shifted to the right ( positive) or the left (negative)"),
         _("Time in msec") + wxS(": "), caption, initial, -100000, 100000);
     if (dialog.ShowModal() != wxID_OK)
         return;
@@ -86,7 +87,7 @@ void AppResources::OnFnSetup(CAcquisitionSettings* settings, int channel, wxWind
     {
         // The sensor linearisation just ends; the others say why.
         if (definition.m_functionType != 21)
-            wxMessageBox(_("Raw Data Channel is not available."), wxS("Message"), wxOK | wxCENTRE);
+            wxMessageBox(_("Raw Data Channel is not available."), wxS("Message"), wxOK | wxCENTRE, DialogParent());
         return;
     }
     if (row->needs_document && !document)

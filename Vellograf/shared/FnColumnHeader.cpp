@@ -89,6 +89,7 @@ bool StoreColumnWidth(const kymGrid& sheet, std::vector<FnColumnInfo>& columns, 
     if (col < 0 || static_cast<size_t>(col) >= columns.size())
         return false;
     columns[static_cast<size_t>(col)].col_width = sheet.GetColSize(col);
+    columns[static_cast<size_t>(col)].fit_to_values = false;
     return true;
 }
 } // namespace fn_header

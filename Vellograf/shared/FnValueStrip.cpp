@@ -1,5 +1,6 @@
 #include "shared/FnValueStrip.h"
 
+#include <wx/dcclient.h>
 #include <wx/dc.h>
 #include <wx/graphics.h>
 #include <wx/settings.h>
@@ -70,6 +71,17 @@ void CFnValueStrip::SetValues(const wxArrayString& values, int first)
 wxString CFnValueStrip::GetCellText(int col) const
 {
     return col >= 0 && col < GetNumberCols() ? GetColLabelValue(col) : wxString();
+}
+
+int CFnValueStrip::GetNeededWidth(int col) const
+{
+    const wxString text = GetCellText(col);
+    if (text.empty())
+        return 0;
+    wxClientDC dc(const_cast<CFnValueStrip*>(this));
+    dc.SetFont(GetLabelFont());
+    // The cell's edges and the two pixels DrawCell keeps inside them, each side.
+    return dc.GetTextExtent(text).x + 8;
 }
 
 void CFnValueStrip::DrawInto(wxDC& dc, const wxPoint& at) const

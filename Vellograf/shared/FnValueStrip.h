@@ -36,6 +36,8 @@ public:
     // painted again.
     void SetValues(const wxArrayString& values, int first);
     wxString GetCellText(int col) const;
+    // The width cell `col` needs to show its text whole (0 for an empty cell).
+    int GetNeededWidth(int col) const;
     // The shown cells as they look, drawn from `at` on (a picture of the owner).
     void DrawInto(wxDC& dc, const wxPoint& at) const;
     int GetStripHeight() const { return m_height; }

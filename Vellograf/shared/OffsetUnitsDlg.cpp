@@ -1,4 +1,5 @@
 #include "shared/OffsetUnitsDlg.h"
+#include "shared/DialogParent.h"
 
 #include "channelfunctions/SetupDialogBase.h"
 #include "shared/AppResources.h"
@@ -113,7 +114,7 @@ void COffsetUnitsDlg::OnScopeChanged(wxCommandEvent&)
 
 bool COffsetUnitsDlg::Ask(double mean, double& value, bool& nextBlock, int& scope)
 {
-    COffsetUnitsDlg dialog(nullptr, ID_DIALOG, _("Apply Offset to Data"), wxDefaultPosition, wxSize(400, 300),
+    COffsetUnitsDlg dialog(DialogParent(), ID_DIALOG, _("Apply Offset to Data"), wxDefaultPosition, wxSize(400, 300),
                            wxCAPTION | wxRESIZE_BORDER | wxSYSTEM_MENU | wxCLOSE_BOX);
     dialog.SetSettings(mean);
     if (dialog.ShowModal() != wxID_OK)

@@ -235,7 +235,7 @@ void CScriptingSetupDialog::OnDelete(wxCommandEvent&)
         return;
     const wxString question =
         wxString::Format(_("Are you sure you want to delete %s?"), m_scripts[static_cast<size_t>(selected)].m_menuText);
-    if (wxMessageBox(question, _("Delete Script"), wxYES_NO | wxCANCEL | wxICON_QUESTION, nullptr) != wxYES)
+    if (wxMessageBox(question, _("Delete Script"), wxYES_NO | wxCANCEL | wxICON_QUESTION, this) != wxYES)
         return;
     m_scripts.erase(m_scripts.begin() + selected);
     RefreshScriptList();

@@ -45,6 +45,7 @@ FnColumnInfo CDataModule::FunctionColumn(int fn_id, bool analysis)
     column.fn_group = -1;
     column.fn_index = 0;
     column.col_width = FnColumnInfo::DEFAULT_WIDTH;
+    column.fit_to_values = true;
     const Lists::EList list = analysis ? Lists::EList::Parameters : Lists::EList::Spectrum;
     int32_t group = 0, index = 0;
     if (!Lists::FromCommand(list, fn_id, group, index))

@@ -13,6 +13,14 @@ struct FnColumnInfo
     int32_t fn_index = 0;
     int32_t col_width = DEFAULT_WIDTH;
     wxString col_label;
+    // A column the user added this run and has not sized (not kept in files):
+    // it grows to show its values whole. Stored and dragged widths stay.
+    bool fit_to_values = false;
 
-    bool operator==(const FnColumnInfo&) const = default;
+    // The column as stored: the run's own flag is not compared.
+    bool operator==(const FnColumnInfo& other) const
+    {
+        return fn_group == other.fn_group && fn_index == other.fn_index && col_width == other.col_width &&
+               col_label == other.col_label;
+    }
 };

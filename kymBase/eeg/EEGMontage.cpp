@@ -8,6 +8,9 @@
 
 #include <wx/stream.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 const wxString PARAMETERS_KEY = wxS("EEG_MONTAGE_DATA_PARAMETERS");
@@ -16,6 +19,21 @@ const wxString CHANNELS_END_KEY = wxS("EEG_MONTAGE_CHANNEL_DATA_END");
 const wxString SETTINGS_END_KEY = wxS("END_ACQUISITION_EEG_SETTINGS");
 
 } // namespace
+
+double DisplayedYAxisRange(const CEEGMontage& montage)
+{
+    if (montage.m_yaxis_range != CEEGMontage::DEFAULT_RANGE)
+        return montage.m_yaxis_range;
+    double widest = 0.0;
+    for (const CMontageChannelData& trace : montage.m_channels)
+        if (trace.m_active_channel)
+        {
+            const double span = trace.m_active_channel->GetYMax() - trace.m_active_channel->GetYMin();
+            if (std::isfinite(span))
+                widest = std::max(widest, std::abs(span));
+        }
+    return widest > 0.0 ? widest : montage.m_yaxis_range;
+}
 
 void CEEGMontage::SetDefaults()
 {

@@ -48,6 +48,14 @@ public:
 
 using CEEGMontageList = std::vector<CEEGMontage>;
 
+// The range the display draws a montage in: the montage's own, except that the
+// default range (0.5, in the channels' units) is taken as "not chosen" and
+// becomes the widest display range (top less bottom) of the bound active
+// channels, so that a trace fills its row as it fills its own chart. The
+// EEG recorder's millivolt inputs span hundreds of units: at 0.5 each trace
+// crossed dozens of rows and was drawn as vertical strokes.
+double DisplayedYAxisRange(const CEEGMontage& montage);
+
 // The next line of a text, without its line end; false when the text is
 // exhausted (nothing was read).
 using CEEGLineSource = std::function<bool(wxString& line)>;

@@ -1,5 +1,6 @@
 // The macro runner: the step loop and what each kind of step does.
 #include "macros/MacroRunner.h"
+#include "foundation/HtmlEscape.h"
 
 #include "data/Event.h"
 #include "macros/MacroNumbers.h"
@@ -684,9 +685,12 @@ void CMacroRunner::RunParameter(CMacroObject& step)
 void CMacroRunner::RunMessage(const CMacroObject& step)
 {
     wxString message = step.m_stringParams[0];
-    if (step.m_intParams[0] == 0)
-        message.Replace(wxT("\n"), wxT("<br>"));
-    if (!message.Contains(wxT("<html>")))
+    // Plain text is shown as typed: "<ok>" or "a & b" are words, not markup,
+    // and such a text is always wrapped as a page of its own.
+    const bool plain = step.m_intParams[0] == 0;
+    if (plain)
+        message = EscapeHtml(message);
+    if (plain || !message.Contains(wxT("<html>")))
         message = wxT("<html><head><title></title></head><body>") + message + wxT("</body></html>");
     m_host.ShowMacroMessage(message);
     m_messageWait = step.m_intParams[1] != 0;

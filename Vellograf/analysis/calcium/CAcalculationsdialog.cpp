@@ -72,6 +72,8 @@ void CCAcalculationsdialog::InitCA()
     m_units = CalciumUnits();
     m_help_page = &CalciumHelpPage();
     m_analysis_name = _("CA Data");
+    // The window's title names the analysis before the document.
+    m_title_prefix = _("Calcium Transients") + wxS(" ") + _("Calculations");
     m_time_format = 0;
     m_autoscale_x = true;
     m_autoscale_y = true;

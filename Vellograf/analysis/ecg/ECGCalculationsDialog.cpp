@@ -72,6 +72,10 @@ bool CECGcalculationsdialog::Create(wxWindow* parent, wxWindowID id, const wxStr
     for (CAxisPanel* axis : {m_x_axis_panel, m_y_axis_panel})
         if (axis)
             axis->EnableScaleMenu(true);
+    // Millivolt waves over a tall graph: a number on every line of text (each
+    // 0.05 of a volt) could not be read; three lines apart they can.
+    if (m_y_axis_panel)
+        m_y_axis_panel->SetLeastLabelLines(3);
     if (m_settings_splitter)
         m_settings_splitter->SetSashPosition(m_settings_splitter->GetSize().GetWidth() / 2);
     return true;

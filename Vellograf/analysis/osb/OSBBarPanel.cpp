@@ -56,8 +56,7 @@ bool COSBBarPanel::ShowSetupDialog(bool updateOnly)
 
 void COSBBarPanel::UpdateFnGrid()
 {
-    RebuildFromRecord(KIND, ResultNames(), static_cast<int>(ResultNames().size()), wxS("COSBBarPanel"),
-                      wxS("0.0"));
+    RebuildFromRecord(KIND, ResultNames(), static_cast<int>(ResultNames().size()), wxS("COSBBarPanel"));
 }
 
 void COSBBarPanel::UpdateResults()

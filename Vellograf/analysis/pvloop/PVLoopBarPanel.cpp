@@ -77,8 +77,7 @@ bool CPVLoopBarPanel::ShowSetupDialog(bool updateOnly)
 
 void CPVLoopBarPanel::UpdateFnGrid()
 {
-    RebuildFromRecord(KIND, ResultNames(), static_cast<int>(ResultNames().size()), wxS("CPVLoopBarPanel"),
-                      wxS("0.0"));
+    RebuildFromRecord(KIND, ResultNames(), static_cast<int>(ResultNames().size()), wxS("CPVLoopBarPanel"));
 }
 
 void CPVLoopBarPanel::UpdateResults()

@@ -296,7 +296,7 @@ void CSpikeCalculationsDialog::OnRowSelected(wxCommandEvent&)
         m_graph_update_requested = true;
     }
     else
-        wxMessageBox(_("No Spikes detected in this Group"), _("Message"), wxOK | wxCENTRE);
+        wxMessageBox(_("No Spikes detected in this Group"), _("Message"), wxOK | wxCENTRE, this);
 }
 
 void CSpikeCalculationsDialog::FillMemberList()

@@ -10,6 +10,9 @@
 
 #include "analysis/ResultsSheet.h"
 #include "analysis/ecg/ECGCalculationsDialog.h"
+#include "charts/AxisPanel.h"
+
+#include <wx/dcclient.h>
 #include "channels/DisplayState.h"
 #include "charts/ChartEvents.h"
 #include "charts/XYDataChart.h"
@@ -383,3 +386,33 @@ TEST_F(ECGCalculationsDialogTest, FindsTheBeatsOfARealEcgAtEveryRate)
 }
 
 }  // namespace ECGCalculationsDialogTestFile
+
+namespace ECGCalculationsDialogTestFile
+{
+// The average graph's value axis, as tall as the maximised window makes it:
+// its numbers stand at least three lines of text apart, each one readable, not
+// one on every line; they still stand on multiples of their spacing.
+TEST_F(ECGCalculationsDialogTest, TheAverageGraphsNumbersStandThreeLinesApart)
+{
+    ASSERT_NO_FATAL_FAILURE(AddEcgBlock());
+    CECGcalculationsdialog* dialog = OpenAndCalculate();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_FALSE(dialog->m_average_curve.empty());
+    CAxisPanel* axis = dialog->m_y_axis_panel;
+    ASSERT_NE(axis, nullptr);
+    Idle([&] { return axis->GetSize().y > 200; });
+    axis->UpdateAxis();
+    wxClientDC dc(axis);
+    dc.SetFont(axis->GetAxisFont());
+    const int line = dc.GetTextExtent(wxS("0.05")).y;
+    const int height = axis->GetSize().y;
+    const std::vector<double>& positions = axis->GetLabelPositions();
+    ASSERT_GE(positions.size(), 3u) << "the axis keeps numbers to read";
+    for (size_t i = 1; i < positions.size(); ++i)
+        EXPECT_GE((positions[i] - positions[i - 1]) * height, 3.0 * line - 1.0) << i;
+    const std::vector<double>& values = axis->GetLabelValues();
+    const double spacing = values[1] - values[0];
+    for (double v : values)
+        EXPECT_NEAR(v / spacing, std::round(v / spacing), 1e-6) << v;
+}
+} // namespace ECGCalculationsDialogTestFile

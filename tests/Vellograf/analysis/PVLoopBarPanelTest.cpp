@@ -336,7 +336,8 @@ protected:
         ResultBarTest::TearDown();
         m_usb.reset();
     }
-    bool WaitUntil(const std::function<bool()>& ready) { return WaitWhileRecording(m_usb.get(), ready); }
+    // Steps of 20 ms: the bar needs seconds of beats, and each step redraws the window.
+    bool WaitUntil(const std::function<bool()>& ready) { return WaitWhileRecording(m_usb.get(), ready, 20000); }
     std::unique_ptr<CScopedSimulatedUsb> m_usb;
 };
 
@@ -402,6 +403,52 @@ TEST_F(ResultBarRecordingTest, TheBarFillsWithLiveRowsAndExportsEachOnce)
         ASSERT_TRUE(journal[i].BeforeFirst('\t').ToCDouble(&n)) << journal[i];
         EXPECT_GT(n, previous);
         previous = n;
+    }
+}
+} // namespace PVLoopBarPanelTestFile
+
+namespace PVLoopBarPanelTestFile
+{
+// What the PV-loop and OSB bars' cells show, in the data precision (3): nothing
+// before the first result (no "0.0" that reads as one), each result in the one
+// format, and after a rebuild of the bar (the setup's OK) the same results in
+// the same format, not a placeholder of another look.
+TEST_F(ResultBarTest, TheBarsCellsKeepOneFormatThroughARebuild)
+{
+    Module().GetDisplaySettings().m_data_precision = 3;
+    CPVLoopBarPanel* pv = ShowBar({0, 2});
+    ASSERT_NE(pv, nullptr);
+    CKymOnlineCalcData* osbRecord = Module().GetOnlineCalcData(12);
+    osbRecord->m_selectedResults = {0, 2};
+    Command(CMD_OSB_BAR);
+    auto* osb = dynamic_cast<COSBBarPanel*>(m_frame->GetProMainWindow()->GetOSBBar());
+    ASSERT_TRUE(osb && osb->IsShown());
+    for (COnlineResultBar* bar : std::initializer_list<COnlineResultBar*>{pv, osb})
+    {
+        SCOPED_TRACE(bar == pv ? "PV loop" : "OSB");
+        EXPECT_EQ(bar->m_sheet->GetCellText(0, 0), wxString());
+        EXPECT_EQ(bar->m_sheet->GetCellText(0, 1), wxString());
+    }
+    m_record->m_switched_on = 1;
+    Publish({4, 0, 71.25});
+    osbRecord->m_switched_on = 1;
+    osbRecord->m_results = {1, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    osbRecord->PublishResults();
+    for (COnlineResultBar* bar : std::initializer_list<COnlineResultBar*>{pv, osb})
+    {
+        SCOPED_TRACE(bar == pv ? "PV loop" : "OSB");
+        Refresh(*bar);
+        const wxString first = bar == pv ? wxS("4.000") : wxS("1.000");
+        const wxString third = bar == pv ? wxS("71.250") : wxS("0.000");
+        EXPECT_EQ(bar->m_sheet->GetCellText(0, 0), first);
+        EXPECT_EQ(bar->m_sheet->GetCellText(0, 1), third);
+        // Rebuilt as after the setup's OK: the same texts.
+        if (bar == pv)
+            pv->ShowSetupDialog(true);
+        else
+            osb->ShowSetupDialog(true);
+        EXPECT_EQ(bar->m_sheet->GetCellText(0, 0), first);
+        EXPECT_EQ(bar->m_sheet->GetCellText(0, 1), third);
     }
 }
 } // namespace PVLoopBarPanelTestFile

@@ -23,6 +23,9 @@
 #include "frame/FrameIds.h"
 #include "frame/MainFrame.h"
 #include "mainwin/ChannelTitleStrip.h"
+#include "shared/FnValueStrip.h"
+
+#include <wx/dcclient.h>
 #include "mainwin/MainChartPanel.h"
 #include "mainwin/MainWinChView.h"
 #include "mainwin/ProMainWindow.h"
@@ -355,8 +358,11 @@ TEST_F(ChartAnalysisWindowTest, ColumnsThatDoNotFitScrollOutOfTheGridAndOfEveryC
         kymGrid* cells = window->GetChartPanel()->GetTitleStrip(slot)->GetValueGrid();
         for (int i = 0; i < n; ++i)
         {
-            EXPECT_EQ(grid->GetColSize(i), i < 3 ? 0 : 70) << i;
-            EXPECT_EQ(cells->GetColSize(i), i < 3 ? 0 : 70) << "slot " << slot << " column " << i;
+            // Added at 70, a time column grows to show its time whole.
+            const int stored = m_doc->GetFnColumns()[static_cast<size_t>(i)].col_width;
+            EXPECT_GE(stored, 70) << i;
+            EXPECT_EQ(grid->GetColSize(i), i < 3 ? 0 : stored) << i;
+            EXPECT_EQ(cells->GetColSize(i), i < 3 ? 0 : stored) << "slot " << slot << " column " << i;
         }
     }
     // The column indices do not shift: column 4 still holds V2-V1 (columns hold the
@@ -982,4 +988,44 @@ TEST_F(ChartAnalysisWindowTest, TheTimeBarShowsWhereTheDisplayIsWhenTheWindowFir
     EXPECT_TRUE(where(shown)) << "the thumb covers pixels " << left << " to " << right << " of " << shown.GetWidth();
 }
 
+} // namespace AnalysisWindowTestFile
+
+namespace AnalysisWindowTestFile
+{
+// A Time1 column added at its default width shows its time whole ("9.820 sec"
+// was cut to "820 se"): the column grows to the text in the grid and in every
+// chart's cells alike; a column the user dragged narrower keeps its width.
+TEST_F(ChartAnalysisWindowTest, ATimeColumnGrowsToShowItsValuesWholeUnlessTheUserSizedIt)
+{
+    constexpr int FN_TIME1 = FN_VALUE1 + 2;
+    CAnalysisWindow* window = Open();
+    ASSERT_NE(window, nullptr);
+    // The cursors placed first: the column shows its time as it is added.
+    DisplayState().SetCursorIndices(982, 990, false);
+    ChooseFunction(window, 0, FN_TIME1);
+    Idle();
+    kymGrid* grid = window->GetFnGrid();
+    for (int slot = 0; slot < 2; ++slot)
+    {
+        SCOPED_TRACE(slot);
+        CFnValueStrip* cells = window->GetChartPanel()->GetTitleStrip(slot)->GetValueGrid();
+        const wxString text = cells->GetCellText(0);
+        EXPECT_EQ(text, wxT("9.820 sec"));
+        wxClientDC dc(cells);
+        dc.SetFont(cells->GetLabelFont());
+        // The text, the cell's edges and the room inside them.
+        EXPECT_GE(cells->GetColSize(0), dc.GetTextExtent(text).x + 6) << "the time is cut";
+        EXPECT_EQ(cells->GetColSize(0), grid->GetColSize(0)) << "the cells line up with the names";
+    }
+    EXPECT_EQ(m_doc->GetFnColumns()[0].col_width, grid->GetColSize(0));
+
+    // Dragged to 40 pixels by the user: it stays so, whatever it shows.
+    grid->SetColSize(0, 40);
+    wxGridSizeEvent sized(grid->GetId(), wxEVT_GRID_COL_SIZE, grid, 0);
+    grid->ProcessWindowEvent(sized);
+    SetCursors(window, 981, 990);
+    Idle();
+    EXPECT_EQ(m_doc->GetFnColumns()[0].col_width, 40);
+    EXPECT_EQ(window->GetChartPanel()->GetTitleStrip(0)->GetValueGrid()->GetColSize(0), 40);
+}
 } // namespace AnalysisWindowTestFile

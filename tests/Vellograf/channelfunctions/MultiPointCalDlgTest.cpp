@@ -369,3 +369,53 @@ TEST(MultiPointCalDlg, DispatcherNeedsTheRawChannel)
     EXPECT_EQ(answers.messages[0], wxS("Raw Data Channel is not available."));
 }
 } // namespace MultiPointCalDlgTestFile
+
+namespace MultiPointCalDlgTestFile
+{
+// The fit row as the user sees it, for each model chosen in turn: "to data"
+// stands in the row of the model list, beside it, never above it, whether the
+// order controls are shown (polynomial) or not.
+TEST(MultiPointCalDlg, TheFitRowsLabelStaysInItsRowForEveryModel)
+{
+    auto dialog = Open(Definition(0, {1, 2, 3, 10, 20, 30}));
+    dialog->Show();
+    wxStaticText* toData = nullptr;
+    for (wxWindow* child : dialog->GetChildren())
+        if (auto* text = dynamic_cast<wxStaticText*>(child); text && text->GetLabel() == wxS("to data"))
+            toData = text;
+    ASSERT_NE(toData, nullptr);
+    wxComboBox* models = dialog->GetModelList();
+    for (int model : {1, 0, 1, 5, 2, 1, 3})
+    {
+        SCOPED_TRACE(model);
+        models->SetSelection(model);
+        wxCommandEvent chosen(wxEVT_COMBOBOX, models->GetId());
+        chosen.SetEventObject(models);
+        chosen.SetInt(model);
+        models->GetEventHandler()->ProcessEvent(chosen);
+        for (int i = 0; i < 20; ++i)
+            wxTheApp->Yield(true);
+        const wxRect row = models->GetScreenRect();
+        const wxRect label = toData->GetScreenRect();
+        EXPECT_TRUE(toData->IsShownOnScreen());
+        const int middle = label.y + label.height / 2;
+        EXPECT_GE(middle, row.y) << "above the row";
+        EXPECT_LE(middle, row.GetBottom()) << "below the row";
+        EXPECT_GT(label.x, models->GetScreenRect().GetRight()) << "beside the list";
+        if (dialog->GetOrderBox()->IsShown())
+            EXPECT_GT(label.x, dialog->GetOrderBox()->GetScreenRect().GetRight()) << "after the order";
+        // Every control of the row gets the room its text needs, inside the window:
+        // squeezed, "of order" and "to data" were drawn over each other.
+        const wxRect inside = dialog->GetClientRect();
+        for (wxWindow* control : dialog->GetChildren())
+        {
+            if (!control->IsShown() || control->GetScreenRect().GetBottom() < row.y ||
+                control->GetScreenRect().y > row.GetBottom() || control->IsTopLevel())
+                continue;
+            const wxRect at = control->GetRect();
+            EXPECT_GE(at.width, control->GetBestSize().x) << control->GetClassInfo()->GetClassName();
+            EXPECT_LE(at.GetRight(), inside.GetRight()) << control->GetClassInfo()->GetClassName();
+        }
+    }
+}
+} // namespace MultiPointCalDlgTestFile

@@ -4,6 +4,7 @@
 // copies and exports checked in the files and the journal table the user gets.
 #include "../frame/DialogAnswers.h"
 #include "../mainwin/FrameDocumentFixture.h"
+#include "support/ScreenShot.h"
 
 #include "channels/ChannelUnitsSettings.h"
 #include "channels/DisplayChannel.h"
@@ -800,8 +801,9 @@ TEST_F(EEGDisplayTest, ApplyTakesTheRangeAndComputesThePowerViews)
     const int index = MontageNamed(panel, wxT("LB-18.1"));
     SelectMontage(panel, index);
     const CEEGMontage& montage = panel->GetMontages()[static_cast<size_t>(index)];
+    const double shown = montage.m_yaxis_range;
     panel->GetYRangeSpin()->SetValue(150.0);
-    EXPECT_DOUBLE_EQ(montage.m_yaxis_range, 0.5);
+    EXPECT_DOUBLE_EQ(montage.m_yaxis_range, shown);
     ClickButton(panel, CEEGDisplay::ID_APPLY_RANGE);
     EXPECT_DOUBLE_EQ(montage.m_yaxis_range, 150.0);
     // The data view computes no band powers.
@@ -956,4 +958,66 @@ TEST_F(EEGDisplayTest, TheChosenMontageItsRangeAndBaselinesOutlastARefill)
     EXPECT_EQ(panel->GetTable()->GetRowLabelValue(0), wxT("F7-Cz"));
 }
 
+} // namespace EEGDisplayTestFile
+
+namespace EEGDisplayTestFile
+{
+// A montage whose range was never chosen (the built-in default) is drawn in
+// the range its recorder's channels are shown in, so that each trace of the
+// EEG recorder's millivolt inputs stays a trace in its own row; a range the
+// user applied is kept as applied.
+TEST_F(EEGDisplayTest, ADefaultRangeShowsTheEEGRecordersInputsAsTracesInTheirRows)
+{
+    ASSERT_NO_FATAL_FAILURE(RecordEEGSeconds(2));
+    CEEGDisplay* panel = OpenEEGView();
+    const int index = SelectTwoTraceMontage(panel);
+    const CEEGMontage& montage = panel->GetMontages()[static_cast<size_t>(index)];
+    ASSERT_NE(montage.m_channels[0].m_active_channel, nullptr);
+    ASSERT_NE(montage.m_channels[1].m_active_channel, nullptr);
+    CDisplayChannel& fp1 = *montage.m_channels[0].m_active_channel;
+    CDisplayChannel& o1 = *montage.m_channels[1].m_active_channel;
+    // Both inputs are shown on the recorder's range: top less bottom is the range.
+    const double span = fp1.GetYMax() - fp1.GetYMin();
+    ASSERT_GT(span, 100.0) << "the recorder's inputs are millivolts of tens to hundreds";
+    EXPECT_DOUBLE_EQ(o1.GetYMax() - o1.GetYMin(), span);
+    EXPECT_DOUBLE_EQ(panel->GetYRangeSpin()->GetValue(), span);
+    EXPECT_DOUBLE_EQ(montage.m_yaxis_range, span);
+
+    const wxColour first(255, 0, 255), second(0, 160, 0);
+    fp1.SetColour(first);
+    o1.SetColour(second);
+    CKymEEGChart* chart = panel->GetChart();
+    chart->Refresh(true);
+    // The first trace's ink, row by row of the chart on the screen: all of it in
+    // the upper half (its row) but for the reach of a sine of a whole row.
+    const auto inkRows = [](const wxImage& image, const wxColour& colour) {
+        std::vector<int> rows;
+        for (int y = 0; y < image.GetHeight(); ++y)
+            for (int x = 0; x < image.GetWidth(); ++x)
+                if (image.GetRed(x, y) == colour.Red() && image.GetGreen(x, y) == colour.Green() &&
+                    image.GetBlue(x, y) == colour.Blue())
+                {
+                    rows.push_back(y);
+                    break;
+                }
+        return rows;
+    };
+    const wxImage shot = WaitForScreen([&] { return chart->GetScreenRect(); }, [] { return true; },
+                                       [&](const wxImage& image) { return !inkRows(image, first).empty(); });
+    const std::vector<int> rows = inkRows(shot, first);
+    ASSERT_FALSE(rows.empty()) << "the first trace is not drawn";
+    const int height = shot.GetHeight();
+    EXPECT_GE(rows.back() - rows.front(), height / 10) << "a trace, not a flat line";
+    EXPECT_LT(rows.back(), height * 3 / 4) << "the first trace reaches into the second row: strokes";
+    const std::vector<int> lower = inkRows(shot, second);
+    ASSERT_FALSE(lower.empty());
+    EXPECT_GT(lower.front(), height / 4);
+
+    // Applied, a typed range is the one drawn.
+    panel->GetYRangeSpin()->SetValue(150.0);
+    ClickButton(panel, CEEGDisplay::ID_APPLY_RANGE);
+    EXPECT_DOUBLE_EQ(montage.m_yaxis_range, 150.0);
+    panel->UpdateFromDocument(m_doc.get());
+    EXPECT_DOUBLE_EQ(panel->GetYRangeSpin()->GetValue(), 150.0);
+}
 } // namespace EEGDisplayTestFile

@@ -120,6 +120,57 @@ TEST_F(KymEEGHeadImpedanceViewTest, LabelsWhereTheSitesLieSeenFromAbove)
     EXPECT_GT(tinted, 2);
 }
 
+// The head keeps the picture's proportions (140 x 185) in a pane of any shape,
+// centred: docked wide and low above the video pane (600 x 200) it is drawn
+// 151.4 x 200 from x 224.3, centre (300, 90), rx 0.4 x 151.4 = 60.5 and
+// ry 0.35 x 200 = 70; tall and narrow (200 x 600) 200 x 264.3 from y 167.9,
+// centre (100, 286.8), rx 80, ry 92.5. Stretched, the wide head put the ears
+// at x 60 and 540.
+TEST_F(KymEEGHeadImpedanceViewTest, TheHeadKeepsItsProportionsInAPaneOfAnyShape)
+{
+    struct SSite
+    {
+        const char* name;
+        int x, y;
+    };
+    struct SRow
+    {
+        int w, h;
+        SSite sites[3];
+        wxRect blank;   // left of (or above) the head: no picture there
+    };
+    const SRow rows[] = {
+        {600, 200, {{"T3", 240, 90}, {"T4", 360, 90}, {"Oz", 300, 160}}, wxRect(0, 0, 200, 200)},
+        {200, 600, {{"T3", 20, 287}, {"T4", 180, 287}, {"Oz", 100, 379}}, wxRect(0, 0, 200, 150)},
+    };
+    for (const SRow& row : rows)
+    {
+        SCOPED_TRACE(row.w);
+        CKymEEGHeadImpedanceView* view = MakeView(row.w, row.h);
+        AddElectrode("T3", 0.0f, 1.0f, 0.0f);
+        AddElectrode("T4", 0.0f, -1.0f, 0.0f);
+        AddElectrode("Oz", -1.0f, 0.0f, 0.0f);
+        const CMainWinChView chView = ViewOfElectrodes();
+        view->SetChannels(&chView);
+        const wxImage image = view->CopyToBitmap().ConvertToImage();
+        ASSERT_EQ(image.GetWidth(), row.w);
+        for (const SSite& site : row.sites)
+        {
+            SCOPED_TRACE(site.name);
+            EXPECT_TRUE(BoxHas(image, site.x, site.y, site.x + 14, site.y + 14, BLACK, 90));
+            EXPECT_FALSE(BoxHas(image, site.x - 12, site.y - 12, site.x - 2, site.y - 2, BLACK, 90));
+        }
+        int tinted = 0;
+        for (int x = row.blank.x; x < row.blank.GetRight(); ++x)
+            for (int y = row.blank.y; y < row.blank.GetBottom(); ++y)
+                tinted += !Near(Pixel(image, x, y), WHITE, 6);
+        EXPECT_EQ(tinted, 0) << "the head is stretched over the pane";
+        view->Destroy();
+        wxTheApp->ProcessIdle();
+        m_electrodes.clear();
+    }
+}
+
 // A size event with an empty client area keeps the last size.
 TEST_F(KymEEGHeadImpedanceViewTest, EmptyClientAreaKeepsTheLastSize)
 {

@@ -370,3 +370,43 @@ TEST_F(LiveDisplaysFrameTest, TheBioFeedbackPaneRepaintsApartFromTheFramesBeneat
 }
 
 }  // namespace LiveDisplaysFrameTestFile
+
+namespace LiveDisplaysFrameTestFile
+{
+// Advanced > Bio Feedback without a score channel says so, and no empty pane
+// opens beside the message; with one added the command opens the pane.
+TEST_F(LiveDisplaysFrameTest, BioFeedbackWithoutAScoreChannelOpensNoEmptyPane)
+{
+    ASSERT_NO_FATAL_FAILURE(PlugRecorder());
+    ASSERT_NO_FATAL_FAILURE(ShowEveryChannel());
+    CBioFeedbackDisplay* display = m_frame->GetBioFeedbackDisplay();
+    ASSERT_NE(display, nullptr);
+    {
+        CDialogAnswers dialogs;
+        dialogs.answers.push_back(CDialogAnswers::Reply(wxID_OK));
+        Command(BIO_FEEDBACK_COMMAND);
+        ASSERT_EQ(dialogs.messages.size(), 1u);
+        EXPECT_EQ(dialogs.messages[0], wxT("No BioFeedback Score Channels Detected"));
+    }
+    wxTheApp->Yield(true);
+    EXPECT_FALSE(m_frame->IsBioFeedbackShown());
+    EXPECT_FALSE(display->IsShownOnScreen());
+
+    // With a score channel the same command opens it.
+    CAcquisitionSettings& settings = Module().GetAcquisitionSettings();
+    CCompChannelSettings score;
+    score.m_functionType = CBioFeedbackDisplay::FUNCTION_TYPE;
+    score.m_functionOption = CBioFeedbackDisplay::FUNCTION_SUB_TYPE;
+    score.m_sourceChannels[0] = DIGITAL;
+    settings.m_comp_channels = {score};
+    settings.m_comp_settings.assign(1, CChannelUnitsSettings());
+    ASSERT_NO_FATAL_FAILURE(ShowEveryChannel());
+    {
+        CDialogAnswers dialogs;
+        dialogs.answers.push_back(CDialogAnswers::Reply(wxID_OK));
+        Command(BIO_FEEDBACK_COMMAND);
+    }
+    EXPECT_TRUE(m_frame->IsBioFeedbackShown());
+    EXPECT_TRUE(display->IsShownOnScreen());
+}
+} // namespace LiveDisplaysFrameTestFile

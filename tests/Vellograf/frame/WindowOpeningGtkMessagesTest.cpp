@@ -12,6 +12,9 @@
 #include <wx/app.h>
 #include <wx/bookctrl.h>
 #include <wx/dialog.h>
+#include <wx/toplevel.h>
+
+#include <map>
 
 #include <cmath>
 
@@ -152,6 +155,45 @@ TEST_F(WindowOpeningGtkMessagesTest, EachWindowOpensWithoutGtkCriticalsOrWarning
         EXPECT_TRUE(messages.empty()) << "GTK said:" << lines(messages)
                                       << "\nwindows with less room than GTK needs as it said so:" << lines(squeezed_then)
                                       << "\nwindows with less room than GTK needs once drawn:" << lines(squeezed);
+    }
+}
+} // namespace WindowOpeningGtkMessagesTestFile
+
+namespace WindowOpeningGtkMessagesTestFile
+{
+// Each analysis window opened on a recording not saved yet names its analysis
+// and the document as the frame does, "Untitled"; none reads " : ".
+TEST_F(WindowOpeningGtkMessagesTest, EachAnalysisWindowOnAnUntitledRecordingNamesItsAnalysis)
+{
+    RecordChannels();
+    ASSERT_TRUE(m_doc->GetFilePath().empty());
+    const std::map<int, const char*> titles = {
+        {0, "PVLoop Calculations : Untitled"},
+        {1, "Blood Pressure Calculations : Untitled"},
+        {2, "ECG Calculations : Untitled"},
+        {4, "Metabolic Calculations Dialog : Untitled"},
+        {5, "Dose Response Calculations : Untitled"},
+        {6, "Calcium Transients Calculations : Untitled"},
+        {7, "Action Potential Calculations : Untitled"},
+        {9, "RESP Calculations : Untitled"},
+        {10, "ERP Calculations : Untitled"},
+        {12, "Lymphatic Contraction Calculations : Untitled"},
+        {13, "Spike Calculations : Untitled"},
+    };
+    for (const SWindow& window : WINDOWS)
+    {
+        if (window.slot < 0)
+            continue;
+        SCOPED_TRACE(window.name);
+        CDialogAnswers answers;
+        Command(window.command);
+        auto* dialog = dynamic_cast<wxTopLevelWindow*>(m_frame->GetAnalysisDialog(window.slot));
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_TRUE(dialog->IsShown());
+        ASSERT_EQ(titles.count(window.slot), 1u);
+        EXPECT_EQ(dialog->GetTitle(), wxString::FromUTF8(titles.at(window.slot)));
+        dialog->Close(true);
+        Idle();
     }
 }
 } // namespace WindowOpeningGtkMessagesTestFile

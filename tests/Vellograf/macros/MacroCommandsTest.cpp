@@ -177,6 +177,37 @@ TEST_F(MacroCommandsTest, MessageWaitsForNext)
     EXPECT_TRUE(WaitUntil([&] { return g_macro_parameters[1].load() == 9; }));
 }
 
+// The words the message window shows, as a plain-text Message step has them
+// typed: brackets, ampersands and quotes are words, not markup; an HTML step
+// keeps its markup.
+TEST_F(MacroCommandsTest, APlainTextMessageShowsEveryCharacterAsTyped)
+{
+    struct SRow
+    {
+        int format;
+        const wxChar* typed;
+        const wxChar* shown;
+    };
+    const SRow rows[] = {
+        {0, wxT("Press <ok> when ready"), wxT("Press <ok> when ready")},
+        {0, wxT("Salt & water\n<b>not bold</b>"), wxT("Salt & water\n<b>not bold</b>")},
+        {0, wxT("<html>as text</html>"), wxT("<html>as text</html>")},
+        {1, wxT("<b>bold</b> &amp; plain"), wxT("bold & plain")},
+    };
+    for (const SRow& row : rows)
+    {
+        SCOPED_TRACE(row.typed);
+        SetMacros({Macro(L"Say", {Step(MACRO_MESSAGE, {row.format, 0}, {}, {row.typed})})});
+        Command(13628);
+        CHtmlMsgDialog* message = m_frame->GetMacroMessageDialog();
+        ASSERT_NE(message, nullptr);
+        EXPECT_TRUE(message->IsShownOnScreen());
+        ASSERT_NE(message->m_html_window, nullptr);
+        EXPECT_EQ(message->m_html_window->ToText(), row.shown);
+        message->Hide();
+    }
+}
+
 TEST_F(MacroCommandsTest, AReceivedMacroWritesFilesOnlyAfterTheUserConfirmedItOnce)
 {
     const fs::path data = m_dir.Path() / "data";

@@ -272,13 +272,17 @@ TEST_F(MultiYAxisPanelTest, ViewModeDrawsOneAxisPerChannelInItsColourWithoutTick
     panel->SetSize(wxSize(50, 320));
     EXPECT_TRUE(panel->IsViewMode());
     const int H = 320;
+    // Each entry's column is a line of text and two pixels wide, so that the
+    // turned texts of neighbouring axes do not lie over each other.
+    const int column = Extent(panel, wxT("ECG(mV)")).y + 2;
     std::vector<SExpected> expected;
     const struct
     {
         int x;
         const char *top, *title, *bottom;
         wxColour colour;
-    } axes[] = {{0, "2", "ECG(mV)", "-1", wxColour(220, 0, 0)}, {20, "150", "BP(mmHg)", "50", wxColour(0, 0, 220)}};
+    } axes[] = {{0, "2", "ECG(mV)", "-1", wxColour(220, 0, 0)},
+                {2 * column, "150", "BP(mmHg)", "50", wxColour(0, 0, 220)}};
     for (const auto& a : axes)
     {
         expected.push_back(Turned(panel, a.top, a.colour, a.x, Extent(panel, a.top).x));
@@ -286,6 +290,11 @@ TEST_F(MultiYAxisPanelTest, ViewModeDrawsOneAxisPerChannelInItsColourWithoutTick
         expected.push_back(Turned(panel, a.bottom, a.colour, a.x, H));
     }
     CheckPicture(panel, expected, {});
+    // Neighbouring entries (the empty middle one included) never overlap.
+    for (const SExpected& left : expected)
+        for (const SExpected& right : expected)
+            if (left.rect.x < right.rect.x)
+                EXPECT_LE(left.rect.GetRight(), right.rect.x) << left.text << " over " << right.text;
 }
 
 TEST_F(MultiYAxisPanelTest, BindingAViewSetsTheLeastWidthAndFallsBackWithoutChannels)
@@ -299,18 +308,21 @@ TEST_F(MultiYAxisPanelTest, BindingAViewSetsTheLeastWidthAndFallsBackWithoutChan
         int width;
         int leastWidth;
     };
-    // 10 pixels per entry and 5 more, never below the panel's own width.
-    const Case cases[] = {{8, true, 50, 85}, {2, true, 50, 50}, {8, false, 30, 85}};
+    // A line of text and 2 pixels per entry and 5 more, never below the panel's
+    // own width (-1: that width, from the text's height).
+    const Case cases[] = {{8, true, 50, -1}, {2, true, 50, 50}, {8, false, 30, -1}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.entries);
         CMultiYAxisPanel* panel = MakePanel(wxSize(c.width, 100));
+        const int least = c.leastWidth >= 0 ? c.leastWidth
+                                            : std::max(c.width, (Extent(panel, wxT("Ag")).y + 2) * c.entries + 5);
         CMainWinChView view;
         view.m_chart_channels.resize(static_cast<size_t>(c.entries));
         if (c.withChannel)
             view.m_chart_channels[1].m_display_channel = &channel;
         EXPECT_EQ(panel->SetView(&view), c.withChannel ? &channel : nullptr);
-        EXPECT_EQ(panel->GetMinSize().GetWidth(), c.leastWidth);
+        EXPECT_EQ(panel->GetMinSize().GetWidth(), least);
         EXPECT_EQ(panel->IsViewMode(), c.withChannel);
         EXPECT_EQ(panel->SetView(nullptr), nullptr);
         EXPECT_FALSE(panel->IsViewMode());

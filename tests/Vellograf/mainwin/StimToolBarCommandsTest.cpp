@@ -8,6 +8,7 @@
 #include "mainwin/ProMainWindow.h"
 
 #include "FrameDocumentFixture.h"
+#include "../frame/DialogAnswers.h"
 #include "StimOutputs.h"
 #include "channels/Mark.h"
 #include "datamodule/DataModule.h"
@@ -260,22 +261,26 @@ protected:
         recording_oracle::SelectThreeChannels(Module().GetAcquisitionSettings(), 1000.0);
         MakeRecordingWindowFrame();
     }
+    // A pulse protocol on the voltage output, as the stimulator page leaves it.
+    void SetPulseProtocol()
+    {
+        std::vector<CDacChannelSettings> outputs = Module().GetDacSettings(true);
+        ASSERT_EQ(outputs.size(), 2u);
+        outputs[0].m_mode = CDacChannelSettings::MODE_PULSE;
+        outputs[0].m_amplitude = 1.0f;
+        outputs[0].m_pulse_width = 0.002f;
+        outputs[0].m_off_time = 0.018f;
+        Module().GetAcquisitionSettings().m_output_settings = outputs;
+        ASSERT_EQ(Module().OnAcquisitionSettingsChanged(false), 0);
+        m_doc->OnAcquisitionSettingsChanged();
+    }
 };
 } // namespace
 
 TEST_F(StimToolBarRoadTest, AnAmplitudeAppliedWhileRecordingReachesTheDataModuleAndTheRecorder)
 {
     CSimulatedUsbRecorder& recorder = *m_usb->Recorders().front();
-    // A pulse protocol on the voltage output, as the stimulator page leaves it.
-    std::vector<CDacChannelSettings> outputs = Module().GetDacSettings(true);
-    ASSERT_EQ(outputs.size(), 2u);
-    outputs[0].m_mode = CDacChannelSettings::MODE_PULSE;
-    outputs[0].m_amplitude = 1.0f;
-    outputs[0].m_pulse_width = 0.002f;
-    outputs[0].m_off_time = 0.018f;
-    Module().GetAcquisitionSettings().m_output_settings = outputs;
-    ASSERT_EQ(Module().OnAcquisitionSettingsChanged(false), 0);
-    m_doc->OnAcquisitionSettingsChanged();
+    ASSERT_NO_FATAL_FAILURE(SetPulseProtocol());
     CProMainWindow* window = m_frame->GetProMainWindow();
 
     window->StartRecording(true);
@@ -352,15 +357,7 @@ namespace StimToolBarCommandsTestFile
 TEST_F(StimToolBarRoadTest, AProtocolEditedWhileRecordingReachesTheOutputs)
 {
     CSimulatedUsbRecorder& recorder = *m_usb->Recorders().front();
-    std::vector<CDacChannelSettings> outputs = Module().GetDacSettings(true);
-    ASSERT_EQ(outputs.size(), 2u);
-    outputs[0].m_mode = CDacChannelSettings::MODE_PULSE;
-    outputs[0].m_amplitude = 1.0f;
-    outputs[0].m_pulse_width = 0.002f;
-    outputs[0].m_off_time = 0.018f;
-    Module().GetAcquisitionSettings().m_output_settings = outputs;
-    ASSERT_EQ(Module().OnAcquisitionSettingsChanged(false), 0);
-    m_doc->OnAcquisitionSettingsChanged();
+    ASSERT_NO_FATAL_FAILURE(SetPulseProtocol());
     CProMainWindow* window = m_frame->GetProMainWindow();
     window->StartRecording(true);
     ASSERT_TRUE(Pump([&] { return window->GetRecordingState() == CProMainWindow::STATE_RECORDING; }));
@@ -394,6 +391,54 @@ TEST_F(StimToolBarRoadTest, AProtocolEditedWhileRecordingReachesTheOutputs)
     // Nothing was fired: no "Fired" mark.
     ASSERT_EQ(Module().GetBlockList().size(), 1u);
     EXPECT_TRUE(Module().GetBlockList().front().GetMarks().empty());
+}
+
+} // namespace StimToolBarCommandsTestFile
+
+namespace StimToolBarCommandsTestFile
+{
+
+// Edit > Preferences closed with OK takes the edited views, channels, panes
+// and display time, but leaves the stimulator panel the user had open where it
+// was, with its output, even though the view was saved before it was opened.
+TEST_F(StimToolBarRoadTest, PreferencesClosedWithOkLeaveTheOpenPanelShown)
+{
+    constexpr int PREFERENCES_COMMAND = 5022;
+    ASSERT_NO_FATAL_FAILURE(SetPulseProtocol());
+    CProMainWindow* window = m_frame->GetProMainWindow();
+    ASSERT_EQ(m_doc->GetCurrentView().m_shown_panels & CMainWinChView::PANEL_STIM_TOOLS, 0u);
+
+    Command(ID_STIMULATOR_PANEL);
+    ASSERT_TRUE(window->IsStimToolbarShown());
+    {
+        CDialogAnswers answers;
+        answers.answers.push_back(CDialogAnswers::Reply(wxID_OK));
+        Command(PREFERENCES_COMMAND);
+        ASSERT_EQ(answers.titles.size(), 1u);
+        EXPECT_EQ(answers.titles[0], wxT("Preferences Dialog"));
+    }
+    wxTheApp->ProcessIdle();
+    EXPECT_TRUE(window->IsStimToolbarShown());
+    EXPECT_TRUE(window->GetStimToolbarPanel()->IsShownOnScreen());
+    EXPECT_EQ(window->GetStimToolbarPanel()->GetSelectedOutputIndex(), 0);
+    // The dialog's settings reach the document, which tells the frame: the
+    // panel is still there after that too.
+    m_doc->OnAcquisitionSettingsChanged();
+    m_frame->OnAcqSettingsChanged();
+    wxTheApp->ProcessIdle();
+    EXPECT_TRUE(window->GetStimToolbarPanel()->IsShownOnScreen());
+
+    // Cancel, and OK again, change nothing either; the command still hides it.
+    {
+        CDialogAnswers answers;
+        answers.answers.push_back(CDialogAnswers::Reply(wxID_CANCEL));
+        answers.answers.push_back(CDialogAnswers::Reply(wxID_OK));
+        Command(PREFERENCES_COMMAND);
+        Command(PREFERENCES_COMMAND);
+    }
+    EXPECT_TRUE(window->GetStimToolbarPanel()->IsShownOnScreen());
+    Command(ID_STIMULATOR_PANEL);
+    EXPECT_FALSE(window->IsStimToolbarShown());
 }
 
 } // namespace StimToolBarCommandsTestFile

@@ -643,3 +643,34 @@ TEST_F(StimToolBarPanelTest, SimulatorOffersTheFolderFilesAndSelectsTheStoredOne
 }
 
 } // namespace StimToolBarPanelTestFile
+
+namespace StimToolBarPanelTestFile
+{
+// A time field shows the value it holds in its text, however small beside its
+// step: a train's inter-train time on output A (0.1 ms steps, zero allowed, so
+// the field starts at 0) of 40 us reads 0.04 ms, not "0.0".
+TEST_F(StimToolBarPanelTest, ATimeFieldShowsItsValueWhateverItsStep)
+{
+    struct SRow
+    {
+        float inter_train_s;
+        const char* shown_ms;
+    };
+    const SRow rows[] = {{0.00004f, "0.04"}, {0.0f, "0.0"}, {0.0123f, "12.3"}, {0.5f, "500.0"}, {0.00125f, "1.25"}};
+    for (const SRow& row : rows)
+    {
+        SCOPED_TRACE(row.shown_ms);
+        CDacChannelSettings a = OutputA();
+        a.m_mode = CDacChannelSettings::MODE_TRAIN;
+        a.m_inter_train = row.inter_train_s;
+        Fill({a});
+        ASSERT_NO_FATAL_FAILURE(ChooseProtocol(CDacChannelSettings::MODE_TRAIN));
+        wxSpinCtrlDouble* field = Real(P::ID_INTER_TRAIN);
+        ASSERT_TRUE(field->IsShown());
+        EXPECT_EQ(Label(P::ID_INTER_TRAIN), wxT("IT (ms)"));
+        EXPECT_EQ(field->GetTextValue(), wxString::FromUTF8(row.shown_ms));
+        // Read back, the entry keeps the time it had.
+        EXPECT_NEAR(m_panel->GetSettingsFromControls()[0].m_inter_train, row.inter_train_s, 1e-9);
+    }
+}
+} // namespace StimToolBarPanelTestFile

@@ -2,6 +2,8 @@
 // opened by "XY View", it follows the live recording as the frame redraws, and
 // when the recording stops it shows the recorded display.
 #include "../frame/ScriptedFileUi.h"
+#include "../frame/DialogAnswers.h"
+#include "../mainwin/ChartMenuChoice.h"
 #include "../mainwin/FrameDocumentFixture.h"
 
 #include "charts/KymOnlineXYChart.h"
@@ -163,3 +165,49 @@ TEST_F(XYPaneFrameTest, APaneOpenBeforeTheChannelsListsThoseOfTheFileOpened)
     EXPECT_NE(pane->GetXDisplayChannel(), nullptr);
 }
 }  // namespace XYPaneFrameTestFile
+
+namespace XYPaneFrameTestFile
+{
+// The pane closed with its own close button stays closed: adding a channel
+// function from a chart's menu (which brings new settings and the view again)
+// does not open it, and XY View opens it once more.
+TEST_F(XYPaneFrameTest, APaneClosedByItsButtonStaysClosedWhenAFunctionIsAdded)
+{
+    MakeFrame(wxSize(1100, 700));
+    ASSERT_NO_FATAL_FAILURE(PlugRecorder());
+    ASSERT_NO_FATAL_FAILURE(ShowEveryChannel());
+    wxCommandEvent toggle(wxEVT_MENU, 11092);
+    m_frame->GetEventHandler()->ProcessEvent(toggle);
+    ASSERT_TRUE(m_frame->IsXYPaneShown());
+
+    // The pane's close button, as the docking manager handles its click.
+    wxAuiManager& manager = m_frame->GetAuiManager();
+    wxAuiPaneInfo& pane = manager.GetPane(m_frame->GetXYPanel());
+    wxAuiManagerEvent close(wxEVT_AUI_PANE_CLOSE);
+    close.SetManager(&manager);
+    close.SetPane(&pane);
+    manager.ProcessEvent(close);
+    ASSERT_FALSE(close.GetVeto());
+    manager.ClosePane(pane);
+    wxTheApp->Yield(true);
+    ASSERT_FALSE(m_frame->IsXYPaneShown());
+
+    CMainChartPanel* panel = m_frame->GetProMainWindow()->GetChartPanel();
+    CDialogAnswers answers;
+    for (const char* function : {"Derivative", "Integral"})
+    {
+        panel->SetCurrentSlot(0);
+        const std::unique_ptr<wxMenu> menu(panel->BuildChartMenu(0));
+        answers.answers.push_back(CDialogAnswers::Reply(wxID_OK));
+        const size_t before = m_doc->GetAcquisitionSettings().GetCompChannelSettings().size();
+        ChooseChartMenuItem(*panel, *menu, function);
+        Pump([&] { return !m_frame->GetProMainWindow()->IsRedrawNeeded(); });
+        EXPECT_GT(m_doc->GetAcquisitionSettings().GetCompChannelSettings().size(), before) << function;
+        EXPECT_FALSE(m_frame->IsXYPaneShown()) << function;
+        EXPECT_FALSE(m_frame->GetXYPanel()->IsShownOnScreen()) << function;
+    }
+    m_frame->GetEventHandler()->ProcessEvent(toggle);
+    EXPECT_TRUE(m_frame->IsXYPaneShown());
+    EXPECT_TRUE(m_frame->GetXYPanel()->IsShownOnScreen());
+}
+} // namespace XYPaneFrameTestFile
