@@ -388,6 +388,12 @@ void CVgfDocument::SetCurrentBlock(int sweepIndex, bool keepBlockWidth)
     if (m_start_time_in_blk < 0.0)
         m_start_time_in_blk = 0.0;
     m_document_keys.displayStart = m_start_time_in_blk + m_blk_start_time;
+    // A span that would run past the end of the recording (the last sweep, a
+    // display wider than a sweep) ends there rather than being moved back into
+    // the sweep before, whose times then stood at the left edge of the axis.
+    const double total = m_data_module.GetTotalTime();
+    if (IsScopeMode(m_acquisition_mode) && total > m_document_keys.displayStart)
+        m_dspl_time = std::min(m_dspl_time, total - m_document_keys.displayStart);
     SetDisplayTime(-1.0);
     // The block's own length stands for the sweep length.
     m_sweep_length = blockWidth;

@@ -185,7 +185,8 @@ TEST_F(ScopeWindowTest, AnalysisShowsTheScopeWindowInPlaceOfTheRecordingWindowFo
 // Five sweeps of 153 samples at 100 Hz, begun 3 s apart: the time axis of the
 // scope window and of the recording window names sweep 5 from its start, 12 s,
 // at samples 0, 38, 76, 114 and 152. The leftmost label used to name the end of
-// sweep 4 (10.530 s), a rounding error short of sweep 5 on the axis.
+// sweep 4: the display began a rounding error short of sweep 5 on the axis, or
+// reached back into sweep 4 when it was wider than a sweep.
 TEST_F(ScopeWindowTest, TheTimeAxisOfASweepStartsAtTheSweep)
 {
     for (int b = 0; b < 5; ++b)
@@ -230,18 +231,24 @@ TEST_F(ScopeWindowTest, TheTimeAxisOfASweepStartsAtTheSweep)
     Command(ID_SHOW_MAIN_WINDOW);
     CProMainWindow* main = m_frame->GetProMainWindow();
     main->UpdateSweepGrid();
-    for (const int sweep : {0, 3, 4})
-    {
-        SCOPED_TRACE(sweep + 1);
-        wxGrid* grid = main->GetSweepGrid();
+    wxGrid* grid = main->GetSweepGrid();
+    auto showSweep = [&](int sweep) {
         wxGridEvent click(grid->GetId(), wxEVT_GRID_LABEL_LEFT_CLICK, grid, -1, sweep);
         grid->ProcessWindowEvent(click);
         settle();
-        labels.clear();
+        std::vector<wxString> shown;
         for (int i = 0; i < 5; ++i)
-            labels.push_back(main->GetTimeAxisLabel(i)->GetLabel().Strip(wxString::both));
-        EXPECT_EQ(labels, expected[static_cast<size_t>(sweep)]);
-    }
+            shown.push_back(main->GetTimeAxisLabel(i)->GetLabel().Strip(wxString::both));
+        return shown;
+    };
+    for (const int sweep : {0, 3, 4, 0})
+        EXPECT_EQ(showSweep(sweep), expected[static_cast<size_t>(sweep)]) << "sweep " << sweep + 1;
+
+    // A display wider than a sweep (a scope recording leaves it 5 % wider) ends
+    // with the recording on the last sweep: it used to be moved back into sweep
+    // 4, whose time stood at the left edge.
+    m_doc->SetDisplayTime(1.6);
+    EXPECT_EQ(showSweep(4), expected[4]);
 }
 
 TEST_F(ScopeWindowTest, AChartRecordingOpensTheAnalysisWindowNotTheScopeWindow)
