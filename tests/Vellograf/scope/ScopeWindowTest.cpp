@@ -249,6 +249,15 @@ TEST_F(ScopeWindowTest, TheTimeAxisOfASweepStartsAtTheSweep)
     // 4, whose time stood at the left edge.
     m_doc->SetDisplayTime(1.6);
     EXPECT_EQ(showSweep(4), expected[4]);
+
+    // The end of a recording shows its last stretch, then the last sweep: from
+    // the sweep's start, not from the last 1.6 s of the recording.
+    m_frame->OnRecordingStopped(0);
+    settle();
+    labels.clear();
+    for (int i = 0; i < 5; ++i)
+        labels.push_back(main->GetTimeAxisLabel(i)->GetLabel().Strip(wxString::both));
+    EXPECT_EQ(labels, expected[4]);
 }
 
 TEST_F(ScopeWindowTest, AChartRecordingOpensTheAnalysisWindowNotTheScopeWindow)
