@@ -353,10 +353,12 @@ private:
     double ValueAt(int row, int parameter) const;
     void FillTextColumn(int rows, bool statistics);
     void FillSheet(bool statistics);
-    void StoreSettings();
     bool PutOnClipboard(const wxString* text, const wxBitmap* bitmap);
 
 protected:
+    // Saves the controls and stores the record in the data module, on "&OK" and
+    // on closing; a window storing under another kind than its id's overrides it.
+    virtual void StoreSettings();
     // The file dialog (or the chooser set in its place), and the message a failed
     // export shows; derived windows' own exports use them too.
     SFileChoice ChooseFile(const SFileRequest& request);

@@ -388,7 +388,18 @@ void CVgfDocument::SetCurrentBlock(int sweepIndex, bool keepBlockWidth)
         m_dspl_time = kept;
     if (m_start_time_in_blk < 0.0)
         m_start_time_in_blk = 0.0;
+    // A sweep is shown from within itself: a start kept from a longer stretch (the
+    // end of a recording's display) lies past the sweep, and a span that would
+    // run past the end of the recording (the last sweep, a display wider than a
+    // sweep) ends there. Either used to move the display back into the sweep
+    // before, whose times then stood at the left edge of the axis.
+    const bool scope = IsScopeMode(m_acquisition_mode);
+    if (scope && m_start_time_in_blk >= blockWidth)
+        m_start_time_in_blk = 0.0;
     m_document_keys.displayStart = m_start_time_in_blk + m_blk_start_time;
+    const double total = m_data_module.GetTotalTime();
+    if (scope && total > m_document_keys.displayStart)
+        m_dspl_time = std::min(m_dspl_time, total - m_document_keys.displayStart);
     SetDisplayTime(-1.0);
     // The block's own length stands for the sweep length.
     m_sweep_length = blockWidth;

@@ -28,10 +28,10 @@ public:
     static constexpr int ID_SKIP_TEXT = 10006;
 
     CSegmentsExportDialog() { Init(); }
-    CSegmentsExportDialog(wxWindow* parent, wxWindowID id = ID_DIALOG, const wxString& caption = _("CSegmentsExportDialog"),
+    CSegmentsExportDialog(wxWindow* parent, wxWindowID id = ID_DIALOG, const wxString& caption = _("Segment Export Dialog"),
                           const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxSize(400, 300),
                           long style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER | wxTAB_TRAVERSAL);
-    bool Create(wxWindow* parent, wxWindowID id = ID_DIALOG, const wxString& caption = _("CSegmentsExportDialog"),
+    bool Create(wxWindow* parent, wxWindowID id = ID_DIALOG, const wxString& caption = _("Segment Export Dialog"),
                 const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxSize(400, 300),
                 long style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER | wxTAB_TRAVERSAL);
 

@@ -14,9 +14,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace
 {
+// Far below a sample period at any rate, far above the rounding error of a sum
+// of block durations.
+constexpr double AXIS_ROUNDING_SECONDS = 1e-9;
 // Displays of fewer points a channel are measured on the calling thread.
 constexpr int32_t PARALLEL_CURSOR_POINTS = 16384;
 // Threads that share the measuring: more cost their wake-ups for little more speed.
@@ -55,10 +59,16 @@ int32_t ClampPoints(double points, double most)
 CDataModule::BlockTime CDataModule::WalkBlocks(double axisTime) const
 {
     double t = axisTime;
-    for (const COnlineBlock& block : m_block_list)
+    for (auto it = m_block_list.begin(); it != m_block_list.end(); ++it)
     {
+        const COnlineBlock& block = *it;
         const double duration = block.GetDurationSeconds();
-        if (duration > t)
+        // A block's start on the axis is a sum of durations, which the
+        // subtractions here need not give back exactly: a time a rounding error
+        // short of a block's end (far less than any sample period) is the next
+        // block's start, not the previous block's end.
+        const double rounding = std::next(it) != m_block_list.end() ? AXIS_ROUNDING_SECONDS : 0.0;
+        if (duration - rounding > t)
             return {&block, block.GetStartTime(), t};
         t -= duration;
     }

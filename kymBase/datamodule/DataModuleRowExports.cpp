@@ -46,24 +46,50 @@ int WriteReplacing(const wxString& target, bool append, const std::function<int(
 }
 
 const wxString APPEND_QUESTION = wxS("Press Yes to append to the existing file.\n Press No to overwrite the existing file.");
+
+enum class EAppend
+{
+    NEW_FILE,
+    APPEND,
+    OVERWRITE,
+    CANCEL,
+    NOBODY_TO_ASK
+};
+
+// Only a file that exists is asked about: a new one is simply written.
+EAppend AskAppend(CBlockEditHost* host, const wxString& path)
+{
+    if (!wxFileName::FileExists(path))
+        return EAppend::NEW_FILE;
+    if (host == nullptr)
+        return EAppend::NOBODY_TO_ASK;
+    switch (host->AskYesNoCancel(wxGetTranslation(APPEND_QUESTION), _("Append File")))
+    {
+    case CBlockEditHost::YES:
+        return EAppend::APPEND;
+    case CBlockEditHost::NO:
+        return EAppend::OVERWRITE;
+    default:
+        return EAppend::CANCEL;
+    }
+}
 } // namespace
 
 int CDataModule::ExportSegments(const wxString& path, const CSegmentExportData& data)
 {
     m_segment_export = data;
-    if (m_block_edit_host == nullptr)
+    const EAppend answer = AskAppend(m_block_edit_host, path);
+    if (answer == EAppend::NOBODY_TO_ASK)
         return vgf::ERR_NOT_CONFIRMED;
-    const CBlockEditHost::EAnswer answer =
-        m_block_edit_host->AskYesNoCancel(wxGetTranslation(APPEND_QUESTION), _("Append File"));
-    if (answer == CBlockEditHost::CANCEL)
+    if (answer == EAppend::CANCEL)
         return vgf::RESULT_OK;
-    const int result = WriteReplacing(path, answer == CBlockEditHost::YES, [&](wxOutputStream& stream) {
+    const int result = WriteReplacing(path, answer == EAppend::APPEND, [&](wxOutputStream& stream) {
         for (COnlineBlock& block : m_block_list)
             if (const int32_t code = block.ExportSegments(stream, data); code != vgf::RESULT_OK)
                 return static_cast<int>(code);
         return static_cast<int>(vgf::RESULT_OK);
     });
-    if (result == vgf::RESULT_OK)
+    if (result == vgf::RESULT_OK && m_block_edit_host != nullptr)
         m_block_edit_host->ShowMessage(_("Exported Segment Data to file."), _("Segment Export"));
     return result;
 }
@@ -117,17 +143,10 @@ int CDataModule::ExportStimulusResponses(const wxString& folder, const wxString&
             continue;
         }
         const wxString path = folder + wxFileName::GetPathSeparator() + file;
-        bool append = false;
-        if (wxFileName::FileExists(path))
-        {
-            const CBlockEditHost::EAnswer answer =
-                m_block_edit_host == nullptr
-                    ? CBlockEditHost::CANCEL
-                    : m_block_edit_host->AskYesNoCancel(wxGetTranslation(APPEND_QUESTION), _("Append File"));
-            if (answer == CBlockEditHost::CANCEL)
-                return failed.empty() ? static_cast<int>(vgf::RESULT_OK) : report();
-            append = answer == CBlockEditHost::YES;
-        }
+        const EAppend answer = AskAppend(m_block_edit_host, path);
+        if (answer == EAppend::CANCEL || answer == EAppend::NOBODY_TO_ASK)
+            return failed.empty() ? static_cast<int>(vgf::RESULT_OK) : report();
+        const bool append = answer == EAppend::APPEND;
         const int result = WriteReplacing(path, append, [&](wxOutputStream& stream) {
             bool header = true;
             for (COnlineBlock& block : m_block_list)

@@ -108,7 +108,6 @@ void RegisterMetabolicCalculationsDialog(CAnalysisDialogRegistry& registry)
 wxIMPLEMENT_DYNAMIC_CLASS(CMetabolicCalculationsDialog, CCalculationsDialogBase);
 
 wxBEGIN_EVENT_TABLE(CMetabolicCalculationsDialog, CCalculationsDialogBase)
-    EVT_CLOSE(CMetabolicCalculationsDialog::OnCloseWindow)
     EVT_BUTTON(ID_LOAD_REPORT_TEMPLATE, CMetabolicCalculationsDialog::OnLoadReportTemplate)
     EVT_BUTTON(ID_SAVE_REPORT_TEMPLATE, CMetabolicCalculationsDialog::OnSaveReportTemplate)
     EVT_BUTTON(ID_OPEN_REPORT_EDITOR, CMetabolicCalculationsDialog::OnOpenReportEditor)
@@ -314,7 +313,7 @@ bool CMetabolicCalculationsDialog::UpdateDialogWithData(CVgfDocument* document)
     return true;
 }
 
-void CMetabolicCalculationsDialog::StoreRecord()
+void CMetabolicCalculationsDialog::StoreSettings()
 {
     SaveParameterData();
     if (!m_document)
@@ -324,21 +323,6 @@ void CMetabolicCalculationsDialog::StoreRecord()
     COfflineCalcData record = m_calc_data;
     record.m_analysis_type = AnalysisType();
     m_document->GetDataModule().SetOfflineCalcData(record);
-}
-
-bool CMetabolicCalculationsDialog::Validate()
-{
-    StoreRecord();
-    return true;
-}
-
-void CMetabolicCalculationsDialog::OnCloseWindow(wxCloseEvent& event)
-{
-    StoreRecord();
-    if (event.CanVeto())
-        Hide();
-    else
-        Destroy();
 }
 
 // ---- settings

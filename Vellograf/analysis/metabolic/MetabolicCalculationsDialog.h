@@ -181,8 +181,6 @@ public:
 
     // ---- Binding, settings, calculation (MetabolicCalculationsDialog.cpp) ----
     bool UpdateDialogWithData(CVgfDocument* document) override;
-    bool Validate() override;
-    void OnCloseWindow(wxCloseEvent& event);
     void OnIdle(wxIdleEvent& event) override;
     void OnChChanged(wxCommandEvent& event) override;
     void Recalculate() override;
@@ -411,7 +409,7 @@ public:
 private:
     void InitMetabolic();
     // Stores the record under the kind it was loaded from.
-    void StoreRecord();
+    void StoreSettings() override;
     // The channel a combo shows; -1 for none.
     int ChosenChannel(int slot) const;
     double Value(int row, int column) const;

@@ -2,10 +2,14 @@
 
 #include "platform/usb/SimulatedSine.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
+#include <complex>
 #include <cstring>
+#include <initializer_list>
 #include <numbers>
+#include <utility>
 
 namespace {
 
@@ -42,6 +46,45 @@ const BioFamilyRow BIO_FAMILIES[] = {
 // The converter input (digit 1 to 8) of each of the EEG's 24 inputs, as its
 // front end is wired.
 constexpr int EEG_DIGITS[24] = {1, 2, 3, 3, 3, 4, 4, 5, 5, 2, 6, 6, 7, 7, 4, 8, 8, 1, 2, 5, 6, 7, 8, 1};
+
+// The lead-off excitation of about 31.2 Hz, as the host reads it: it low-pass
+// filters the input at 50 Hz (two Bessel sections, bilinear) and takes the peak
+// to peak, its 260 and 5 being for the filtered wave. The recorder sends a
+// period of a whole, even number of samples, larger by the filter's loss and
+// ahead by its lag, so that the filtered wave's crest and trough fall on
+// samples and every reading is the same.
+struct SLeadOffWave
+{
+    int samples = 16;     // per period
+    double gain = 1.0;    // of the host's filter at the wave's frequency
+    double lag = 0.0;     // radians
+};
+
+SLeadOffWave LeadOffWave(double rate)
+{
+    SLeadOffWave wave;
+    wave.samples = std::max(4, 2 * static_cast<int>(std::lround(rate / 31.2 / 2.0)));
+    const double fraction = 50.0 / rate;
+    // Rates below 189.4 per second leave the filter out.
+    if (!(fraction > 0.0) || fraction > 0.264)
+        return wave;
+    const double t = std::tan(fraction * 0.4730553 * 3.14159);
+    const double w = 2.0 * std::numbers::pi / wave.samples;
+    // Each section: b (1 + z^-1)^2 / (1 - a1 z^-1 - a2 z^-2) at z = e^jw.
+    std::complex<double> response = 1.0;
+    const std::complex<double> z1 = std::polar(1.0, -w);
+    for (const auto& [kFactor, tFactor] : {std::pair{11.4878, 4.2075788}, std::pair{9.14013, 5.79242}})
+    {
+        const double k = kFactor * t * t;
+        const double b = k / (tFactor * t + 1.0 + k);
+        const double a1 = 2.0 * b * (1.0 - k) / k;
+        const double a2 = 1.0 - (4.0 * b + a1);
+        response *= b * (1.0 + z1) * (1.0 + z1) / (1.0 - a1 * z1 - a2 * z1 * z1);
+    }
+    wave.gain = std::abs(response);
+    wave.lag = -std::arg(response);
+    return wave;
+}
 
 } // namespace
 
@@ -199,10 +242,11 @@ uint32_t CSimulatedBioAmpRecorder::InputWordLocked(int input, uint64_t subFrame)
         if (byte4 == 0x0A)
         {
             // Lead-off detection: the lead-off scale reads raw / 1e6, and the
-            // converter gives (peak to peak - 260) / 5 kilohms.
-            const double peakToPeak = (5.0 * LeadOffKilohms(input) + 260.0) * 1e6;
-            // 31.2 Hz: 156 / 5 cycles a second.
-            return word(peakToPeak / 2 * CSimulatedSine::Wave(subFrame, 156, 5, rate));
+            // host gives (peak to peak after its 50 Hz low-pass - 260) / 5 kilohms.
+            const SLeadOffWave wave = LeadOffWave(rate);
+            const double peakToPeak = (5.0 * LeadOffKilohms(input) + 260.0) * 1e6 / wave.gain;
+            const double phase = 2.0 * std::numbers::pi * static_cast<double>(subFrame % wave.samples) / wave.samples;
+            return word(peakToPeak / 2 * std::cos(phase + wave.lag));
         }
         return 0; // the recording's sine is RecordsSineLocked's
     }

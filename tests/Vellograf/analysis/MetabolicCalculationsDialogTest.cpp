@@ -19,6 +19,7 @@
 #include <fstream>
 
 #include "OneChannelRecording.h"
+#include "Vellograf/frame/DialogAnswers.h"
 #include "analysis/ResultsSheet.h"
 #include "analysis/metabolic/MetabolicCalculationsDialog.h"
 #include "shared/DefaultApplication.h"
@@ -955,5 +956,42 @@ TEST_F(MetabolicCalculationsDialogTest, AtCursorSetsTheThresholdToAThousandth)
     dialog->GetEventHandler()->ProcessEvent(other);
     move(0.75f);
     EXPECT_EQ(dialog->m_at.at_x, threshold);
+}
+} // namespace MetabolicCalculationsDialogTestFile
+
+namespace MetabolicCalculationsDialogTestFile
+{
+// The metabolic window stores its settings its own way; closing it with "&OK"
+// or the close box used to leave it to come back over the main window after
+// every recording (the frame shows its analysis windows again when one stops).
+TEST_F(MetabolicCalculationsDialogTest, AWindowClosedStaysClosedAfterARecordingStops)
+{
+    RecordTest();
+    for (const bool by_close_box : {false, true})
+    {
+        SCOPED_TRACE(by_close_box ? "close box" : "OK");
+        CMetabolicCalculationsDialog* dialog = Open();
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(dialog->IsShown());
+        const int average = by_close_box ? 41 : 37;
+        dialog->m_average_spin->SetValue(average);
+        if (by_close_box)
+            dialog->Close();
+        else
+            ClickButton(dialog, wxID_OK);
+        Idle();
+        EXPECT_FALSE(dialog->IsShown());
+        EXPECT_EQ(Module().GetOfflineCalcData(dialog->AnalysisType()).GetParameter(CMetabolicCalculationsDialog::P_AVERAGE), average);
+
+        for (int stop = 0; stop < 2; ++stop)   // Ctrl+R, Ctrl+R, twice
+        {
+            m_frame->OnRecordingStopped(0);
+            Idle();
+            EXPECT_FALSE(dialog->IsShown()) << "after stop " << stop + 1;
+        }
+        EXPECT_EQ(Open(), dialog) << "the next command shows the same window";
+        EXPECT_TRUE(dialog->IsShown());
+        EXPECT_EQ(dialog->m_average_spin->GetValue(), average);
+    }
 }
 } // namespace MetabolicCalculationsDialogTestFile

@@ -90,4 +90,36 @@ TEST_F(ImpedancePaneRoadTest, ViewMenuOpensThePaneWithEachElectrodeOnce)
     ASSERT_EQ(m_doc->Stop(), 0);
 }
 
+// FP1 in "Lead OFF All Channels": every electrode input reads its impedance;
+// the simulated amplifier's input n has 5 + n kilohms (FP1 5, FP2 6, F7 7,
+// ... Oz 24). They used to read FP1 -2, FP2 -1, F7 0, F3 0.
+TEST_F(ImpedancePaneRoadTest, LeadOffShowsEachElectrodesImpedance)
+{
+    ASSERT_NO_FATAL_FAILURE(PlugAmplifier());
+    constexpr int LEAD_OFF_ALL_CHANNELS = 2;
+    Module().GetAcquisitionSettings().m_ain_settings[0].SetModeIndex(LEAD_OFF_ALL_CHANNELS);
+    ASSERT_NO_FATAL_FAILURE(ShowEveryChannel());
+    Command(ID_EEG_IMPEDANCE_PANE);
+    CKymEEGHeadImpedanceView* view = m_frame->GetImpedanceView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->GetElectrodes().size(), 20u);
+
+    StartRecording();
+    // Three seconds: the mean of the last one holds only whole readings.
+    m_usb->Recorders().front()->AdvanceClock(3 * 1000 * 1000);
+    const char* names[] = {"FP1", "FP2", "F7", "F3", "Fz", "F4", "F8", "T3", "C3", "Cz",
+                           "C4",  "T4",  "T5", "P3", "Pz", "P4", "T6", "O1", "O2", "Oz"};
+    ASSERT_TRUE(Pump([&] {
+        m_frame->UpdateImpedancePane();
+        return view->GetElectrodes().back().m_label == "24";
+    })) << view->GetElectrodes().back().m_label;
+    for (size_t n = 0; n < std::size(names); ++n)
+    {
+        const auto& electrode = view->GetElectrodes()[n];
+        EXPECT_EQ(electrode.m_channel->GetTitle(), names[n]);
+        EXPECT_EQ(electrode.m_label, wxString::Format("%d", static_cast<int>(5 + n))) << names[n];
+    }
+    ASSERT_EQ(m_doc->Stop(), 0);
+}
+
 }  // namespace ImpedancePaneRoadTestFile

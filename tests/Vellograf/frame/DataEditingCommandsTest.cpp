@@ -147,7 +147,11 @@ TEST_F(DataEditingCommandsTest, ToolsMenuEditsTheBlocksBetweenTheCursors)
     ASSERT_EQ(Module().GetBlockList().size(), 2u);
     EXPECT_GT(m_frame->GetEventCounts().redraw, redraws);
 
-    // Edit Block > Edit Block Name renames the block under the first cursor.
+    // Edit Block > Edit Block Name renames the block under the first cursor. The
+    // window shows its selected sweep again after the command: the first one
+    // is shown anew, from its start.
+    m_doc->SetCurrentBlock(0);
+    ASSERT_EQ(Module().GetDisplayStart(), 0.0);
     m_dialogs.answers = {Choose(0), EnterText("Cropped")};
     Command(11173);
     ASSERT_EQ(Module().GetBlockList().size(), 2u);

@@ -128,14 +128,12 @@ TEST_F(SegmentExportCommandsTest, SegmentsAfterTheMarksAreWrittenFromTheSamples)
     const std::filesystem::path target = m_dir.Path() / "segments.csv";
     m_ui_script.save_path = Target("segments.csv");
 
-    // 50 ms before each mark, 100 ms long: samples mark - 5 to mark + 4.
+    // 50 ms before each mark, 100 ms long: samples mark - 5 to mark + 4. A new
+    // file: no question whether to append to it, only the closing message.
     std::vector<wxString> channels;
-    m_dialogs.answers = {FillSegments("stim", 0.05, 0.1, "bad", &channels), Reply(wxID_NO), Reply(wxID_OK)};
+    m_dialogs.answers = {FillSegments("stim", 0.05, 0.1, "bad", &channels), Reply(wxID_OK)};
     Command(11159);
-    ASSERT_GE(m_dialogs.titles.size(), 3u);
-    EXPECT_EQ(m_dialogs.titles[0], "CSegmentsExportDialog");
-    EXPECT_EQ(m_dialogs.titles[1], "Append File");
-    EXPECT_EQ(m_dialogs.titles[2], "Segment Export");
+    EXPECT_EQ(m_dialogs.titles, (std::vector<wxString>{"Segment Export Dialog", "Segment Export"}));
     EXPECT_EQ(m_dialogs.messages.back(), "Exported Segment Data to file.");
     EXPECT_EQ(m_ui_script.default_name, "Export Segments");
     EXPECT_FALSE(channels.empty());
@@ -175,7 +173,13 @@ TEST_F(SegmentExportCommandsTest, SegmentsAfterTheMarksAreWrittenFromTheSamples)
                              return static_cast<int>(wxID_OK);
                          },
                          Reply(wxID_YES), Reply(wxID_OK)};
+    m_dialogs.titles.clear();
+    m_dialogs.messages.clear();
     Command(11159);
+    ASSERT_EQ(m_dialogs.titles.size(), 3u);
+    EXPECT_EQ(m_dialogs.titles[1], "Append File");
+    EXPECT_EQ(m_dialogs.messages.at(0),
+              "Press Yes to append to the existing file.\n Press No to overwrite the existing file.");
     EXPECT_EQ(shown.m_mark_text, "stim");
     EXPECT_EQ(shown.m_skip_text, "bad");
     EXPECT_DOUBLE_EQ(shown.m_start, 0.05);
@@ -211,7 +215,7 @@ TEST_F(SegmentExportCommandsTest, SegmentExportRefusesBadTimesAndReportsAFileItC
     // A folder that does not exist: the failure is shown and no file appears.
     const std::filesystem::path target = m_dir.Path() / "missing" / "segments.csv";
     m_ui_script.save_path = wxString::FromUTF8(target.string());
-    m_dialogs.answers = {FillSegments("stim", 0.0, 0.1, ""), Reply(wxID_NO)};
+    m_dialogs.answers = {FillSegments("stim", 0.0, 0.1, "")};
     m_log.messages.clear();
     Command(11159);
     EXPECT_FALSE(std::filesystem::exists(target));

@@ -74,7 +74,7 @@ TEST_F(SegmentExportRecordingTest, SegmentsOfARecordingHoldItsSamples)
         dialog->GetSkipTextCtrl()->SetValue("art");
         return static_cast<int>(dialog->TransferDataFromWindow() ? wxID_OK : wxID_CANCEL);
     });
-    m_dialogs.answers.push_back(CDialogAnswers::Reply(wxID_NO)); // a new file
+    // A new file: no question whether to append, only the closing message.
     m_dialogs.answers.push_back(CDialogAnswers::Reply(wxID_OK)); // "Exported Segment Data to file."
     Command(CVgfDocument::ID_EXPORT_SEGMENTS);
     ASSERT_TRUE(m_dialogs.answers.empty());

@@ -9,6 +9,7 @@
 #include "charts/ChartEvents.h"
 #include "charts/KymChGraph.h"
 #include "frame/FrameIds.h"
+#include "mainwin/ProMainWindow.h"
 #include "scope/ScopeWindow.h"
 #include "scope/SweepManagerDlg.h"
 #include "shared/FnValueStrip.h"
@@ -16,6 +17,7 @@
 #include "support/CapturingLog.h"
 #include "support/ColumnsOnScreen.h"
 
+#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/combobox.h>
 #include <wx/listctrl.h>
@@ -30,6 +32,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace ScopeWindowTestFile
 {
@@ -177,6 +180,84 @@ TEST_F(ScopeWindowTest, AnalysisShowsTheScopeWindowInPlaceOfTheRecordingWindowFo
     Command(ID_SHOW_MAIN_WINDOW);
     EXPECT_FALSE(window->IsShown());
     EXPECT_TRUE(m_frame->GetProMainWindow()->IsShown());
+}
+
+// Five sweeps of 153 samples at 100 Hz, begun 3 s apart: the time axis of the
+// scope window and of the recording window names sweep 5 from its start, 12 s,
+// at samples 0, 38, 76, 114 and 152. The leftmost label used to name the end of
+// sweep 4: the display began a rounding error short of sweep 5 on the axis, or
+// reached back into sweep 4 when it was wider than a sweep.
+TEST_F(ScopeWindowTest, TheTimeAxisOfASweepStartsAtTheSweep)
+{
+    for (int b = 0; b < 5; ++b)
+        AppendCountingBlock(Module(), m_dir, b, 153)
+            .GetAcquisitionSettings()
+            .SetStartTime(wxDateTime(1, wxDateTime::Mar, 2024, 9, 0, static_cast<wxDateTime::wxDateTime_t>(3 * b)));
+    CAcquisitionSettings settings = Module().GetAcquisitionSettings();
+    settings.m_ain_settings.assign(1, CChannelUnitsSettings());
+    recording_oracle::SelectThreeChannels(settings, 100.0);
+    settings.m_acquisition_mode = 2; // Scope:Multiple
+    m_doc->SetAcquisitionSettings(settings, false, true);
+    Module().UpdateBlockList();
+    m_frame->OnFileChanged();
+    CScopeWindow* window = OpenScope(0);
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(window->GetSweepGrid()->GetNumberCols(), 5);
+
+    const std::vector<std::vector<wxString>> expected = {
+        {"0", "380 ms", "760 ms", "1.140 sec", "1.520 sec"},
+        {"3.000 sec", "3.380 sec", "3.760 sec", "4.140 sec", "4.520 sec"},
+        {"6.000 sec", "6.380 sec", "6.760 sec", "7.140 sec", "7.520 sec"},
+        {"9.000 sec", "9.380 sec", "9.760 sec", "10.140 sec", "10.520 sec"},
+        {"12.000 sec", "12.380 sec", "12.760 sec", "13.140 sec", "13.520 sec"},
+    };
+    // Drawing waits for the idle time, as for the user.
+    auto settle = [] {
+        for (int i = 0; i < 5; ++i)
+        {
+            wxTheApp->ProcessIdle();
+            wxTheApp->Yield(true);
+        }
+    };
+    // The scope window opens on the last sweep recorded.
+    settle();
+    std::vector<wxString> labels;
+    for (int i = 0; i < 5; ++i)
+        labels.push_back(window->GetTimeLabel(i)->GetLabel().Strip(wxString::both));
+    ASSERT_EQ(m_doc->GetSweepIndex(), 4);
+    EXPECT_EQ(labels, expected[4]);
+
+    // The recording window's sweep headers show one sweep at a time.
+    Command(ID_SHOW_MAIN_WINDOW);
+    CProMainWindow* main = m_frame->GetProMainWindow();
+    main->UpdateSweepGrid();
+    wxGrid* grid = main->GetSweepGrid();
+    auto showSweep = [&](int sweep) {
+        wxGridEvent click(grid->GetId(), wxEVT_GRID_LABEL_LEFT_CLICK, grid, -1, sweep);
+        grid->ProcessWindowEvent(click);
+        settle();
+        std::vector<wxString> shown;
+        for (int i = 0; i < 5; ++i)
+            shown.push_back(main->GetTimeAxisLabel(i)->GetLabel().Strip(wxString::both));
+        return shown;
+    };
+    for (const int sweep : {0, 3, 4, 0})
+        EXPECT_EQ(showSweep(sweep), expected[static_cast<size_t>(sweep)]) << "sweep " << sweep + 1;
+
+    // A display wider than a sweep (a scope recording leaves it 5 % wider) ends
+    // with the recording on the last sweep: it used to be moved back into sweep
+    // 4, whose time stood at the left edge.
+    m_doc->SetDisplayTime(1.6);
+    EXPECT_EQ(showSweep(4), expected[4]);
+
+    // The end of a recording shows its last stretch, then the last sweep: from
+    // the sweep's start, not from the last 1.6 s of the recording.
+    m_frame->OnRecordingStopped(0);
+    settle();
+    labels.clear();
+    for (int i = 0; i < 5; ++i)
+        labels.push_back(main->GetTimeAxisLabel(i)->GetLabel().Strip(wxString::both));
+    EXPECT_EQ(labels, expected[4]);
 }
 
 TEST_F(ScopeWindowTest, AChartRecordingOpensTheAnalysisWindowNotTheScopeWindow)

@@ -487,6 +487,40 @@ TEST_F(DataModuleDisplayTest, TimeAxisLabelsInFileAndBlockModes)
     EXPECT_EQ(labels[3], wxS("500 ms"));
 }
 
+// Five scope sweeps of 153 samples at 100 Hz, started 3 s apart. Each sweep
+// shown alone is labelled from its own start: 3 k s plus 0, 0.38, 0.76, 1.14
+// and 1.52 s (samples 0, 38, 76, 114 and 152). The display start, a sum of the
+// sweeps' durations, used to fall a rounding error short of the sweep, and the
+// leftmost label named the previous sweep's end.
+TEST_F(DataModuleDisplayTest, EachSweepShownAloneIsLabelledFromItsStart)
+{
+    std::vector<BlockSpec> sweeps;
+    for (int k = 0; k < 5; ++k)
+        sweeps.push_back({At(10, 0, 3 * k), 100.0, 153});
+    AddBlocks(sweeps);
+    AddDisplayChannel();
+    const char* const expected[5][5] = {
+        {"0", "380 ms", "760 ms", "1.140 sec", "1.520 sec"},
+        {"3.000 sec", "3.380 sec", "3.760 sec", "4.140 sec", "4.520 sec"},
+        {"6.000 sec", "6.380 sec", "6.760 sec", "7.140 sec", "7.520 sec"},
+        {"9.000 sec", "9.380 sec", "9.760 sec", "10.140 sec", "10.520 sec"},
+        {"12.000 sec", "12.380 sec", "12.760 sec", "13.140 sec", "13.520 sec"},
+    };
+    for (int k = 0; k < 5; ++k)
+    {
+        int block = k;
+        double start = 0.0;
+        double span = 0.0;
+        ASSERT_EQ(m_module->ShowBlock(block, start, span), 0);
+        wxArrayString labels;
+        m_module->GetTimeAxisLabels(labels);
+        ASSERT_EQ(labels.size(), 5u);
+        for (size_t i = 0; i < 5; ++i)
+            EXPECT_EQ(labels[i].Strip(wxString::both).ToStdString(), expected[k][i])
+                << "sweep " << k + 1 << ", label " << i;
+    }
+}
+
 TEST_F(DataModuleDisplayTest, GazeAndVideoRecordsFollowTheBlockWalk)
 {
     AddBlocks({{At(10, 0, 0), 1000.0, 2000}, {At(10, 0, 10), 1000.0, 2000}});

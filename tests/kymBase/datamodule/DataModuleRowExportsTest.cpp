@@ -86,8 +86,9 @@ TEST(DataModuleRowExportsTest, SegmentsAskWhetherToAppendAndNeverHalfWrite)
     data.m_duration = 0.03; // three samples from each mark
     const std::vector<double> first{10, 11, 12}, second{1020, 1021, 1022};
 
-    // A new file: the question is still asked, Yes creates it.
-    f.host.answers = {CBlockEditHost::YES};
+    // A new file: nothing to append to, so nothing is asked (an answer asked
+    // for would be Cancel, and no file).
+    f.host.answers = {};
     ASSERT_EQ(f.module.ExportSegments(f.WxPathOf("seg.csv"), data), 0);
     std::vector<std::string> lines = Lines(f.PathOf("seg.csv"));
     ASSERT_EQ(lines.size(), 2u);

@@ -8,6 +8,8 @@
 
 #include "kymBase/devices/bioamp/BioAmpFixture.h"
 
+#include <algorithm>
+
 namespace kymEEGDeviceTestFile
 {
 
@@ -209,6 +211,44 @@ TEST_F(EEGDeviceTest, RecordingThroughDiscoveryMatchesTheSignedWords)
         for (size_t p = 0; p < 3; ++p)
             ASSERT_NEAR(static_cast<int32_t>(SentWord(k, p)) * 187.5 / 2147483392.0, sweep[3 * k + p], 1e-4) << k;
     EXPECT_EQ(0, device->Stop());
+}
+
+// The simulated electrodes have 5 + n kilohms on input n. The reading is the
+// peak to peak of the input after the host's 50 Hz low-pass, less 260, over 5:
+// it used to take the recorder's unfiltered wave for the filtered one, and read
+// FP1 -2, FP2 -1, F7 and F3 0 kilohms.
+TEST_F(EEGDeviceTest, LeadOffReadsEachElectrodesImpedance)
+{
+    for (const double speed : {500.0, 200.0}) // 200: twice oversampled, the host filters at 400
+    {
+        SCOPED_TRACE(speed);
+        Plug("eeg:serial=EEG2021N0042F9X,clock=manual");
+        CAcquisitionModule module;
+        ASSERT_EQ(0, module.FindDevices(0));
+        auto* device = dynamic_cast<CkymEEGDevice*>(module.GetFoundDevice(0));
+        ASSERT_NE(nullptr, device);
+        constexpr int INPUTS = 22;
+        std::vector<int> modes(INPUTS, DC_250);
+        modes[0] = LEAD_OFF; // "Lead OFF All Channels"
+        ConfigureModes(*device, speed, modes);
+        // Three seconds; the first two readings (0.64 s) hold the filter's start.
+        const size_t frames = static_cast<size_t>(3 * speed);
+        const std::vector<float> all = Record(*device, INPUTS, frames);
+        ASSERT_GE(all.size(), frames * INPUTS);
+        for (int n = 0; n < INPUTS; ++n)
+        {
+            EXPECT_EQ(wxS("kohm"), device->GetAnalogChannel(n)->GetModeUnits()) << n;
+            float low = 1e9f, high = -1e9f;
+            for (size_t k = frames / 3; k < frames; ++k)
+            {
+                low = std::min(low, all[k * INPUTS + static_cast<size_t>(n)]);
+                high = std::max(high, all[k * INPUTS + static_cast<size_t>(n)]);
+            }
+            EXPECT_NEAR(5.0 + n, low, 0.01) << device->GetAnalogChannel(n)->GetName();
+            EXPECT_NEAR(5.0 + n, high, 0.01) << device->GetAnalogChannel(n)->GetName();
+        }
+        EXPECT_EQ(0, device->Stop());
+    }
 }
 
 TEST_F(EEGDeviceTest, SelfTestPassesAGoodRecorderAndFailsASilentOne)
