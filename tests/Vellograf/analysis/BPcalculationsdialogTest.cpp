@@ -318,11 +318,12 @@ TEST_F(BPcalculationsdialogTest, ExportWritesTheRowsAndTheReportNamesTheChannels
 
 // The demonstration recording as the user opens it (its ECG first, then its arterial
 // pressure with a dicrotic notch, then respiration; 250 samples per second), 8 s of
-// it. The window opens on the pressure channel, however the channel is made known
+// it, analysed from just before its first trough to just after its last. The window opens on the pressure channel, however the channel is made known
 // (its units or its title), and at its default settings finds one cycle per beat.
 // Expected values come from the samples: a beat is an upstroke through 112 mmHg
 // (above the notch's wave), its trough the lowest sample in the 0.4 s before it;
-// each cycle's HR, Pmax and Pmin are those of the samples between two troughs.
+// each cycle's HR and Pmax are those of the samples between two troughs, its Pmin
+// the lowest before its peak.
 class BPcalculationsdialogDemoTest : public COneChannelRecordingFixture
 {
 protected:
@@ -341,11 +342,11 @@ void BPcalculationsdialogDemoTest::OpenOnDemoAndExpectOneCyclePerBeat(const wxSt
     for (int i = 0; i < N; ++i)
         p[static_cast<size_t>(i)] = channel(DemoPlaybackLayout::PRESSURE)(i);
     std::vector<int> troughs;
-    for (int i = R / 2; i < N; ++i)
+    for (int i = 1; i < N; ++i)
         if (p[static_cast<size_t>(i - 1)] < 112.0f && p[static_cast<size_t>(i)] >= 112.0f)
         {
             int t = i;
-            for (int k = i - 2 * R / 5; k < i; ++k)
+            for (int k = std::max(i - 2 * R / 5, 0); k < i; ++k)
                 if (p[static_cast<size_t>(k)] < p[static_cast<size_t>(t)])
                     t = k;
             troughs.push_back(t);
@@ -361,13 +362,15 @@ void BPcalculationsdialogDemoTest::OpenOnDemoAndExpectOneCyclePerBeat(const wxSt
     ASSERT_NE(dialog, nullptr);
     Idle();
     EXPECT_EQ(dialog->m_pressure_channel_combos[0]->GetStringSelection(), title);
-    dialog->m_data_chart->SetCursorPositions(0.0f, static_cast<float>(N - 1));
+    // The cursors a tenth of a second outside the first and the last trough.
+    dialog->m_data_chart->SetCursorPositions(static_cast<float>(troughs.front() - R / 10),
+                                             static_cast<float>(troughs.back() + R / 10));
     wxCommandEvent moved(wxEVT_CHART_CURSOR_MOVED, CCalculationsDialogBase::ID_DATA_CHART);
     dialog->m_data_chart->GetEventHandler()->ProcessEvent(moved);
     Idle();
 
-    ASSERT_EQ(dialog->m_row_count, static_cast<int>(troughs.size()) - 1);
     CResultsSheet& sheet = *dialog->m_results_sheet;
+    ASSERT_EQ(dialog->m_row_count, static_cast<int>(troughs.size()) - 1);
     const int hr = SheetColumn(sheet, "HR"), pmax = SheetColumn(sheet, "P1:Pmax"), pmin = SheetColumn(sheet, "P1:Pmin"),
               durs = SheetColumn(sheet, "DURs"), durd = SheetColumn(sheet, "DURd"), durc = SheetColumn(sheet, "DURc");
     ASSERT_GE(std::min({hr, pmax, pmin, durs, durd, durc}), 0);
@@ -382,8 +385,9 @@ void BPcalculationsdialogDemoTest::OpenOnDemoAndExpectOneCyclePerBeat(const wxSt
         EXPECT_NEAR(v, 60.0 / period, 2.0);
         ASSERT_TRUE(sheet.GetCellText(row, pmax).ToCDouble(&v));
         EXPECT_NEAR(v, *std::max_element(from, to), 0.5);
+        // Pmin is the lowest pressure before the peak (the cycle starts 5 samples before its trough).
         ASSERT_TRUE(sheet.GetCellText(row, pmin).ToCDouble(&v));
-        EXPECT_NEAR(v, *std::min_element(from, to), 1.0);
+        EXPECT_NEAR(v, *std::min_element(from - 5, std::max_element(from, to)), 0.5);
         double systole = 0.0, diastole = 0.0, cycle = 0.0;
         ASSERT_TRUE(sheet.GetCellText(row, durs).ToCDouble(&systole));
         ASSERT_TRUE(sheet.GetCellText(row, durd).ToCDouble(&diastole));
