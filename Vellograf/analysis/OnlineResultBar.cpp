@@ -2,7 +2,9 @@
 
 #include "analysis/KymOnlineCalcData.h"
 #include "analysis/ResultsSheet.h"
+#include "channels/ChannelUnitsSettings.h"
 #include "channelfunctions/OnlineCalcSetup.h"
+#include "computed/KymOnlineGenericCalcFn.h"
 #include "datamodule/DataModule.h"
 #include "document/VgfDocument.h"
 #include "foundation/DiagnosticLog.h"
@@ -174,6 +176,24 @@ std::vector<double> COnlineResultBar::ReadValues() const
     else
         values = m_calc_data->m_results;
     return values;
+}
+
+bool COnlineResultBar::ShowMissingCyclesHint(const CChannelUnitsSettings* channel, bool breaths)
+{
+    if (!m_calc_data)
+        return false;
+    std::vector<double> watch;
+    m_calc_data->ReadWatch(watch);
+    if (watch.size() < CKymOnlineCalcData::WATCH_COUNT || watch[CKymOnlineCalcData::WATCH_ROWS] >= 1.0)
+    {
+        ShowHint(wxString());
+        return false;
+    }
+    ShowHint(CKymCycleWatch::DescribeMissing(watch, m_calc_data->m_sampling_rate,
+                                             channel ? channel->GetTitle() : wxString(),
+                                             channel ? channel->GetUnits() : wxString(), breaths));
+    ShowValues({});
+    return true;
 }
 
 void COnlineResultBar::ShowValues(const std::vector<double>& values)

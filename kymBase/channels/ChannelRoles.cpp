@@ -29,3 +29,29 @@ const CDisplayChannel* FindPressureChannel(const std::vector<const CDisplayChann
                 return channel;
     return nullptr;
 }
+
+bool LooksLikeVolume(const CChannelUnitsSettings& channel)
+{
+    const wxString units = channel.GetUnits().Strip(wxString::both).Lower();
+    if (units.Contains(wxS("/")))
+        return false;
+    const wxString title = channel.GetTitle().Lower();
+    if (title.Contains(wxS("volume")))
+        return true;
+    for (const wxString& word : wxStringTokenize(title, wxS(" \t:()-_/.,")))
+        if (word == wxS("vol"))
+            return true;
+    return units == wxS("l") || units == wxS("ml") || units == wxS("ul") || units == wxString::FromUTF8("\u00b5l");
+}
+
+const CDisplayChannel* FindVolumeChannel(const std::vector<const CDisplayChannel*>& channels,
+                                         const CDisplayChannel* except)
+{
+    for (const CDisplayChannel* channel : channels)
+        if (channel && channel != except && channel->GetSettings() && LooksLikeVolume(*channel->GetSettings()))
+            return channel;
+    for (const CDisplayChannel* channel : channels)
+        if (channel && channel != except && channel->GetSettings())
+            return channel;
+    return nullptr;
+}

@@ -14,3 +14,12 @@ bool LooksLikePressure(const CChannelUnitsSettings& channel, bool byUnits);
 // The first of `channels` in a pressure's units, else the first titled as a
 // pressure; null when none is (null entries are passed over).
 const CDisplayChannel* FindPressureChannel(const std::vector<const CDisplayChannel*>& channels);
+
+// A volume: titled as one ("volume", or the word Vol), or in units of volume
+// (L, mL, uL); never a flow (units per second).
+bool LooksLikeVolume(const CChannelUnitsSettings& channel);
+
+// The first of `channels` that looks like a volume, else the first that is not
+// `except`; null when none is.
+const CDisplayChannel* FindVolumeChannel(const std::vector<const CDisplayChannel*>& channels,
+                                         const CDisplayChannel* except);

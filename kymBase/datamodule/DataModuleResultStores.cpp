@@ -3,6 +3,7 @@
 #include "datamodule/DataModule.h"
 
 #include "channels/ChannelRoles.h"
+#include "computed/KymOnlineGenericCalcFn.h"
 
 #include <wx/ffile.h>
 #include <wx/intl.h>
@@ -117,6 +118,35 @@ bool CDataModule::ProposeBPCalculation(int index)
     record.m_channels = {chosen->GetMappedIndex()};
     record.m_parameters = {1.0, BP_PROPOSED_UPPER_PERCENT, BP_PROPOSED_LOWER_PERCENT};
     record.m_rangeSettings1 = chosen->GetSettings();
+    record.m_window = 1;
+    record.m_proposed = true;
+    return true;
+}
+
+bool CDataModule::ProposePVLoopCalculation()
+{
+    CKymOnlineCalcData& record = m_pvloop_calc;
+    if (IsAcquiring() || (record.m_kind == CKymOnlineCalcData::KIND_PV_LOOP && !record.m_proposed))
+        return false;
+    std::vector<const CDisplayChannel*> inputs, candidates;
+    for (const CDisplayChannel& channel : m_display_channels)
+    {
+        if (channel.GetKind() == DISPLAY_KIND_ANALOG && channel.GetSettings())
+            inputs.push_back(&channel);
+        if (channel.GetKind() == DISPLAY_KIND_ANALOG || channel.GetKind() == DISPLAY_KIND_COMPUTED)
+            candidates.push_back(&channel);
+    }
+    const CDisplayChannel* pressure = FindPressureChannel(candidates);
+    if (!pressure && !inputs.empty())
+        pressure = inputs.front();
+    const CDisplayChannel* volume = FindVolumeChannel(candidates, pressure);
+    if (!pressure || !volume)
+        return false;
+    record.m_kind = CKymOnlineCalcData::KIND_PV_LOOP;
+    record.m_channels = {pressure->GetMappedIndex(), volume->GetMappedIndex()};
+    record.m_parameters = {CKymCycleThresholds::MODE_LEARNED, 60.0, 40.0};
+    record.m_rangeSettings1 = pressure->GetSettings();
+    record.m_rangeSettings2 = volume->GetSettings();
     record.m_window = 1;
     record.m_proposed = true;
     return true;
