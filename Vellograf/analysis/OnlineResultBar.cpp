@@ -204,7 +204,8 @@ void COnlineResultBar::ShowValues(const std::vector<double>& values)
         const int c = i < static_cast<int>(m_calc_data->m_selectedResults.size())
                           ? m_calc_data->m_selectedResults[static_cast<size_t>(i)]
                           : -1;
-        const bool known = c >= 0 && static_cast<size_t>(c) < values.size();
+        // A value the calculation has not got (not a number) leaves its cell empty.
+        const bool known = c >= 0 && static_cast<size_t>(c) < values.size() && !std::isnan(values[static_cast<size_t>(c)]);
         m_sheet->SetCellText(0, i, known ? wxString::Format(m_value_format, values[static_cast<size_t>(c)]) : wxString());
     }
 }

@@ -79,6 +79,15 @@ double CKymOnlineGenericCalcFn::ParameterAt(size_t i, double fallback) const
     return i < parameters.size() ? parameters[i] : fallback;
 }
 
+int32_t CKymOnlineGenericCalcFn::OptionalChannelAt(size_t i) const
+{
+    const std::vector<int32_t>& channels = m_data->m_channels;
+    if (i >= channels.size())
+        return -1;
+    const int32_t channel = channels[i];
+    return channel >= 0 && channel < FRAME_SIZE ? channel : -1;
+}
+
 void CKymOnlineGenericCalcFn::SetResult(size_t i, double value)
 {
     if (i < m_data->m_results.size())

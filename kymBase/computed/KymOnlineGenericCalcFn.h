@@ -50,6 +50,9 @@ protected:
     // The record's parameter i, or fallback when the list is shorter.
     double ParameterAt(size_t i, double fallback) const;
     // Writes the result row's entry i when the row has one (never beyond its length).
+    // Entry i of the record's channel list as a frame index; -1 for a channel
+    // not chosen (a short list, "None", or any number outside the frame).
+    int32_t OptionalChannelAt(size_t i) const;
     void SetResult(size_t i, double value);
     double GetResult(size_t i) const;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "analysis/KymOnlineCalcData.h"
@@ -155,16 +156,13 @@ bool CKymOnlineMBCartCalc::Calculate(const float* frame)
 CKymOnlineMixingChamberCalc::CKymOnlineMixingChamberCalc(CKymOnlineCalcData& data, double barometricMmHg)
     : CKymOnlineGenericCalcFn(data)
 {
-    const size_t channels = data.m_channels.size();
     m_o2Channel = ChannelAt(0, 3);
     m_co2Channel = ChannelAt(1, 3);
     m_volumeChannel = ChannelAt(2, 3);
-    if (channels >= 4)
-        m_heartRateChannel = ChannelAt(3, 4);
-    if (channels >= 5)
-        m_powerChannel = ChannelAt(4, 5);
-    if (channels >= 9)
-        m_respirationChannel = ChannelAt(8, 9);
+    // Heart rate, power and respiration are optional: one not chosen is not read.
+    m_heartRateChannel = OptionalChannelAt(3);
+    m_powerChannel = OptionalChannelAt(4);
+    m_respirationChannel = OptionalChannelAt(8);
     // A record without its four parameters (never made by the setup dialog): a
     // minute's period in room air.
     const double period = ParameterAt(0, 60.0);
@@ -226,12 +224,11 @@ bool CKymOnlineMixingChamberCalc::Calculate(const float* frame)
     SetResult(13, feCo2);
     m_previousVolume = v;
     SetResult(14, ve * static_cast<double>(m_btps));
-    if (m_heartRateChannel >= 0)
-        SetResult(16, m_sumHeartRate / n);
-    if (m_powerChannel >= 0)
-        SetResult(15, m_sumPower / n);
-    if (m_respirationChannel >= 0)
-        SetResult(17, m_sumRespiration / n);
+    // A channel not chosen has no value (its cell stays empty).
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    SetResult(16, m_heartRateChannel >= 0 ? m_sumHeartRate / n : none);
+    SetResult(15, m_powerChannel >= 0 ? m_sumPower / n : none);
+    SetResult(17, m_respirationChannel >= 0 ? m_sumRespiration / n : none);
     m_sumO2 = m_sumCo2 = m_sumHeartRate = m_sumPower = m_sumRespiration = 0.0;
     m_data->PublishResults();
     return false;

@@ -5,6 +5,8 @@
 #include "channels/ChannelRoles.h"
 #include "computed/KymOnlineGenericCalcFn.h"
 
+#include <cmath>
+
 #include <wx/ffile.h>
 #include <wx/intl.h>
 #include <wx/log.h>
@@ -174,7 +176,8 @@ wxString CDataModule::BuildResultsLine(CKymOnlineCalcData& store, const std::vec
     {
         // A parameter the row does not hold leaves its field empty, so that the
         // columns stay under their names.
-        if (parameter >= 0 && static_cast<size_t>(parameter) < values.size())
+        if (parameter >= 0 && static_cast<size_t>(parameter) < values.size() &&
+            !std::isnan(values[static_cast<size_t>(parameter)]))
             text << wxString::Format(format, values[static_cast<size_t>(parameter)]);
         text << separator;
     }

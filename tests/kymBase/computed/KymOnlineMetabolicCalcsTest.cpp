@@ -41,7 +41,10 @@ void ExpectEntries(const CKymOnlineCalcData& record, const std::vector<std::pair
     for (const auto& [i, expected] : entries)
     {
         ASSERT_LT(i, row.size()) << what;
-        EXPECT_NEAR(row[i], expected, 1e-6 * std::max(1.0, std::fabs(expected))) << what << " result " << i;
+        if (std::isnan(expected))
+            EXPECT_TRUE(std::isnan(row[i])) << what << " result " << i << ": " << row[i];
+        else
+            EXPECT_NEAR(row[i], expected, 1e-6 * std::max(1.0, std::fabs(expected))) << what << " result " << i;
     }
 }
 } // namespace
@@ -136,7 +139,7 @@ TEST(KymOnlineMixingChamberCalc, PeriodRows)
     record.m_parameters = {15, 20.93, 0.03, 70};
     record.m_sampling_rate = 100.0;
     record.SetResultCount(21);
-    record.m_results[17] = -1.0; // no ninth channel: never written
+    record.m_results[17] = -1.0; // no ninth channel: no value
     record.PublishResults();
     CKymOnlineMixingChamberCalc calc(record);
     EXPECT_EQ(calc.GetPeriodLength(), 1500);
@@ -177,8 +180,47 @@ TEST(KymOnlineMixingChamberCalc, PeriodRows)
                    {14, 60.0 * static_cast<double>(btps)},
                    {15, 200},
                    {16, 120},
-                   {17, -1}},
+                   {17, std::nan("")}},
                   "second period");
+}
+
+// Heart rate, power and respiration set to "None" in the set-up (stored as 1000, or
+// -1), or left out of a short list: their results hold no value, whatever channel 0
+// carries; one chosen reads its channel's mean.
+TEST(KymOnlineMixingChamberCalc, AChannelNotChosenHasNoValue)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<int32_t> channels;
+        double heartRate, power, respiration;
+    };
+    const double none = std::nan("");
+    const Case cases[] = {
+        {"all None", {5, 6, 7, 1000, 1000, 1000, 1000, 1000, 1000}, none, none, none},
+        {"-1", {5, 6, 7, -1, -1, -1, -1, -1, -1}, none, none, none},
+        {"short list", {5, 6, 7}, none, none, none},
+        {"heart rate and respiration chosen", {5, 6, 7, 8, 1000, 1000, 1000, 1000, 10}, 120, none, 15},
+    };
+    for (const Case& c : cases)
+    {
+        CKymOnlineCalcData record;
+        record.m_kind = CKymOnlineCalcData::KIND_MIXING_CHAMBER;
+        record.m_channels = c.channels;
+        record.m_parameters = {1, 20.93, 0.03, 70};
+        record.m_sampling_rate = 10.0;
+        record.SetResultCount(21);
+        CKymOnlineMixingChamberCalc calc(record);
+        Drive(calc, 10, [](int n, float* frame) {
+            frame[0] = 0.07f;
+            frame[5] = 16.0f;
+            frame[6] = 4.0f;
+            frame[7] = static_cast<float>(n + 1) / 10.0f;
+            frame[8] = 120.0f;
+            frame[10] = 15.0f;
+        });
+        ExpectEntries(record, {{0, 1}, {15, c.power}, {16, c.heartRate}, {17, c.respiration}}, c.name);
+    }
 }
 
 TEST(KymOnlineMixingChamberCalc, ZeroUptakeKeepsTheRespiratoryQuotient)
