@@ -126,6 +126,46 @@ TEST(KymOnlineMBCartCalc, BreathByBreathRows)
     }
 }
 
+// The breaths above (CO2 5 % for four samples of ten). With no volume channel
+// chosen ("None", stored as -1) the gases are measured and the exchange ratio
+// follows from the fractions, (5 - 0.03) / (20.93 - 16), while the volumes and
+// uptakes hold no value. With the upper threshold above the CO2's top no breath
+// is found, and after five seconds the watch says why, naming the channel.
+TEST(KymOnlineMBCartCalc, WithoutAVolumeAndWithoutABreath)
+{
+    const double co2[10] = {0, 0, 5, 5, 5, 5, 0, 0, 0, 0};
+    const auto fill = [&](int n, float* frame) {
+        frame[0] = 0.3f; // a flow on channel 0, never read as the volume
+        frame[5] = co2[n % 10] > 0 ? 16.0f : 20.0f;
+        frame[6] = static_cast<float>(co2[n % 10]);
+    };
+    CKymOnlineCalcData record;
+    record.m_kind = CKymOnlineCalcData::KIND_METABOLIC_CART;
+    record.m_channels = {5, 6, -1};
+    record.m_parameters = {0, 1, 3, 20.93, 0.03, 70, 1};
+    record.m_window = 1;
+    record.m_sampling_rate = 10.0;
+    record.SetResultCount(13);
+    {
+        CKymOnlineMBCartCalc calc(record);
+        EXPECT_EQ(Drive(calc, 12, fill), (std::vector<int>{12}));
+        const double none = std::nan("");
+        ExpectEntries(record,
+                      {{2, none}, {3, none}, {6, (5 - 0.03) / (20.93 - 16)}, {9, 16}, {10, 5}, {11, none}, {12, 60}},
+                      "no volume");
+    }
+    record.m_parameters = {0, 6, 5.5, 20.93, 0.03, 70, 1};
+    CKymOnlineMBCartCalc calc(record);
+    EXPECT_TRUE(Drive(calc, 60, fill).empty());
+    std::vector<double> watch;
+    ASSERT_EQ(record.ReadWatch(watch), size_t{CKymOnlineCalcData::WATCH_COUNT});
+    EXPECT_EQ(CKymCycleWatch::DescribeMissing(watch, 10.0, wxS("CO2"), wxS("%")),
+              wxS("No beat found in \"CO2\": it stayed below the upper threshold 6.0 % (highest 5.0 %). Set the "
+                  "thresholds (or the channel) in this bar's Setup."));
+    EXPECT_TRUE(CKymCycleWatch::DescribeMissing(watch, 10.0, wxS("CO2"), wxS("%"), true)
+                    .StartsWith(wxS("No breath found in \"CO2\": it stayed below the upper threshold 6.0 %")));
+}
+
 // Mixing chamber at 100 samples per second with a 15 s period: O2 16 %, CO2 4 %,
 // the cumulative volume rising 0.01 per sample (15 per period), heart rate 120 and
 // power 200 on channels four and five. Values from numpy: inspired N2 79.04, VE 60,
