@@ -141,8 +141,10 @@ TEST_F(ResultBarTest, EachNewResultGoesToTheJournalOnce)
         SCOPED_TRACE(s.number);
         Publish({s.number, 0, s.value});
         Refresh(*bar);
+        // A value that is not a number leaves its field empty.
         if (s.exported)
-            expected += wxString::Format("%g\t%g\t\n", s.number, s.value);
+            expected += (std::isnan(s.number) ? wxString() : wxString::Format("%g", s.number)) +
+                        wxString::Format("\t%g\t\n", s.value);
         EXPECT_EQ(m_frame->GetJournalResults(), expected);
     }
 }
