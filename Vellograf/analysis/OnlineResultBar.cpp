@@ -205,7 +205,8 @@ void COnlineResultBar::ShowValues(const std::vector<double>& values)
                           ? m_calc_data->m_selectedResults[static_cast<size_t>(i)]
                           : -1;
         // A value the calculation has not got (not a number) leaves its cell empty.
-        const bool known = c >= 0 && static_cast<size_t>(c) < values.size() && !std::isnan(values[static_cast<size_t>(c)]);
+        const bool known =
+            c >= 0 && static_cast<size_t>(c) < values.size() && !std::isnan(values[static_cast<size_t>(c)]);
         m_sheet->SetCellText(0, i, known ? wxString::Format(m_value_format, values[static_cast<size_t>(c)]) : wxString());
     }
 }

@@ -318,8 +318,9 @@ TEST_F(BPcalculationsdialogTest, ExportWritesTheRowsAndTheReportNamesTheChannels
 
 // The demonstration recording as the user opens it (its ECG first, then its arterial
 // pressure with a dicrotic notch, then respiration; 250 samples per second), 8 s of
-// it, analysed from just before its first trough to just after its last. The window opens on the pressure channel, however the channel is made known
-// (its units or its title), and at its default settings finds one cycle per beat.
+// it, analysed from just before its first trough to just after its last. The window
+// opens on the pressure channel, however the channel is made known (its units or its
+// title), and at its default settings finds one cycle per beat.
 // Expected values come from the samples: a beat is an upstroke through 112 mmHg
 // (above the notch's wave), its trough the lowest sample in the 0.4 s before it;
 // each cycle's HR and Pmax are those of the samples between two troughs, its Pmin
