@@ -3,7 +3,9 @@
 
 #include "analysis/KymOnlineCalcData.h"
 #include "analysis/ResultsSheet.h"
+#include "channels/ChannelUnitsSettings.h"
 #include "channelfunctions/OnlineCalcSetup.h"
+#include "computed/KymOnlineGenericCalcFn.h"
 #include "datamodule/DataModule.h"
 #include "document/VgfDocument.h"
 #include "foundation/DiagnosticLog.h"
@@ -177,6 +179,24 @@ std::vector<double> COnlineResultBar::ReadValues() const
     return values;
 }
 
+bool COnlineResultBar::ShowMissingCyclesHint(const CChannelUnitsSettings* channel, bool breaths)
+{
+    if (!m_calc_data)
+        return false;
+    std::vector<double> watch;
+    m_calc_data->ReadWatch(watch);
+    if (watch.size() < CKymOnlineCalcData::WATCH_COUNT || watch[CKymOnlineCalcData::WATCH_ROWS] >= 1.0)
+    {
+        ShowHint(wxString());
+        return false;
+    }
+    ShowHint(CKymCycleWatch::DescribeMissing(watch, m_calc_data->m_sampling_rate,
+                                             channel ? channel->GetTitle() : wxString(),
+                                             channel ? channel->GetUnits() : wxString(), breaths));
+    ShowValues({});
+    return true;
+}
+
 void COnlineResultBar::ShowValues(const std::vector<double>& values)
 {
     m_shown_values = values;
@@ -186,7 +206,9 @@ void COnlineResultBar::ShowValues(const std::vector<double>& values)
         const int c = i < static_cast<int>(m_calc_data->m_selectedResults.size())
                           ? m_calc_data->m_selectedResults[static_cast<size_t>(i)]
                           : -1;
-        const bool known = c >= 0 && static_cast<size_t>(c) < values.size();
+        // A value the calculation has not got (not a number) leaves its cell empty.
+        const bool known =
+            c >= 0 && static_cast<size_t>(c) < values.size() && !std::isnan(values[static_cast<size_t>(c)]);
         m_sheet->SetCellText(0, i, known ? wxString::Format(m_value_format, values[static_cast<size_t>(c)]) : wxString());
     }
 }

@@ -12,6 +12,7 @@
 #include <span>
 #include <vector>
 
+class CChannelUnitsSettings;
 class CKymOnlineCalcData;
 class CResultsSheet;
 class CVgfDocument;
@@ -125,6 +126,10 @@ protected:
     void TakeValueFormat();
     // A sentence in place of the result row (why there is none); empty: the row again.
     void ShowHint(const wxString& hint);
+    // While the record's calculation has published no row (its watch says so),
+    // an empty row and, after a few seconds, why none came (beats or breaths in
+    // `channel`): true. Once a row came, the hint goes: false.
+    bool ShowMissingCyclesHint(const CChannelUnitsSettings* channel, bool breaths = false);
     // The value row in m_font_size points, the sheet as high as the row needs.
     void ApplyFontSize();
     // Columns and rows fitted, spare width shared among the columns.

@@ -66,9 +66,11 @@ bool Contains(const wxString& title, std::initializer_list<const char*> parts)
 
 // Default channels from the titles, in channel order: a volume title is taken for
 // nothing else; CO2 is tested before O2, so the first CO2 title is never taken as O2.
+// Without a volume title no volume is proposed (-1): the flow is not one.
 void ChooseByTitles(const std::map<int, wxString>& titles, int& co2, int& o2, int& volume)
 {
-    co2 = o2 = volume = 0;
+    co2 = o2 = 0;
+    volume = -1;
     bool haveCo2 = false, haveO2 = false, haveVolume = false;
     for (const auto& [number, title] : titles)
     {
@@ -311,6 +313,16 @@ void ConlineMBsetupdlg::SetSettings(const std::map<int, wxString>& titles, const
     wxCommandEvent none;
     OnCO2ChannelSelected(none);
     // After the trace: an absolute threshold is placed in the range just loaded.
+    const auto [least, most] = std::minmax_element(m_trace.begin(), m_trace.end());
+    if (!placeLines && breaths && least != m_trace.end() && *most > *least)
+    {
+        // Nothing set up yet: the lines at 60 % and 40 % of the CO2 shown (0 at
+        // the chart's bottom, 1 at its top), across each breath's plateau.
+        m_percent->SetValue(true);
+        m_absolute->SetValue(false);
+        PlaceLevelLines(2.0f * (*least + 0.6f * (*most - *least)) - 1.0f,
+                        2.0f * (*least + 0.4f * (*most - *least)) - 1.0f);
+    }
     if (placeLines)
     {
         m_percent->SetValue(percent);
@@ -366,7 +378,7 @@ void ConlineMBsetupdlg::GetSettings(CKymOnlineCalcData& record, CCompChannelSett
 {
     const int o2 = SelectedChannel(m_o2_list);
     const int co2 = SelectedChannel(m_co2_list);
-    const int volume = SelectedChannel(m_volume_list);
+    const int volume = OnlineCalcSetup::SelectedChannel(*m_volume_list, -1);
     record.m_channels = {o2, co2, volume};
 
     record.m_selectedResults.clear();

@@ -13,6 +13,7 @@
 #include "channels/DisplayChannel.h"
 #include "channels/DisplayState.h"
 #include "charts/KymBaseChart.h"
+#include "computed/KymOnlineGenericCalcFn.h"
 #include "datamodule/DataModule.h"
 #include "document/VgfDocument.h"
 #include "shared/DialogScale.h"
@@ -268,7 +269,17 @@ void COnlinePVLoopSetupDlg::SetSettings(const Sources& sources, const CKymOnline
         const bool percent = p[0] != 0.0;
         m_percent->SetValue(percent);
         m_absolute->SetValue(!percent);
-        PlaceCursors(LevelOf(p[1], percent), LevelOf(p[2], percent));
+        float upper = LevelOf(p[1], percent), lower = LevelOf(p[2], percent);
+        // A proposal learns its thresholds from the signal; the preview shows
+        // where they would fall on what is displayed (0 at its bottom, 1 at its top).
+        const auto [least, most] = std::minmax_element(m_preview.begin(), m_preview.end());
+        if (record.m_proposed && p[0] == CKymCycleThresholds::MODE_LEARNED && least != m_preview.end() &&
+            *most > *least)
+        {
+            upper = 2.0f * (*least + 0.6f * (*most - *least)) - 1.0f;
+            lower = 2.0f * (*least + 0.4f * (*most - *least)) - 1.0f;
+        }
+        PlaceCursors(upper, lower);
     }
     Layout();
     if (GetSizer())

@@ -46,6 +46,8 @@ void CProMainWindow::CopyOnlineCalcSwitches()
             list[record]->m_switched_on = bar && bar->IsShown() ? 1 : 0;
     };
     set(0, m_pv_loop_bar);
+    if (m_pv_loop_bar && m_pv_loop_bar->IsShown() && m_doc->GetDataModule().ProposePVLoopCalculation())
+        m_pv_loop_bar->ShowSetupDialog(true);
     for (size_t i = 0; i < m_bp_bars.size(); ++i)
     {
         set(1 + i, m_bp_bars[i]);

@@ -152,6 +152,9 @@ bool CProMainWindow::ShowPVLoopPanel(bool show, bool)
     ShowToolPanel(m_pv_loop_bar, show);
     if (appears)
     {
+        // A bar nobody set up watches a pressure and a volume it finds.
+        if (m_doc)
+            m_doc->GetDataModule().ProposePVLoopCalculation();
         m_pv_loop_bar->SetDocument(m_doc);
         if (!m_pv_loop_bar->ShowSetupDialog(true))
             m_pv_loop_bar->Hide();

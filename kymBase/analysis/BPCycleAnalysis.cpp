@@ -91,6 +91,32 @@ void CBPSignals::Prepare(int32_t halfWidth, float rate)
     Derivative(third, fourth, rate, 12);
 }
 
+void MergeNotchCycles(const CAutoMarkQueue& pressure, CAutoMarkIndices& bounds)
+{
+    if (bounds.size() < 3)
+        return;
+    const size_t cycles = bounds.size() - 1;
+    std::vector<float> rises(cycles, 0.0f);
+    for (size_t j = 0; j < cycles; ++j)
+    {
+        const auto from = static_cast<size_t>(std::max(bounds[j], 0));
+        const auto to = std::min(static_cast<size_t>(std::max(bounds[j + 1], 0)), pressure.size());
+        if (from < to)
+            rises[j] = *std::max_element(pressure.begin() + from, pressure.begin() + to) - pressure[from];
+    }
+    std::vector<float> sorted = rises;
+    const size_t quartile = std::min(cycles - 1, 3 * cycles / 4);
+    std::nth_element(sorted.begin(), sorted.begin() + quartile, sorted.end());
+    const float least = sorted[quartile] / 3.0f;
+    CAutoMarkIndices kept;
+    kept.reserve(bounds.size());
+    for (size_t j = 0; j < cycles; ++j)
+        if (!(rises[j] < least))
+            kept.push_back(bounds[j]);
+    kept.push_back(bounds.back());
+    bounds.swap(kept);
+}
+
 bool CalculateBPCycles(const COfflineCalcData& record, const CBPSignals& signals, const CBPSelection& selection,
                        CBPCycleResults& out)
 {
@@ -138,7 +164,10 @@ bool CalculateBPCycles(const COfflineCalcData& record, const CBPSignals& signals
     out.bounds.clear();
     // A sensitivity that is not a positive number gives thresholds that cross nothing.
     if (s > 0.0 && std::isfinite(s) && crossing.size() == P.size())
+    {
         calc.FindMinimaBetweenCrossings(P, crossing, out.bounds, N, out.upper, out.lower, start, end);
+        MergeNotchCycles(P, out.bounds);
+    }
     out.cycle_count = static_cast<int32_t>(out.bounds.size()) - 1;
     if (out.cycle_count < 1)
         return false;

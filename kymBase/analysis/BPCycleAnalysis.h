@@ -61,6 +61,14 @@ struct CBPSelection
     std::function<wxString(int32_t, int32_t)> label_of;
 };
 
+// Drops the troughs that split a beat at its dicrotic notch. The threshold
+// crossings that bound a beat also see the steep rise after a sharp notch, so a
+// notch can start a cycle of its own; such a cycle's pressure rises from its
+// trough by a few mmHg where a beat rises by its pulse. A cycle that rises by less
+// than a third of the typical rise (the upper quartile of the cycles' rises) is
+// taken into the cycle before it.
+void MergeNotchCycles(const CAutoMarkQueue& pressure, CAutoMarkIndices& bounds);
+
 // Finds the cycles of the stretch between the cursors (both absent: the whole
 // display) and measures each. With at least one cycle the rows, labels, waveforms and
 // graph length are replaced and true is returned; otherwise only the bounds, the

@@ -17,54 +17,7 @@ CKymOnlineBPCalc::CKymOnlineBPCalc(CKymOnlineCalcData& data) : CKymOnlineGeneric
     m_sums.assign(SUM_COUNT, 0.0);
     m_pressureChannel = ChannelAt(0, 1);
     m_thresholds.Setup(data);
-    m_watchEvery = std::max<int64_t>(1, static_cast<int64_t>(data.m_sampling_rate / 4.0));
-    m_lowest = std::numeric_limits<double>::infinity();
-    m_highest = -std::numeric_limits<double>::infinity();
-    // A new recording's bar no longer reads the watch of the last one.
-    PublishWatch();
-}
-
-void CKymOnlineBPCalc::PublishWatch()
-{
-    double watch[CKymOnlineCalcData::WATCH_COUNT] = {};
-    watch[CKymOnlineCalcData::WATCH_SAMPLES] = static_cast<double>(m_counter);
-    watch[CKymOnlineCalcData::WATCH_LOWEST] = m_lowest;
-    watch[CKymOnlineCalcData::WATCH_HIGHEST] = m_highest;
-    watch[CKymOnlineCalcData::WATCH_UPPER] = m_thresholds.upper;
-    watch[CKymOnlineCalcData::WATCH_LOWER] = m_thresholds.lower;
-    watch[CKymOnlineCalcData::WATCH_CROSSINGS] = static_cast<double>(m_crossings);
-    watch[CKymOnlineCalcData::WATCH_ROWS] = static_cast<double>(m_rows);
-    m_data->PublishWatch(watch, CKymOnlineCalcData::WATCH_COUNT);
-}
-
-wxString CKymOnlineBPCalc::DescribeMissingBeats(const std::vector<double>& watch, double rate,
-                                               const wxString& channel, const wxString& units)
-{
-    if (watch.size() < CKymOnlineCalcData::WATCH_COUNT || watch[CKymOnlineCalcData::WATCH_ROWS] > 0.0 ||
-        !(rate > 0.0) || watch[CKymOnlineCalcData::WATCH_SAMPLES] < HINT_SECONDS * rate)
-        return wxString();
-    const auto value = [&units](double v) { return wxString::Format(wxS("%.1f %s"), v, units).Trim(); };
-    const double lowest = watch[CKymOnlineCalcData::WATCH_LOWEST];
-    const double highest = watch[CKymOnlineCalcData::WATCH_HIGHEST];
-    const double upper = watch[CKymOnlineCalcData::WATCH_UPPER];
-    const double lower = watch[CKymOnlineCalcData::WATCH_LOWER];
-    const wxString advice = _("Set the thresholds (or the channel) in this bar's Setup.");
-    if (lowest == highest)
-        return wxString::Format(_("No beat found in \"%s\": its value stayed at %s. Is it recorded?"), channel,
-                                value(lowest)) +
-               wxS(" ") + advice;
-    if (highest <= upper)
-        return wxString::Format(_("No beat found in \"%s\": it stayed below the upper threshold %s (highest %s)."),
-                                channel, value(upper), value(highest)) +
-               wxS(" ") + advice;
-    if (lowest >= lower)
-        return wxString::Format(_("No beat found in \"%s\": it never fell below the lower threshold %s (lowest %s)."),
-                                channel, value(lower), value(lowest)) +
-               wxS(" ") + advice;
-    const double seconds = watch[CKymOnlineCalcData::WATCH_SAMPLES] / rate;
-    return wxString::Format(_("No complete beat in \"%s\" yet: %.0f rises above %s in %.0f s."), channel,
-                            watch[CKymOnlineCalcData::WATCH_CROSSINGS], value(upper), seconds) +
-           wxS(" ") + advice;
+    m_watch.Start(data, m_thresholds);
 }
 
 void CKymOnlineBPCalc::WriteRow()
@@ -78,8 +31,7 @@ void CKymOnlineBPCalc::WriteRow()
     SetResult(1, static_cast<double>(m_counter) / m_data->m_sampling_rate);
     m_cyclesInWindow = 0;
     m_data->PublishResults();
-    ++m_rows;
-    PublishWatch();
+    m_watch.RowWritten(*m_data, m_thresholds);
 }
 
 bool CKymOnlineBPCalc::Calculate(const float* frame)
@@ -90,12 +42,10 @@ bool CKymOnlineBPCalc::Calculate(const float* frame)
     const double d = m_slope.Next(p, rate);
     m_runningSum += p;
 
-    m_lowest = std::min(m_lowest, p);
-    m_highest = std::max(m_highest, p);
     const bool crossed = m_cycle.phase == 1 && p > m_thresholds.upper;
     if (crossed)
     {
-        ++m_crossings;
+        m_watch.Crossed();
         if (m_cycle.index == -1)
         {
             m_max = m_min = p;
@@ -171,8 +121,7 @@ bool CKymOnlineBPCalc::Calculate(const float* frame)
         m_samplesInWindow = 0;
     }
     ++m_counter;
-    if (m_counter % m_watchEvery == 0)
-        PublishWatch();
+    m_watch.See(*m_data, m_thresholds, p);
     return complete;
 }
 
@@ -186,6 +135,7 @@ CKymOnlinePVLoopCalc::CKymOnlinePVLoopCalc(CKymOnlineCalcData& data) : CKymOnlin
     m_volumeChannel = ChannelAt(1, 2);
     m_thresholds.Setup(data);
     m_midLevel = (m_thresholds.upper + m_thresholds.lower) / 2.0;
+    m_watch.Start(data, m_thresholds);
 }
 
 bool CKymOnlinePVLoopCalc::Calculate(const float* frame)
@@ -194,11 +144,15 @@ bool CKymOnlinePVLoopCalc::Calculate(const float* frame)
     const double p = FrameValue(frame, m_pressureChannel);
     const double v = FrameValue(frame, m_volumeChannel);
     m_thresholds.Update(*m_data, m_rangeTop1, m_rangeBottom1);
+    m_thresholds.Learn(p, rate);
+    if (std::isfinite(m_thresholds.upper))
+        m_midLevel = (m_thresholds.upper + m_thresholds.lower) / 2.0;
     const double dP = m_pressureSlope.Next(p, rate);
     const double dV = m_volumeSlope.Next(v, rate);
 
     if (m_cycle.phase == 1 && p > m_thresholds.upper)
     {
+        m_watch.Crossed();
         if (m_cycle.index == -1)
         {
             m_maxV = m_minV = v;
@@ -245,6 +199,7 @@ bool CKymOnlinePVLoopCalc::Calculate(const float* frame)
     ++m_counter;
     m_previousP = p;
     m_previousV = v;
+    m_watch.See(*m_data, m_thresholds, p);
     return complete;
 }
 
@@ -294,6 +249,7 @@ void CKymOnlinePVLoopCalc::CompleteCycle(double p, double v)
         m_sums[1] = now;
         m_sums[0] = static_cast<double>(m_allCycles);
         m_data->PublishResults();
+        m_watch.RowWritten(*m_data, m_thresholds);
     }
 
     // The next cycle's normalised P and V run from 1 to 2 over this cycle's ranges.

@@ -13,22 +13,12 @@ class CKymOnlineBPCalc : public CKymOnlineGenericCalcFn
 {
 public:
     static constexpr size_t SUM_COUNT = 17;
-    // A calculation that has found no beat after this long says why.
-    static constexpr double HINT_SECONDS = 5.0;
 
     explicit CKymOnlineBPCalc(CKymOnlineCalcData& data);
     bool Calculate(const float* frame) override;
 
-    // Why the calculation of a watch row (CKymOnlineCalcData::WATCH_...) has
-    // published no result row, in the user's words, naming the channel and
-    // its units; empty once it has, or while it may still find a beat (under
-    // HINT_SECONDS of samples at `rate` per second).
-    static wxString DescribeMissingBeats(const std::vector<double>& watch, double rate, const wxString& channel,
-                                         const wxString& units);
-
 private:
     void WriteRow();
-    void PublishWatch();
 
     int32_t m_pressureChannel = 0;
     CKymCycleThresholds m_thresholds;
@@ -48,12 +38,7 @@ private:
     int64_t m_previousMinTime = 0;
     double m_heartRate = 0.0;
     int64_t m_allCycles = 0;
-    // The watch: a quarter of a second of samples between publications.
-    int64_t m_watchEvery = 1;
-    double m_lowest = 0.0;
-    double m_highest = 0.0;
-    int64_t m_crossings = 0;
-    int64_t m_rows = 0;
+    CKymCycleWatch m_watch;
 };
 
 class CKymOnlinePVLoopCalc : public CKymOnlineGenericCalcFn
@@ -89,4 +74,5 @@ private:
     double m_previousP = 0.0, m_previousV = 0.0;
     double m_heartRate = 0.0;
     int64_t m_allCycles = 0;
+    CKymCycleWatch m_watch;
 };

@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include <wx/string.h>
+
 class CKymOnlineCalcData;
 class CChannelUnitsSettings;
 
@@ -48,6 +50,9 @@ protected:
     // The record's parameter i, or fallback when the list is shorter.
     double ParameterAt(size_t i, double fallback) const;
     // Writes the result row's entry i when the row has one (never beyond its length).
+    // Entry i of the record's channel list as a frame index; -1 for a channel
+    // not chosen (a short list, "None", or any number outside the frame).
+    int32_t OptionalChannelAt(size_t i) const;
     void SetResult(size_t i, double value);
     double GetResult(size_t i) const;
 
@@ -123,16 +128,62 @@ private:
 class CKymCycleThresholds
 {
 public:
+    // A set-up a bar proposed (the record's m_proposed) with this mode as
+    // parameter 0 takes its thresholds from the signal: 60 % and 40 % of the
+    // span it covers in its first LEARN_SECONDS. A bar proposes it for a
+    // channel whose displayed range says nothing of the signal's.
+    static constexpr double MODE_LEARNED = 2.0;
+    static constexpr double LEARN_SECONDS = 2.0;
+
     // Orders parameters 1 and 2 in the record (swapping them there).
     void Setup(CKymOnlineCalcData& data);
     // Percentage mode: upper and lower from the record's parameters and a range.
     void Update(const CKymOnlineCalcData& data, double top, double bottom);
+    // Every sample of the detected signal: while a proposed set-up learns,
+    // nothing crosses the thresholds; a flat signal learns on.
+    void Learn(double value, double rate);
 
     double upper = 0.0;
     double lower = 0.0;
 
 private:
     bool m_percent = false;
+    bool m_learning = false;
+    int64_t m_seen = 0;
+    double m_lowest = 0.0, m_highest = 0.0;
+};
+
+// What a cycle-finding calculation has seen, published every quarter second
+// as the record's watch row (CKymOnlineCalcData::WATCH_...), so that its bar
+// can say why no row has come.
+class CKymCycleWatch
+{
+public:
+    // How long a calculation looks for a cycle before its bar says why none came.
+    static constexpr double HINT_SECONDS = 5.0;
+
+    // Starts afresh and publishes at once, so that a new recording's bar no
+    // longer reads the watch of the last one.
+    void Start(CKymOnlineCalcData& data, const CKymCycleThresholds& thresholds);
+    // Each sample of the detected signal, after the calculation's own step.
+    void See(CKymOnlineCalcData& data, const CKymCycleThresholds& thresholds, double value);
+    void Crossed() { ++m_crossings; }
+    void RowWritten(CKymOnlineCalcData& data, const CKymCycleThresholds& thresholds);
+
+    // Why a watch row shows no result row, in the user's words, naming the
+    // channel, its units and what is looked for (beats, or breaths); empty
+    // once a row came, or under HINT_SECONDS of samples at `rate`.
+    static wxString DescribeMissing(const std::vector<double>& watch, double rate, const wxString& channel,
+                                    const wxString& units, bool breaths = false);
+
+private:
+    void Publish(CKymOnlineCalcData& data, const CKymCycleThresholds& thresholds) const;
+
+    int64_t m_samples = 0;
+    int64_t m_every = 1;
+    double m_lowest = 0.0, m_highest = 0.0;
+    int64_t m_crossings = 0;
+    int64_t m_rows = 0;
 };
 
 // The inert biofeedback calculation: nothing is calculated and nothing creates one.

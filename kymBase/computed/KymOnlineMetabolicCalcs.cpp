@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "analysis/KymOnlineCalcData.h"
@@ -47,9 +48,11 @@ CKymOnlineMBCartCalc::CKymOnlineMBCartCalc(CKymOnlineCalcData& data) : CKymOnlin
     m_sums.assign(RESULT_COUNT, 0.0);
     m_o2Channel = ChannelAt(0, 3);
     m_co2Channel = ChannelAt(1, 3);
-    m_volumeChannel = ChannelAt(2, 3);
+    // Without a volume channel the gases are still measured; the volumes are not.
+    m_volumeChannel = OptionalChannelAt(2);
     m_thresholds.Setup(data);
     m_breathsLeft = static_cast<int32_t>(ParameterAt(6, 0.0));
+    m_watch.Start(data, m_thresholds);
 }
 
 void CKymOnlineMBCartCalc::RestartBreath()
@@ -74,11 +77,13 @@ void CKymOnlineMBCartCalc::WriteRow()
     const double weight = ParameterAt(5, 0.0);
     const double endTidalO2 = m_sumO2Min / n;
     const double endTidalCo2 = m_sumCo2Max / n;
-    const double tidalVolume = m_sumTidalVolume / n;
+    const double tidalVolume =
+        m_volumeChannel >= 0 ? m_sumTidalVolume / n : std::numeric_limits<double>::quiet_NaN();
     const double breathRate = m_sumBreathRate / n;
     const double vo2 = (inspiredO2 - endTidalO2) * breathRate * tidalVolume;
     const double vco2 = (endTidalCo2 - inspiredCo2) * breathRate * tidalVolume;
-    const double rer = vco2 / vo2;
+    // Without volumes the exchange ratio still follows from the fractions alone.
+    const double rer = m_volumeChannel >= 0 ? vco2 / vo2 : (endTidalCo2 - inspiredCo2) / (inspiredO2 - endTidalO2);
     SetResult(0, m_rowNumber);
     SetResult(1, m_sumTime / n);
     SetResult(2, vo2);
@@ -100,6 +105,7 @@ void CKymOnlineMBCartCalc::WriteRow()
     m_sumO2Min = m_sumCo2Max = m_sumTidalVolume = m_sumBreathRate = m_sumTime = 0.0;
     m_breathsInRow = 0;
     m_data->PublishResults();
+    m_watch.RowWritten(*m_data, m_thresholds);
 }
 
 bool CKymOnlineMBCartCalc::Calculate(const float* frame)
@@ -107,11 +113,13 @@ bool CKymOnlineMBCartCalc::Calculate(const float* frame)
     const double rate = m_data->m_sampling_rate;
     const double x = FrameValue(frame, m_co2Channel);
     const double o = FrameValue(frame, m_o2Channel);
-    const double v = FrameValue(frame, m_volumeChannel);
+    const double v = m_volumeChannel >= 0 ? FrameValue(frame, m_volumeChannel) : 0.0;
     m_thresholds.Update(*m_data, m_rangeTop1, m_rangeBottom1);
+    m_thresholds.Learn(x, rate);
 
     if (m_cycle.phase == 1 && x > m_thresholds.upper)
     {
+        m_watch.Crossed();
         if (m_cycle.index == -1)
             m_co2Max = x;
         ++m_cycle.index;
@@ -146,6 +154,7 @@ bool CKymOnlineMBCartCalc::Calculate(const float* frame)
         RestartBreath();
     }
     ++m_counter;
+    m_watch.See(*m_data, m_thresholds, x);
     return row;
 }
 
@@ -155,16 +164,13 @@ bool CKymOnlineMBCartCalc::Calculate(const float* frame)
 CKymOnlineMixingChamberCalc::CKymOnlineMixingChamberCalc(CKymOnlineCalcData& data, double barometricMmHg)
     : CKymOnlineGenericCalcFn(data)
 {
-    const size_t channels = data.m_channels.size();
     m_o2Channel = ChannelAt(0, 3);
     m_co2Channel = ChannelAt(1, 3);
     m_volumeChannel = ChannelAt(2, 3);
-    if (channels >= 4)
-        m_heartRateChannel = ChannelAt(3, 4);
-    if (channels >= 5)
-        m_powerChannel = ChannelAt(4, 5);
-    if (channels >= 9)
-        m_respirationChannel = ChannelAt(8, 9);
+    // Heart rate, power and respiration are optional: one not chosen is not read.
+    m_heartRateChannel = OptionalChannelAt(3);
+    m_powerChannel = OptionalChannelAt(4);
+    m_respirationChannel = OptionalChannelAt(8);
     // A record without its four parameters (never made by the setup dialog): a
     // minute's period in room air.
     const double period = ParameterAt(0, 60.0);
@@ -226,12 +232,11 @@ bool CKymOnlineMixingChamberCalc::Calculate(const float* frame)
     SetResult(13, feCo2);
     m_previousVolume = v;
     SetResult(14, ve * static_cast<double>(m_btps));
-    if (m_heartRateChannel >= 0)
-        SetResult(16, m_sumHeartRate / n);
-    if (m_powerChannel >= 0)
-        SetResult(15, m_sumPower / n);
-    if (m_respirationChannel >= 0)
-        SetResult(17, m_sumRespiration / n);
+    // A channel not chosen has no value (its cell stays empty).
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    SetResult(16, m_heartRateChannel >= 0 ? m_sumHeartRate / n : none);
+    SetResult(15, m_powerChannel >= 0 ? m_sumPower / n : none);
+    SetResult(17, m_respirationChannel >= 0 ? m_sumRespiration / n : none);
     m_sumO2 = m_sumCo2 = m_sumHeartRate = m_sumPower = m_sumRespiration = 0.0;
     m_data->PublishResults();
     return false;

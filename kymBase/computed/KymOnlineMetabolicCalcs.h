@@ -51,6 +51,7 @@ private:
     double m_sumTidalVolume = 0.0;
     double m_sumBreathRate = 0.0;
     double m_sumTime = 0.0;
+    CKymCycleWatch m_watch;
 };
 
 class CKymOnlineMixingChamberCalc : public CKymOnlineGenericCalcFn

@@ -6,6 +6,7 @@
 
 #include "analysis/AutoMarkCalculation.h"
 #include "analysis/AutoMarkProgress.h"
+#include "analysis/BPCycleAnalysis.h"
 #include "analysis/ECGBeatRecord.h"
 #include "analysis/OfflineCalcData.h"
 #include "analysis/SmoothedDerivative.h"
@@ -32,7 +33,6 @@ constexpr size_t BP_ENVIRONMENT_VALUES = 25; // 112 .. 136
 constexpr int32_t BP_SENSORS = 12;
 // The peak of a pressure cycle is searched from this many samples before its start.
 constexpr int32_t BP_PEAK_LOOK_BACK = 5;
-constexpr size_t BP_PRESSURE_CHANNELS = 4;
 constexpr size_t BP_ECG_ENTRY = 4;
 
 // The smoothed derivative (span 3) of a whole channel, with its largest and smallest
@@ -364,7 +364,10 @@ int32_t CBlock::AnalyzeBloodPressure(const COfflineCalcData& settings, std::vect
         }
         CAutoMarkIndices bounds;
         if (to > from)
+        {
             calc.FindMinimaBetweenCrossings(p1, onSlope ? p1Slope : p1, bounds, E, upper, lower, from, to);
+            MergeNotchCycles(p1, bounds);
+        }
         const int cycles = bounds.empty() ? 0 : static_cast<int>(bounds.size()) - 1;
         ShowStatus(status, prefix + wxString::Format(_(": Sel#: %d  #cycles= %d"), selection, cycles));
 

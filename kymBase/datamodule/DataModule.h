@@ -1245,6 +1245,13 @@ public:
     // 50 % of its displayed range and back below 40 %, one beat a row. False
     // while recording, for a store the user set up, or with no channel shown.
     bool ProposeBPCalculation(int index);
+    // The pressure-volume store when nobody set it up, or it holds a proposal
+    // the user never confirmed: the pressure as for the blood-pressure stores,
+    // the first other shown channel that looks like a volume (else the first
+    // other input), thresholds learned from the pressure's first seconds, one
+    // beat a row. False while recording, for a store the user set up, or
+    // without two shown inputs.
+    bool ProposePVLoopCalculation();
     // One line of the store's selected results, each followed by the export
     // separator, preceded by the names line when the store's header is still to
     // be written (which it then is). The values are the last published row.

@@ -2,10 +2,14 @@
 // main frame appends to the journal when a result bar reports new results.
 #include "datamodule/DataModule.h"
 
+#include "channels/ChannelRoles.h"
+#include "computed/KymOnlineGenericCalcFn.h"
+
+#include <cmath>
+
 #include <wx/ffile.h>
 #include <wx/intl.h>
 #include <wx/log.h>
-#include <wx/tokenzr.h>
 
 namespace
 {
@@ -26,25 +30,6 @@ std::vector<wxString> TranslatedNames(std::initializer_list<const char*> names)
 // levels of an arterial pressure shown from 40 to 160 mmHg (88 and 100).
 constexpr double BP_PROPOSED_UPPER_PERCENT = 50.0;
 constexpr double BP_PROPOSED_LOWER_PERCENT = 40.0;
-
-bool LooksLikePressure(const CDisplayChannel& channel, bool byUnits)
-{
-    const CChannelUnitsSettings* units = channel.GetSettings();
-    if (!units)
-        return false;
-    if (byUnits)
-    {
-        const wxString u = units->GetUnits().Strip(wxString::both).Lower();
-        return u == wxS("mmhg") || u == wxS("cmh2o") || u == wxS("kpa");
-    }
-    const wxString title = units->GetTitle().Lower();
-    if (title.Contains(wxS("pressure")))
-        return true;
-    for (const wxString& word : wxStringTokenize(title, wxS(" \t:()-_/.,")))
-        if (word == wxS("bp") || word == wxS("abp") || word == wxS("nibp"))
-            return true;
-    return false;
-}
 
 wxString PercentOf(const char* name)
 {
@@ -121,12 +106,11 @@ bool CDataModule::ProposeBPCalculation(int index)
     const int32_t kind = CKymOnlineCalcData::KIND_BP_FIRST + index;
     if (record.m_kind == kind && !record.m_proposed)
         return false;
-    const CDisplayChannel* chosen = nullptr;
-    for (const bool byUnits : {true, false})
-        for (const CDisplayChannel& channel : m_display_channels)
-            if (!chosen && (channel.GetKind() == DISPLAY_KIND_ANALOG || channel.GetKind() == DISPLAY_KIND_COMPUTED) &&
-                LooksLikePressure(channel, byUnits))
-                chosen = &channel;
+    std::vector<const CDisplayChannel*> candidates;
+    for (const CDisplayChannel& channel : m_display_channels)
+        if (channel.GetKind() == DISPLAY_KIND_ANALOG || channel.GetKind() == DISPLAY_KIND_COMPUTED)
+            candidates.push_back(&channel);
+    const CDisplayChannel* chosen = FindPressureChannel(candidates);
     for (const CDisplayChannel& channel : m_display_channels)
         if (!chosen && channel.GetKind() == DISPLAY_KIND_ANALOG && channel.GetSettings())
             chosen = &channel;
@@ -136,6 +120,35 @@ bool CDataModule::ProposeBPCalculation(int index)
     record.m_channels = {chosen->GetMappedIndex()};
     record.m_parameters = {1.0, BP_PROPOSED_UPPER_PERCENT, BP_PROPOSED_LOWER_PERCENT};
     record.m_rangeSettings1 = chosen->GetSettings();
+    record.m_window = 1;
+    record.m_proposed = true;
+    return true;
+}
+
+bool CDataModule::ProposePVLoopCalculation()
+{
+    CKymOnlineCalcData& record = m_pvloop_calc;
+    if (IsAcquiring() || (record.m_kind == CKymOnlineCalcData::KIND_PV_LOOP && !record.m_proposed))
+        return false;
+    std::vector<const CDisplayChannel*> inputs, candidates;
+    for (const CDisplayChannel& channel : m_display_channels)
+    {
+        if (channel.GetKind() == DISPLAY_KIND_ANALOG && channel.GetSettings())
+            inputs.push_back(&channel);
+        if (channel.GetKind() == DISPLAY_KIND_ANALOG || channel.GetKind() == DISPLAY_KIND_COMPUTED)
+            candidates.push_back(&channel);
+    }
+    const CDisplayChannel* pressure = FindPressureChannel(candidates);
+    if (!pressure && !inputs.empty())
+        pressure = inputs.front();
+    const CDisplayChannel* volume = FindVolumeChannel(candidates, pressure);
+    if (!pressure || !volume)
+        return false;
+    record.m_kind = CKymOnlineCalcData::KIND_PV_LOOP;
+    record.m_channels = {pressure->GetMappedIndex(), volume->GetMappedIndex()};
+    record.m_parameters = {CKymCycleThresholds::MODE_LEARNED, 60.0, 40.0};
+    record.m_rangeSettings1 = pressure->GetSettings();
+    record.m_rangeSettings2 = volume->GetSettings();
     record.m_window = 1;
     record.m_proposed = true;
     return true;
@@ -163,7 +176,8 @@ wxString CDataModule::BuildResultsLine(CKymOnlineCalcData& store, const std::vec
     {
         // A parameter the row does not hold leaves its field empty, so that the
         // columns stay under their names.
-        if (parameter >= 0 && static_cast<size_t>(parameter) < values.size())
+        if (parameter >= 0 && static_cast<size_t>(parameter) < values.size() &&
+            !std::isnan(values[static_cast<size_t>(parameter)]))
             text << wxString::Format(format, values[static_cast<size_t>(parameter)]);
         text << separator;
     }

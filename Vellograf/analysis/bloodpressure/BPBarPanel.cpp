@@ -83,8 +83,6 @@ void CBPBarPanel::UpdateFnValues()
         return;
     // The watch of the calculation that runs (or ran last): without one of
     // its rows there is no result to show, only, in time, the reason.
-    std::vector<double> watch;
-    m_calc_data->ReadWatch(watch);
     const bool recording = m_document && m_document->GetDataModule().IsAcquiring();
     const bool running = m_calc_data->m_kind == CKymOnlineCalcData::KIND_BP_FIRST + m_index;
     if (recording && !running)
@@ -92,16 +90,8 @@ void CBPBarPanel::UpdateFnValues()
         ShowHint(_("No channel to find beats in: choose the pressure channel in this bar's Setup."));
         return;
     }
-    if (watch.size() >= CKymOnlineCalcData::WATCH_COUNT && watch[CKymOnlineCalcData::WATCH_ROWS] < 1.0)
-    {
-        const CChannelUnitsSettings* channel = m_calc_data->m_rangeSettings1;
-        ShowHint(CKymOnlineBPCalc::DescribeMissingBeats(watch, m_calc_data->m_sampling_rate,
-                                                        channel ? channel->GetTitle() : wxString(),
-                                                        channel ? channel->GetUnits() : wxString()));
-        ShowValues({});
+    if (ShowMissingCyclesHint(m_calc_data->m_rangeSettings1))
         return;
-    }
-    ShowHint(wxString());
     const int index = m_index;
     ShowAndExportLatestRow(BPParameterShortNames(), [this, index] {
         // After this display update, as an event posted to the frame would arrive.

@@ -3,6 +3,7 @@
 // a parameter list of 42), and the handlers that keep the controls consistent.
 #include "analysis/bloodpressure/BPcalculationsdialog.h"
 
+#include "channels/ChannelRoles.h"
 #include "channels/DisplayChannel.h"
 #include "document/VgfDocument.h"
 #include "shared/DialogScale.h"
@@ -277,7 +278,22 @@ void CBPcalculationsdialog::LoadParameterData()
     m_ecg_channel_combo->Clear();
 
     std::vector<int32_t>& channels = m_calc_data.m_channels;
-    const int32_t w0 = channels.empty() ? 0 : std::max(channels[0], 0);
+    // Nothing chosen yet: the first channel that carries a pressure, else the first.
+    int32_t w0 = channels.empty() ? -1 : channels[0];
+    if (w0 < 0 && m_document)
+    {
+        std::vector<const CDisplayChannel*> shown;
+        std::vector<int32_t> numbers;
+        for (const auto& entry : titles)
+        {
+            shown.push_back(m_document->FindDsplChannelByMappedIndex(entry.first));
+            numbers.push_back(entry.first);
+        }
+        const auto found = std::find(shown.begin(), shown.end(), FindPressureChannel(shown));
+        if (found != shown.end() && *found)
+            w0 = numbers[static_cast<size_t>(found - shown.begin())];
+    }
+    w0 = std::max(w0, 0);
     std::array<int32_t, 5> wanted{w0, -1, -1, -1, -1};
     for (size_t k = 1; k < 5; ++k)
         if (k < channels.size())

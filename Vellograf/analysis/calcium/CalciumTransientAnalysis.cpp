@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -151,6 +152,7 @@ SCalciumTransients FindCalciumTransients(const COfflineCalcData& record, const C
     {
         std::vector<double> row = calc.CalculateCalciumParameters(record, x, derivative, rate, (t.start + t.end) / 2);
         row[CAV_PERIOD] = -1.0;
+        row[CAV_FREQUENCY] = std::numeric_limits<double>::quiet_NaN();
         t.rows.push_back(std::move(row));
         return t;
     }
@@ -162,6 +164,11 @@ SCalciumTransients FindCalciumTransients(const COfflineCalcData& record, const C
             row[CAV_PERIOD] = (s[i] - s[i - 1]) / r;
         else
             row[CAV_PERIOD] = s.size() >= 2 ? (s[1] - s[0]) / r : -1.0;
+        // The rate in beats a minute is 60 / period; the engine's figure, the
+        // cycle window's reciprocal in Hz, says nothing of the transients.
+        // Without a period there is no rate.
+        row[CAV_FREQUENCY] =
+            row[CAV_PERIOD] > 0.0 ? 60.0 / row[CAV_PERIOD] : std::numeric_limits<double>::quiet_NaN();
         t.rows.push_back(std::move(row));
     }
     return t;

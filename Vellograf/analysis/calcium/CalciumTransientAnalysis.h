@@ -18,6 +18,7 @@ constexpr int32_t CALCIUM_PARAMETER_COUNT = 24;
 enum CalciumRowValue : int32_t
 {
     CAV_TICKED = 0,
+    CAV_FREQUENCY = 2,
     CAV_MAX = 3,
     CAV_PERIOD = 12,
     CAV_BASELINE = 23,

@@ -80,6 +80,8 @@ void CMetabolicBarPanel::UpdateResults()
 {
     if (!m_calc_data)
         return;
+    if (m_kind == KIND_BREATHS && ShowMissingCyclesHint(m_calc_data->m_rangeSettings1, true))
+        return;
     // One whole row: while recording the worker may be writing the next one.
     std::vector<double> values;
     if (!ShowLatestRow(values))

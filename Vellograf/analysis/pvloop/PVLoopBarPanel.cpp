@@ -82,6 +82,8 @@ void CPVLoopBarPanel::UpdateFnGrid()
 
 void CPVLoopBarPanel::UpdateResults()
 {
+    if (ShowMissingCyclesHint(m_calc_data ? m_calc_data->m_rangeSettings1 : nullptr))
+        return;
     ShowAndExportLatestRow(ResultNames(), QueueJournalEvent(wxEVT_PV_RESULTS_CHANGED));
 }
 

@@ -18,6 +18,7 @@
 #include <sstream>
 
 #include "OneChannelRecording.h"
+#include "acquisition/DemoPlaybackFile.h"
 #include "analysis/ResultsSheet.h"
 #include "analysis/bloodpressure/BPcalculationsdialog.h"
 #include "channels/DisplayState.h"
@@ -313,6 +314,99 @@ TEST_F(BPcalculationsdialogTest, ExportWritesTheRowsAndTheReportNamesTheChannels
     EXPECT_NE(text.find("P1:Pmax"), std::string::npos) << text;
     EXPECT_NE(text.find("112.000"), std::string::npos) << text;
     EXPECT_NE(text.find("14.758"), std::string::npos) << text;
+}
+
+// The demonstration recording as the user opens it (its ECG first, then its arterial
+// pressure with a dicrotic notch, then respiration; 250 samples per second), 8 s of
+// it, analysed from just before its first trough to just after its last. The window
+// opens on the pressure channel, however the channel is made known (its units or its
+// title), and at its default settings finds one cycle per beat.
+// Expected values come from the samples: a beat is an upstroke through 112 mmHg
+// (above the notch's wave), its trough the lowest sample in the 0.4 s before it;
+// each cycle's HR and Pmax are those of the samples between two troughs, its Pmin
+// the lowest before its peak.
+class BPcalculationsdialogDemoTest : public COneChannelRecordingFixture
+{
+protected:
+    void OpenOnDemoAndExpectOneCyclePerBeat(const wxString& title, const wxString& units);
+};
+
+void BPcalculationsdialogDemoTest::OpenOnDemoAndExpectOneCyclePerBeat(const wxString& title, const wxString& units)
+{
+    constexpr int R = DemoPlaybackLayout::SPEED;
+    constexpr int N = 8 * R;
+    const std::vector<float> frames = MakeDemoPlaybackSamples();
+    auto channel = [&frames](int c) {
+        return [&frames, c](int i) { return frames[static_cast<size_t>(i) * DemoPlaybackLayout::CHANNELS + c]; };
+    };
+    std::vector<float> p(N);
+    for (int i = 0; i < N; ++i)
+        p[static_cast<size_t>(i)] = channel(DemoPlaybackLayout::PRESSURE)(i);
+    std::vector<int> troughs;
+    for (int i = 1; i < N; ++i)
+        if (p[static_cast<size_t>(i - 1)] < 112.0f && p[static_cast<size_t>(i)] >= 112.0f)
+        {
+            int t = i;
+            for (int k = std::max(i - 2 * R / 5, 0); k < i; ++k)
+                if (p[static_cast<size_t>(k)] < p[static_cast<size_t>(t)])
+                    t = k;
+            troughs.push_back(t);
+        }
+    ASSERT_GE(troughs.size(), 8u);
+
+    Record({{"ECG", 2.0, -1.0, true, channel(DemoPlaybackLayout::ECG), "mV"},
+            {title, 160.0, 40.0, true, channel(DemoPlaybackLayout::PRESSURE), units},
+            {"Respiration", 1.0, -0.25, true, channel(DemoPlaybackLayout::RESPIRATION), "L"}},
+           R, N);
+    Command(OFFLINE_BP_COMMAND);
+    auto* dialog = dynamic_cast<CBPcalculationsdialog*>(m_frame->GetAnalysisDialog(1));
+    ASSERT_NE(dialog, nullptr);
+    Idle();
+    EXPECT_EQ(dialog->m_pressure_channel_combos[0]->GetStringSelection(), title);
+    // The cursors a tenth of a second outside the first and the last trough.
+    dialog->m_data_chart->SetCursorPositions(static_cast<float>(troughs.front() - R / 10),
+                                             static_cast<float>(troughs.back() + R / 10));
+    wxCommandEvent moved(wxEVT_CHART_CURSOR_MOVED, CCalculationsDialogBase::ID_DATA_CHART);
+    dialog->m_data_chart->GetEventHandler()->ProcessEvent(moved);
+    Idle();
+
+    CResultsSheet& sheet = *dialog->m_results_sheet;
+    ASSERT_EQ(dialog->m_row_count, static_cast<int>(troughs.size()) - 1);
+    const int hr = SheetColumn(sheet, "HR"), pmax = SheetColumn(sheet, "P1:Pmax"), pmin = SheetColumn(sheet, "P1:Pmin"),
+              durs = SheetColumn(sheet, "DURs"), durd = SheetColumn(sheet, "DURd"), durc = SheetColumn(sheet, "DURc");
+    ASSERT_GE(std::min({hr, pmax, pmin, durs, durd, durc}), 0);
+    for (size_t j = 0; j + 1 < troughs.size(); ++j)
+    {
+        SCOPED_TRACE(j);
+        const int row = static_cast<int>(j) + 1;
+        const auto from = p.begin() + troughs[j], to = p.begin() + troughs[j + 1];
+        const double period = (troughs[j + 1] - troughs[j]) / static_cast<double>(R);
+        double v = 0.0;
+        ASSERT_TRUE(sheet.GetCellText(row, hr).ToCDouble(&v));
+        EXPECT_NEAR(v, 60.0 / period, 2.0);
+        ASSERT_TRUE(sheet.GetCellText(row, pmax).ToCDouble(&v));
+        EXPECT_NEAR(v, *std::max_element(from, to), 0.5);
+        // Pmin is the lowest pressure before the peak (the cycle starts 5 samples before its trough).
+        ASSERT_TRUE(sheet.GetCellText(row, pmin).ToCDouble(&v));
+        EXPECT_NEAR(v, *std::min_element(from - 5, std::max_element(from, to)), 0.5);
+        double systole = 0.0, diastole = 0.0, cycle = 0.0;
+        ASSERT_TRUE(sheet.GetCellText(row, durs).ToCDouble(&systole));
+        ASSERT_TRUE(sheet.GetCellText(row, durd).ToCDouble(&diastole));
+        ASSERT_TRUE(sheet.GetCellText(row, durc).ToCDouble(&cycle));
+        EXPECT_GT(systole, 0.0);
+        EXPECT_GT(diastole, 0.0);
+        EXPECT_NEAR(cycle, 1000.0 * period, 30.0);
+    }
+}
+
+TEST_F(BPcalculationsdialogDemoTest, OpensOnTheChannelInMmHgAndFindsOneCyclePerBeat)
+{
+    OpenOnDemoAndExpectOneCyclePerBeat("Art", "mmHg");
+}
+
+TEST_F(BPcalculationsdialogDemoTest, OpensOnTheChannelTitledAsAPressureAndFindsOneCyclePerBeat)
+{
+    OpenOnDemoAndExpectOneCyclePerBeat("Blood Pressure", "V");
 }
 
 }  // namespace BPcalculationsdialogTestFile

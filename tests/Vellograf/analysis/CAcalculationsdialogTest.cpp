@@ -167,6 +167,7 @@ TEST_F(CAcalculationsdialogTest, FindsAndListsTheTransients)
     EXPECT_EQ(d->m_rise_fall_choice->GetValue(), "10-90%");
     ASSERT_EQ(d->m_found.peaks, (CAutoMarkIndices{499}));
     EXPECT_EQ(d->m_results[0][CAV_PERIOD], -1.0);
+    EXPECT_TRUE(std::isnan(d->m_results[0][CAV_FREQUENCY])) << "one transient: no period, no rate";
     Calculate(*d);
 
     EXPECT_EQ(d->m_calc_data.m_parameters, (std::vector<double>{5, 5, 10, 0, 0.5, 2, 2, 0}));
@@ -189,8 +190,12 @@ TEST_F(CAcalculationsdialogTest, FindsAndListsTheTransients)
     EXPECT_EQ(sheet.GetCellText(0, period), "s");
     EXPECT_EQ(sheet.GetCellText(0, freq), "bpm");
     EXPECT_EQ(sheet.GetCellText(0, max), "uM");
+    // The rate is 60 / period: 20 a minute, whatever the cycle window.
     for (int r = 1; r <= 3; ++r)
+    {
         EXPECT_EQ(sheet.GetCellText(r, period), "3.000") << r;
+        EXPECT_EQ(sheet.GetCellText(r, freq), "20") << r;
+    }
     EXPECT_EQ(SheetColumn(sheet, "Tau W") - SheetColumn(sheet, "Area"), 1);
     // The graph: the average of the three equal windows, the selected one, its
     // baseline and two levels, and the four markers.
@@ -239,6 +244,29 @@ TEST_F(CAcalculationsdialogTest, FindsAndListsTheTransients)
 }
 
 // A flat channel: no transient, one row measured at the middle, period -1.
+// The road of the user without calcium transients: a recorder's 1 Hz sine, "Cycle
+// Duration" 1 s (20 by default). A transient per second, its period 1.000 s and its
+// rate 60 / 1 = 60 a minute.
+TEST_F(CAcalculationsdialogTest, ASineOfOneHertzHasARateOfSixty)
+{
+    Dialog* d = Open([](int i) { return static_cast<float>(std::sin(2.0 * M_PI * i / RATE)); });
+    ASSERT_NE(d, nullptr);
+    d->m_cycle_duration_spin->SetValue(1.0);
+    // The cursors at troughs (the sine's lowest at a quarter to each second).
+    d->m_data_chart->SetCursorPositions(75.0f, 1075.0f);
+    wxCommandEvent click(wxEVT_BUTTON, Dialog::ID_CALCULATE);
+    d->FindWindow(Dialog::ID_CALCULATE)->GetEventHandler()->ProcessEvent(click);
+    Idle();
+    ASSERT_EQ(d->m_found.peaks, (CAutoMarkIndices{125, 225, 325, 425, 525, 625, 725, 825, 925, 1025}));
+    CResultsSheet& sheet = *d->m_results_sheet;
+    const int period = SheetColumn(sheet, "Period"), freq = SheetColumn(sheet, "Freq");
+    for (int r = 1; r <= d->m_row_count; ++r)
+    {
+        EXPECT_EQ(sheet.GetCellText(r, period), "1.000") << r;
+        EXPECT_EQ(sheet.GetCellText(r, freq), "60") << r;
+    }
+}
+
 TEST_F(CAcalculationsdialogTest, NoTransientGivesOneRow)
 {
     Dialog* d = Open([](int) { return 0.5f; });

@@ -141,8 +141,10 @@ TEST_F(ResultBarTest, EachNewResultGoesToTheJournalOnce)
         SCOPED_TRACE(s.number);
         Publish({s.number, 0, s.value});
         Refresh(*bar);
+        // A value that is not a number leaves its field empty.
         if (s.exported)
-            expected += wxString::Format("%g\t%g\t\n", s.number, s.value);
+            expected += (std::isnan(s.number) ? wxString() : wxString::Format("%g", s.number)) +
+                        wxString::Format("\t%g\t\n", s.value);
         EXPECT_EQ(m_frame->GetJournalResults(), expected);
     }
 }
@@ -405,6 +407,75 @@ TEST_F(ResultBarRecordingTest, TheBarFillsWithLiveRowsAndExportsEachOnce)
         previous = n;
     }
 }
+// The road of a user who shows the bar on the simulated recorder and records
+// without opening its Setup (its inputs in volts, none titled): the bar proposes
+// Input 1 as the pressure and Input 2 as the volume, learns its thresholds from
+// Input 1's 1 Hz sine, and its rows read 60 beats a minute. A user's thresholds
+// above the sine find no beat: the bar says why, naming the channel.
+TEST_F(ResultBarRecordingTest, AnUnsetBarProposesTwoInputsAndFindsTheBeatsOrSaysWhyNot)
+{
+    struct Case
+    {
+        const char* name;
+        bool userThresholdsAboveTheSine;
+    };
+    m_doc->GetSleepInhibitor().SetTakeFunctionForTesting(
+        [](const wxString&, const wxString&, wxString&) { return -1; });
+    m_usb = std::make_unique<CScopedSimulatedUsb>("lns366:serial=2022B12N345F8,clock=manual");
+    wxArrayString lines;
+    ASSERT_EQ(m_doc->FindHardware(lines, 1), 1);
+    CAcquisitionSettings& acquisition = Module().GetAcquisitionSettings();
+    recording_oracle::SelectThreeChannels(acquisition, 1000.0);
+    acquisition.UpdateChannelMasks(false);
+    ASSERT_EQ(Module().OnAcquisitionSettingsChanged(false), 0);
+    Command(CMD_PV_LOOP_BAR);
+    auto* bar = dynamic_cast<CPVLoopBarPanel*>(m_frame->GetProMainWindow()->GetPVLoopBar());
+    ASSERT_TRUE(bar && bar->IsShown());
+    m_record = Module().GetOnlineCalcData(1);
+    EXPECT_TRUE(m_record->m_proposed);
+    ASSERT_EQ(m_record->m_channels, (std::vector<int32_t>{0, 1}));
+    m_frame->Show();
+
+    for (const Case c : {Case{"proposed", false}, Case{"above the sine", true}})
+    {
+        SCOPED_TRACE(c.name);
+        if (c.userThresholdsAboveTheSine)
+        {
+            CKymOnlineCalcData stored = *m_record;
+            stored.m_parameters = {1, 60, 50}; // the sine reaches 56 % of the displayed range
+            stored.m_proposed = false;
+            ASSERT_EQ(Module().SetOnlineCalcData(stored, 1), 0);
+        }
+        m_frame->GetProMainWindow()->StartRecording(true);
+        ASSERT_TRUE(Module().IsAcquiring());
+        if (!c.userThresholdsAboveTheSine)
+        {
+            ASSERT_TRUE(WaitUntil([&] {
+                m_frame->GetProMainWindow()->Redraw(true);
+                double n = 0;
+                return bar->m_sheet->GetCellText(0, 0).ToCDouble(&n) && n >= 3.0;
+            }));
+            std::vector<double> row;
+            m_record->ReadResults(row);
+            ASSERT_GE(row.size(), 3u);
+            EXPECT_NEAR(row[2], 60.0, 1.0);
+            EXPECT_EQ(bar->GetHint(), wxString());
+        }
+        else
+        {
+            ASSERT_TRUE(WaitUntil([&] {
+                m_frame->GetProMainWindow()->Redraw(true);
+                return !bar->GetHint().empty();
+            }));
+            const wxString hint = bar->GetHint();
+            EXPECT_TRUE(hint.StartsWith("No beat found in \"Input 1\": it stayed below the upper threshold")) << hint;
+            EXPECT_EQ(bar->m_sheet->GetCellText(0, 0), wxString());
+        }
+        ASSERT_EQ(m_doc->Stop(), 0);
+        wxTheApp->ProcessPendingEvents();
+    }
+}
+
 } // namespace PVLoopBarPanelTestFile
 
 namespace PVLoopBarPanelTestFile

@@ -82,12 +82,13 @@ TEST(OnlineMBSetupDlg, ChannelsAreProposedFromTheirTitles)
     };
     const std::vector<Case> cases = {
         {"volume, then O2, then CO2", {{0, "Vol flow"}, {1, "O2 sensor"}, {2, "CO2 sensor"}}, {}, 2, 1, 0},
-        {"a CO2 title naming O2 too is CO2 only", {{0, "Flow"}, {1, "CO2 and O2"}, {3, "Pressure"}}, {}, 1, 0, 0},
+        // Without a volume title no volume is proposed: the flow is not one.
+        {"a CO2 title naming O2 too is CO2 only", {{0, "Flow"}, {1, "CO2 and O2"}, {3, "Pressure"}}, {}, 1, 0, -1},
         {"the first vol title is volume even with CO2", {{0, "Flow"}, {1, "CO2 vol"}, {2, "carbon dioxide"}},
          {}, 2, 0, 1},
-        {"second CO2 title becomes O2", {{0, "CO2 a"}, {1, "CO2 b"}, {2, "O2"}}, {}, 0, 1, 0},
+        {"second CO2 title becomes O2", {{0, "CO2 a"}, {1, "CO2 b"}, {2, "O2"}}, {}, 0, 1, -1},
         {"oxy and lower-case names", {{4, "oxygen"}, {5, "co2"}, {6, "volume"}}, {}, 5, 4, 6},
-        {"nothing matches", {{0, "A"}, {1, "B"}}, {}, 0, 0, 0},
+        {"nothing matches", {{0, "A"}, {1, "B"}}, {}, 0, 0, -1},
         {"stored channels win over titles", {{0, "CO2"}, {1, "O2"}, {5, "x"}, {6, "y"}, {7, "z"}}, {5, 6, 7}, 6, 5,
          7},
         {"two stored channels are not enough", {{0, "CO2"}, {1, "O2"}, {2, "Vol"}}, {1, 0}, 0, 1, 2},
@@ -195,9 +196,9 @@ TEST(OnlineMBSetupDlg, WhatTheUserChoosesIsWrittenOnOk)
          [](const CKymOnlineCalcData& r) { EXPECT_EQ(r.m_columnWidths, std::vector<int32_t>(13, 50)); }},
         {"a record without widths gets 13 of 100", 10, [](CKymOnlineCalcData& r) { r.m_columnWidths.clear(); },
          nullptr, [](const CKymOnlineCalcData& r) { EXPECT_EQ(r.m_columnWidths, std::vector<int32_t>(13, 100)); }},
-        {"no channel selected stores channel 0", 10, nullptr,
+        {"no volume selected stores none (-1)", 10, nullptr,
          [](ConlineMBsetupdlg& d) { d.GetVolumeList()->SetSelection(wxNOT_FOUND); },
-         [](const CKymOnlineCalcData& r) { EXPECT_EQ(r.m_channels, (std::vector<int32_t>{0, 1, 0})); }},
+         [](const CKymOnlineCalcData& r) { EXPECT_EQ(r.m_channels, (std::vector<int32_t>{0, 1, -1})); }},
         {"mixing chamber: five parameters, the fifth untouched", 11,
          [](CKymOnlineCalcData& r) { r.m_parameters = {30, 20.5, 0.5, 70, 7.5}; },
          [](ConlineMBsetupdlg& d) { static_cast<wxSpinCtrl*>(d.FindWindow(ConlineMBsetupdlg::ID_AVERAGE))->SetValue(45); },

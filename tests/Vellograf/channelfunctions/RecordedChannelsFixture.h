@@ -23,6 +23,7 @@ protected:
         double bottom;
         bool displayed;
         std::function<float(int)> wave;
+        wxString units = {};
     };
 
     void Record(const std::vector<Channel>& channels, int rate, int samples)
@@ -32,6 +33,8 @@ protected:
         for (size_t k = 0; k < channels.size(); ++k)
         {
             s.m_ain_settings[k].SetTitle(channels[k].title);
+            if (!channels[k].units.empty())
+                s.m_ain_settings[k].SetUnits(channels[k].units);
             if (channels[k].top != channels[k].bottom)
             {
                 s.m_ain_settings[k].SetTop(channels[k].top);

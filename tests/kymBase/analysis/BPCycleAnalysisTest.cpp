@@ -269,4 +269,38 @@ TEST(BPCycleAnalysisTest, ParameterIndex)
     EXPECT_EQ(BPParameterCount, 138u);
 }
 
+// Troughs handed to the notch merge on a hand-made pressure: 0 everywhere but a
+// peak of `height` a few samples after each trough. A beat rises 40, a notch 5; a
+// cycle rising less than a third of the upper quartile of the rises (40 / 3) goes.
+TEST(BPCycleAnalysis, NotchTroughsAreMergedIntoTheBeatBefore)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::pair<int32_t, float>> cycles; // (trough, rise of the cycle it starts)
+        CAutoMarkIndices kept;
+    };
+    const Case cases[] = {
+        {"beats alike stay", {{10, 40}, {110, 38}, {210, 42}, {310, 0}}, {10, 110, 210, 310}},
+        {"a notch after each beat goes", {{10, 40}, {50, 5}, {110, 40}, {150, 5}, {210, 40}, {250, 5}, {310, 0}},
+         {10, 110, 210, 310}},
+        {"a stretch starting at a notch", {{10, 5}, {50, 40}, {150, 40}, {250, 0}}, {50, 150, 250}},
+        {"two troughs: nothing to compare", {{10, 5}, {50, 0}}, {10, 50}},
+        {"a weak beat above a third stays", {{10, 40}, {110, 14}, {210, 40}, {310, 0}}, {10, 110, 210, 310}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CAutoMarkQueue pressure(400, 0.0f);
+        CAutoMarkIndices bounds;
+        for (const auto& [trough, rise] : c.cycles)
+        {
+            bounds.push_back(trough);
+            pressure[static_cast<size_t>(trough + 3)] = rise;
+        }
+        MergeNotchCycles(pressure, bounds);
+        EXPECT_EQ(bounds, c.kept);
+    }
+}
+
 }  // namespace BPCycleAnalysisTestFile

@@ -225,7 +225,7 @@ TEST(KymOnlineBPCalc, TheWatchSaysWhyNoBeatWasFound)
         // Published every 25 samples (a quarter of a second) and with every row.
         EXPECT_LE(watch[CKymOnlineCalcData::WATCH_SAMPLES], c.samples + 1.0);
         EXPECT_GE(watch[CKymOnlineCalcData::WATCH_SAMPLES], c.samples + 1.0 - 25.0);
-        const wxString hint = CKymOnlineBPCalc::DescribeMissingBeats(watch, 100.0, wxS("P"), wxS("mmHg"));
+        const wxString hint = CKymCycleWatch::DescribeMissing(watch, 100.0, wxS("P"), wxS("mmHg"));
         if (*c.hint == 0)
         {
             EXPECT_TRUE(hint.empty()) << hint;

@@ -41,7 +41,10 @@ void ExpectEntries(const CKymOnlineCalcData& record, const std::vector<std::pair
     for (const auto& [i, expected] : entries)
     {
         ASSERT_LT(i, row.size()) << what;
-        EXPECT_NEAR(row[i], expected, 1e-6 * std::max(1.0, std::fabs(expected))) << what << " result " << i;
+        if (std::isnan(expected))
+            EXPECT_TRUE(std::isnan(row[i])) << what << " result " << i << ": " << row[i];
+        else
+            EXPECT_NEAR(row[i], expected, 1e-6 * std::max(1.0, std::fabs(expected))) << what << " result " << i;
     }
 }
 } // namespace
@@ -123,6 +126,46 @@ TEST(KymOnlineMBCartCalc, BreathByBreathRows)
     }
 }
 
+// The breaths above (CO2 5 % for four samples of ten). With no volume channel
+// chosen ("None", stored as -1) the gases are measured and the exchange ratio
+// follows from the fractions, (5 - 0.03) / (20.93 - 16), while the volumes and
+// uptakes hold no value. With the upper threshold above the CO2's top no breath
+// is found, and after five seconds the watch says why, naming the channel.
+TEST(KymOnlineMBCartCalc, WithoutAVolumeAndWithoutABreath)
+{
+    const double co2[10] = {0, 0, 5, 5, 5, 5, 0, 0, 0, 0};
+    const auto fill = [&](int n, float* frame) {
+        frame[0] = 0.3f; // a flow on channel 0, never read as the volume
+        frame[5] = co2[n % 10] > 0 ? 16.0f : 20.0f;
+        frame[6] = static_cast<float>(co2[n % 10]);
+    };
+    CKymOnlineCalcData record;
+    record.m_kind = CKymOnlineCalcData::KIND_METABOLIC_CART;
+    record.m_channels = {5, 6, -1};
+    record.m_parameters = {0, 1, 3, 20.93, 0.03, 70, 1};
+    record.m_window = 1;
+    record.m_sampling_rate = 10.0;
+    record.SetResultCount(13);
+    {
+        CKymOnlineMBCartCalc calc(record);
+        EXPECT_EQ(Drive(calc, 12, fill), (std::vector<int>{12}));
+        const double none = std::nan("");
+        ExpectEntries(record,
+                      {{2, none}, {3, none}, {6, (5 - 0.03) / (20.93 - 16)}, {9, 16}, {10, 5}, {11, none}, {12, 60}},
+                      "no volume");
+    }
+    record.m_parameters = {0, 6, 5.5, 20.93, 0.03, 70, 1};
+    CKymOnlineMBCartCalc calc(record);
+    EXPECT_TRUE(Drive(calc, 60, fill).empty());
+    std::vector<double> watch;
+    ASSERT_EQ(record.ReadWatch(watch), size_t{CKymOnlineCalcData::WATCH_COUNT});
+    EXPECT_EQ(CKymCycleWatch::DescribeMissing(watch, 10.0, wxS("CO2"), wxS("%")),
+              wxS("No beat found in \"CO2\": it stayed below the upper threshold 6.0 % (highest 5.0 %). Set the "
+                  "thresholds (or the channel) in this bar's Setup."));
+    EXPECT_TRUE(CKymCycleWatch::DescribeMissing(watch, 10.0, wxS("CO2"), wxS("%"), true)
+                    .StartsWith(wxS("No breath found in \"CO2\": it stayed below the upper threshold 6.0 %")));
+}
+
 // Mixing chamber at 100 samples per second with a 15 s period: O2 16 %, CO2 4 %,
 // the cumulative volume rising 0.01 per sample (15 per period), heart rate 120 and
 // power 200 on channels four and five. Values from numpy: inspired N2 79.04, VE 60,
@@ -136,7 +179,7 @@ TEST(KymOnlineMixingChamberCalc, PeriodRows)
     record.m_parameters = {15, 20.93, 0.03, 70};
     record.m_sampling_rate = 100.0;
     record.SetResultCount(21);
-    record.m_results[17] = -1.0; // no ninth channel: never written
+    record.m_results[17] = -1.0; // no ninth channel: no value
     record.PublishResults();
     CKymOnlineMixingChamberCalc calc(record);
     EXPECT_EQ(calc.GetPeriodLength(), 1500);
@@ -177,8 +220,47 @@ TEST(KymOnlineMixingChamberCalc, PeriodRows)
                    {14, 60.0 * static_cast<double>(btps)},
                    {15, 200},
                    {16, 120},
-                   {17, -1}},
+                   {17, std::nan("")}},
                   "second period");
+}
+
+// Heart rate, power and respiration set to "None" in the set-up (stored as 1000, or
+// -1), or left out of a short list: their results hold no value, whatever channel 0
+// carries; one chosen reads its channel's mean.
+TEST(KymOnlineMixingChamberCalc, AChannelNotChosenHasNoValue)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<int32_t> channels;
+        double heartRate, power, respiration;
+    };
+    const double none = std::nan("");
+    const Case cases[] = {
+        {"all None", {5, 6, 7, 1000, 1000, 1000, 1000, 1000, 1000}, none, none, none},
+        {"-1", {5, 6, 7, -1, -1, -1, -1, -1, -1}, none, none, none},
+        {"short list", {5, 6, 7}, none, none, none},
+        {"heart rate and respiration chosen", {5, 6, 7, 8, 1000, 1000, 1000, 1000, 10}, 120, none, 15},
+    };
+    for (const Case& c : cases)
+    {
+        CKymOnlineCalcData record;
+        record.m_kind = CKymOnlineCalcData::KIND_MIXING_CHAMBER;
+        record.m_channels = c.channels;
+        record.m_parameters = {1, 20.93, 0.03, 70};
+        record.m_sampling_rate = 10.0;
+        record.SetResultCount(21);
+        CKymOnlineMixingChamberCalc calc(record);
+        Drive(calc, 10, [](int n, float* frame) {
+            frame[0] = 0.07f;
+            frame[5] = 16.0f;
+            frame[6] = 4.0f;
+            frame[7] = static_cast<float>(n + 1) / 10.0f;
+            frame[8] = 120.0f;
+            frame[10] = 15.0f;
+        });
+        ExpectEntries(record, {{0, 1}, {15, c.power}, {16, c.heartRate}, {17, c.respiration}}, c.name);
+    }
 }
 
 TEST(KymOnlineMixingChamberCalc, ZeroUptakeKeepsTheRespiratoryQuotient)

@@ -1,0 +1,57 @@
+#include "channels/ChannelRoles.h"
+
+#include "channels/ChannelUnitsSettings.h"
+#include "channels/DisplayChannel.h"
+
+#include <wx/tokenzr.h>
+
+bool LooksLikePressure(const CChannelUnitsSettings& channel, bool byUnits)
+{
+    if (byUnits)
+    {
+        const wxString u = channel.GetUnits().Strip(wxString::both).Lower();
+        return u == wxS("mmhg") || u == wxS("cmh2o") || u == wxS("kpa");
+    }
+    const wxString title = channel.GetTitle().Lower();
+    if (title.Contains(wxS("pressure")))
+        return true;
+    for (const wxString& word : wxStringTokenize(title, wxS(" \t:()-_/.,")))
+        if (word == wxS("bp") || word == wxS("abp") || word == wxS("nibp"))
+            return true;
+    return false;
+}
+
+const CDisplayChannel* FindPressureChannel(const std::vector<const CDisplayChannel*>& channels)
+{
+    for (const bool byUnits : {true, false})
+        for (const CDisplayChannel* channel : channels)
+            if (channel && channel->GetSettings() && LooksLikePressure(*channel->GetSettings(), byUnits))
+                return channel;
+    return nullptr;
+}
+
+bool LooksLikeVolume(const CChannelUnitsSettings& channel)
+{
+    const wxString units = channel.GetUnits().Strip(wxString::both).Lower();
+    if (units.Contains(wxS("/")))
+        return false;
+    const wxString title = channel.GetTitle().Lower();
+    if (title.Contains(wxS("volume")))
+        return true;
+    for (const wxString& word : wxStringTokenize(title, wxS(" \t:()-_/.,")))
+        if (word == wxS("vol"))
+            return true;
+    return units == wxS("l") || units == wxS("ml") || units == wxS("ul") || units == wxString::FromUTF8("\u00b5l");
+}
+
+const CDisplayChannel* FindVolumeChannel(const std::vector<const CDisplayChannel*>& channels,
+                                         const CDisplayChannel* except)
+{
+    for (const CDisplayChannel* channel : channels)
+        if (channel && channel != except && channel->GetSettings() && LooksLikeVolume(*channel->GetSettings()))
+            return channel;
+    for (const CDisplayChannel* channel : channels)
+        if (channel && channel != except && channel->GetSettings())
+            return channel;
+    return nullptr;
+}

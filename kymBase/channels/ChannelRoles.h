@@ -1,0 +1,25 @@
+#pragma once
+// What a channel seems to carry, judged by its units and title: the set-ups
+// and analysis windows propose such a channel for a role before the user
+// chooses one.
+#include <vector>
+
+class CChannelUnitsSettings;
+class CDisplayChannel;
+
+// A pressure: by its units (mmHg, cmH2O, kPa), or by its title ("pressure",
+// or the word BP, ABP or NIBP).
+bool LooksLikePressure(const CChannelUnitsSettings& channel, bool byUnits);
+
+// The first of `channels` in a pressure's units, else the first titled as a
+// pressure; null when none is (null entries are passed over).
+const CDisplayChannel* FindPressureChannel(const std::vector<const CDisplayChannel*>& channels);
+
+// A volume: titled as one ("volume", or the word Vol), or in units of volume
+// (L, mL, uL); never a flow (units per second).
+bool LooksLikeVolume(const CChannelUnitsSettings& channel);
+
+// The first of `channels` that looks like a volume, else the first that is not
+// `except`; null when none is.
+const CDisplayChannel* FindVolumeChannel(const std::vector<const CDisplayChannel*>& channels,
+                                         const CDisplayChannel* except);
