@@ -12,7 +12,7 @@ namespace
 // none (the file writes an empty table as one line end, a row of one empty
 // value as an empty line), and a byte-order mark at the file's start is not
 // text.
-journal_text::Block Shown(journal_text::Block block)
+journal_text::Block ShownTable(journal_text::Block block)
 {
     if (!block.empty() && !block[0].empty() && block[0][0].StartsWith(wxString(wxUniChar(0xFEFF))))
         block[0][0].Remove(0, 1);
@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const wxString text = journal_text::CellsToText(block, wxT('\t'));
         journal_text::TextToCells(text, wxT('\t'));
         journal_text::CellsToCsv(block);
-        if (Shown(journal_text::ParseTableFile(journal_text::TableFileBytes(block))) != Shown(block))
+        if (ShownTable(journal_text::ParseTableFile(journal_text::TableFileBytes(block))) != ShownTable(block))
             vgf::fuzz::Fail("the journal table does not read back as written");
     }
     vgf::fuzz::AfterCall();

@@ -213,6 +213,19 @@ def main(out):
     seed("serial_lines", "lines.txt", b"\x0f\x02\x40" + b"ok\r\n\r\n\n1,2,3\rTEMP 37.0\r\n\xc3\xa9t\xc3\r\n\x00\x00\r\n")
     seed("serial_lines", "long-line.txt", b"\xff\x00\x00" + b"x" * 2000 + b"\r\n" + b"y\n" * 300)
 
+    # The FTDI library's answers about the output units: count, serials, then statuses and words.
+    def units(serials, rest):
+        return bytes([len(serials)]) + b"".join(bytes([len(x)]) + x for x in serials) + rest
+    seed("wt1_units", "two-units.bin", units([b"QVWT100002", b"QVWT100001"], b"\x00" * 40 + b"\xff\x00\x00\x01" * 8))
+    seed("wt1_units", "five-units.bin", units([b"QVWT1%05d" % n for n in (3, 3, 1, 99999, 2)] + [b"FTSIM12345"],
+                                              b"\x00\x04\x00\x01\x00\x00\x07" * 20))
+    seed("wt1_units", "odd-serials.bin", units([b"", b"QVWT1", b"QVWT1\x0012345", b"QVWT1-0001", b"x" * 255],
+                                               b"\x04\x04\x00\x11\x00\x00\x00\x00\xff\xff\xff\xff"))
+    # The peripheral controller's firmware image: sizes around the block of 512 bytes.
+    seed("mu5_firmware", "one-byte.bin", b"\x7f")
+    seed("mu5_firmware", "one-block.bin", bytes(range(256)) * 2)
+    seed("mu5_firmware", "block-and-one.bin", b"\xa5" * 513)
+
     for target, files in seeds.items():
         os.makedirs(os.path.join(out, target), exist_ok=True)
         for name, data in files:
