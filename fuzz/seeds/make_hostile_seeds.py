@@ -226,6 +226,21 @@ def main(out):
     seed("mu5_firmware", "one-block.bin", bytes(range(256)) * 2)
     seed("mu5_firmware", "block-and-one.bin", b"\xa5" * 513)
 
+    # The scope's answers: modes, rate, room; then texts (length, bytes), numbers
+    # (four bytes little-endian) and samples (two bytes each) in the order asked.
+    def text(t):
+        return bytes([len(t)]) + t
+    def num(*values):
+        return b"".join(struct.pack("<i", v) for v in values)
+    def samples(codes):
+        return b"".join(struct.pack("<H", c) for c in codes)
+    head = text(b"Analog Discovery 2") + text(b"SN210321ABCD") + num(2, 100000000)
+    seed("scope_stream", "reads.bin", b"\x30\x06\x3f" + head +
+         num(64, 0, 0) + samples(range(8000, 8128, 2)) + samples(range(8192, 8320, 2)) + num(0x55) +
+         num(10, 3, 1) + samples([0x3FFF, 0, 0xFFFF, 8192] * 5) + num(0))
+    seed("scope_stream", "counts.bin", b"\x00\xff\x00" + text(b"") + text(b"x" * 255) + num(-1, -5) +
+         num(2147483647, -2147483648, 2147483647) + num(-7, 0, 0) + num(10001, 0, 0) + samples([0xFFFF] * 300))
+
     for target, files in seeds.items():
         os.makedirs(os.path.join(out, target), exist_ok=True)
         for name, data in files:
