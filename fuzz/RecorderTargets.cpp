@@ -161,6 +161,11 @@ public:
 };
 } // namespace
 
+std::shared_ptr<CUsbBackend> InputBackend(uint16_t productId, const std::string& replies, const std::string& stream)
+{
+    return std::make_shared<CInputBackend>(std::make_shared<CInputRecorder>(productId, replies, stream));
+}
+
 void RunRecorderSession(const std::shared_ptr<CUsbBackend>& backend, CRecorderChoice choice,
                         const std::function<bool()>& delivered)
 {

@@ -34,6 +34,10 @@ struct CRecorderChoice
 void RunRecorderSession(const std::shared_ptr<CUsbBackend>& backend, CRecorderChoice choice,
                         const std::function<bool()>& delivered);
 
+// A recorder of product `productId` made of bytes: vendor reads take the
+// replies in order, bulk reads the stream; writes succeed.
+std::shared_ptr<CUsbBackend> InputBackend(uint16_t productId, const std::string& replies, const std::string& stream);
+
 // The recorder families, each one target: the target's name and the simulated
 // recorders (as VGF_SIMULATED_USB names them) whose products byte 0 chooses.
 struct CRecorderFamily

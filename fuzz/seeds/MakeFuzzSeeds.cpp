@@ -31,6 +31,7 @@
 #include "platform/usb/SimulatedUsbBackend.h"
 #include "platform/usb/SimulatedUsbRegistry.h"
 #include "RecorderTargets.h"
+#include "devices/ppg/kymPPGDevice.h"
 #include "analysis/FlowHeadCalibration.h"
 #include "analysis/MetabolicReport.h"
 #include "devices/erg/ERGBoardMessage.h"
@@ -654,6 +655,34 @@ void OutsideFileSeeds(const fs::path& work)
         Seed("erg_board_replies", "written-echoes.bin", answers);
     }
 }
+
+// The answers of the simulated blood-pressure sensor to a calibration and the
+// set-up after it, as the transport received them.
+void PpgSeeds()
+{
+    setenv(SIMULATED_USB_VARIABLE, "qvnibp:polls=5", 1);
+    CSimulatedUsbRegistry::Instance().ForgetBackend();
+    auto recording = std::make_shared<CRecordingBackend>(CSimulatedUsbRegistry::Instance().CurrentBackend());
+    SetUsbBackendOverride(recording);
+    CkymPPGDevice::SetClock([] { return wxDateTime(7, wxDateTime::Mar, 2026, 14, 5, 9); });
+    CkymPPGDevice::SetPause([](int) {});
+    CSubject subject;
+    subject.m_bp_systolic = {123, 140, 150};
+    subject.m_bp_diastolic = {81, 90, 95};
+    CSubject* previous = g_current_subject.exchange(&subject);
+    {
+        CkymPPGDevice device(0);
+        Check(device.CalibrateSensor() == 0, "the simulated sensor's calibration");
+        Check(device.PreStartSetup(nullptr) == 0, "the simulated sensor's set-up");
+    }
+    g_current_subject.store(previous);
+    CkymPPGDevice::SetPause({});
+    CkymPPGDevice::SetClock({});
+    SetUsbBackendOverride(nullptr);
+    Seed("ppg_sensor", "written-qvnibp.bin", recording->Replies());
+    unsetenv(SIMULATED_USB_VARIABLE);
+    CSimulatedUsbRegistry::Instance().ForgetBackend();
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -675,6 +704,7 @@ int main(int argc, char** argv)
     MacroAndOutputSeeds(work);
     RecorderSeeds();
     OutsideFileSeeds(work);
+    PpgSeeds();
     CFuzzFolder::Get().Clean();
     return g_failures == 0 ? 0 : 1;
 }

@@ -241,6 +241,12 @@ def main(out):
     seed("scope_stream", "counts.bin", b"\x00\xff\x00" + text(b"") + text(b"x" * 255) + num(-1, -5) +
          num(2147483647, -2147483648, 2147483647) + num(-7, 0, 0) + num(10001, 0, 0) + samples([0xFFFF] * 300))
 
+    # The blood-pressure sensor's answers: a sensor that never gets ready, one
+    # whose progress never finishes, and a table cut short.
+    seed("ppg_sensor", "never-ready.bin", b"\x33" * 8 + b"\x00" * 400)
+    seed("ppg_sensor", "endless-progress.bin", b"\x33" * 8 + b"\x01" + b"\x00\x00" * 300)
+    seed("ppg_sensor", "short-table.bin", b"\x33" * 8 + b"\x01\x01" + b"\xff" * 100)
+
     for target, files in seeds.items():
         os.makedirs(os.path.join(out, target), exist_ok=True)
         for name, data in files:
