@@ -141,28 +141,13 @@ private:
     std::shared_ptr<CInputRecorder> m_recorder;
 };
 
-// The stimulator recorders' host: no waits (as above), no key held, every
-// question answered No, nothing shown.
-class CQuietMu5Host : public IMu5Host
-{
-public:
-    bool IsKeyHeld(EKey) override { return false; }
-    void Wait(int) override {}
-    void ProgressOpen(const wxString&, const wxString&, int, bool) override {}
-    bool ProgressUpdate(int, const wxString&) override { return true; }
-    void ProgressClose() override {}
-    EAnswer AskYesNoCancel(const wxString&, const wxString&) override { return EAnswer::No; }
-    void ShowMessage(const wxString&, const wxString&) override {}
-    void LogMessage(const wxString&) override {}
-};
-
 // Puts a back end in place for one session and takes it away again.
 class CBackendInPlace
 {
 public:
     explicit CBackendInPlace(std::shared_ptr<CUsbBackend> backend)
     {
-        static CQuietMu5Host host;
+        static CQuietMu5Host host(IMu5Host::EAnswer::No);
         CkymMU5Device::SetHost(&host);
         SetUsbBackendOverride(std::move(backend));
     }
@@ -175,6 +160,11 @@ public:
     CBackendInPlace& operator=(const CBackendInPlace&) = delete;
 };
 } // namespace
+
+std::shared_ptr<CUsbBackend> InputBackend(uint16_t productId, const std::string& replies, const std::string& stream)
+{
+    return std::make_shared<CInputBackend>(std::make_shared<CInputRecorder>(productId, replies, stream));
+}
 
 void RunRecorderSession(const std::shared_ptr<CUsbBackend>& backend, CRecorderChoice choice,
                         const std::function<bool()>& delivered)

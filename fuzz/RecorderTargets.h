@@ -9,6 +9,7 @@
 // inputs that record (bit k: input k), byte 2 the rate (an index into the
 // standard rates), bytes 3 and 4 the length of the replies (little-endian);
 // then the replies (each vendor read takes the next bytes), then the stream.
+#include "devices/mu5/kymMU5Device.h"
 #include "platform/usb/UsbBackend.h"
 
 #include <cstddef>
@@ -33,6 +34,10 @@ struct CRecorderChoice
 void RunRecorderSession(const std::shared_ptr<CUsbBackend>& backend, CRecorderChoice choice,
                         const std::function<bool()>& delivered);
 
+// A recorder of product `productId` made of bytes: vendor reads take the
+// replies in order, bulk reads the stream; writes succeed.
+std::shared_ptr<CUsbBackend> InputBackend(uint16_t productId, const std::string& replies, const std::string& stream);
+
 // The recorder families, each one target: the target's name and the simulated
 // recorders (as VGF_SIMULATED_USB names them) whose products byte 0 chooses.
 struct CRecorderFamily
@@ -51,4 +56,22 @@ int RecorderTarget(const std::string& target, const uint8_t* data, size_t size);
 // from the simulated recorders).
 std::string RecorderInput(size_t productIndex, CRecorderChoice choice, const std::string& replies,
                           const std::string& stream);
+// The stimulator recorders' host: no waits (the drivers' waits are a real
+// recorder's time), no key held, every question given one answer, nothing shown.
+class CQuietMu5Host : public IMu5Host
+{
+public:
+    explicit CQuietMu5Host(EAnswer answer) : m_answer(answer) {}
+    bool IsKeyHeld(EKey) override { return false; }
+    void Wait(int) override {}
+    void ProgressOpen(const wxString&, const wxString&, int, bool) override {}
+    bool ProgressUpdate(int, const wxString&) override { return true; }
+    void ProgressClose() override {}
+    EAnswer AskYesNoCancel(const wxString&, const wxString&) override { return m_answer; }
+    void ShowMessage(const wxString&, const wxString&) override {}
+    void LogMessage(const wxString&) override {}
+
+private:
+    EAnswer m_answer;
+};
 } // namespace vgf::fuzz

@@ -6,6 +6,7 @@
 #include "journal/FontToolBar.h"
 #include "journal/InsertTableDialog.h"
 #include "journal/MyRichTextCtrl.h"
+#include "journal/JournalXmlCheck.h"
 #include "journal/RichTextEnhancedDrawingHandler.h"
 #include "wx/richtexthtml_kym.h"
 
@@ -419,6 +420,24 @@ void CJournalPanel::ForwardUpdateUIEvent(wxUpdateUIEvent& event)
 
 // ---- the journal file
 
+bool CJournalPanel::JournalFileReadable(const wxString& path, wxString& refused)
+{
+    if (wxFileName(path).GetExt().Lower() != wxT("xml"))
+        return true;
+    std::string bytes;
+    wxFFile file(path, wxT("rb"));
+    if (!file.IsOpened())
+        return false;
+    const wxFileOffset length = file.Length();
+    if (length > 0)
+    {
+        bytes.resize(static_cast<size_t>(length));
+        bytes.resize(file.Read(bytes.data(), bytes.size()));
+    }
+    // An empty file is an empty journal, not a damaged one.
+    return bytes.empty() || journal_xml::CheckJournalXml(bytes, refused);
+}
+
 void CJournalPanel::LoadJournalFile(const wxString& path)
 {
     SetMode(0);
@@ -433,9 +452,15 @@ void CJournalPanel::LoadJournalFile(const wxString& path)
     }
     else
     {
-        wxLogNull quiet;
-        if (!wxFileName::FileExists(path) || !m_journal_editor->LoadFile(path, wxRICHTEXT_TYPE_ANY))
-            m_journal_editor->Clear();
+        wxString refused;
+        {
+            wxLogNull quiet;
+            if (!wxFileName::FileExists(path) || !JournalFileReadable(path, refused) ||
+                !m_journal_editor->LoadFile(path, wxRICHTEXT_TYPE_ANY))
+                m_journal_editor->Clear();
+        }
+        if (!refused.empty())
+            wxLogWarning(_("The journal %s was not read: %s."), path, refused);
         // The loaded file brings its own style sheet, if any; the journal's styles stay.
         m_journal_editor->GetBuffer().SetStyleSheet(m_style_sheet.get());
         if (m_journal_editor->GetNumberOfLines() == 0)

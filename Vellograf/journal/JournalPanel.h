@@ -141,6 +141,10 @@ public:
     // The rich-text file handlers of the journal (the rich-text XML one), added
     // once to the toolkit's list.
     static void RegisterFileHandlers();
+    // False for a journal file the toolkit must not read (its rich-text XML
+    // fails the check of journal/JournalXmlCheck.h), with the reason in
+    // `refused`, or for one that cannot be read at all.
+    static bool JournalFileReadable(const wxString& path, wxString& refused);
 
 private:
     void Init();

@@ -31,9 +31,21 @@
 #include "platform/usb/SimulatedUsbBackend.h"
 #include "platform/usb/SimulatedUsbRegistry.h"
 #include "RecorderTargets.h"
+#include "devices/ppg/kymPPGDevice.h"
+#include "analysis/FlowHeadCalibration.h"
+#include "analysis/MetabolicReport.h"
+#include "devices/erg/ERGBoardMessage.h"
+#include "journal/JournalTableText.h"
+#include "metabolic/Subject.h"
+#include "platform/AntMessage.h"
+#include "videocapture/VideoCaptureSettings.h"
+
+#include <wx/richtext/richtextbuffer.h>
+#include <wx/richtext/richtextxml.h>
 #include "SettingsTargets.h"
 
 #include <wx/datetime.h>
+#include <wx/image.h>
 #include <wx/mstream.h>
 
 #include <edflib.h>
@@ -504,6 +516,173 @@ void RecorderSeeds()
     unsetenv(SIMULATED_USB_VARIABLE);
     CSimulatedUsbRegistry::Instance().ForgetBackend();
 }
+
+// The files a user brings from elsewhere that the program also writes (subject,
+// report template, flow-head calibration, video-capture set-up, the journal's
+// files) and the answers of devices the program frames itself (ANT messages,
+// the ERG board's echoes).
+void OutsideFileSeeds(const fs::path& work)
+{
+    wxString error;
+    {
+        CSubject subject;
+        subject.m_name = wxString::FromUTF8("Zoë Example");
+        subject.m_age = 41;
+        subject.m_sex = 1;
+        subject.m_weight = 61.5f;
+        subject.m_height = 168.0f;
+        subject.m_weight_units = 0;
+        subject.m_height_units = 0;
+        subject.m_max_hr = 179;
+        subject.m_current_test.m_start_time = wxDateTime(1, wxDateTime::Mar, 2024, 10, 0, 0);
+        subject.m_current_test.m_vo2_max = 38.25;
+        SubjectTimedData earlier = subject.m_current_test;
+        earlier.m_start_time = wxDateTime(7, wxDateTime::Feb, 2024, 9, 30, 0);
+        earlier.m_vo2_max = 36.5;
+        subject.m_history.push_back(earlier);
+        subject.m_bp_systolic[0] = 121;
+        subject.m_bp_diastolic[0] = 79;
+        for (size_t i = 0; i < subject.m_bp_table.size(); ++i)
+            subject.m_bp_table[i] = static_cast<uint8_t>(i * 7);
+        const fs::path path = work / "subject.kymsub";
+        Check(subject.SaveFile(wxString::FromUTF8(path.string()), error), "the subject file");
+        Seed("subject_file", "written.kymsub", ReadFile(path));
+        Check(CSubject().SaveFile(wxString::FromUTF8(path.string()), error), "the new subject's file");
+        Seed("subject_file", "written-new.kymsub", ReadFile(path));
+    }
+    {
+        CMetabolicReport report;
+        const fs::path path = work / "report.kymmrt";
+        Check(report.SaveFile(wxString::FromUTF8(path.string()), error), "the default report template");
+        Seed("metabolic_report_template", "written-default.kymmrt", ReadFile(path));
+        report.m_title = wxS("Exercise test, 100% & <more>");
+        report.m_address = wxS("Lab 3\nMain Street 1");
+        report.m_logo_file = wxS("logo.jpg");
+        report.m_sections.resize(5);
+        Check(report.SaveFile(wxString::FromUTF8(path.string()), error), "a short report template");
+        Seed("metabolic_report_template", "written-short.kymmrt", ReadFile(path));
+    }
+    {
+        FlowHeadCalibrationFile file;
+        file.version = 2;
+        file.step = 0.5;
+        file.conductance = spiro_calibration::DefaultCurve();
+        const fs::path path = work / "head.kymfcd";
+        Check(file.Save(wxString::FromUTF8(path.string())), "the flow-head calibration");
+        Seed("flow_head_calibration", "written-v2.kymfcd", ReadFile(path));
+        file.version = 1;
+        Check(file.Save(wxString::FromUTF8(path.string())), "the reduced flow-head calibration");
+        Seed("flow_head_calibration", "written-v1.kymfcd", ReadFile(path));
+        file.version = 2;
+        file.has_volume_factor = true;
+        file.volume_factor = 1.0125;
+        file.calibrated = wxDateTime(3, wxDateTime::Apr, 2024, 8, 15, 30);
+        file.conductance.resize(40, 0.75);
+        Check(file.Save(wxString::FromUTF8(path.string())), "the syringe calibration");
+        Seed("flow_head_calibration", "written-syringe.kymfcd", ReadFile(path));
+    }
+    {
+        CVideoCaptureSetup setup;
+        setup.record_video = true;
+        setup.video_source = 1;
+        setup.video_name = wxS("USB Camera ^ HD");
+        setup.video_format = 3;
+        setup.video_size = 1;
+        setup.audio_source = 0;
+        setup.audio_name = wxString::FromUTF8("Mikrofon (Ü)");
+        const fs::path path = work / "videocapture_setup.txt";
+        Check(setup.Write(wxString::FromUTF8(path.string()), error), "the video-capture set-up");
+        Seed("video_capture_setup", "written.txt", ReadFile(path));
+    }
+    {
+        const journal_text::Block table = {{wxS("Time"), wxS("Dose, mg"), wxS("Note")},
+                                           {wxS("1,5"), wxS(" 2 "), wxS("said \"ok\"")},
+                                           {},
+                                           {wxS("x\ny"), wxString::FromUTF8("µ")}};
+        Seed("journal_table", "written.txt", journal_text::TableFileBytes(table));
+        Seed("journal_table", "written-empty.txt", journal_text::TableFileBytes({}));
+    }
+    {
+        // Pictures are kept as PNG data, which needs the toolkit's decoders.
+        wxInitAllImageHandlers();
+        wxRichTextBuffer buffer;
+        buffer.AddParagraph(wxS("Baseline recorded, drug A given at 10:02."));
+        wxRichTextAttr bold;
+        bold.SetFontWeight(wxFONTWEIGHT_BOLD);
+        buffer.AddParagraph(wxS("Heart rate rose"));
+        buffer.SetStyle(wxRichTextRange(0, 8), bold);
+        auto* table = new wxRichTextTable(&buffer);
+        table->CreateTable(2, 2);
+        table->GetCell(0, 0)->AddParagraph(wxS("1,5"));
+        buffer.AppendChild(table);
+        wxImage image(4, 3);
+        image.SetRGB(1, 1, 200, 10, 10);
+        buffer.AddImage(image);
+        wxMemoryOutputStream out;
+        wxRichTextXMLHandler handler;
+        Check(handler.SaveFile(&buffer, out), "the journal's XML");
+        Seed("journal_xml", "written.xml", StreamBytes(out));
+    }
+    {
+        // Piece length, then messages as the stick frames them: a heart-rate,
+        // a power and a muscle-oxygen page, a channel event and a response.
+        std::string stream(1, '\x07');
+        auto add = [&](uint8_t id, std::vector<uint8_t> data) {
+            const std::vector<uint8_t> framed = ant::Frame(id, data.data(), data.size());
+            stream.append(framed.begin(), framed.end());
+        };
+        add(ant::MSG_STARTUP, {0x00});
+        add(ant::MSG_CHANNEL_EVENT, {0, ant::MSG_NETWORK_KEY, ant::RESPONSE_NO_ERROR});
+        add(ant::MSG_BROADCAST_DATA, {0, 0x04, 0x00, 0x00, 0x00, 0x34, 0x12, 0x05, 72});
+        add(ant::MSG_BROADCAST_DATA, {1, 0x10, 0x01, 0xFF, 90, 0x00, 0x00, 0xFA, 0x00});
+        add(ant::MSG_BROADCAST_DATA, {2, 0x01, 0x00, 0x00, 0x00, 0x30, 0x04, 0x80, 0xA5});
+        add(ant::MSG_CHANNEL_EVENT, {1, ant::EVENT_MESSAGE_ID, ant::EVENT_CHANNEL_CLOSED});
+        add(ant::MSG_BROADCAST_DATA, {0, 0x84, 0x00, 0x00, 0x00, 0x34, 0x12, 0x05, 75, 0x80, 0x01, 0x02, 0x03});
+        Seed("ant_pages", "written.bin", stream);
+    }
+    {
+        // The board answers each message with its own frame.
+        std::string answers(1, '\x03');
+        std::vector<ERGBoardMessage> messages = ERGBackgroundOffMessages();
+        for (int channel = 0; channel < 4; ++channel)
+            for (const ERGBoardMessage& m : ERGAimingMessages(channel, 5 + channel))
+                messages.push_back(m);
+        for (const ERGBoardMessage& m : messages)
+        {
+            answers += static_cast<char>(m.size);
+            answers.append(reinterpret_cast<const char*>(m.bytes.data()), m.size);
+        }
+        Seed("erg_board_replies", "written-echoes.bin", answers);
+    }
+}
+
+// The answers of the simulated blood-pressure sensor to a calibration and the
+// set-up after it, as the transport received them.
+void PpgSeeds()
+{
+    setenv(SIMULATED_USB_VARIABLE, "qvnibp:polls=5", 1);
+    CSimulatedUsbRegistry::Instance().ForgetBackend();
+    auto recording = std::make_shared<CRecordingBackend>(CSimulatedUsbRegistry::Instance().CurrentBackend());
+    SetUsbBackendOverride(recording);
+    CkymPPGDevice::SetClock([] { return wxDateTime(7, wxDateTime::Mar, 2026, 14, 5, 9); });
+    CkymPPGDevice::SetPause([](int) {});
+    CSubject subject;
+    subject.m_bp_systolic = {123, 140, 150};
+    subject.m_bp_diastolic = {81, 90, 95};
+    CSubject* previous = g_current_subject.exchange(&subject);
+    {
+        CkymPPGDevice device(0);
+        Check(device.CalibrateSensor() == 0, "the simulated sensor's calibration");
+        Check(device.PreStartSetup(nullptr) == 0, "the simulated sensor's set-up");
+    }
+    g_current_subject.store(previous);
+    CkymPPGDevice::SetPause({});
+    CkymPPGDevice::SetClock({});
+    SetUsbBackendOverride(nullptr);
+    Seed("ppg_sensor", "written-qvnibp.bin", recording->Replies());
+    unsetenv(SIMULATED_USB_VARIABLE);
+    CSimulatedUsbRegistry::Instance().ForgetBackend();
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -524,6 +703,8 @@ int main(int argc, char** argv)
     EdfSeeds(work);
     MacroAndOutputSeeds(work);
     RecorderSeeds();
+    OutsideFileSeeds(work);
+    PpgSeeds();
     CFuzzFolder::Get().Clean();
     return g_failures == 0 ? 0 : 1;
 }

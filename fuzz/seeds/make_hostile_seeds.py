@@ -7,6 +7,7 @@ numbers beyond their types, text that is not UTF-8. Written with Python's own
 zip module, independently of the program's writers.
 Usage: /usr/bin/python3 fuzz/seeds/make_hostile_seeds.py tests/fixtures/fuzz
 """
+import binascii
 import io
 import os
 import struct
@@ -145,6 +146,106 @@ def main(out):
     seed("crash_pack", "torn.txt", bundle([("blk0/blk_setting.txt", b"POINTS 2147483647\r\n"),
                                            ("blk0/" + "CH000.dat", struct.pack("<i", 1) + b"\x00" * 124 + b"\x01" * 15),
                                            ("blk7/CH001.dat", b"\x00" * 20), ("settings.kymset", b"PK\x05\x06")]))
+
+    # Files users bring from elsewhere.
+    seed("subject_file", "nan-and-huge.kymsub",
+         b"BEGIN_SUBJECT_METABOLIC_DATA:\r\nNAME: \xff\xfe\r\nAGE: nan\r\nSEX: -2147483649\r\nWEIGHT: 7: inf\r\n"
+         b"HEIGHT: 0: -1e400\r\nMAXHR: 1e9\r\nMETABOLIC_SUBJECT_TIMED_DATA_BEGIN\r\nSTARTTIME^2024-13-45^25:61:61\r\n"
+         b"AGE_HT_WT^nan^inf^-inf^\r\nCALCULATIONS^1^2\r\nBP_CALIBRATION_VALUES:1:2:3\r\n"
+         b"BP_CALIBRATION_TABLE:" + b"999:" * 600 + b"\r\nEND_SUBJECT_METABOLIC_DATA:\r\n")
+    seed("subject_file", "no-end.kymsub", b"BEGIN_SUBJECT_METABOLIC_DATA:\r\nNAME: x\r\n" +
+         b"METABOLIC_SUBJECT_TIMED_DATA_BEGIN\r\nSTARTTIME^2024-03-01^10:00:00\r\n" * 50)
+    seed("metabolic_report_template", "many-sections.kymmrt",
+         b"BEGIN_METABOLIC_REPORT\r\nMETABOLIC_REPORT_SELECTION^-1^\r\nMETABOLIC_REPORT_GRAPH_WIDTH^2147483648^\r\n" +
+         b"BEGIN_METABOLIC_SECTION \r\nMETABOLIC_SECTION_NAME^ <script>\r\n" * 300)
+    seed("metabolic_report_template", "logo-escape.kymmrt",
+         b"BEGIN_METABOLIC_REPORT\r\nMETABOLIC_REPORT_LOGO_FILENAME^../../../../etc/passwd\r\n"
+         b"METABOLIC_REPORT_GRAPH_WIDTH^-5^\r\nEND_METABOLIC_REPORT\r\n")
+    seed("flow_head_calibration", "counts.kymfcd", b"FLOW_CAL_VERSION:2\r\nFLOW_CAL_STEP_VOLTAGE, nan\r\n"
+         b"FLOW_CAL_VOLUME_FACTOR, -1e400\r\nFLOW_CAL_CONDUCTANCE_VCTR, " + b"1e308, " * 50 + b"x, \r\nEND_FLOW_CAL_FILE\r\n")
+    seed("flow_head_calibration", "reduced-short.kymfcd", b"FLOW_CAL_STEP_VOLTAGE, 0.5\r\nFLOW_CAL_CONDUCTANCE_VCTR, " +
+         b"1, " * 1000 + b"\r\n")
+    seed("flow_head_calibration", "date.kymfcd", b"FLOW_CAL_VERSION:2\r\nFLOW_CAL_STEP_VOLTAGE, 0.5\r\n"
+         b"FLOW_CAL_DATE_TIME, 9999-99-99 99:99:99\r\nFLOW_CAL_CONDUCTANCE_VCTR, 1, 2,\r\nEND_FLOW_CAL_FILE\r\n")
+    seed("video_capture_setup", "extremes.txt",
+         b"BEGIN_VIDEOCAPTURE_SETUP\r\nRECORD_VIDEO^1\r\nVIDEO_SOURCE^2147483647^\xff\r\nVIDEO_FORMAT^-2147483648\r\n"
+         b"VIDEO_SIZE^-7\r\nAUDIO_SOURCE^99999999999^x^y^z\r\n^^^^\r\n")
+    seed("multipoint_table", "numbers.csv", b"0,0\r\n1,2.5\r\n2,5.25,extra\r\n 3 ,7\r\nx,1\r\n4;8\r\n1e308,-1e308\r\n"
+                                            b"nan,1\r\ninf,2\r\n0x10,3\r\n,\r\n5")
+    seed("multipoint_table", "one-x.csv", b"1,1\n1,2\n1,3\n1,4\n")
+    seed("multipoint_table", "tiny.csv", b"1e-320,1e-320\n2e-320,-1e-320\n3e-320,5\n")
+    seed("journal_table", "quotes.txt", b'"a""b",",", "x"y\r\n"unended\r\n\xef\xbb\xbf,\xff\r\r\n\n,,,,,,,,,,')
+    seed("journal_xml", "deep.xml", b'<?xml version="1.0"?><richtext version="1.0.0.0">' +
+         b"<paragraphlayout>" * 200 + b'<image imagetype="15"><data>' + b"A" * 40 + b"</data></image>")
+    seed("journal_xml", "table.xml", b'<?xml version="1.0"?><richtext version="1.0.0.0"><paragraphlayout>'
+         b'<table rows="2147483647" cols="-1"><cell><paragraph><text>1</text></paragraph></cell></table>'
+         b'<image imagetype="15" width="99999999"><data>iVBORw0KGgo=</data></image></paragraphlayout></richtext>')
+    # Device streams: the eye tracker's lines (byte 0: the piece length).
+    seed("eyetracker_stream", "replies.txt", b"\x10" +
+         b'<ACK ID="SCREEN_SIZE" X="0" Y="0" WIDTH="nan" HEIGHT="1e39" />\r\n'
+         b'<ACK ID="PRODUCT_ID" VALUE="' + b"&amp;&#0;&#xFFFFFFFF;" * 3 + b'" />\r\n'
+         b'<ACK ID="SERIAL_ID" />\r\n<REC TIME="1.0" USER="\xff" />\n<REC/>\r\n<ACK' + b" x" * 200 + b"\r\n")
+    seed("eyetracker_stream", "records.txt", b"\x00" +
+         b'<ACK ID="SCREEN_SIZE" X="0" Y="0" WIDTH="1280" HEIGHT="1024" />\r\n' +
+         b'<REC TIME="0.01667" FPOGX="0.5" FPOGY="0.5" FPOGS="0" FPOGD="0.1" FPOGID="1" FPOGV="1" USER="a &lt; b" />\r\n' * 20)
+    # ANT: a stream framed by hand (sync, length, id, data, XOR checksum); byte 0 the piece length.
+    def ant(msg_id, data):
+        body = bytes([0xA4, len(data), msg_id]) + bytes(data)
+        check = 0
+        for b in body:
+            check ^= b
+        return body + bytes([check])
+    seed("ant_pages", "framing.bin", b"\x02" + b"\xa4\xa4\x00" + ant(0x4E, [9, 1, 2, 3, 4, 5, 6, 7, 8]) +
+         ant(0x4E, [0, 0x10]) + ant(0x40, [200, 1, 7]) + ant(0x4E, [1] * 32) + b"\xa4\xff\x4e" + b"\x00" * 40 +
+         ant(0x4E, [0, 0x10, 0, 0, 0xFF, 0, 0, 0xFF, 0xFF]) + ant(0x40, [0]) + ant(0x6F, []))
+    seed("ant_key_file", "grouped.txt", b"B9 A5 21 FB BD 72 C3 45\r\n")
+    seed("ant_key_file", "odd.txt", b"B9A521FBBD72C34\r\n")
+    seed("ant_key_file", "junk.txt", b"\xef\xbb\xbfB9:A5-21,FB  BD72 C3 45 46\x00\r\n" + b"0" * 300)
+    # The ERG board's answers: byte 0 the read piece, then length-prefixed answers.
+    def erg(code, data):
+        body = bytes([0xFB, code, len(data)]) + bytes(data)
+        crc = binascii.crc_hqx(body, 0)
+        return body + bytes([crc >> 8, crc & 0xFF])
+    answers = [erg(0x10, [5]), erg(0x10, [5])[:-1], b"\xfb\x99\x02\x01\x02\x00\x00", erg(0x11, [1, 2, 3]),
+               b"\x00" * 255, erg(0x20, [7]) * 40, b""]
+    seed("erg_board_replies", "damaged.bin", b"\x0f" + b"".join(bytes([min(len(a), 255)]) + a[:255] for a in answers))
+    # A serial device's lines: piece, raw bytes after each line, ring start; then the stream.
+    seed("serial_lines", "lines.txt", b"\x0f\x02\x40" + b"ok\r\n\r\n\n1,2,3\rTEMP 37.0\r\n\xc3\xa9t\xc3\r\n\x00\x00\r\n")
+    seed("serial_lines", "long-line.txt", b"\xff\x00\x00" + b"x" * 2000 + b"\r\n" + b"y\n" * 300)
+
+    # The FTDI library's answers about the output units: count, serials, then statuses and words.
+    def units(serials, rest):
+        return bytes([len(serials)]) + b"".join(bytes([len(x)]) + x for x in serials) + rest
+    seed("wt1_units", "two-units.bin", units([b"QVWT100002", b"QVWT100001"], b"\x00" * 40 + b"\xff\x00\x00\x01" * 8))
+    seed("wt1_units", "five-units.bin", units([b"QVWT1%05d" % n for n in (3, 3, 1, 99999, 2)] + [b"FTSIM12345"],
+                                              b"\x00\x04\x00\x01\x00\x00\x07" * 20))
+    seed("wt1_units", "odd-serials.bin", units([b"", b"QVWT1", b"QVWT1\x0012345", b"QVWT1-0001", b"x" * 255],
+                                               b"\x04\x04\x00\x11\x00\x00\x00\x00\xff\xff\xff\xff"))
+    # The peripheral controller's firmware image: sizes around the block of 512 bytes.
+    seed("mu5_firmware", "one-byte.bin", b"\x7f")
+    seed("mu5_firmware", "one-block.bin", bytes(range(256)) * 2)
+    seed("mu5_firmware", "block-and-one.bin", b"\xa5" * 513)
+
+    # The scope's answers: modes, rate, room; then texts (length, bytes), numbers
+    # (four bytes little-endian) and samples (two bytes each) in the order asked.
+    def text(t):
+        return bytes([len(t)]) + t
+    def num(*values):
+        return b"".join(struct.pack("<i", v) for v in values)
+    def samples(codes):
+        return b"".join(struct.pack("<H", c) for c in codes)
+    head = text(b"Analog Discovery 2") + text(b"SN210321ABCD") + num(2, 100000000)
+    seed("scope_stream", "reads.bin", b"\x30\x06\x3f" + head +
+         num(64, 0, 0) + samples(range(8000, 8128, 2)) + samples(range(8192, 8320, 2)) + num(0x55) +
+         num(10, 3, 1) + samples([0x3FFF, 0, 0xFFFF, 8192] * 5) + num(0))
+    seed("scope_stream", "counts.bin", b"\x00\xff\x00" + text(b"") + text(b"x" * 255) + num(-1, -5) +
+         num(2147483647, -2147483648, 2147483647) + num(-7, 0, 0) + num(10001, 0, 0) + samples([0xFFFF] * 300))
+
+    # The blood-pressure sensor's answers: a sensor that never gets ready, one
+    # whose progress never finishes, and a table cut short.
+    seed("ppg_sensor", "never-ready.bin", b"\x33" * 8 + b"\x00" * 400)
+    seed("ppg_sensor", "endless-progress.bin", b"\x33" * 8 + b"\x01" + b"\x00\x00" * 300)
+    seed("ppg_sensor", "short-table.bin", b"\x33" * 8 + b"\x01\x01" + b"\xff" * 100)
 
     for target, files in seeds.items():
         os.makedirs(os.path.join(out, target), exist_ok=True)

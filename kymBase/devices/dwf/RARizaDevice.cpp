@@ -337,8 +337,10 @@ int CRARizaDevice::PreStartSetup(wxStatusBar*)
     ApplyAnalogOutput(0);
     int inputs = 0;
     m_dwf.AnalogInChannelCount(m_hdwf, inputs);
-    for (int i = 0; i < inputs; ++i)
-        m_dwf.AnalogInChannelEnableSet(m_hdwf, i, i < 64 && ((m_analog_mask >> i) & 1u) != 0);
+    // The runtime's count is the module's word, bounded by the mask's width: a
+    // count of 2^31 - 1 held the start for minutes.
+    for (int i = 0; i < std::min(inputs, 64); ++i)
+        m_dwf.AnalogInChannelEnableSet(m_hdwf, i, ((m_analog_mask >> i) & 1u) != 0);
     const float frequency = static_cast<float>(m_oversampling) * m_rate;
     m_dwf.AnalogInFrequencySet(m_hdwf, static_cast<double>(static_cast<int>(frequency)));
     m_dwf.AnalogInAcquisitionModeSet(m_hdwf, IDwf::ACQUISITION_RECORD);
@@ -371,7 +373,8 @@ int CRARizaDevice::ReadData(float* values, int capacity, int& frames, CDeviceMar
     if (!m_dwf.AnalogInStatusRecord(m_hdwf, available, lost, corrupt))
         return vgf::ERR_HARDWARE_COMMUNICATION;
     // A gap in the record is shown where it is, not passed over.
-    m_unreported_losses += std::max(lost, 0) + std::max(corrupt, 0);
+    // Summed wide: two counts near the top of an int overflowed it.
+    m_unreported_losses += static_cast<int64_t>(std::max(lost, 0)) + std::max(corrupt, 0);
     const int k = std::max(m_oversampling, 1);
     if (available < k)
         return vgf::WARN_WAITING_FOR_DATA;

@@ -4,6 +4,7 @@
 // are worked out by hand from the values sent.
 #include "../frame/DialogAnswers.h"
 #include "../mainwin/FrameDocumentFixture.h"
+#include "support/CapturingLog.h"
 #include "support/IndependentZipReader.h"
 #include "support/KeyboardGrab.h"
 
@@ -392,6 +393,42 @@ TEST_F(JournalPanelTest, AJournalNotYetMadeKeepsTheDocumentsJournal)
 
 // Protected runs: nothing of them can be deleted, nothing typed inside one or
 // in front of a protected first object; the marks survive the journal file.
+// A journal file from elsewhere whose table claims 2147483647 rows (the
+// toolkit sized its cells by the claim: 22 GB, and the process was killed) is
+// not read: the journal is left empty, and the warning names the file and the
+// table's counts. A sound file beside it still reads.
+TEST_F(JournalPanelTest, AJournalWithAnImpossibleTableIsRefusedWithTheReason)
+{
+    ASSERT_NO_FATAL_FAILURE(MakeJournalFrame());
+    MyRichTextCtrl* editor = Editor();
+    const wxString hostile = wxString((m_dir.Path() / "hostile.xml").string());
+    std::ofstream(hostile.utf8_string(), std::ios::binary)
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<richtext version=\"1.0.0.0\" "
+           "xmlns=\"http://www.wxwidgets.org\"><paragraphlayout><paragraph><text>before</text></paragraph>"
+           "<table rows=\"2147483647\" cols=\"1\"><cell><paragraphlayout><paragraph><text>x</text>"
+           "</paragraph></paragraphlayout></cell></table></paragraphlayout></richtext>\n";
+    wxString refused;
+    EXPECT_FALSE(CJournalPanel::JournalFileReadable(hostile, refused));
+    EXPECT_NE(refused.Find("2147483647 rows"), wxNOT_FOUND) << refused;
+    CCapturingLog log;
+    wxLog* old = wxLog::SetActiveTarget(&log);
+    const bool was_logging = wxLog::EnableLogging(true);
+    m_journal->LoadJournalFile(hostile);
+    wxLog::EnableLogging(was_logging);
+    wxLog::SetActiveTarget(old);
+    EXPECT_EQ(editor->GetValue().Find("before"), wxNOT_FOUND);
+    EXPECT_TRUE(log.Has("hostile.xml")) << (log.messages.empty() ? wxString() : log.messages[0]);
+    EXPECT_TRUE(log.Has("2147483647 rows"));
+
+    editor->Clear();
+    editor->WriteText("sound journal");
+    const wxString sound = wxString((m_dir.Path() / "sound.xml").string());
+    ASSERT_EQ(m_journal->SaveJournalFile(sound), 0);
+    editor->Clear();
+    m_journal->LoadJournalFile(sound);
+    EXPECT_NE(editor->GetValue().Find("sound journal"), wxNOT_FOUND);
+}
+
 TEST_F(JournalPanelTest, ProtectedContentRefusesEdits)
 {
     ASSERT_NO_FATAL_FAILURE(MakeJournalFrame());

@@ -188,6 +188,81 @@ TEST_F(RARizaDeviceTest, EachModeSendsItsRangeAtTheStart)
     }
 }
 
+// The runtime's input count bounds the start's enabling of inputs only up to
+// the mask's 64 inputs: a module that told 2^31 - 1 inputs held the start in
+// two billion calls. Each recorded input is enabled, the others not.
+TEST_F(RARizaDeviceTest, AnImpossibleInputCountDoesNotHoldTheStart)
+{
+    class CCountingDwf : public CSimulatedDwf
+    {
+    public:
+        CCountingDwf() : CSimulatedDwf("discovery:clock=manual") {}
+        int reported = 2;
+        std::vector<std::pair<int, bool>> enabled;
+        bool AnalogInChannelCount(Handle handle, int& count) override
+        {
+            CSimulatedDwf::AnalogInChannelCount(handle, count);
+            count = reported;
+            return true;
+        }
+        bool AnalogInChannelEnableSet(Handle handle, int channel, bool enable) override
+        {
+            enabled.emplace_back(channel, enable);
+            return CSimulatedDwf::AnalogInChannelEnableSet(handle, channel, enable);
+        }
+    };
+    struct SCase
+    {
+        int reported;
+        size_t calls;
+    };
+    for (const SCase c : {SCase{2, 2}, SCase{2147483647, 64}, SCase{-1, 0}})
+    {
+        SCOPED_TRACE(c.reported);
+        CCountingDwf dwf;
+        CRARizaDevice device(0, dwf);
+        ASSERT_EQ(1500, device.FindDevice());
+        Configure(device, 1000.0, -1, 3, false);
+        dwf.reported = c.reported;
+        dwf.enabled.clear();
+        ASSERT_EQ(0, device.PreStartSetup(nullptr));
+        ASSERT_EQ(c.calls, dwf.enabled.size());
+        for (const auto& [channel, on] : dwf.enabled)
+            EXPECT_EQ(channel == 1, on) << channel;
+    }
+}
+
+// Losses the module reports near the top of an int are summed without
+// overflow: both counts of 2^31 - 1 are marked as 4294967294 samples lost.
+TEST_F(RARizaDeviceTest, LossCountsAtTheTopOfAnIntAreMarkedInFull)
+{
+    class CLosingDwf : public CSimulatedDwf
+    {
+    public:
+        CLosingDwf() : CSimulatedDwf("discovery:clock=manual") {}
+        bool AnalogInStatusRecord(Handle handle, int& available, int& lost, int& corrupt) override
+        {
+            CSimulatedDwf::AnalogInStatusRecord(handle, available, lost, corrupt);
+            lost = corrupt = 2147483647;
+            return true;
+        }
+    };
+    CLosingDwf dwf;
+    CRARizaDevice device(0, dwf);
+    ASSERT_EQ(1500, device.FindDevice());
+    Configure(device, 1000.0, 3, -1, false);
+    ASSERT_EQ(0, device.PreStartSetup(nullptr));
+    ASSERT_EQ(0, device.StartDevice(0));
+    dwf.AdvanceClock(0, 100000);
+    std::vector<float> values(2000);
+    CDeviceMark mark;
+    int frames = 0;
+    ASSERT_EQ(0, device.ReadData(values.data(), 2000, frames, &mark, nullptr));
+    ASSERT_TRUE(mark.IsSet());
+    EXPECT_EQ("Samples lost: 4294967294", mark.GetText().utf8_string());
+    EXPECT_EQ(0, device.Stop());
+}
+
 TEST(RARizaSuppliesTest, SuppliesThatDidNotComeOnAreSwitchedOffAndOnAgain)
 {
     for (const int reportedOff : {0, 1})
