@@ -3,6 +3,7 @@
 // under test opens the slave side (SlavePath) as its serial port; the test
 // plays the device on the master side, writing what the device sends and
 // reading what it receives.
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -45,7 +46,7 @@ public:
     {
         size_t sent = 0;
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (sent < bytes.size() && std::chrono::steady_clock::now() < end)
+        while (sent < bytes.size() && std::chrono::steady_clock::now() < end && !m_hung_up.load())
         {
             const ssize_t count = write(m_master, bytes.data() + sent, bytes.size() - sent);
             if (count > 0)
@@ -64,7 +65,7 @@ public:
     {
         std::string received;
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (received.size() < count && std::chrono::steady_clock::now() < end)
+        while (received.size() < count && std::chrono::steady_clock::now() < end && !m_hung_up.load())
         {
             char buffer[4096];
             const ssize_t got = read(m_master, buffer, std::min(sizeof buffer, count - received.size()));
@@ -79,7 +80,14 @@ public:
         return received;
     }
 
-    // The device goes away: the port's other end closes.
+    // From any thread: a Send or Receive under way on another thread gives up
+    // within 100 ms, and later ones at once; the caller closes the master once
+    // that thread is done with it (closing under it would hand a reused
+    // descriptor to its next write).
+    void HangUp() { m_hung_up.store(true); }
+
+    // The device goes away: the port's other end closes (on the thread that
+    // sends and receives, or once it is done).
     void CloseMaster()
     {
         if (m_master >= 0)
@@ -89,6 +97,7 @@ public:
 
 private:
     int m_master = -1;
+    std::atomic<bool> m_hung_up{false};
     std::string m_slave_path;
 };
 

@@ -10,6 +10,7 @@
 
 #include "support/SimulatedUsb.h"
 #include "support/UsbRequestLog.h"
+#include "support/WaitingReadStepper.h"
 
 #include <gtest/gtest.h>
 
@@ -19,35 +20,15 @@
 #include <thread>
 #include <vector>
 
-// Steps a recorder's manual clock whenever a read waits for samples, so that
-// synchronous reads (captures, a drain) find what they wait for.
-class CClockStepper
+// Steps a recorder's manual clock by 2 s whenever a read waits for samples, so
+// that synchronous reads (captures, a drain) find what they wait for.
+class CClockStepper : public CWaitingReadStepper
 {
 public:
     explicit CClockStepper(CSimulatedUsbRecorder& recorder, uint64_t stepMicroseconds = 2000000)
-        : m_recorder(recorder)
+        : CWaitingReadStepper(recorder, stepMicroseconds, std::chrono::milliseconds(1))
     {
-        m_thread = std::thread([this, stepMicroseconds] {
-            while (!m_stop.load())
-            {
-                if (m_recorder.GetWaitingReads() > 0)
-                    m_recorder.AdvanceClock(stepMicroseconds);
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-        });
     }
-    ~CClockStepper()
-    {
-        m_stop = true;
-        m_thread.join();
-    }
-    CClockStepper(const CClockStepper&) = delete;
-    CClockStepper& operator=(const CClockStepper&) = delete;
-
-private:
-    CSimulatedUsbRecorder& m_recorder;
-    std::atomic<bool> m_stop{false};
-    std::thread m_thread;
 };
 
 class CRecorderDriverTest : public ::testing::Test

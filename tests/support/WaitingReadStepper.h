@@ -1,24 +1,30 @@
 #pragma once
-// For recorders whose identification or start waits for sub-frames while a test's
-// clock stands: moves the recorder's clock whenever a read waits, until destroyed.
+// For recorders whose identification, start or capture waits for sub-frames while
+// a test's clock stands: moves the recorder's clock whenever a read waits, until
+// destroyed.
 #include "platform/usb/SimulatedUsbRecorder.h"
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <thread>
 
-// Moves the recorder's clock by 1 ms whenever a read waits.
+// Moves the recorder's clock by one step (1 ms unless told) each time a read
+// waits, looking every `poll`. A read gets one step for each look at the clock,
+// however long a busy machine keeps it from running once woken: stepping while
+// it cannot read would overflow the recorder's buffer and drop what it waits for.
 class CWaitingReadStepper
 {
 public:
-    explicit CWaitingReadStepper(CSimulatedUsbRecorder& recorder) : m_recorder(recorder)
+    explicit CWaitingReadStepper(CSimulatedUsbRecorder& recorder, uint64_t stepMicroseconds = 1000,
+                                 std::chrono::microseconds poll = std::chrono::microseconds(200))
+        : m_recorder(recorder)
     {
-        m_thread = std::thread([this] {
+        m_thread = std::thread([this, stepMicroseconds, poll] {
             while (!m_stop.load())
             {
-                if (m_recorder.GetWaitingReads() > 0)
-                    m_recorder.AdvanceClock(1000);
-                std::this_thread::sleep_for(std::chrono::microseconds(200));
+                m_recorder.AdvanceClockForWaitingRead(stepMicroseconds);
+                std::this_thread::sleep_for(poll);
             }
         });
     }
@@ -27,6 +33,8 @@ public:
         m_stop = true;
         m_thread.join();
     }
+    CWaitingReadStepper(const CWaitingReadStepper&) = delete;
+    CWaitingReadStepper& operator=(const CWaitingReadStepper&) = delete;
 
 private:
     CSimulatedUsbRecorder& m_recorder;

@@ -70,8 +70,22 @@ void CSimulatedUsbRecorder::AdvanceClock(uint64_t microseconds)
         if (!m_manualClock)
             return;
         m_manualMicroseconds += microseconds;
+        ++m_clockMoves;
     }
     m_dataChanged.notify_all();
+}
+
+bool CSimulatedUsbRecorder::AdvanceClockForWaitingRead(uint64_t microseconds)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_manualClock || m_waitingReads == 0 || m_clockMovesSeen != m_clockMoves)
+            return false;
+        m_manualMicroseconds += microseconds;
+        ++m_clockMoves;
+    }
+    m_dataChanged.notify_all();
+    return true;
 }
 
 uint64_t CSimulatedUsbRecorder::GetClockMicroseconds() const
@@ -438,6 +452,7 @@ bool CSimulatedUsbRecorder::ReadBulk(uint8_t pipe, uint8_t* buffer, uint32_t len
         if (!m_manualClock && keepRunning != nullptr && m_streaming && m_rate > 0 && m_subFrameBytes > 0)
             until = std::min({deadline, now + STREAM_WAIT_SLICE, DueLocked(length)});
         ++m_waitingReads;
+        m_clockMovesSeen = m_clockMoves;
         m_dataChanged.wait_until(lock, until);
         --m_waitingReads;
     }

@@ -39,6 +39,12 @@ public:
     bool IsManualClock() const;
     void AdvanceClock(uint64_t microseconds);
     uint64_t GetClockMicroseconds() const;
+    // Advances the manual clock when a read waits and has looked at the clock
+    // since it was last moved; false (the clock kept) otherwise. A test that
+    // steps the clock for waiting reads thus gives each look one step: a read
+    // that was woken but has not run yet (a busy machine) gets no more, so the
+    // recorder's buffer cannot overflow behind its back.
+    bool AdvanceClockForWaitingRead(uint64_t microseconds);
 
     // Faults. A failed request makes its control transfer fail; request -1
     // matches any code. A shortened read returns at most the given bytes (0
@@ -177,6 +183,8 @@ private:
     bool m_manualClock = false;
     uint64_t m_manualMicroseconds = 0;
     uint64_t m_realStart = 0; // steady-clock microseconds at construction
+    uint64_t m_clockMoves = 0;      // manual clock advances so far
+    uint64_t m_clockMovesSeen = 0;  // of those, what the latest waiting read had seen
 
     bool m_connected = true;
     int m_failRequests = 0;

@@ -11,6 +11,7 @@
 #include "support/RecorderDriverFixture.h"
 
 #include <gtest/gtest.h>
+#include <wx/app.h>
 
 #include <vector>
 
@@ -107,9 +108,9 @@ TEST_F(HardwareTestBenchTest, InputsFollowTheConfirmedPromptsAndAFixedSignalFail
             CClockStepper stepper(*m_recorders.front());
             EXPECT_EQ(0, module.TestHardware(0, 0, 0));
         }
-        // Without an application each call hands on one queued text; the last carries the verdict.
-        for (int i = 0; i < 1000 && !shown.EndsWith(wxString::FromUTF8(row.verdict)); ++i)
-            device->ProcessPendingEvents();
+        // The application hands on every queued text, in order; the last carries the verdict.
+        wxAppConsole::GetInstance()->ProcessPendingEvents();
+        EXPECT_TRUE(shown.EndsWith(wxString::FromUTF8(row.verdict))) << shown;
         device->Unbind(DEVICE_EVT_HARDWARE_NAME, collect);
 
         EXPECT_EQ(user.m_questions.size(), row.questions);

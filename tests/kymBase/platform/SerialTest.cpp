@@ -213,9 +213,11 @@ TEST(Serial, StopWhileDataFlowsEndsTheReaderAndLosesNothingTaken)
         ASSERT_EQ(serial.StartRecordingDataFromDevice(), 0);
         ASSERT_TRUE(WaitUntil([&] { return serial.GetBytesReceived() > 1000; }));
     }
+    // Nobody drains the port now: the feeder's send gives up, then the port closes.
     feeding.store(false);
-    device.CloseMaster();
+    device.HangUp();
     feeder.join();
+    device.CloseMaster();
 }
 
 TEST(Serial, APortThatGoesAwayGivesAClearError)

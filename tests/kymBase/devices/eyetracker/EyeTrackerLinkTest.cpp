@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <mutex>
@@ -133,7 +134,7 @@ private:
     int m_port = 0;
     int m_client = -1;
     int m_accepted = 0;
-    bool volatile m_stop = false;
+    std::atomic<bool> m_stop{false};
     std::mutex m_mutex;
     std::string m_received;
     std::thread m_thread;

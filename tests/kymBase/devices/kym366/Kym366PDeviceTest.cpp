@@ -11,6 +11,7 @@
 #include "support/RecorderDriverFixture.h"
 
 #include <gtest/gtest.h>
+#include <wx/app.h>
 
 #include <chrono>
 #include <deque>
@@ -224,20 +225,16 @@ TEST_F(Kym366PDeviceTest, HardwareTestMeasuresNoiseFiltersAndGain)
         CScriptedUserInterface ui({true, true});
         // Every report the test queued for the application to show, in order.
         wxString shown;
-        wxString last;
-        auto collect = [&shown, &last](wxCommandEvent& event) {
-            shown += event.GetString();
-            last = event.GetString();
-        };
+        auto collect = [&shown](wxCommandEvent& event) { shown += event.GetString(); };
         device.Bind(DEVICE_EVT_HARDWARE_NAME, collect);
         {
             CClockStepper stepper(Recorder());
             EXPECT_EQ(0, device.TestHardware(0, 0, 0));
         }
-        // Without an application each call hands on one queued event; the
-        // last one queued carries the verdict.
-        for (int i = 0; i < 1000 && !last.EndsWith(wxString(c.verdict)); ++i)
-            device.ProcessPendingEvents();
+        // The application hands on every queued report, in order (the last
+        // carries the verdict).
+        wxAppConsole::GetInstance()->ProcessPendingEvents();
+        EXPECT_TRUE(shown.EndsWith(wxString(c.verdict))) << shown;
         device.Unbind(DEVICE_EVT_HARDWARE_NAME, collect);
         const wxString& report = shown;
         ASSERT_EQ(2u, ui.m_questions.size()) << c.name;

@@ -2,9 +2,12 @@
 // requests, its sampling clock and the bytes of its sub-frames.
 #include "platform/usb/SimulatedClassicRecorder.h"
 
+#include "support/UsbRequestLog.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
 #include <vector>
 
 namespace SimulatedClassicRecorderTestFile
@@ -209,6 +212,62 @@ TEST(SimulatedClassicRecorder, UnreadSubFramesBeyondItsBufferAreDropped)
     const auto expected = recorder.GetSubFrame(2'000'000u - kept);
     EXPECT_EQ(expected[0], bytes[0]);
     EXPECT_EQ(expected[1], bytes[1]);
+}
+
+// A test that steps the clock for a waiting read gives it one step for each look
+// at the clock. Stepping as long as a read is counted as waiting gave a read that
+// was woken but not yet run (a busy machine) step after step: 2 s steps overran
+// the recorder's 1 MiB buffer within 27 ms and dropped the start of a capture.
+TEST(SimulatedClassicRecorder, AWaitingReadGetsOneClockStepForEachLook)
+{
+    struct Case
+    {
+        const char* name;
+        uint64_t step;
+        uint64_t clockMoved; // microseconds: the steps the read needed, no more
+    } cases[] = {
+        // One step brings 20000 sub-frames, more than the read asks for.
+        {"one step is enough", 2'000'000, 2'000'000},
+        // Ten sub-frames a step: 1024 steps for 10240 sub-frames.
+        {"many steps", 1000, 1'024'000},
+    };
+    for (const Case& c : cases)
+    {
+        CSimulatedClassicRecorder recorder("kym366", CSimulatedClassicRecorder::PRODUCT_KYM366, "2021B55N123F5");
+        recorder.SetManualClock(true);
+        ASSERT_TRUE(Request(recorder, 1, 0, 1));      // analog input 0 only
+        ASSERT_TRUE(Request(recorder, 2, 0, 0xFFED)); // 10000 sub-frames a second
+        // The manual clock starts where the wall clock had come since the recorder was made.
+        const uint64_t start = recorder.GetClockMicroseconds();
+        EXPECT_FALSE(recorder.AdvanceClockForWaitingRead(c.step)) << c.name; // nobody waits
+        EXPECT_EQ(start, recorder.GetClockMicroseconds()) << c.name;
+
+        constexpr uint32_t CAPTURE = 20480;
+        std::vector<uint8_t> bytes(CAPTURE);
+        uint32_t got = 0;
+        bool read = false;
+        std::atomic<bool> done{false};
+        // A read of the driver's own thread: it ends when all it asked for has come.
+        std::thread reader([&] {
+            read = recorder.ReadBulk(CSimulatedClassicRecorder::IN_PIPE, bytes.data(), CAPTURE, 600000, got, nullptr);
+            done = true;
+        });
+        ASSERT_TRUE(WaitUntil([&] { return recorder.GetWaitingReads() > 0; })) << c.name;
+        // Far more tries than the read needs, as fast as they come: those made
+        // before the read has looked again move nothing.
+        while (!done.load())
+            recorder.AdvanceClockForWaitingRead(c.step);
+        reader.join();
+        ASSERT_TRUE(read) << c.name;
+        ASSERT_EQ(CAPTURE, got) << c.name;
+        EXPECT_EQ(c.clockMoved, recorder.GetClockMicroseconds() - start) << c.name;
+        EXPECT_EQ(0u, recorder.GetDroppedSubFrames()) << c.name;
+        // The capture from its first sub-frame on.
+        for (uint64_t i = 0; i < CAPTURE / 2; ++i)
+            ASSERT_EQ(CSimulatedClassicRecorder::AnalogWord(i, 10000.0), bytes[2 * i] | (bytes[2 * i + 1] << 8))
+                << c.name << " " << i;
+        EXPECT_FALSE(recorder.AdvanceClockForWaitingRead(c.step)) << c.name;
+    }
 }
 
 }  // namespace SimulatedClassicRecorderTestFile
