@@ -122,9 +122,13 @@ void CQrsDetector::Learn(const float* samples, size_t count)
         largest = std::max(largest, e);
         sum += e;
     }
+    TakeLearnedLevels(largest, sum, static_cast<double>(n));
+}
+
+void CQrsDetector::TakeLearnedLevels(double largest, double sum, double count)
+{
     m_signal_level = 0.25 * largest;
-    m_noise_level = 0.5 * sum / static_cast<double>(n);
-    m_threshold = m_noise_level + m_fraction * (m_signal_level - m_noise_level);
+    m_noise_level = 0.5 * sum / count;
     m_learned = true;
 }
 
@@ -183,7 +187,6 @@ void CQrsDetector::ClassifyCandidate()
     }
     else if (outside)
         m_noise_level += LEVEL_WEIGHT * (peak - m_noise_level);
-    m_threshold = m_noise_level + m_fraction * (m_signal_level - m_noise_level);
 }
 
 int64_t CQrsDetector::GetRefractoryLength() const
@@ -236,12 +239,7 @@ double CQrsDetector::Step(double x)
         m_learn_max = std::max(m_learn_max, energy);
         m_learn_sum += energy;
         if (m_n >= m_learn_length)
-        {
-            m_signal_level = 0.25 * m_learn_max;
-            m_noise_level = 0.5 * m_learn_sum / static_cast<double>(m_n);
-            m_threshold = m_noise_level + m_fraction * (m_signal_level - m_noise_level);
-            m_learned = true;
-        }
+            TakeLearnedLevels(m_learn_max, m_learn_sum, static_cast<double>(m_n));
         m_energy_before = energy;
         return 0.0;
     }
@@ -256,7 +254,7 @@ double CQrsDetector::Step(double x)
         if (late > 0.0)
             factor = std::max(LOWEST_GAP_FACTOR, std::exp2(-late / median));
     }
-    const double threshold = m_threshold * factor;
+    const double threshold = GetThreshold() * factor;
 
     const double value = threshold > 0.0 ? energy / threshold : 0.0;
     bool judged = false;

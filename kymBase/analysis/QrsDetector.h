@@ -73,7 +73,8 @@ public:
     // The integration window and the time scale (1 for a human-sized QRS).
     int32_t GetWindowLength() const { return m_window; }
     double GetScale() const { return m_scale; }
-    double GetThreshold() const { return m_threshold; }
+    // Between the noise and the signal level, the fraction the sensitivity gives.
+    double GetThreshold() const { return m_noise_level + m_fraction * (m_signal_level - m_noise_level); }
 
     // Detection values at and above it count as a beat, below the lower one its end.
     static constexpr double UPPER_THRESHOLD = 1.0;
@@ -95,6 +96,8 @@ private:
     static Section Butterworth(bool highPass, double cutoff, double rate);
     void ResetSignalPath();
     double Energy(double x); // the integrated energy of the next sample
+    // The first levels from the energy of the first `count` samples: its largest value and sum.
+    void TakeLearnedLevels(double largest, double sum, double count);
     double MedianInterval() const;
     void ClassifyCandidate();
     int64_t LocateInHistory(int64_t peak);
@@ -125,7 +128,6 @@ private:
     double m_learn_sum = 0.0;
     double m_signal_level = 0.0;
     double m_noise_level = 0.0;
-    double m_threshold = 0.0;
 
     // Peaks of the energy: a candidate starts where it rises from a valley.
     int64_t m_n = 0;
