@@ -190,7 +190,10 @@ CSimulatedKym551Recorder::Inputs CSimulatedKym551Recorder::InputsLocked() const
     {
     case EUsbTestConnection::InputsGrounded: return Inputs::Grounded;
     case EUsbTestConnection::TestCable: return Inputs::Fixture;
-    case EUsbTestConnection::None: break;
+    // A gas analyser's sample line is nothing on the KYM551's inputs.
+    case EUsbTestConnection::None:
+    case EUsbTestConnection::SampleRoomAir:
+    case EUsbTestConnection::SampleCalibrationGas: break;
     }
     return Inputs::Signal;
 }
