@@ -43,7 +43,7 @@
 #include "document/VgfDocument.h"
 #include "mainwin/ChannelTitleStrip.h"
 #include "mainwin/MainChartPanel.h"
-#include "mainwin/MainWinChView.h"
+#include "shared/MainWinChView.h"
 #include "mainwin/ProMainWindow.h"
 #include "wx/DockManager.h"
 

@@ -33,9 +33,9 @@
 #include "datamodule/DataModule.h"
 #include "document/VgfDocument.h"
 #include "foundation/Version.h"
-#include "frame/AnalysisCommandUi.h"
+#include "shared/AnalysisCommandUi.h"
 #include "frame/AutoFindProgress.h"
-#include "frame/FrameIds.h"
+#include "shared/FrameIds.h"
 #include "frame/MainFrame.h"
 
 #include <wx/app.h>

@@ -32,7 +32,7 @@
 #include "eeg/EEGDisplay.h"
 #include "eeg/KymEEGHeadViewGC.h"
 #include "eeg/KymEEGChart.h"
-#include "frame/FrameIds.h"
+#include "shared/FrameIds.h"
 #include "frame/MainFrame.h"
 #include "support/SimulatedUsb.h"
 

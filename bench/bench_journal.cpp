@@ -45,6 +45,7 @@
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/mstream.h>
+#include <wx/notebook.h>
 #include <wx/sstream.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>

@@ -17,7 +17,7 @@
 #include "data/MemberText.h"
 #include "document/VgfDocument.h"
 #include "foundation/CLocaleTextInputStream.h"
-#include "mainwin/MainWinChView.h"
+#include "shared/MainWinChView.h"
 
 #include <wx/filename.h>
 #include <wx/mstream.h>

@@ -8,7 +8,7 @@
 #include "charts/ChartEvents.h"
 #include "charts/KymBaseChart.h"
 #include "channelfunctions/OkCancelRow.h"
-#include "frame/AnalysisCommandUi.h"
+#include "shared/AnalysisCommandUi.h"
 #include "shared/DialogScale.h"
 
 #include <wx/button.h>

@@ -1,6 +1,6 @@
 #include "analysis/AnalysisDialogRegistry.h"
 #include "analysis/CalculationsDialogBase.h"
-#include "frame/AnalysisCommandUi.h"
+#include "shared/AnalysisCommandUi.h"
 
 CAnalysisDialogRegistry& CAnalysisDialogRegistry::Instance()
 {

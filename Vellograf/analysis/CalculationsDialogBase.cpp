@@ -12,10 +12,10 @@
 #include "datamodule/DataModule.h"
 #include "document/VgfDocument.h"
 #include "foundation/HtmlEscape.h"
-#include "frame/MainFrame.h"
-#include "mainwin/MultiYAxisPanel.h"
+#include "charts/MultiYAxisPanel.h"
 #include "shared/AppResources.h"
 #include "shared/DialogScale.h"
+#include "shared/FrameServices.h"
 #include "shared/HtmlDialog.h"
 #include "wx/ToolkitLeastSize.h"
 
@@ -137,7 +137,7 @@ CCalculationsDialogBase::~CCalculationsDialogBase()
     wxWindow* parent = GetParent();
     if (!parent || parent->IsBeingDeleted())
         return;   // the frame is going too
-    if (CMainFrame* frame = GetMainFrame())
+    if (IFrameServices* frame = GetMainFrame())
     {
         const int slot = GetId() - ANALYSIS_DIALOG_BASE_ID;
         if (frame->GetAnalysisDialog(slot) == this)
@@ -297,9 +297,9 @@ void CCalculationsDialogBase::CreateBaseControls()
 
 // ---- binding and storing
 
-CMainFrame* CCalculationsDialogBase::GetMainFrame() const
+IFrameServices* CCalculationsDialogBase::GetMainFrame() const
 {
-    return dynamic_cast<CMainFrame*>(GetParent());
+    return dynamic_cast<IFrameServices*>(GetParent());
 }
 
 bool CCalculationsDialogBase::UpdateBaseDialogWithData(CVgfDocument* document, int kind)
@@ -561,7 +561,7 @@ void CCalculationsDialogBase::OnSync(wxCommandEvent&)
     const double width = m_selection_end - m_selection_start;
     m_document->SetDisplayStartTime((m_selection_end + m_selection_start) * 0.5 - width * 0.5);
     m_document->SetDisplayTime(width);
-    if (CMainFrame* frame = GetMainFrame())
+    if (IFrameServices* frame = GetMainFrame())
         frame->RedrawActiveWindow(true);
 }
 

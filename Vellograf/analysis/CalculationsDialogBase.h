@@ -243,7 +243,7 @@ public:
     wxString ParameterTitle(int parameter) const;
     int ParameterDecimals(int parameter) const;
     // The main frame, when the window's parent is one.
-    class CMainFrame* GetMainFrame() const;
+    class IFrameServices* GetMainFrame() const;
 
     // ---- What a test or a headless caller answers in place of the user ----
     struct SFileRequest

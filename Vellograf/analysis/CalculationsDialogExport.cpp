@@ -10,7 +10,7 @@
 #include "charts/XYDataChart.h"
 #include "foundation/CsvField.h"
 #include "foundation/HtmlEscape.h"
-#include "mainwin/MultiYAxisPanel.h"
+#include "charts/MultiYAxisPanel.h"
 
 #include <wx/busyinfo.h>
 #include <wx/clipbrd.h>

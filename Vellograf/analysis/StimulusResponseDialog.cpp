@@ -2,7 +2,7 @@
 #include "shared/DialogParent.h"
 
 #include "data/ExportParameters.h"
-#include "frame/AnalysisCommandUi.h"
+#include "shared/AnalysisCommandUi.h"
 #include "shared/DialogScale.h"
 
 #include <wx/button.h>

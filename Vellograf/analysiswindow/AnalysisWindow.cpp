@@ -11,7 +11,7 @@
 #include "foundation/DiagnosticLog.h"
 #include "mainwin/ChannelTitleStrip.h"
 #include "mainwin/MainChartPanel.h"
-#include "mainwin/MainWinChView.h"
+#include "shared/MainWinChView.h"
 #include "mainwin/MarksBar.h"
 #include "shared/AppResources.h"
 #include "shared/DialogScale.h"

@@ -5,8 +5,8 @@
 #include "charts/ChartEvents.h"
 #include "charts/KymMultiChart.h"
 #include "document/VgfDocument.h"
-#include "mainwin/MainWinChView.h"
-#include "mainwin/MultiYAxisPanel.h"
+#include "shared/MainWinChView.h"
+#include "charts/MultiYAxisPanel.h"
 #include "shared/AppResources.h"
 #include "shared/DialogScale.h"
 

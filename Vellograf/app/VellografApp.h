@@ -68,7 +68,7 @@ private:
 
 // The application object: starts the program, owns the document and its
 // top-level state for the whole run and shuts it down in order.
-class VellografApp : public wxApp
+class VellografApp : public wxApp, public IApplicationDocument
 {
 public:
     // Program name the single-instance name is made from.
@@ -85,7 +85,7 @@ public:
     bool OnCmdLineParsed(wxCmdLineParser& parser) override;
 
     CMainFrame* GetMainFrame() const { return m_main_frame.get(); }
-    CVgfDocument& GetDocument() { return m_vgf_doc; }
+    CVgfDocument& GetDocument() override { return m_vgf_doc; }
     bool IsExiting() const { return m_router.IsExiting(); }
     CAppEventRouter& GetEventRouter() { return m_router; }
 

@@ -10,7 +10,7 @@
 #include "charts/XYDataChart.h"
 #include "datamodule/DataModule.h"
 #include "document/VgfDocument.h"
-#include "frame/AnalysisCommandUi.h"
+#include "shared/AnalysisCommandUi.h"
 #include "shared/DialogScale.h"
 
 #include <wx/button.h>

@@ -13,7 +13,7 @@
 #include "acquisition/AcquisitionSettings.h"
 #include "foundation/DiagnosticLog.h"
 #include "foundation/TruncateToInt.h"
-#include "frame/MainFrame.h"
+#include "shared/UiScale.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(CDigInputSetupDlg, wxDialog);
 

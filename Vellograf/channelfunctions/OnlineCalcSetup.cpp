@@ -1,7 +1,7 @@
 #include "channelfunctions/OnlineCalcSetup.h"
+#include "shared/FrameServices.h"
 
 #include "analysis/KymOnlineCalcData.h"
-#include "app/VellografApp.h"
 #include "channelfunctions/FnSetupRegistry.h"
 #include "charts/KymBaseChart.h"
 #include "datamodule/DataModule.h"
@@ -162,8 +162,7 @@ CVgfDocument* DocumentOf(CFnSetupCall& call, const wxString& message)
 {
     CVgfDocument* document = call.document;
     if (!document)
-        if (auto* app = dynamic_cast<VellografApp*>(wxApp::GetInstance()))
-            document = &app->GetDocument();
+        document = IApplicationDocument::Get();
     if (!document)
         wxMessageBox(message, wxS("Message"), wxOK | wxCENTRE, call.parent);
     return document;

@@ -3,7 +3,6 @@
 #include "acquisition/AcquisitionSettings.h"
 #include "analysis/CompChannelSettings.h"
 #include "analysis/KymOnlineCalcData.h"
-#include "app/VellografApp.h"
 #include "channelfunctions/FnSetupRegistry.h"
 #include "channelfunctions/OkCancelRow.h"
 #include "channelfunctions/OnlineCalcSetup.h"

@@ -1,9 +1,9 @@
 #include "channelfunctions/PvloopVolCalDlg.h"
+#include "shared/FrameServices.h"
 
 #include "acquisition/AcquisitionSettings.h"
 #include "analysis/CompChannelSettings.h"
 #include "analysis/ResultsSheet.h"
-#include "app/VellografApp.h"
 #include "channelfunctions/OnlineCalcSetup.h"
 #include "channelfunctions/SetupDialogBase.h"
 #include "channels/DisplayChannel.h"
@@ -137,9 +137,8 @@ void CPvloopVolCalDlg::SetSettings(CAcquisitionSettings& settings, int index, fl
     m_alpha = alpha;
     m_cur_ch_index = index;
     if (!m_find_display)
-        if (auto* app = dynamic_cast<VellografApp*>(wxApp::GetInstance()))
+        if (CVgfDocument* document = IApplicationDocument::Get())
         {
-            CVgfDocument* document = &app->GetDocument();
             m_find_display = [document](int channel) { return document->FindDsplChannelByMappedIndex(channel); };
         }
 

@@ -4,7 +4,7 @@
 #include "channels/DisplayState.h"
 #include "charts/ChartTrace.h"
 #include "foundation/WorkerThreads.h"
-#include "mainwin/MainWinChView.h"
+#include "shared/MainWinChView.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 // that gives its value, how the value is drawn, the averaging time while
 // recording and the limits of a valid value. It edits a copy of the caller's
 // entry; the caller takes the copy back only after OK.
-#include "mainwin/MainWinChView.h"
+#include "shared/MainWinChView.h"
 
 #include <wx/dialog.h>
 

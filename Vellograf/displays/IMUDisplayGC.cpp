@@ -1,7 +1,7 @@
 #include "displays/IMUDisplayGC.h"
+#include "shared/FrameServices.h"
 #include "displays/OffscreenPaint.h"
 
-#include "app/VellografApp.h"
 #include "channels/DisplayChannel.h"
 #include "channels/DisplayState.h"
 #include "datamodule/DataModule.h"
@@ -30,8 +30,7 @@ CkymIMUDisplayGC::CkymIMUDisplayGC(wxWindow* parent, wxWindowID id, const wxPoin
     m_document = document;
     if (!m_document)
     {
-        if (auto* app = dynamic_cast<VellografApp*>(wxTheApp))
-            m_document = &app->GetDocument();
+        m_document = IApplicationDocument::Get();
     }
     if (m_document)
     {

@@ -1,7 +1,7 @@
 #include "displays/ImageDisplay.h"
+#include "shared/FrameServices.h"
 #include "displays/OffscreenPaint.h"
 
-#include "app/VellografApp.h"
 #include "document/VgfDocument.h"
 
 #include <wx/dcclient.h>
@@ -21,8 +21,7 @@ kymImageDisplay::kymImageDisplay(wxWindow* parent, wxWindowID id, const wxBitmap
     m_document = document;
     if (!m_document)
     {
-        if (auto* app = dynamic_cast<VellografApp*>(wxTheApp))
-            m_document = &app->GetDocument();
+        m_document = IApplicationDocument::Get();
     }
 }
 

@@ -6,7 +6,7 @@
 #include "datamodule/DataModule.h"
 #include "document/VgfDocument.h"
 #include "foundation/SharedConstants.h"
-#include "frame/MainFrame.h"
+#include "shared/FrameServices.h"
 
 #include <wx/dcmemory.h>
 #include <wx/filedlg.h>
@@ -226,7 +226,7 @@ void CVideoPlaybackPanel::SetDisplayStart(double start)
 void CVideoPlaybackPanel::RedrawMainDisplay()
 {
     // A floating pane has a frame of its own: the main frame is the one the panel was made in.
-    if (auto* frame = dynamic_cast<CMainFrame*>(m_owner))
+    if (auto* frame = dynamic_cast<IFrameServices*>(m_owner))
         frame->RedrawActiveWindow(true);
 }
 

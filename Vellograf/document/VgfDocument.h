@@ -4,7 +4,7 @@
 // run, offering to recover the data that run recorded.
 #include "datamodule/DataModule.h"
 #include "document/DocumentContainer.h"
-#include "mainwin/MainWinChView.h"
+#include "shared/MainWinChView.h"
 #include "data/TextImportParameters.h"
 #include "metabolic/Subject.h"
 #include "platform/FolderLock.h"

@@ -12,7 +12,7 @@
 #include "channels/ChannelUnitsSettings.h"
 #include "foundation/DiagnosticLog.h"
 #include "foundation/ResultCodes.h"
-#include "mainwin/MainWinChView.h"
+#include "shared/MainWinChView.h"
 
 #include <wx/intl.h>
 #include <wx/msgdlg.h>

@@ -5,7 +5,7 @@
 #include "foundation/DiagnosticLog.h"
 #include "foundation/ErrorTexts.h"
 #include "foundation/ResultCodes.h"
-#include "mainwin/MainWinChView.h"
+#include "shared/MainWinChView.h"
 
 #include <wx/ffile.h>
 #include <wx/filename.h>

@@ -7,7 +7,6 @@
 #include "eeg/KymEEGHeadViewGC.h"
 
 #include "charts/ChartEvents.h"
-#include "app/VellografApp.h"
 #include "channels/DisplayChannel.h"
 #include "channels/DisplayState.h"
 #include "channels/DisplaySettings.h"
@@ -19,11 +18,12 @@
 #include "foundation/CFormat.h"
 #include "foundation/CLocaleTextOutputStream.h"
 #include "analysis/TextLineReader.h"
-#include "frame/FindDialog.h"
-#include "frame/MainFrame.h"
+#include "analysis/FindDialog.h"
 #include "journal/JournalTableText.h"
 #include "shared/DialogScale.h"
+#include "shared/FrameServices.h"
 
+#include <wx/app.h>
 #include <wx/bmpbuttn.h>
 #include <wx/button.h>
 #include <wx/choice.h>
@@ -33,11 +33,13 @@
 #include <wx/ffile.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
+#include <wx/frame.h>
 #include <wx/grid.h>
 #include <wx/intl.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/scrolbar.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/spinctrl.h>
 #include <wx/splitter.h>
@@ -340,10 +342,7 @@ void CEEGDisplay::CreateControls()
 CVgfDocument* CEEGDisplay::Document()
 {
     if (!m_doc && wxTheApp)
-    {
-        if (auto* app = dynamic_cast<VellografApp*>(wxTheApp))
-            m_doc = &app->GetDocument();
-    }
+        m_doc = IApplicationDocument::Get();
     return m_doc;
 }
 
@@ -1084,7 +1083,7 @@ void CEEGDisplay::OnAutoFind(wxCommandEvent&)
     }
     // The display and the cursors moved with each region found: the windows
     // show where the search ended.
-    auto* frame = dynamic_cast<CMainFrame*>(wxGetTopLevelParent(this));
+    auto* frame = dynamic_cast<IFrameServices*>(wxGetTopLevelParent(this));
     if (frame)
         frame->RedrawActiveWindow(false);
     m_update_pending = true;

@@ -5,7 +5,7 @@
 #include "channels/DisplayState.h"
 #include "channels/HardwareChannel.h"
 #include "foundation/CFormat.h"
-#include "mainwin/MainWinChView.h"
+#include "shared/MainWinChView.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,12 +1,12 @@
 #include "erg/ERGStimulatorPanel.h"
 
 #include "acquisition/AcquisitionModule.h"
-#include "app/VellografApp.h"
 #include "datamodule/DataModule.h"
 #include "document/VgfDocument.h"
 #include "erg/CalibrateERGStimulator.h"
 #include "foundation/ErrorTexts.h"
 #include "shared/DialogScale.h"
+#include "shared/FrameServices.h"
 
 #include <wx/bmpbuttn.h>
 #include <wx/button.h>
@@ -172,7 +172,7 @@ bool CERGStimulatorPanel::Create(wxWindow* parent, wxWindowID id, const wxPoint&
     if (!wxPanel::Create(parent, id, pos, size, style, wxS("panel")))
         return false;
     m_run_state = RUN_IDLE;
-    m_doc = document ? document : &wxGetApp().GetDocument();
+    m_doc = document ? document : IApplicationDocument::Get();
     MakeRoute();
     CreateControls();
     if (GetSizer())

@@ -1,10 +1,12 @@
 #pragma once
 #include "frame/FileCommandUi.h"
-#include "frame/FrameIds.h"
+#include "shared/FrameIds.h"
 
 #include "foundation/SettingGroup.h"
 #include "macros/GasSwitcherPorts.h"
+#include "shared/FrameServices.h"
 #include "shared/MailKit.h"
+#include "shared/UiScale.h"
 #include "wx/DockManager.h"
 
 #include <wx/accel.h>
@@ -60,15 +62,6 @@ class wxTimerEvent;
 // The product name shown as the initial title and in the About item.
 extern const wxString PRODUCT_NAME;   // "Vellograf"
 
-// Process-wide size scale of the program's windows: the frame's vertical
-// resolution divided by 96 (1.0 when none is known). Fixed pixel sizes are
-// multiplied by it.
-extern float ui_scale_factor;
-// Default width of controls (80 scaled) and the toolkit's default height.
-extern wxSize default_control_size;
-extern int default_control_width;
-// Scale factor for a vertical resolution in dots per inch (0 or less: unknown).
-float ScaleFactorForDpi(int dpi);
 
 // Number of the window shown in the centre pane (3 is never used).
 enum EActiveWindow : int
@@ -117,7 +110,7 @@ struct CFrameEventCounts
 // The program's one top-level window: menu bar, tool bars, status line, docked
 // panes and the centre pane that shows the active window. Worker threads never
 // call it: their events reach it through the application object.
-class CMainFrame : public wxFrame
+class CMainFrame : public wxFrame, public IFrameServices
 {
 public:
     // Results posted by the bar panels to the journal table.
@@ -147,7 +140,7 @@ public:
                 const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxSize(800, 600),
                 long style = wxDEFAULT_FRAME_STYLE & ~wxCLIP_CHILDREN);
 
-    CVgfDocument* GetDocument() const { return m_doc; }
+    CVgfDocument* GetDocument() const override { return m_doc; }
 
     // ---- menus, tools and keys
     // The 25 keys of the frame, in table order.
@@ -194,7 +187,7 @@ public:
     void OnAnalysisClick();
     void OnFftWindowClick(int command);
     void ViewChanged();
-    void RedrawActiveWindow(bool now);
+    void RedrawActiveWindow(bool now) override;
     // Asks the active window to redraw at the next idle time.
     void MarkActiveWindowDirty();
     void UpdateMeters();
@@ -240,7 +233,7 @@ public:
     int FindHardwareAtStart(bool show);
     void ShowAnalysisDialogs();
     void CloseAnalysisDialogs();
-    void ClearPanelPointer(int kind);
+    void ClearPanelPointer(int kind) override;
     // Analysis kinds with a dialog slot.
     static bool HasAnalysisSlot(int kind);
     static constexpr int ANALYSIS_KIND_COUNT = 14;
@@ -783,7 +776,7 @@ public:
     // Replaces the analysis modules' dialogs (not owned; null: the modules' own).
     void SetAnalysisCommandUi(class IAnalysisCommandUi* ui) { m_analysis_ui = ui; }
     // The open modeless analysis dialog of a kind; null when none is open.
-    wxWindow* GetAnalysisDialog(int kind) const;
+    wxWindow* GetAnalysisDialog(int kind) const override;
     int GetAnalysisButtonChoice() const { return m_analysis_button_choice; }
     // Opens (or shows again) the analysis dialog of a kind on the current
     // document; metabolicType is used when the metabolic dialog is built.
@@ -875,32 +868,8 @@ private:
     // ---- journal entries, edit and key routing, preferences, subject and
     // stimulator panel (MainFrameJournal.cpp, MainFramePreferences.cpp)
 public:
-    // What the frame needs of the journal pane; the pane registers itself.
-    class IJournal
-    {
-    public:
-        virtual ~IJournal() = default;
-        // Splits the text at the display settings' separator into cells, one
-        // table row per line, and appends the rows.
-        virtual void AddTextToTable(const wxString& text) = 0;
-        // Inserts the picture into the editor, followed by a new line.
-        virtual void InsertObject(const wxImage& image) = 0;
-        virtual int GetNumberOfTableColumns() const = 0;
-        virtual bool SetNumberOfTableColumns(int columns) = 0;
-        // The document's journal file and table file ("journal.xml",
-        // "jrnl_table.txt" in its working folder), read after a document is
-        // made, opened or imported and written before the data file is.
-        // The saves give 0, or 54 when nothing was written.
-        virtual void LoadJournalFile(const wxString& /*path*/) {}
-        virtual void LoadJournalTable(const wxString& /*path*/) {}
-        virtual int SaveJournalFile(const wxString& /*path*/) { return 54; }
-        virtual int SaveJournalTable(const wxString& /*path*/) { return 54; }
-        virtual void PrintJournal() {}
-        virtual void CopyTableToClipboard() {}
-        virtual void CutTableToClipboard() {}
-        // An edit command while the journal's editor (id 11214) has the focus.
-        virtual void ForwardMenuEvent(int /*focus_id*/, wxCommandEvent& /*event*/) {}
-    };
+    // What the frame needs of the journal pane (shared/FrameServices.h).
+    using IJournal = ::IJournal;
     // The journal pane (not owned; null: no journal, its commands say so).
     // Result lines that waited for a journal go to it.
     void SetJournal(IJournal* journal);
@@ -913,9 +882,9 @@ public:
     // Stores the journal, then writes the document (CVgfDocument::SaveFile).
     int SaveDocumentFile(const wxString& path, bool settingsOnly, bool withSequences);
     // A delimited text to the journal table; false when there is no journal.
-    bool AddTextToJournal(const wxString& text);
-    int GetJournalTableColumns();
-    bool SetJournalTableColumns(int columns);
+    bool AddTextToJournal(const wxString& text) override;
+    int GetJournalTableColumns() override;
+    bool SetJournalTableColumns(int columns) override;
     // The rows of Add Meter Titles (titles, meter functions, units) and of Add
     // Meter Data, every cell followed by the separator; empty without a document.
     std::vector<wxString> GetMeterTitleRows();

@@ -3,8 +3,8 @@
 // first time its kind is launched, kept in the frame's slot of that kind until
 // it is closed, and bound again to the document on every launch; ERG is modal
 // and lives for one call.
-#include "frame/AnalysisCommandUi.h"
-#include "frame/FrameIds.h"
+#include "shared/AnalysisCommandUi.h"
+#include "shared/FrameIds.h"
 #include "frame/MainFrame.h"
 #include "shared/AnalysisButtonNames.h"
 

@@ -3,9 +3,9 @@
 // peaks, the advanced calculations of a channel, the flow-head and gas
 // calibrations and the stimulus-response export. The dialogs belong to the
 // analysis modules; the frame orders the calls and puts the results in place.
-#include "frame/AnalysisCommandUi.h"
+#include "shared/AnalysisCommandUi.h"
 #include "frame/AutoFindProgress.h"
-#include "frame/FindDialog.h"
+#include "analysis/FindDialog.h"
 #include "frame/MainFrame.h"
 #include "calibration/GasChannelsDialog.h"
 #include "frame/MaxRespAutoMarkDlg.h"

@@ -4,7 +4,7 @@
 #include "frame/MainFrame.h"
 
 #include "frame/DeviceStatusDialog.h"
-#include "frame/FrameIds.h"
+#include "shared/FrameIds.h"
 
 void CMainFrame::CreateDeviceStatusDialog()
 {

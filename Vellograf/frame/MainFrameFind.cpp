@@ -1,8 +1,8 @@
 // Tools > Find and Find Next: the find settings (edited in the find dialog, kept
 // by the data module) move the cursors to the next region they describe, and
 // the display is centred on it.
-#include "frame/FindDialog.h"
-#include "frame/FrameIds.h"
+#include "analysis/FindDialog.h"
+#include "shared/FrameIds.h"
 #include "frame/MainFrame.h"
 
 #include "document/VgfDocument.h"

@@ -1,6 +1,6 @@
 // Tools > Go To Time: the display is centred on a moment typed as days, hours,
 // minutes and seconds after the recording's start.
-#include "frame/FrameIds.h"
+#include "shared/FrameIds.h"
 #include "frame/GoToTimeDialog.h"
 #include "frame/MainFrame.h"
 

@@ -12,7 +12,7 @@
 #include "foundation/DiagnosticLog.h"
 #include "foundation/ResultCodes.h"
 #include "mainwin/MainChartPanel.h"
-#include "mainwin/MainWinChView.h"
+#include "shared/MainWinChView.h"
 #include "mainwin/ProMainWindow.h"
 #include "displays/VoltText.h"
 #include "journal/JournalPanel.h"

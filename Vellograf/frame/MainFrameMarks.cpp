@@ -1,7 +1,7 @@
 // View > Marks: the marks dialog, adding a typed mark, hiding the image marks,
 // and the preset marks of the keys F1 to F12 (and the rest of their command
 // range).
-#include "frame/FrameIds.h"
+#include "shared/FrameIds.h"
 #include "frame/MainFrame.h"
 #include "frame/MarksDialog.h"
 

@@ -15,7 +15,7 @@
 #include "eeg/KymEEGHeadImpedanceView.h"
 #include "document/VgfDocument.h"
 #include "analysis/metabolic/MetabolicClosedSystem.h"
-#include "mainwin/MainWinChView.h"
+#include "shared/MainWinChView.h"
 #include "mainwin/ProMainWindow.h"
 
 #include <wx/aui/aui.h>
@@ -28,7 +28,6 @@
 
 namespace
 {
-constexpr int CMD_IMAGE_PANE = 11095;
 constexpr int CMD_EYE_TRACKING_PANE = 11096;
 constexpr int CMD_IMU_PANE = 11155;
 constexpr int CMD_TIME_METER_PANE = 11253;

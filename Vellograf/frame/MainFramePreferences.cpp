@@ -6,7 +6,7 @@
 #include "datamodule/DataModule.h"
 #include "document/VgfDocument.h"
 #include "foundation/DiagnosticLog.h"
-#include "mainwin/MainWinChView.h"
+#include "shared/MainWinChView.h"
 #include "mainwin/ProMainWindow.h"
 #include "prefs/PrefDialog.h"
 #include "videocapture/VideoCaptureRun.h"

@@ -1,7 +1,7 @@
 // Print View, Page Setup and Print Preview print a picture of the active window on
 // one page; Copy puts that picture on the clipboard; Lock Cursor Separation moves
 // both cursors together.
-#include "frame/FrameIds.h"
+#include "shared/FrameIds.h"
 #include "frame/KymPrintout.h"
 #include "frame/TextPrintout.h"
 #include "frame/MainFrame.h"

@@ -9,7 +9,7 @@
 #include "document/VgfDocument.h"
 #include "eeg/EEGDisplay.h"
 #include "foundation/DiagnosticLog.h"
-#include "mainwin/MainWinChView.h"
+#include "shared/MainWinChView.h"
 #include "mainwin/ProMainWindow.h"
 #include "shared/AppResources.h"
 #include "xy/OnlineXYpanel.h"

@@ -1,10 +1,10 @@
 // The docked XY pane: made at its first use, shown and hidden by "XY View",
 // redrawn with the active window while shown.
-#include "frame/FrameIds.h"
+#include "shared/FrameIds.h"
 #include "frame/MainFrame.h"
 
 #include "document/VgfDocument.h"
-#include "mainwin/MainWinChView.h"
+#include "shared/MainWinChView.h"
 #include "xy/OnlineXYpanel.h"
 
 #include <wx/aui/framemanager.h>

@@ -1,5 +1,5 @@
 #include "journal/InsertTableDialog.h"
-#include "frame/MainFrame.h"
+#include "shared/UiScale.h"
 
 #include <wx/button.h>
 #include <wx/intl.h>

@@ -6,8 +6,8 @@
 // of charts land at the end of the editor. The frame gives the paths of
 // "journal.xml" and "jrnl_table.txt" in the document's working folder for
 // loading and saving.
-#include "frame/MainFrame.h"
 #include "journal/JournalTableText.h"
+#include "shared/FrameServices.h"
 
 #include <wx/panel.h>
 #include <wx/richtext/richtextbuffer.h>
@@ -25,7 +25,7 @@ class wxRichTextPrinting;
 class wxRichTextStyleSheet;
 class wxTextCtrl;
 
-class CJournalPanel : public wxPanel, public CMainFrame::IJournal
+class CJournalPanel : public wxPanel, public IJournal
 {
 public:
     // Window and command ids of the journal.

@@ -1,7 +1,7 @@
 // The media file manager of the macro page.
 #include "macros/ManageMediaFiles.h"
+#include "shared/FrameServices.h"
 
-#include "app/VellografApp.h"
 #include "document/VgfDocument.h"
 #include "shared/DialogScale.h"
 #include "wx/richtextodt/fileutils.h"
@@ -72,8 +72,7 @@ bool CManageMediaFiles::Create(wxWindow* parent, wxWindowID id, const wxString& 
 {
     m_document = document;
     if (!m_document)
-        if (auto* app = dynamic_cast<VellografApp*>(wxTheApp))
-            m_document = &app->GetDocument();
+        m_document = IApplicationDocument::Get();
     SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
     wxDialog::Create(parent, id, caption, pos, size, style, wxT("dialog"));
     CreateControls();

@@ -1,16 +1,17 @@
 // Layout and commands of the stacked channel charts.
 #include "mainwin/MainChartPanel.h"
+#include "mainwin/ChannelBar.h"
 
 #include "shared/AppResources.h"
+#include "shared/FrameServices.h"
 
-#include "app/VellografApp.h"
 #include "channels/DisplayChannel.h"
 #include "channels/DisplayState.h"
 #include "charts/AxisPanel.h"
 #include "charts/KymChGraph.h"
 #include "document/VgfDocument.h"
 #include "foundation/DiagnosticLog.h"
-#include "mainwin/MainWinChView.h"
+#include "shared/MainWinChView.h"
 
 #include <wx/dcmemory.h>
 
@@ -53,8 +54,7 @@ namespace
 CVgfDocument* ApplicationDocument()
 {
     // Tests run under a plain application object: no document there.
-    auto* app = dynamic_cast<VellografApp*>(wxApp::GetInstance());
-    return app ? &app->GetDocument() : nullptr;
+    return IApplicationDocument::Get();
 }
 // A click into a chart (or the panel) gives it the keyboard: the characters
 // typed then belong to the window around it (the recording window's mark box),

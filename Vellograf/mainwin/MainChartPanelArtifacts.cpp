@@ -8,7 +8,7 @@
 #include "charts/KymChGraph.h"
 #include "datamodule/DataModule.h"
 #include "document/VgfDocument.h"
-#include "mainwin/MainWinChView.h"
+#include "shared/MainWinChView.h"
 
 void CMainChartPanel::BindArtifactCommands()
 {

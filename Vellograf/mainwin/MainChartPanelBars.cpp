@@ -16,7 +16,7 @@
 #include "datamodule/DataModule.h"
 #include "document/VgfDocument.h"
 #include "mainwin/ChannelBar.h"
-#include "mainwin/MainWinChView.h"
+#include "shared/MainWinChView.h"
 #include "shared/AppResources.h"
 
 #include <wx/laywin.h>

@@ -8,7 +8,7 @@
 #include "channels/DisplayChannel.h"
 #include "datamodule/DataModule.h"
 #include "document/VgfDocument.h"
-#include "mainwin/MainWinChView.h"
+#include "shared/MainWinChView.h"
 #include "shared/AppResources.h"
 
 #include <wx/intl.h>

@@ -13,7 +13,7 @@
 #include "channels/ChartMenus.h"
 #include "datamodule/DataModule.h"
 #include "document/VgfDocument.h"
-#include "mainwin/MainWinChView.h"
+#include "shared/MainWinChView.h"
 #include "shared/DialogScale.h"
 #include "shared/AppResources.h"
 

@@ -12,7 +12,7 @@
 #include "datamodule/DataModule.h"
 #include "document/VgfDocument.h"
 #include "foundation/ErrorTexts.h"
-#include "mainwin/MainWinChView.h"
+#include "shared/MainWinChView.h"
 
 #include <wx/intl.h>
 #include <wx/log.h>

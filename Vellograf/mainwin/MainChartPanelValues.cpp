@@ -15,7 +15,7 @@
 #include "document/VgfDocument.h"
 #include "mainwin/ChannelBar.h"
 #include "mainwin/ChannelTitleStrip.h"
-#include "mainwin/MainWinChView.h"
+#include "shared/MainWinChView.h"
 #include "shared/AppResources.h"
 #include "shared/DialogScale.h"
 #include "shared/FnValueStrip.h"

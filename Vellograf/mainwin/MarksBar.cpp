@@ -10,7 +10,7 @@
 #include "foundation/DiagnosticLog.h"
 #include "foundation/ErrorTexts.h"
 #include "mainwin/MainChartPanel.h"
-#include "mainwin/MainWinChView.h"
+#include "shared/MainWinChView.h"
 
 #include <wx/menu.h>
 

@@ -5,10 +5,10 @@
 #include "analysis/metabolic/MetabolicBarPanel.h"
 #include "analysis/osb/OSBBarPanel.h"
 #include "analysis/pvloop/PVLoopBarPanel.h"
-#include "app/VellografApp.h"
 #include "charts/ChartEvents.h"
 #include "document/VgfDocument.h"
-#include "frame/MainFrame.h"
+#include "shared/FrameServices.h"
+#include "shared/UiScale.h"
 #include "mainwin/MainChartPanel.h"
 #include "mainwin/MarksBar.h"
 #include "mainwin/MultiButton.h"
@@ -16,6 +16,7 @@
 #include "mainwin/RemoteServerDocumentSink.h"
 #include "mainwin/StimToolBarPanel.h"
 
+#include <wx/app.h>
 #include <wx/bmpbuttn.h>
 #include <wx/button.h>
 #include <wx/combobox.h>
@@ -123,10 +124,7 @@ CProMainWindow::CProMainWindow(wxWindow* parent, wxWindowID id, const wxPoint& p
     InitMembers();
     m_doc = document;
     if (!m_doc)
-    {
-        if (auto* app = dynamic_cast<VellografApp*>(wxApp::GetInstance()))
-            m_doc = &app->GetDocument();
-    }
+        m_doc = IApplicationDocument::Get();
     if (m_doc)
         m_marks_bar = std::make_unique<CMarksBar>(*m_doc);
     wxPanel::Create(parent, id, pos, size, style | wxWANTS_CHARS, wxT("panel"));

@@ -39,6 +39,7 @@ class wxGridEvent;
 class wxScrollBar;
 class wxScrollEvent;
 class wxSplitterEvent;
+class wxSizerItem;
 class wxSplitterWindow;
 class wxStaticText;
 class wxTextCtrl;

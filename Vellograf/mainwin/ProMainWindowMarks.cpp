@@ -9,12 +9,13 @@
 #include "document/VgfDocument.h"
 #include "foundation/DiagnosticLog.h"
 #include "foundation/ErrorTexts.h"
-#include "frame/MainFrame.h"
+#include "shared/UiScale.h"
 #include "mainwin/MainChartPanel.h"
 #include "mainwin/MarksBar.h"
 #include "charts/KymChGraph.h"
 #include "mainwin/MultiButton.h"
 
+#include <wx/app.h>
 #include <wx/combobox.h>
 #include <algorithm>
 #include <wx/generic/dragimgg.h>

@@ -5,7 +5,8 @@
 
 #include "datamodule/DataModule.h"
 #include "document/VgfDocument.h"
-#include "frame/MainFrame.h"
+#include "shared/FrameIds.h"
+#include "shared/UiScale.h"
 #include "mainwin/MainChartPanel.h"
 #include "mainwin/MultiButton.h"
 #include "shared/ColumnHeaderColours.h"

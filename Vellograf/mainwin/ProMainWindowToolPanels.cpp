@@ -14,9 +14,9 @@
 #include "channels/DacChannelSettings.h"
 #include "document/VgfDocument.h"
 #include "erg/ERGStimulatorPanel.h"
-#include "frame/MainFrame.h"
+#include "shared/UiScale.h"
 #include "mainwin/MainChartPanel.h"
-#include "mainwin/MainWinChView.h"
+#include "shared/MainWinChView.h"
 #include "mainwin/StimToolBarPanel.h"
 
 #include <wx/intl.h>

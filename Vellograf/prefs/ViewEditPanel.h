@@ -8,7 +8,7 @@
 // cannot be edited or deleted; its name, display time, switches and XY channels
 // can. Entries whose channel is not in use are not listed but stay in their
 // view, at their places, when the view is stored.
-#include "mainwin/MainWinChView.h"
+#include "shared/MainWinChView.h"
 
 #include <wx/panel.h>
 

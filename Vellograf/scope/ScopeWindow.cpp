@@ -1,6 +1,6 @@
 #include "scope/ScopeWindow.h"
+#include "shared/FrameServices.h"
 
-#include "app/VellografApp.h"
 #include "charts/ChartEvents.h"
 #include "datamodule/DataModule.h"
 #include "document/VgfDocument.h"
@@ -14,6 +14,7 @@
 #include "shared/KymBitmapButton.h"
 #include "shared/KymGrid.h"
 
+#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/combobox.h>
 #include <wx/dcclient.h>
@@ -55,8 +56,7 @@ const wxColour HEADER_HIGHLIGHT(100, 255, 100);
 CVgfDocument* ScopeApplicationDocument()
 {
     // Tests run under a plain application object: no document there.
-    auto* app = dynamic_cast<VellografApp*>(wxApp::GetInstance());
-    return app ? &app->GetDocument() : nullptr;
+    return IApplicationDocument::Get();
 }
 
 // A 16 by 16 grey picture of the sweep manager: three sweeps filed into a tree.

@@ -1,11 +1,10 @@
 #include "shared/AppResources.h"
 
-#include "app/VellografApp.h"
 #include "channelfunctions/SetScaleDlg.h"
 #include "charts/KymBaseChart.h"
 #include "displays/AddVoltmeterDialog.h"
 #include "document/VgfDocument.h"
-#include "frame/MainFrame.h"
+#include "shared/FrameServices.h"
 #include "channels/ChannelLabel.h"
 #include "channels/DisplayChannel.h"
 #include "channels/DisplaySettings.h"
@@ -61,15 +60,14 @@ bool AppResources::ShowInputManager(wxWindow* parent, int kind, CChannelUnitsSet
 CVgfDocument* AppResources::FindDocument(wxWindow* window)
 {
     for (; window; window = window->GetParent())
-        if (auto* frame = dynamic_cast<CMainFrame*>(window))
+        if (auto* frame = dynamic_cast<IFrameServices*>(window))
             return frame->GetDocument();
     return nullptr;
 }
 
 CVgfDocument* AppResources::ApplicationDocument()
 {
-    auto* app = dynamic_cast<VellografApp*>(wxApp::GetInstance());
-    return app ? &app->GetDocument() : nullptr;
+    return IApplicationDocument::Get();
 }
 
 bool AppResources::ApplyScaleCommand(wxWindow* parent, CDisplayChannel& channel, int id)

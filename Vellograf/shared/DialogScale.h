@@ -1,7 +1,7 @@
 #pragma once
 // Dialogs ask for their size at a scale of 1; the user-interface scale factor
 // enlarges it, each side rounded to the nearest pixel.
-#include "frame/MainFrame.h"
+#include "shared/UiScale.h"
 #include "wx/ToolkitLeastSize.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "shared/DocPropDlg.h"
+#include "shared/FrameServices.h"
 
-#include "app/VellografApp.h"
 #include "datamodule/DataModule.h"
 #include "document/VgfDocument.h"
 #include "shared/DialogScale.h"
@@ -43,8 +43,7 @@ bool CDocPropDlg::Create(wxWindow* parent, wxWindowID id, const wxString& captio
     Centre(wxBOTH);
     m_document = document;
     if (!m_document)
-        if (auto* app = dynamic_cast<VellografApp*>(wxTheApp))
-            m_document = &app->GetDocument();
+        m_document = IApplicationDocument::Get();
     FillTree();
     // The general properties first: the table beside them would be squeezed to a sliver.
     m_tree->SelectItem(m_general_item);

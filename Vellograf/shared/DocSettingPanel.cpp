@@ -1,6 +1,6 @@
 #include "shared/DocSettingPanel.h"
 
-#include "frame/MainFrame.h"
+#include "shared/UiScale.h"
 
 #include <wx/intl.h>
 #include <wx/sizer.h>

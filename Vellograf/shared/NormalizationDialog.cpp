@@ -5,7 +5,7 @@
 #include "channels/DisplayChannel.h"
 #include "charts/XYDataChart.h"
 #include "foundation/TruncateToInt.h"
-#include "mainwin/MultiYAxisPanel.h"
+#include "charts/MultiYAxisPanel.h"
 #include "shared/DialogScale.h"
 #include "shared/KymBitmapButton.h"
 

@@ -8,6 +8,7 @@
 
 class wxCheckBox;
 class wxRadioBox;
+class wxStaticText;
 class wxTextCtrl;
 
 class COffsetUnitsDlg : public wxDialog

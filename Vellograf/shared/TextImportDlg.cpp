@@ -4,7 +4,7 @@
 
 #include "foundation/Utf8.h"
 
-#include "frame/MainFrame.h"
+#include "shared/UiScale.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>

@@ -11,13 +11,14 @@
 #include "document/VgfDocument.h"
 #include "foundation/Folders.h"
 #include "foundation/TruncateToInt.h"
-#include "frame/MainFrame.h"
+#include "shared/UiScale.h"
 #include "shared/AppResources.h"
 #include "shared/KymBitmapButton.h"
 #include "shared/KymGrid.h"
 #include "spectrum/SpectrumAxis.h"
 #include "xy/XYwinChart.h"
 
+#include <wx/app.h>
 #include <wx/artprov.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>

@@ -6,9 +6,9 @@
 #include "charts/AxisPanel.h"
 #include "charts/KymOnlineXYChart.h"
 #include "document/VgfDocument.h"
-#include "frame/MainFrame.h"
+#include "shared/UiScale.h"
 #include "shared/DialogScale.h"
-#include "mainwin/MainWinChView.h"
+#include "shared/MainWinChView.h"
 
 #include <wx/checkbox.h>
 #include <wx/combobox.h>

@@ -7,7 +7,7 @@
 #include "charts/ChartEvents.h"
 #include "charts/KymChGraph.h"
 #include "document/VgfDocument.h"
-#include "frame/MainFrame.h"
+#include "shared/UiScale.h"
 #include "shared/DialogScale.h"
 #include "shared/AppResources.h"
 #include "shared/KymBitmapButton.h"

@@ -3,6 +3,7 @@
 // channel indexes (negative: none) in the order X-, Y- and Z-acceleration,
 // pitch, roll, yaw, X-, Y- and Z-magnetic.
 #include <array>
+#include <cstddef>
 #include <vector>
 
 class CDisplayChannel;

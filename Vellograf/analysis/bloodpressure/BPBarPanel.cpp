@@ -8,7 +8,7 @@
 #include "computed/KymOnlineCardioCalcs.h"
 #include "datamodule/DataModule.h"
 #include "document/VgfDocument.h"
-#include "frame/MainFrame.h"
+#include "shared/FrameServices.h"
 
 #include <wx/log.h>
 #include <wx/scrolbar.h>
@@ -96,7 +96,7 @@ void CBPBarPanel::UpdateFnValues()
     ShowAndExportLatestRow(BPParameterShortNames(), [this, index] {
         // After this display update, as an event posted to the frame would arrive.
         CallAfter([this, index] {
-            auto* frame = dynamic_cast<CMainFrame*>(wxGetTopLevelParent(this));
+            auto* frame = dynamic_cast<IFrameServices*>(wxGetTopLevelParent(this));
             if (!frame || !m_document)
                 return;
             wxString text;

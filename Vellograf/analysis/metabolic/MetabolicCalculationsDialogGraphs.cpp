@@ -9,7 +9,7 @@
 #include "analysis/ResultsSheet.h"
 #include "charts/AxisPanel.h"
 #include "charts/XYDataChart.h"
-#include "mainwin/MultiYAxisPanel.h"
+#include "charts/MultiYAxisPanel.h"
 #include "shared/AppResources.h"
 
 #include <wx/checklst.h>

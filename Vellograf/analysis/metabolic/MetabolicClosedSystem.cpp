@@ -4,7 +4,6 @@
 #include "analysis/CalculationsDialogBase.h"
 #include "analysis/KymOnlineCalcData.h"
 #include "analysis/MetabolicReportFiles.h"
-#include "app/VellografApp.h"
 #include "channels/DisplayChannel.h"
 #include "channels/Mark.h"
 #include "datamodule/DataModule.h"
@@ -14,8 +13,10 @@
 #include "foundation/HtmlEscape.h"
 #include "foundation/SharedConstants.h"
 #include "shared/DialogScale.h"
+#include "shared/FrameServices.h"
 #include "shared/HtmlMsgDialog.h"
 
+#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/filedlg.h>
@@ -176,7 +177,7 @@ void CMetabolicClosedSystem::CreateControls()
 CVgfDocument* CMetabolicClosedSystem::Document()
 {
     if (!m_vgf_doc)
-        m_vgf_doc = &wxGetApp().GetDocument();
+        m_vgf_doc = IApplicationDocument::Get();
     return m_vgf_doc;
 }
 

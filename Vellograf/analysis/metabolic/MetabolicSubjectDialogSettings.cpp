@@ -77,7 +77,7 @@ wxString ColourText(const wxColour& colour)
     return colour.GetAsString(wxC2S_NAME | wxC2S_CSS_SYNTAX);
 }
 
-double CellNumber(const wxString& text)
+double SubjectCellNumber(const wxString& text)
 {
     double value = 0.0;
     return text.Strip(wxString::both).ToCDouble(&value) && std::isfinite(value) ? value : 0.0;
@@ -375,8 +375,8 @@ void CMetabolicSubjectDialog::ReadGraphTable(COnlineMCGraphSetupData& graphs)
         YAxisEntry axis;
         axis.m_title = table->GetCellValue(r, COL_VARIABLE);
         axis.m_colour = ParseColour(table->GetCellValue(r, COL_COLOUR));
-        axis.m_top = static_cast<float>(CellNumber(table->GetCellValue(r, COL_YMAX)));
-        axis.m_bottom = static_cast<float>(CellNumber(table->GetCellValue(r, COL_YMIN)));
+        axis.m_top = static_cast<float>(SubjectCellNumber(table->GetCellValue(r, COL_YMAX)));
+        axis.m_bottom = static_cast<float>(SubjectCellNumber(table->GetCellValue(r, COL_YMIN)));
         axis.m_variable = r + FIRST_GRAPH_VARIABLE;
         graphs.m_axes.push_back(axis);
     }

@@ -24,7 +24,7 @@
 #include "charts/ChartEvents.h"
 #include "charts/KymBaseChart.h"
 #include "analysiswindow/AnalysisWindow.h"
-#include "frame/FrameIds.h"
+#include "shared/FrameIds.h"
 #include "mainwin/ChannelTitleStrip.h"
 #include "mainwin/MainChartPanel.h"
 #include "support/KeyboardGrab.h"

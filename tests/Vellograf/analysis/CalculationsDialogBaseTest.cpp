@@ -12,7 +12,7 @@
 #include "charts/XYDataChart.h"
 #include "frame/MainFrame.h"
 #include "shared/AppResources.h"
-#include "mainwin/MultiYAxisPanel.h"
+#include "charts/MultiYAxisPanel.h"
 #include "shared/HtmlDialog.h"
 #include "support/ColumnsOnScreen.h"
 #include "support/CommaLocale.h"

@@ -12,7 +12,7 @@
 #include "datamodule/DataModule.h"
 #include "devices/ju366/KymJU366Device.h"
 #include "document/VgfDocument.h"
-#include "frame/FrameIds.h"
+#include "shared/FrameIds.h"
 #include "mainwin/ProMainWindow.h"
 #include "metabolic/OnlineMCGraphSetupData.h"
 #include "platform/usb/SimulatedGasAnalyserRecorder.h"

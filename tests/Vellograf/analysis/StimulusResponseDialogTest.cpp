@@ -5,7 +5,7 @@
 
 #include "../frame/DialogAnswers.h"
 
-#include "frame/AnalysisCommandUi.h"
+#include "shared/AnalysisCommandUi.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

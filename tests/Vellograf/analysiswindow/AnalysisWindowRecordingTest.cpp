@@ -6,7 +6,7 @@
 #include "analysiswindow/AnalysisWindow.h"
 #include "channels/DisplayState.h"
 #include "datamodule/DataModule.h"
-#include "frame/FrameIds.h"
+#include "shared/FrameIds.h"
 #include "mainwin/ChannelTitleStrip.h"
 
 #include <wx/filename.h>

@@ -20,14 +20,14 @@
 #include "data/OnlineBlock.h"
 #include "datamodule/DataModule.h"
 #include "document/VgfDocument.h"
-#include "frame/FrameIds.h"
+#include "shared/FrameIds.h"
 #include "frame/MainFrame.h"
 #include "mainwin/ChannelTitleStrip.h"
 #include "shared/FnValueStrip.h"
 
 #include <wx/dcclient.h>
 #include "mainwin/MainChartPanel.h"
-#include "mainwin/MainWinChView.h"
+#include "shared/MainWinChView.h"
 #include "mainwin/ProMainWindow.h"
 #include "shared/ClickText.h"
 #include "shared/DefaultApplication.h"

@@ -18,10 +18,10 @@
 #include "data/OnlineBlock.h"
 #include "datamodule/DataModule.h"
 #include "document/VgfDocument.h"
-#include "frame/FrameIds.h"
+#include "shared/FrameIds.h"
 #include "mainwin/ChannelTitleStrip.h"
 #include "mainwin/MainChartPanel.h"
-#include "mainwin/MainWinChView.h"
+#include "shared/MainWinChView.h"
 
 #include <wx/image.h>
 

@@ -6,7 +6,7 @@
 #include "datamodule/DataModule.h"
 #include "document/VgfDocument.h"
 #include "frame/MainFrame.h"
-#include "mainwin/MainWinChView.h"
+#include "shared/MainWinChView.h"
 
 #include <wx/app.h>
 

@@ -12,7 +12,7 @@
 #include "datamodule/DataModule.h"
 #include "devices/mu5/kymMU5Device.h"
 #include "frame/MainFrame.h"
-#include "mainwin/MainWinChView.h"
+#include "shared/MainWinChView.h"
 #include "Vellograf/document/TempDocumentFixture.h"
 
 #include <gtest/gtest.h>

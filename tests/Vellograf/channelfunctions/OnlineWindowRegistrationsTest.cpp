@@ -39,7 +39,7 @@
 #include "charts/KymBaseChart.h"
 #include "charts/KymOnlineXYChart.h"
 #include "frame/RRIntervalExportDialog.h"
-#include "mainwin/MainWinChView.h"
+#include "shared/MainWinChView.h"
 #include "shared/AppResources.h"
 #include "xy/OnlineXYpanel.h"
 

@@ -4,7 +4,7 @@
 #include "charts/KymChGraph.h"
 #include "charts/KymMultiChart.h"
 #include "charts/KymScopeMultiChart.h"
-#include "mainwin/MainWinChView.h"
+#include "shared/MainWinChView.h"
 
 #include <deque>
 

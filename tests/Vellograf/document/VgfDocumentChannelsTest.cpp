@@ -4,7 +4,7 @@
 #include "channels/ChannelUnitsSettings.h"
 #include "channels/DisplayState.h"
 #include "foundation/ResultCodes.h"
-#include "mainwin/MainWinChView.h"
+#include "shared/MainWinChView.h"
 #include "RecordedDocumentFixture.h"
 
 #include <algorithm>

@@ -6,7 +6,7 @@
 #include "TempDocumentFixture.h"
 
 #include "channels/DisplayState.h"
-#include "mainwin/MainWinChView.h"
+#include "shared/MainWinChView.h"
 #include "support/CommaLocale.h"
 
 #include <gtest/gtest.h>

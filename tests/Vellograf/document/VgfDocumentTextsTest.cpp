@@ -2,7 +2,7 @@
 // the separator, titles and values in the same columns.
 #include "document/VgfDocument.h"
 
-#include "mainwin/MainWinChView.h"
+#include "shared/MainWinChView.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 

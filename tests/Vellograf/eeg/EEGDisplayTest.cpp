@@ -14,7 +14,7 @@
 #include "eeg/EEGSettings.h"
 #include "eeg/KymEEGChart.h"
 #include "eeg/KymEEGHeadViewGC.h"
-#include "frame/FindDialog.h"
+#include "analysis/FindDialog.h"
 #include "journal/JournalPanel.h"
 #include "support/FileBytes.h"
 

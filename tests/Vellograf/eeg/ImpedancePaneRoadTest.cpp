@@ -4,7 +4,7 @@
 // and each new-data event writes the inputs' whole-number means there.
 #include "../mainwin/FrameDocumentFixture.h"
 #include "eeg/KymEEGHeadImpedanceView.h"
-#include "frame/FrameIds.h"
+#include "shared/FrameIds.h"
 
 #include <wx/menu.h>
 

@@ -1,7 +1,7 @@
 #include "EEGTestFixture.h"
 
 #include "eeg/KymEEGHeadImpedanceView.h"
-#include "mainwin/MainWinChView.h"
+#include "shared/MainWinChView.h"
 
 namespace KymEEGHeadImpedanceViewTestFile
 {

@@ -4,7 +4,7 @@
 #include "eeg/KymEEGHeadImpedanceView.h"
 #include "eeg/KymEEGHeadViewGC.h"
 #include "eeg/MontageChannelData.h"
-#include "mainwin/MainWinChView.h"
+#include "shared/MainWinChView.h"
 
 #include <cmath>
 

@@ -10,7 +10,7 @@
 #include "FourSweepsFrameFixture.h"
 #include "channelfunctions/ArtifactMarkingDialog.h"
 #include "mainwin/MainChartPanel.h"
-#include "mainwin/MainWinChView.h"
+#include "shared/MainWinChView.h"
 #include "mainwin/MultiButton.h"
 #include "channels/DisplayState.h"
 #include "datamodule/DataModule.h"

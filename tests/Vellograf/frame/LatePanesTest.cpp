@@ -3,7 +3,7 @@
 // come back in its place when the file is opened in a new frame.
 #include "../mainwin/FrameDocumentFixture.h"
 
-#include "frame/FrameIds.h"
+#include "shared/FrameIds.h"
 
 #include <gtest/gtest.h>
 #include <wx/aui/framemanager.h>

@@ -16,7 +16,7 @@
 #include "datamodule/DataModule.h"
 #include "displays/BioFeedbackDisplay.h"
 #include "frame/DeviceStatusDialog.h"
-#include "frame/FrameIds.h"
+#include "shared/FrameIds.h"
 #include "shared/HtmlMsgDialog.h"
 #include "xy/OnlineXYpanel.h"
 #include "charts/KymOnlineXYChart.h"

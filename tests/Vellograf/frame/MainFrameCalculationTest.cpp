@@ -14,7 +14,7 @@
 #include "mainwin/MainChartPanel.h"
 #include "mainwin/ProMainWindow.h"
 #include "frame/AutoFindProgress.h"
-#include "frame/FindDialog.h"
+#include "analysis/FindDialog.h"
 #include "channels/Mark.h"
 #include "support/TempDir.h"
 

@@ -7,7 +7,7 @@
 #include "channels/DisplayChannel.h"
 #include "channels/DisplayState.h"
 #include "datamodule/DataModule.h"
-#include "frame/FrameIds.h"
+#include "shared/FrameIds.h"
 
 #include <gtest/gtest.h>
 

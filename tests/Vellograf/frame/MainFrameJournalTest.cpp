@@ -15,7 +15,7 @@
 #include "datamodule/DataModule.h"
 #include "displays/VoltText.h"
 #include "mainwin/MainChartPanel.h"
-#include "mainwin/MainWinChView.h"
+#include "shared/MainWinChView.h"
 #include "mainwin/StimToolBarPanel.h"
 
 #include <gtest/gtest.h>

@@ -10,7 +10,7 @@
 #include "displays/IMUSetupDialog.h"
 #include "displays/ImageDisplay.h"
 #include "displays/VoltText.h"
-#include "frame/FrameIds.h"
+#include "shared/FrameIds.h"
 
 #include <wx/aui/aui.h>
 #include <wx/gdicmn.h>

@@ -10,11 +10,11 @@
 #include "support/OnScreenText.h"
 #include "support/ScreenShot.h"
 
-#include "frame/FrameIds.h"
+#include "shared/FrameIds.h"
 #include "frame/MainFrame.h"
 #include "displays/ImageDisplay.h"
 #include "displays/VoltText.h"
-#include "mainwin/MainWinChView.h"
+#include "shared/MainWinChView.h"
 #include "mainwin/ProMainWindow.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 // field; a member that inflates far beyond any real one passed over without
 // inflating it to its end; and the partial file a killed save left beside a
 // document removed by the next save of that document.
-#include "frame/FrameIds.h"
+#include "shared/FrameIds.h"
 #include "frame/MainFrame.h"
 
 #include "DialogAnswers.h"

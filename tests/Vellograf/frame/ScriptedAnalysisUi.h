@@ -2,7 +2,7 @@
 // Stands in for the analysis modules' dialogs: records how the frame asked for
 // them and answers as the test scripted; a frame on a document with one block
 // of recorded samples.
-#include "frame/AnalysisCommandUi.h"
+#include "shared/AnalysisCommandUi.h"
 
 #include "ScriptedFrameFixture.h"
 #include "analysis/OfflineCalcData.h"
@@ -10,7 +10,7 @@
 #include "analysis/StimRespMeasurementSettings.h"
 #include "datamodule/DataModule.h"
 #include "document/VgfDocument.h"
-#include "frame/FrameIds.h"
+#include "shared/FrameIds.h"
 
 #include <wx/dialog.h>
 

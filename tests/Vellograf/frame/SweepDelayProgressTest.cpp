@@ -5,7 +5,7 @@
 #include "../mainwin/FrameDocumentFixture.h"
 
 #include "datamodule/DataModule.h"
-#include "frame/FrameIds.h"
+#include "shared/FrameIds.h"
 #include "frame/SweepDelayProgress.h"
 
 #include <wx/button.h>

@@ -14,7 +14,7 @@
 #include "document/VgfDocument.h"
 #include "frame/MainFrame.h"
 #include "mainwin/MainChartPanel.h"
-#include "mainwin/MainWinChView.h"
+#include "shared/MainWinChView.h"
 #include "mainwin/ProMainWindow.h"
 #include "kymBase/datamodule/CountingBlocks.h"
 #include "kymBase/datamodule/RecordingOracle.h"

@@ -8,7 +8,7 @@
 #include "Vellograf/macros/ChooseEntry.h"
 
 #include "datamodule/DataModule.h"
-#include "frame/FrameIds.h"
+#include "shared/FrameIds.h"
 #include "Vellograf/macros/MacroPageDriver.h"
 #include "macros/MacroMessagePanel.h"
 #include "macros/MacroTables.h"

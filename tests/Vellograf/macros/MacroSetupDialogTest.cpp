@@ -10,7 +10,7 @@
 
 #include "data/Event.h"
 #include "datamodule/DataModule.h"
-#include "frame/FrameIds.h"
+#include "shared/FrameIds.h"
 #include "macros/MacroLoopPanel.h"
 #include "macros/MacroTables.h"
 

@@ -9,7 +9,7 @@
 #include "charts/KymChGraph.h"
 #include "frame/MainFrame.h"
 #include "mainwin/MainChartPanel.h"
-#include "mainwin/MainWinChView.h"
+#include "shared/MainWinChView.h"
 #include "mainwin/ProMainWindow.h"
 
 #include <wx/image.h>

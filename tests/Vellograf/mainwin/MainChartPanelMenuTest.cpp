@@ -21,7 +21,7 @@
 #include "kymBase/datamodule/CountingBlocks.h"
 #include "kymBase/datamodule/RecordingOracle.h"
 #include "mainwin/MainChartPanel.h"
-#include "mainwin/MainWinChView.h"
+#include "shared/MainWinChView.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>

@@ -6,7 +6,7 @@
 #include "channels/DisplayChannel.h"
 #include "channels/DisplayState.h"
 #include "charts/KymChGraph.h"
-#include "mainwin/MainWinChView.h"
+#include "shared/MainWinChView.h"
 #include "../document/RecordedDocumentFixture.h"
 #include "support/ScreenShot.h"
 

@@ -1,6 +1,6 @@
 // The view text block: written and read back (also under a comma locale), the
 // older line forms still read, and damaged blocks refused without a partial view.
-#include "mainwin/MainWinChView.h"
+#include "shared/MainWinChView.h"
 
 #include "foundation/ResultCodes.h"
 #include "support/CommaLocale.h"

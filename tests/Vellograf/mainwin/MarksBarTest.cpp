@@ -9,7 +9,7 @@
 #include "channels/DisplayState.h"
 #include "foundation/ErrorTexts.h"
 #include "foundation/ResultCodes.h"
-#include "mainwin/MainWinChView.h"
+#include "shared/MainWinChView.h"
 #include "../document/RecordedDocumentFixture.h"
 
 #include <wx/menu.h>

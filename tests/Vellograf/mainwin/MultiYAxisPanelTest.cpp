@@ -2,11 +2,11 @@
 // from the picture it paints. The expected places are worked out here from the
 // panel's size and the toolkit's text extents: a turned text placed at (x, y)
 // reads upward from there, so it covers x .. x + height and y - width .. y.
-#include "mainwin/MultiYAxisPanel.h"
+#include "charts/MultiYAxisPanel.h"
 
 #include "channels/ChannelUnitsSettings.h"
 #include "channels/DisplayChannel.h"
-#include "mainwin/MainWinChView.h"
+#include "shared/MainWinChView.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>

@@ -13,7 +13,7 @@
 #include "channels/DisplayState.h"
 #include "datamodule/DataModule.h"
 #include "mainwin/MainChartPanel.h"
-#include "mainwin/MainWinChView.h"
+#include "shared/MainWinChView.h"
 #include "shared/NormalizationDialog.h"
 #include "support/CapturingLog.h"
 

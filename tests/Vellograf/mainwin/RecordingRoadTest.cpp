@@ -16,7 +16,7 @@
 #include "frame/FileCommandUi.h"
 #include "frame/MainFrame.h"
 #include "mainwin/MainChartPanel.h"
-#include "mainwin/MainWinChView.h"
+#include "shared/MainWinChView.h"
 #include "support/KeyboardGrab.h"
 
 #include <wx/app.h>

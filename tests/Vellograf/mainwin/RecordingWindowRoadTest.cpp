@@ -11,7 +11,7 @@
 #include "channels/DisplayState.h"
 #include "charts/KymBaseChart.h"
 #include "datamodule/DataModule.h"
-#include "frame/FrameIds.h"
+#include "shared/FrameIds.h"
 #include "mainwin/ChannelBar.h"
 #include "mainwin/MultiButton.h"
 #include "support/ScreenShot.h"

@@ -11,7 +11,7 @@
 #include "datamodule/DataModule.h"
 #include "document/VgfDocument.h"
 #include "mainwin/MainChartPanel.h"
-#include "mainwin/MainWinChView.h"
+#include "shared/MainWinChView.h"
 #include "channels/DisplayChannel.h"
 
 #include <gtest/gtest.h>

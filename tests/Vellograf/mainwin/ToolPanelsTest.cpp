@@ -15,7 +15,7 @@
 #include "frame/MainFrame.h"
 #include "charts/KymChGraph.h"
 #include "mainwin/MainChartPanel.h"
-#include "mainwin/MainWinChView.h"
+#include "shared/MainWinChView.h"
 #include "mainwin/StimToolBarPanel.h"
 #include "support/OnScreenText.h"
 

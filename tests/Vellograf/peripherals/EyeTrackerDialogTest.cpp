@@ -13,7 +13,7 @@
 #include "data/OnlineBlock.h"
 #include "datamodule/DataModule.h"
 #include "devices/eyetracker/SimulatedEyeTracker.h"
-#include "frame/FrameIds.h"
+#include "shared/FrameIds.h"
 #include "peripherals/EyeTrackerDialog.h"
 #include "peripherals/EyeTrackerSession.h"
 #include "displays/EyeTrackingDisplay.h"

@@ -8,7 +8,7 @@
 #include "datamodule/DataModule.h"
 #include "displays/AddVoltmeterDialog.h"
 #include "displays/VoltText.h"
-#include "frame/FrameIds.h"
+#include "shared/FrameIds.h"
 #include "mainwin/MainChartPanel.h"
 #include "mainwin/ProMainWindow.h"
 #include "charts/KymChGraph.h"

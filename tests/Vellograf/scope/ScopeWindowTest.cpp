@@ -8,7 +8,7 @@
 #include "channels/DisplayState.h"
 #include "charts/ChartEvents.h"
 #include "charts/KymChGraph.h"
-#include "frame/FrameIds.h"
+#include "shared/FrameIds.h"
 #include "mainwin/ProMainWindow.h"
 #include "scope/ScopeWindow.h"
 #include "scope/SweepManagerDlg.h"

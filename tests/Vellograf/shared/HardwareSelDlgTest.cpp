@@ -7,7 +7,7 @@
 
 #include "acquisition/AcquisitionModule.h"
 #include "acquisition/Device.h"
-#include "frame/FrameIds.h"
+#include "shared/FrameIds.h"
 #include "shared/HardwareSelDlg.h"
 #include "data/OnlineBlock.h"
 #include "datamodule/DataModule.h"

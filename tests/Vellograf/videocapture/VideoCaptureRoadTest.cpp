@@ -5,7 +5,7 @@
 // working folder, while the preview window shows the picture.
 #include "Vellograf/mainwin/FrameDocumentFixture.h"
 #include "../frame/DialogAnswers.h"
-#include "frame/FrameIds.h"
+#include "shared/FrameIds.h"
 #include "videocapture/VideoCaptureRun.h"
 #include "videocapture/VideoCaptureSetupDialog.h"
 #include "videocapture/VideoPreviewPanel.h"

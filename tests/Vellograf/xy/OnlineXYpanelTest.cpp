@@ -9,7 +9,7 @@
 #include "channels/DisplayState.h"
 #include "charts/KymOnlineXYChart.h"
 #include "foundation/Colours.h"
-#include "mainwin/MainWinChView.h"
+#include "shared/MainWinChView.h"
 #include "charts/AxisPanel.h"
 #include "xy/OnlineXYpanel.h"
 

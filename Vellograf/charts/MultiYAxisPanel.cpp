@@ -1,11 +1,11 @@
 // The multi-axis panel: every text is placed by LayOutLabels and painting only
 // draws what it placed, so that what the user sees and what the layout says
 // cannot drift apart.
-#include "mainwin/MultiYAxisPanel.h"
+#include "charts/MultiYAxisPanel.h"
 
 #include "channels/DisplayChannel.h"
 #include "channels/ValueFormatting.h"
-#include "mainwin/MainWinChView.h"
+#include "shared/MainWinChView.h"
 
 #include <wx/dcbuffer.h>
 #include <wx/dcmemory.h>

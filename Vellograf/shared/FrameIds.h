@@ -102,6 +102,8 @@ constexpr int ID_HIDE_IMAGE_MARKS = 11685;
 constexpr int ID_FIRST_PRESET_MARK = 11946;
 constexpr int ID_LAST_PRESET_MARK = 11968;
 constexpr int ID_VIDEO_CAPTURE_SETUP = 11241;
+// The image pane (a macro step shows it too).
+constexpr int CMD_IMAGE_PANE = 11095;
 
 // Indexes of the menus in the menu bar.
 constexpr int MENU_INDEX_VIEW = 2;

@@ -42,7 +42,6 @@ namespace
 {
 constexpr int ID_MACRO_FIRST = ID_MACRO_OFF + 1;   // 13628: macro 0
 constexpr int MAX_MACRO_TOOLS = 100;
-constexpr int CMD_IMAGE_PANE = 11095;
 constexpr int ID_MACRO_MESSAGE = 11157;
 
 // The runner's requests carried out by the frame, the document and the data module.

@@ -1,4 +1,4 @@
-#include "mainwin/MainWinChView.h"
+#include "shared/MainWinChView.h"
 
 #include "channels/DisplayChannel.h"
 #include "foundation/CLocaleTextInputStream.h"

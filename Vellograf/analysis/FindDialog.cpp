@@ -1,4 +1,4 @@
-#include "frame/FindDialog.h"
+#include "analysis/FindDialog.h"
 
 #include "channels/DisplayChannel.h"
 #include "datamodule/DataModule.h"
