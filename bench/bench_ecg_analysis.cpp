@@ -20,7 +20,7 @@
 #include "analysis/BeatDetector.h"
 #include "analysis/ECGCycleGroups.h"
 #include "analysis/ECGParameterTables.h"
-#include "analysis/ResultsSheet.h"
+#include "shared/ResultsSheet.h"
 #include "analysis/ecg/ECGCalculationsDialog.h"
 #include "CpuTime.h"
 #include "RealTimeRuns.h"

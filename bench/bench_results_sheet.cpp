@@ -16,7 +16,7 @@
 #include <wx/log.h>
 
 #include "analysis/CalculationsDialogBase.h"
-#include "analysis/ResultsSheet.h"
+#include "shared/ResultsSheet.h"
 
 #include <cstdio>
 #include <vector>

@@ -16,7 +16,7 @@
 // the chart's picture holds the result's black trace.
 #include "analysis/CompChannelSettings.h"
 #include "channelfunctions/RootMeanSquareDialog.h"
-#include "channelfunctions/SetupDialogBase.h"
+#include "shared/SetupDialogBase.h"
 #include "channels/ChannelUnitsSettings.h"
 #include "channels/DisplayChannel.h"
 #include "charts/KymBaseChart.h"

@@ -7,7 +7,7 @@
 #include "channels/DisplayState.h"
 #include "charts/ChartEvents.h"
 #include "charts/KymBaseChart.h"
-#include "channelfunctions/OkCancelRow.h"
+#include "shared/OkCancelRow.h"
 #include "shared/AnalysisCommandUi.h"
 #include "shared/DialogScale.h"
 

@@ -1,7 +1,7 @@
 #include "analysis/CalculationsDialogBase.h"
 
 #include "analysis/OfflineCalculationsOptionsDialog.h"
-#include "analysis/ResultsSheet.h"
+#include "shared/ResultsSheet.h"
 #include "analysis/ResultsStatistics.h"
 #include "analysis/TextLineReader.h"
 #include "channels/DisplayChannel.h"

@@ -4,7 +4,7 @@
 // it only when complete; a failure is shown to the user with its path.
 #include "analysis/CalculationsDialogBase.h"
 
-#include "analysis/ResultsSheet.h"
+#include "shared/ResultsSheet.h"
 #include "analysis/TextLineReader.h"
 #include "charts/AxisPanel.h"
 #include "charts/XYDataChart.h"

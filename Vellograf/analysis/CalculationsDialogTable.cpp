@@ -4,7 +4,7 @@
 #include "analysis/CalculationsDialogBase.h"
 
 #include "analysis/OfflineCalculationsOptionsDialog.h"
-#include "analysis/ResultsSheet.h"
+#include "shared/ResultsSheet.h"
 #include "analysis/ResultsStatistics.h"
 #include "foundation/CFormat.h"
 #include "shared/AppResources.h"

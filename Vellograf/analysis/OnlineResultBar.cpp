@@ -2,7 +2,7 @@
 #include "shared/DialogParent.h"
 
 #include "analysis/KymOnlineCalcData.h"
-#include "analysis/ResultsSheet.h"
+#include "shared/ResultsSheet.h"
 #include "channels/ChannelUnitsSettings.h"
 #include "channelfunctions/OnlineCalcSetup.h"
 #include "computed/KymOnlineGenericCalcFn.h"

@@ -10,7 +10,7 @@
 // GUI thread only. Nothing is written before OK. A channel list without a chosen
 // entry keeps the stored channel; OK of a volume set-up whose calibration gives
 // no field factor is refused with the reason (the channel would have no value).
-#include "channelfunctions/SetupDialogBase.h"
+#include "shared/SetupDialogBase.h"
 
 #include <map>
 

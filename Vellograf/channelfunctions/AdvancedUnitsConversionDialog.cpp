@@ -1,6 +1,6 @@
 #include "channelfunctions/AdvancedUnitsConversionDialog.h"
 
-#include "channelfunctions/SetupDialogBase.h"
+#include "shared/SetupDialogBase.h"
 #include "channelfunctions/UnitsDialogRows.h"
 #include "channels/ChannelUnitsSettings.h"
 #include "channels/DisplayChannel.h"

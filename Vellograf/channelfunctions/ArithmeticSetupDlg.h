@@ -5,7 +5,7 @@
 // and units. A to D are the definition's sources 1 to 4, E to H the channels of
 // its first four extra parameters.
 #include "channelfunctions/ExpressionKeypad.h"
-#include "channelfunctions/SetupDialogBase.h"
+#include "shared/SetupDialogBase.h"
 
 #include <array>
 

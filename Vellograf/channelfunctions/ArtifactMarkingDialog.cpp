@@ -1,6 +1,6 @@
 #include "channelfunctions/ArtifactMarkingDialog.h"
 
-#include "channelfunctions/SetupDialogBase.h"
+#include "shared/SetupDialogBase.h"
 #include "shared/DialogScale.h"
 
 #include <wx/button.h>

@@ -5,7 +5,7 @@
 #include <wx/dialog.h>
 #include <wx/intl.h>
 
-#include "channelfunctions/SetupDialogBase.h"
+#include "shared/SetupDialogBase.h"
 
 class CArtifactMarkingDialog : public wxDialog
 {

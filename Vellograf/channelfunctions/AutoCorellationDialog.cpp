@@ -1,7 +1,7 @@
 #include "channelfunctions/AutoCorellationDialog.h"
 
 #include "analysis/CompChannelSettings.h"
-#include "channelfunctions/OkCancelRow.h"
+#include "shared/OkCancelRow.h"
 #include "channelfunctions/FnSetupRegistry.h"
 #include "channelfunctions/RecordedRegionReader.h"
 #include "channels/DisplayChannel.h"

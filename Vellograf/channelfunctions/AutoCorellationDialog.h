@@ -10,7 +10,7 @@
 // behind the marked display positions when a reader for it is given; only
 // without one (nothing recorded) is it taken from the displayed samples.
 #include "channelfunctions/RecordedRegionReader.h"
-#include "channelfunctions/SetupDialogBase.h"
+#include "shared/SetupDialogBase.h"
 
 #include <functional>
 #include <vector>

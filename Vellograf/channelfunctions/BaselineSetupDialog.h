@@ -2,7 +2,7 @@
 // The set-up dialog of the baseline function: the main channel, an optional
 // reference channel subtracted from it, and how many whole seconds at the start
 // of each block give the baseline that is then removed.
-#include "channelfunctions/SetupDialogBase.h"
+#include "shared/SetupDialogBase.h"
 
 class wxComboBox;
 class wxSpinCtrl;

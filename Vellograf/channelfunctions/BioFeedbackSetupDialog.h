@@ -3,7 +3,7 @@
 // zero, the range that fills half the display's bar, the rule a sample must meet
 // (above the band, inside it or below it), the score period, and the bar's two
 // colours. The colours are kept in the extra parameters as 0x00BBGGRR numbers.
-#include "channelfunctions/SetupDialogBase.h"
+#include "shared/SetupDialogBase.h"
 
 #include <wx/colour.h>
 

@@ -1,7 +1,7 @@
 #include "channelfunctions/CardiacDlg.h"
 
 #include "analysis/CompChannelSettings.h"
-#include "channelfunctions/OkCancelRow.h"
+#include "shared/OkCancelRow.h"
 #include "channelfunctions/SourceChannelTitles.h"
 #include "foundation/DiagnosticLog.h"
 

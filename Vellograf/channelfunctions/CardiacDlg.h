@@ -1,7 +1,7 @@
 #pragma once
 // The set-up dialog of the derived cardiac leads (lead III, aVR, aVL, aVF and the
 // electrical axis): which recorded channels are lead I and lead II.
-#include "channelfunctions/SetupDialogBase.h"
+#include "shared/SetupDialogBase.h"
 
 class wxComboBox;
 

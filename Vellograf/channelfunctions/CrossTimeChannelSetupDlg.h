@@ -5,7 +5,7 @@
 // a source channel, a measurement and a time window, and the formula that
 // combines the four results, written on the shared keypad.
 #include "channelfunctions/ExpressionKeypad.h"
-#include "channelfunctions/SetupDialogBase.h"
+#include "shared/SetupDialogBase.h"
 
 #include <array>
 #include <vector>

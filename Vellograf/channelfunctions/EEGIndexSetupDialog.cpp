@@ -1,7 +1,7 @@
 #include "channelfunctions/EEGIndexSetupDialog.h"
 
 #include "analysis/CompChannelSettings.h"
-#include "channelfunctions/OkCancelRow.h"
+#include "shared/OkCancelRow.h"
 #include "shared/DialogScale.h"
 
 #include <cmath>

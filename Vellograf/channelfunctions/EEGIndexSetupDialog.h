@@ -4,7 +4,7 @@
 // (Relaxation, Attention, Task Engagement) or band by band (Custom). The sets
 // are stored as bit masks (bit 0 Alpha, 1 Beta, 2 Theta, 3 Delta), the preset
 // as its number.
-#include "channelfunctions/SetupDialogBase.h"
+#include "shared/SetupDialogBase.h"
 
 #include <array>
 #include <cstdint>

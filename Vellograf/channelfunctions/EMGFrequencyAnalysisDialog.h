@@ -4,7 +4,7 @@
 // that tells the frequency resolution of each, and the moving-average points
 // applied to the result.
 #include "channelfunctions/EmgWindowLengthList.h"
-#include "channelfunctions/SetupDialogBase.h"
+#include "shared/SetupDialogBase.h"
 
 class EMGFrequencyAnalysisDialog : public CSetupDialogBase
 {

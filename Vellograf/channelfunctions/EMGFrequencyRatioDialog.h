@@ -4,7 +4,7 @@
 // (the list of the spectral set-up), the moving-average points and the four
 // band limits, which become exactly the four extra parameters.
 #include "channelfunctions/EmgWindowLengthList.h"
-#include "channelfunctions/SetupDialogBase.h"
+#include "shared/SetupDialogBase.h"
 
 class wxSpinCtrl;
 

@@ -2,7 +2,7 @@
 
 #include "acquisition/AcquisitionSettings.h"
 #include "analysis/CompChannelSettings.h"
-#include "channelfunctions/OkCancelRow.h"
+#include "shared/OkCancelRow.h"
 #include "foundation/TruncateToInt.h"
 #include "shared/DialogScale.h"
 #include "shared/GridAdapter.h"

@@ -4,7 +4,7 @@
 // sensor's channel and the distance per revolution, where the resistance or
 // inclination comes from (a channel, or the stage table), and the table of
 // exercise stages (duration in minutes and value).
-#include "channelfunctions/SetupDialogBase.h"
+#include "shared/SetupDialogBase.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 #include "channelfunctions/EyeTrackingSetupDialogs.h"
 
 #include "analysis/CompChannelSettings.h"
-#include "channelfunctions/OkCancelRow.h"
+#include "shared/OkCancelRow.h"
 #include "foundation/DiagnosticLog.h"
 #include "foundation/TruncateToInt.h"
 

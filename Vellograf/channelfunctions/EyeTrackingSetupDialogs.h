@@ -4,7 +4,7 @@
 // stimulus images, and whose pupil diameter is followed. Each OK also flips the
 // third parameter, so that the channel is computed again even when nothing
 // else changed.
-#include "channelfunctions/SetupDialogBase.h"
+#include "shared/SetupDialogBase.h"
 
 class wxChoice;
 class wxTextCtrl;

@@ -2,7 +2,7 @@
 
 #include "analysis/KymFilter.h"
 #include "channelfunctions/DefinitionLogLine.h"
-#include "channelfunctions/OkCancelRow.h"
+#include "shared/OkCancelRow.h"
 #include "charts/ChartEvents.h"
 #include "charts/KymBaseChart.h"
 #include "foundation/TruncateToInt.h"

@@ -5,7 +5,7 @@
 // designs it from a working copy of the definition), so the plot shows what the
 // channel will do. The cutoffs can also be set by dragging the two range
 // markers over the response.
-#include "channelfunctions/SetupDialogBase.h"
+#include "shared/SetupDialogBase.h"
 #include "analysis/CompChannelSettings.h"
 
 #include <vector>

@@ -2,7 +2,7 @@
 // The set-up dialog of the gain-telegraph function: the amplifier (maker and
 // model, whose gain table the function uses), the channel that records the
 // amplifier's signal and the one that records its gain telegraph.
-#include "channelfunctions/SetupDialogBase.h"
+#include "shared/SetupDialogBase.h"
 
 class wxComboBox;
 

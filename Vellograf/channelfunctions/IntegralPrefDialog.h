@@ -2,7 +2,7 @@
 // The set-up dialog of the integral: how the running integral is reset, the
 // time that goes with the mode, and the first seconds whose mean is the zero
 // level. The kind of integral (the sub-type) is chosen elsewhere.
-#include "channelfunctions/SetupDialogBase.h"
+#include "shared/SetupDialogBase.h"
 
 class wxComboBox;
 class wxStaticText;

@@ -2,7 +2,7 @@
 
 #include "analysis/CompChannelSettings.h"
 #include "channelfunctions/FnSetupRegistry.h"
-#include "channelfunctions/OkCancelRow.h"
+#include "shared/OkCancelRow.h"
 #include "foundation/DiagnosticLog.h"
 #include "foundation/TruncateToInt.h"
 #include "shared/DialogScale.h"

@@ -2,7 +2,7 @@
 // The set-up dialog of the pulse-oximeter channel: which of the oximeter's
 // outputs the channel carries (red and infrared light, their mean and pulse
 // amplitude, the ratio, the saturation), stored as an index 0 to 7 in param1.
-#include "channelfunctions/SetupDialogBase.h"
+#include "shared/SetupDialogBase.h"
 
 class wxComboBox;
 struct CFnSetupCall;

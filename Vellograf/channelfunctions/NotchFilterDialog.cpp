@@ -2,7 +2,7 @@
 
 #include "analysis/CompChannelSettings.h"
 #include "channelfunctions/DefinitionLogLine.h"
-#include "channelfunctions/OkCancelRow.h"
+#include "shared/OkCancelRow.h"
 
 #include <wx/checkbox.h>
 #include <wx/radiobut.h>

@@ -2,7 +2,7 @@
 // The set-up dialog of the mains notch filter: 50 or 60 Hz, and whether the
 // second and third harmonics are notched too. The mains clean filter dialog is
 // the same choice of mains frequency without the harmonics.
-#include "channelfunctions/SetupDialogBase.h"
+#include "shared/SetupDialogBase.h"
 
 class wxCheckBox;
 class wxRadioButton;

@@ -4,7 +4,7 @@
 #include "analysis/CompChannelSettings.h"
 #include "analysis/KymOnlineCalcData.h"
 #include "channelfunctions/FnSetupRegistry.h"
-#include "channelfunctions/OkCancelRow.h"
+#include "shared/OkCancelRow.h"
 #include "channelfunctions/OnlineCalcSetup.h"
 #include "channels/ChannelUnitsSettings.h"
 #include "channels/DisplayChannel.h"

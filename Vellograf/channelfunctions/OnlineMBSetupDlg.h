@@ -15,7 +15,7 @@
 #include <map>
 #include <vector>
 
-#include "channelfunctions/SetupDialogBase.h"
+#include "shared/SetupDialogBase.h"
 
 class CChannelUnitsSettings;
 class CCompChannelSettings;

@@ -2,9 +2,9 @@
 
 #include "acquisition/AcquisitionSettings.h"
 #include "analysis/KymOnlineCalcData.h"
-#include "channelfunctions/OkCancelRow.h"
+#include "shared/OkCancelRow.h"
 #include "channelfunctions/OnlineCalcSetup.h"
-#include "channelfunctions/SetupDialogBase.h"
+#include "shared/SetupDialogBase.h"
 #include "datamodule/DataModule.h"
 #include "document/VgfDocument.h"
 #include "foundation/TruncateToInt.h"

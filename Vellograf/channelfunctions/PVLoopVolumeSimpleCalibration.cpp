@@ -3,9 +3,9 @@
 #include "acquisition/AcquisitionSettings.h"
 #include "analysis/CompChannelSettings.h"
 #include "channelfunctions/FnSetupRegistry.h"
-#include "channelfunctions/OkCancelRow.h"
+#include "shared/OkCancelRow.h"
 #include "channelfunctions/PvloopVolCalDlg.h"
-#include "channelfunctions/SetupDialogBase.h"
+#include "shared/SetupDialogBase.h"
 #include "document/VgfDocument.h"
 #include "shared/DialogScale.h"
 

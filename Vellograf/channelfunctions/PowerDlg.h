@@ -6,7 +6,7 @@
 // change snaps the edges to the resolution, orders them and keeps the band at
 // least one step wide; the fields, the window text, the preview and the cursors
 // then agree.
-#include "channelfunctions/SetupDialogBase.h"
+#include "shared/SetupDialogBase.h"
 
 #include <vector>
 

@@ -3,9 +3,9 @@
 
 #include "acquisition/AcquisitionSettings.h"
 #include "analysis/CompChannelSettings.h"
-#include "analysis/ResultsSheet.h"
+#include "shared/ResultsSheet.h"
 #include "channelfunctions/OnlineCalcSetup.h"
-#include "channelfunctions/SetupDialogBase.h"
+#include "shared/SetupDialogBase.h"
 #include "channels/DisplayChannel.h"
 #include "channels/DisplayState.h"
 #include "charts/ChartEvents.h"

@@ -4,7 +4,7 @@
 #include "analysis/CompChannelSettings.h"
 #include "channelfunctions/ExpressionKeypad.h"
 #include "channelfunctions/FnSetupRegistry.h"
-#include "channelfunctions/OkCancelRow.h"
+#include "shared/OkCancelRow.h"
 #include "channelfunctions/SourceChannelTitles.h"
 #include "foundation/DiagnosticLog.h"
 #include "foundation/TruncateToInt.h"

@@ -7,7 +7,7 @@
 // RER types: 0 from VO2 and VCO2 channels, 1 closed small-animal chamber
 // (slopes of O2 and CO2), 2 open chamber (O2 and CO2 percentages). A stored type
 // outside these selects nothing and leaves every row as it is.
-#include "channelfunctions/SetupDialogBase.h"
+#include "shared/SetupDialogBase.h"
 
 class wxComboBox;
 class wxStaticText;

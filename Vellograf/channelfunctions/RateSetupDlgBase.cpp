@@ -3,7 +3,7 @@
 #include "acquisition/AcquisitionSettings.h"
 #include "analysis/CompChannelSettings.h"
 #include "channels/ChannelUnitsSettings.h"
-#include "channelfunctions/OkCancelRow.h"
+#include "shared/OkCancelRow.h"
 #include "channelfunctions/PreviewSeries.h"
 #include "charts/KymBaseChart.h"
 #include "foundation/TruncateToInt.h"

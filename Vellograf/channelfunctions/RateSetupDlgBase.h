@@ -8,7 +8,7 @@
 // Percent of a range [bottom, top], R = top - bottom: p % stands for the level
 // bottom + R p / 100 and for the width R p / 100. A level line at height c (-1 at
 // the chart's bottom, +1 at its top) stands at p = (c + 1) x 50.
-#include "channelfunctions/SetupDialogBase.h"
+#include "shared/SetupDialogBase.h"
 #include "foundation/SampleStore.h"
 
 #include <deque>

@@ -3,7 +3,7 @@
 // digital-input rows the mark of the stimulus to which that input is the
 // correct response, the digital-input channel that carries the responses, the
 // time limit and the width of the output pulse.
-#include "channelfunctions/SetupDialogBase.h"
+#include "shared/SetupDialogBase.h"
 
 class CGridAdapter;
 class wxChoice;

@@ -3,7 +3,7 @@
 #include "analysis/CompChannelSettings.h"
 #include "channelfunctions/DefinitionLogLine.h"
 #include "channelfunctions/FnSetupRegistry.h"
-#include "channelfunctions/OkCancelRow.h"
+#include "shared/OkCancelRow.h"
 #include "channelfunctions/PreviewSeries.h"
 #include "channels/DisplayChannel.h"
 #include "charts/KymBaseChart.h"

@@ -7,7 +7,7 @@
 //
 // The displayed samples are copied when the dialog is filled: while recording,
 // the data module may rebuild its display channels under an open dialog.
-#include "channelfunctions/SetupDialogBase.h"
+#include "shared/SetupDialogBase.h"
 #include "foundation/SampleStore.h"
 
 #include <deque>

@@ -1,7 +1,7 @@
 #include "channelfunctions/SimpleUnitsDlg.h"
 
 #include "channelfunctions/AdvancedUnitsConversionDialog.h"
-#include "channelfunctions/SetupDialogBase.h"
+#include "shared/SetupDialogBase.h"
 #include "channelfunctions/UnitsDialogRows.h"
 #include "channels/ChannelUnitsSettings.h"
 #include "channels/DisplayChannel.h"

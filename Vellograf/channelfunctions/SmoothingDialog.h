@@ -1,7 +1,7 @@
 #pragma once
 // The set-up dialog of the smoothing function: a moving average, or a
 // Savitzky-Golay smoothing or derivative, over 2 k + 1 points.
-#include "channelfunctions/SetupDialogBase.h"
+#include "shared/SetupDialogBase.h"
 
 class wxComboBox;
 class wxCommandEvent;

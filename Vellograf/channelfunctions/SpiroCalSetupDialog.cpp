@@ -4,12 +4,12 @@
 #include "analysis/CompChannelSettings.h"
 #include "channelfunctions/DefinitionLogLine.h"
 #include "channelfunctions/FnSetupRegistry.h"
-#include "channelfunctions/SetupDialogBase.h"
+#include "shared/SetupDialogBase.h"
 #include "channels/DisplayChannel.h"
 #include "channels/DisplayState.h"
 #include "charts/KymBaseChart.h"
 #include "computed/KymOnlineSpirometerFunctions.h"
-#include "mainwin/ProMainWindow.h"
+#include "shared/FrameIds.h"
 #include "shared/DialogScale.h"
 
 #include <wx/button.h>
@@ -272,7 +272,7 @@ void CSpiroCalDlg::SetCompChSettingsToDialog(CAcquisitionSettings& settings, CDi
         m_syringe->Hide();
         m_syringe_unit->Hide();
     }
-    if (GetParent() && GetParent()->GetId() == CProMainWindow::ID_PRO_MAIN_WINDOW)
+    if (GetParent() && GetParent()->GetId() == ID_MAIN_WINDOW)
         m_status->SetLabel(_("Not Calibrated!!!"));
 
     m_vpl->ChangeValue(G(record.GetParameter(4)));

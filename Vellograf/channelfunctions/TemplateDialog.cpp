@@ -2,7 +2,7 @@
 
 #include "analysis/CompChannelSettings.h"
 #include "channelfunctions/FnSetupRegistry.h"
-#include "channelfunctions/OkCancelRow.h"
+#include "shared/OkCancelRow.h"
 #include "channels/ChannelUnitsSettings.h"
 #include "channels/DisplayChannel.h"
 #include "channels/DisplayState.h"

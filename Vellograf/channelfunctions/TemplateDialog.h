@@ -7,7 +7,7 @@
 // of the last N samples while each lies between the limits of its position.
 #include "channelfunctions/DisplaySnapshot.h"
 #include "channelfunctions/RecordedRegionReader.h"
-#include "channelfunctions/SetupDialogBase.h"
+#include "shared/SetupDialogBase.h"
 
 #include <deque>
 #include <vector>

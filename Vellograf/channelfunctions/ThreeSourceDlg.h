@@ -6,7 +6,7 @@
 // The lists offer every hardware channel and the computed channels before this
 // one; each selects its stored source. A list left without a selection (its
 // source is not offered and none was chosen) keeps the stored source.
-#include "channelfunctions/SetupDialogBase.h"
+#include "shared/SetupDialogBase.h"
 
 #include <map>
 

@@ -3,7 +3,7 @@
 #include "analysis/CompChannelSettings.h"
 #include "channelfunctions/DefinitionLogLine.h"
 #include "channelfunctions/FnSetupRegistry.h"
-#include "channelfunctions/OkCancelRow.h"
+#include "shared/OkCancelRow.h"
 #include "channels/DisplayChannel.h"
 #include "channels/DisplayState.h"
 #include "charts/ChartEvents.h"

@@ -3,7 +3,7 @@
 // units) and the suppression time. Over a copy of the source channel's
 // displayed trace, a level line follows the threshold, and dragging the line
 // sets it (between 1 % and 99 % of the displayed range).
-#include "channelfunctions/SetupDialogBase.h"
+#include "shared/SetupDialogBase.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 #include "channelfunctions/TransducerCalDialog.h"
 
 #include "analysis/CompChannelSettings.h"
-#include "channelfunctions/OkCancelRow.h"
+#include "shared/OkCancelRow.h"
 #include "channelfunctions/FnSetupRegistry.h"
 #include "charts/ChartEvents.h"
 #include "charts/KymBaseChart.h"

@@ -6,7 +6,7 @@
 // the raw signal before the table lookup, so that the two places read as
 // entered, and the temperature units.
 #include "channelfunctions/DisplaySnapshot.h"
-#include "channelfunctions/SetupDialogBase.h"
+#include "shared/SetupDialogBase.h"
 
 #include <array>
 #include <vector>

@@ -1,7 +1,7 @@
 #include "channelfunctions/WindowFilterDialog.h"
 
 #include "analysis/CompChannelSettings.h"
-#include "channelfunctions/OkCancelRow.h"
+#include "shared/OkCancelRow.h"
 #include "foundation/TruncateToInt.h"
 #include "shared/AppResources.h"
 

@@ -2,7 +2,7 @@
 // The set-up dialog of the window filter: which kind of window (values, peaks or
 // troughs between the limits) and the two amplitude limits, in the units of the
 // filtered channel.
-#include "channelfunctions/SetupDialogBase.h"
+#include "shared/SetupDialogBase.h"
 
 class wxChoice;
 

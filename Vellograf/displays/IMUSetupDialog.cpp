@@ -1,6 +1,6 @@
 #include "displays/IMUSetupDialog.h"
 
-#include "channelfunctions/SetupDialogBase.h"
+#include "shared/SetupDialogBase.h"
 #include "document/VgfDocument.h"
 #include "shared/DialogScale.h"
 

@@ -19,7 +19,7 @@
 #include "foundation/CLocaleTextOutputStream.h"
 #include "analysis/TextLineReader.h"
 #include "analysis/FindDialog.h"
-#include "journal/JournalTableText.h"
+#include "shared/JournalTableText.h"
 #include "shared/DialogScale.h"
 #include "shared/FrameServices.h"
 

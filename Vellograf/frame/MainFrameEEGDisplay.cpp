@@ -7,7 +7,7 @@
 #include "document/VgfDocument.h"
 #include "eeg/EEGDisplay.h"
 #include "foundation/DiagnosticLog.h"
-#include "journal/JournalTableText.h"
+#include "shared/JournalTableText.h"
 
 #include <wx/aui/aui.h>
 #include <wx/intl.h>

@@ -122,7 +122,7 @@ void CMainFrame::OnAboutApp(wxCommandEvent&)
         return;
     CAboutDlg box(this, 10000, _("About Dialog"), wxDefaultPosition, wxSize(500, 400),
                   wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
-    box.FillInfo(m_doc);
+    box.FillInfo(m_doc ? &m_doc->GetDataModule() : nullptr);
     box.SetWebLink(m_web_page, [this](const wxString& address) { return LaunchBrowser(address); });
     ShowAboutBox(box);
 }

@@ -8,7 +8,7 @@
 #include "foundation/DiagnosticLog.h"
 #include "foundation/SharedConstants.h"
 #include "mainwin/ProMainWindow.h"
-#include "shared/DocPropDlg.h"
+#include "document/DocPropDlg.h"
 
 #include <wx/filename.h>
 #include <wx/intl.h>

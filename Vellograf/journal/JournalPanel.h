@@ -6,7 +6,7 @@
 // of charts land at the end of the editor. The frame gives the paths of
 // "journal.xml" and "jrnl_table.txt" in the document's working folder for
 // loading and saving.
-#include "journal/JournalTableText.h"
+#include "shared/JournalTableText.h"
 #include "shared/FrameServices.h"
 
 #include <wx/panel.h>

@@ -6,7 +6,7 @@
 #include "channels/ChannelUnitsSettings.h"
 #include "channels/DisplayChannel.h"
 #include "channels/DisplayState.h"
-#include "shared/NormalizationDialog.h"
+#include "charts/NormalizationDialog.h"
 
 #include <wx/intl.h>
 #include <wx/log.h>

@@ -1,8 +1,7 @@
 #include "shared/AboutDlg.h"
 
-#include "channelfunctions/SetupDialogBase.h"
+#include "shared/SetupDialogBase.h"
 #include "datamodule/DataModule.h"
-#include "document/VgfDocument.h"
 #include "foundation/Version.h"
 #include "shared/ClickText.h"
 #include "shared/DialogScale.h"
@@ -122,7 +121,7 @@ void CAboutDlg::CreateControls()
     m_web_link->Hide();
 }
 
-void CAboutDlg::FillInfo(CVgfDocument* document)
+void CAboutDlg::FillInfo(CDataModule* data_module)
 {
     const wxFileName program(wxStandardPaths::Get().GetExecutablePath());
     wxDateTime modified;
@@ -139,8 +138,8 @@ void CAboutDlg::FillInfo(CVgfDocument* document)
     wxString hardware = _("None");
     wxString serials = hardware;
     wxString firmware = hardware;
-    if (document)
-        document->GetDataModule().GetDeviceInfo(hardware, serials, firmware);
+    if (data_module)
+        data_module->GetDeviceInfo(hardware, serials, firmware);
     m_hardware->SetLabel(hardware);
     m_firmware->SetLabel(firmware);
     m_serial->SetLabel(serials);

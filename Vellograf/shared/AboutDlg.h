@@ -7,7 +7,7 @@
 
 #include <functional>
 
-class CVgfDocument;
+class CDataModule;
 class wxClickText;
 class wxStaticBitmap;
 class wxStaticText;
@@ -35,9 +35,9 @@ public:
                 long style);
     void CreateControls();
 
-    // The date line and the hardware values; without a document the hardware
-    // reads as none connected.
-    void FillInfo(CVgfDocument* document);
+    // The date line and the hardware values; without a data module (no
+    // document) the hardware reads as none connected.
+    void FillInfo(CDataModule* data_module);
 
     // The web address shown under the notice, and what opens it when clicked
     // (the desktop's browser; tests record it). An empty address hides the line.

@@ -1,17 +1,12 @@
 #include "shared/AppResources.h"
 
-#include "channelfunctions/SetScaleDlg.h"
-#include "charts/KymBaseChart.h"
-#include "displays/AddVoltmeterDialog.h"
-#include "document/VgfDocument.h"
 #include "shared/FrameServices.h"
+#include "shared/SetScaleDlg.h"
 #include "channels/ChannelLabel.h"
 #include "channels/DisplayChannel.h"
 #include "channels/DisplaySettings.h"
 #include "channels/DisplayState.h"
 #include "channels/ChannelUnitsSettings.h"
-#include "inputmodes/InputManager551Bio.h"
-#include "inputmodes/InputManagerKQW.h"
 
 #include <wx/button.h>
 #include <wx/colordlg.h>
@@ -27,78 +22,15 @@
 
 #include <cmath>
 
-namespace
-{
-// Runs the dialog on the source's list; on OK the edits go to both settings.
-template <class Dialog>
-bool RunInputManager(wxWindow* parent, int kind, CChannelUnitsSettings& units, CChannelUnitsSettings& source)
-{
-    Dialog dialog(parent, CInputManagerFrame::ID_INPUT_MANAGER, _("Input Manager"), wxDefaultPosition,
-                  wxSize(400, 300), wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER | wxTAB_TRAVERSAL);
-    dialog.SetInputModes(source.GetModes(), units.GetModeIndex(), kind);
-    if (dialog.ShowModal() != wxID_OK)
-        return false;
-    dialog.GetInputModes(units, source);
-    return true;
-}
-} // namespace
-
-bool AppResources::ShowInputManager(wxWindow* parent, int kind, CChannelUnitsSettings* units,
-                                    CChannelUnitsSettings* partner)
-{
-    if (!units)
-        return false;
-    CChannelUnitsSettings* source = partner ? partner : units;
-    if (kind != CInputManagerKQW::KQW_CONVERTER)
-        return RunInputManager<CInputManager551Bio>(parent, kind, *units, *source);
-    // The partner's list serves only when it is a bio-potential channel too.
-    if (CChartMenus::ConverterType(*source) != CInputManagerKQW::KQW_CONVERTER)
-        source = units;
-    return RunInputManager<CInputManagerKQW>(parent, kind, *units, *source);
-}
-
 CVgfDocument* AppResources::FindDocument(wxWindow* window)
 {
-    for (; window; window = window->GetParent())
-        if (auto* frame = dynamic_cast<IFrameServices*>(window))
-            return frame->GetDocument();
-    return nullptr;
+    IFrameServices* frame = IFrameServices::Of(window);
+    return frame ? frame->GetDocument() : nullptr;
 }
 
 CVgfDocument* AppResources::ApplicationDocument()
 {
     return IApplicationDocument::Get();
-}
-
-bool AppResources::ApplyScaleCommand(wxWindow* parent, CDisplayChannel& channel, int id)
-{
-    const bool online = CkymBaseChart::IsOnline();
-    switch (id)
-    {
-    case CChartMenus::ID_SET_SCALE: ShowChannelSetScaleDialog(parent, &channel); return true;
-    case CChartMenus::ID_PREFERRED_SCALE: channel.SetPreferedScale(); return true;
-    case CChartMenus::ID_ZOOM_IN: channel.ZoomIn(); return true;
-    case CChartMenus::ID_AUTOSCALE: channel.AutoScale(online); return true;
-    case CChartMenus::ID_AUTOSCALE_CURSORS: channel.AutoScaleBetweenCursors(online); return true;
-    case CChartMenus::ID_ZOOM_OUT: channel.ZoomOut(); return true;
-    default: return false;
-    }
-}
-
-bool AppResources::ShowAddMeterDialog(wxWindow* parent, Dspl_Channel_info& meter, wxString& channelName)
-{
-    std::map<int, wxString> titles;
-    if (CVgfDocument* document = FindDocument(parent))
-        document->GetChannelTitleMap(titles);
-    CAddVoltmeterDialog dialog(parent, CAddVoltmeterDialog::ID_DIALOG, _("Add Meter Dialog"), wxDefaultPosition,
-                               wxSize(400, 300), wxCAPTION | wxRESIZE_BORDER | wxSYSTEM_MENU | wxCLOSE_BOX);
-    dialog.SetSettings(meter, titles);
-    if (dialog.ShowModal() != wxID_OK)
-        return false;
-    wxString title = channelName;
-    meter = dialog.GetSettings(title);
-    channelName = title;
-    return true;
 }
 
 bool AppResources::AskViewName(wxWindow* parent, wxString& name)

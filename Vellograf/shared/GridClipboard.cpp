@@ -3,7 +3,7 @@
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
 
-#include "journal/JournalTableText.h"
+#include "shared/JournalTableText.h"
 #include "shared/KymGrid.h"
 
 namespace

@@ -1,7 +1,7 @@
 #include "shared/OffsetUnitsDlg.h"
 #include "shared/DialogParent.h"
 
-#include "channelfunctions/SetupDialogBase.h"
+#include "shared/SetupDialogBase.h"
 #include "shared/AppResources.h"
 #include "shared/DialogScale.h"
 

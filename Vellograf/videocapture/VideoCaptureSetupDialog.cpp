@@ -1,6 +1,6 @@
 #include "videocapture/VideoCaptureSetupDialog.h"
 
-#include "channelfunctions/SetupDialogBase.h"
+#include "shared/SetupDialogBase.h"
 #include "shared/DialogScale.h"
 
 #include <wx/checkbox.h>

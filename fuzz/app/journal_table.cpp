@@ -2,7 +2,7 @@
 // the table pastes and copies them.
 #include "FuzzSupport.h"
 
-#include "journal/JournalTableText.h"
+#include "shared/JournalTableText.h"
 
 #include <string>
 

@@ -35,7 +35,7 @@
 #include "analysis/FlowHeadCalibration.h"
 #include "analysis/MetabolicReport.h"
 #include "devices/erg/ERGBoardMessage.h"
-#include "journal/JournalTableText.h"
+#include "shared/JournalTableText.h"
 #include "metabolic/Subject.h"
 #include "platform/AntMessage.h"
 #include "videocapture/VideoCaptureSettings.h"

@@ -6,7 +6,7 @@
 
 #include "analysis/AnalysisDialogRegistry.h"
 #include "analysis/AutoMarkProgress.h"
-#include "analysis/ResultsSheet.h"
+#include "shared/ResultsSheet.h"
 #include "channels/DisplayChannel.h"
 #include "channels/DisplayState.h"
 #include "charts/AxisPanel.h"

@@ -3,7 +3,7 @@
 // superimposed plot, the axis commands and the export of the average.
 #include "analysis/actionpotential/APcalculationsdialog.h"
 
-#include "analysis/ResultsSheet.h"
+#include "shared/ResultsSheet.h"
 #include "channels/DisplayChannel.h"
 #include "charts/AxisPanel.h"
 #include "charts/XYDataChart.h"

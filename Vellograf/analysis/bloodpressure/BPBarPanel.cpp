@@ -2,7 +2,7 @@
 
 #include "analysis/BPParameters.h"
 #include "analysis/KymOnlineCalcData.h"
-#include "analysis/ResultsSheet.h"
+#include "shared/ResultsSheet.h"
 #include "channelfunctions/OnlinePVLoopSetupDlg.h"
 #include "channels/ChannelUnitsSettings.h"
 #include "computed/KymOnlineCardioCalcs.h"

@@ -7,7 +7,7 @@
 #include "analysis/AutoMarkProgress.h"
 #include "analysis/BPParameters.h"
 #include "analysis/LymphContractions.h"
-#include "analysis/ResultsSheet.h"
+#include "shared/ResultsSheet.h"
 #include "channels/DisplayChannel.h"
 #include "channels/DisplayState.h"
 #include "charts/ChartEvents.h"

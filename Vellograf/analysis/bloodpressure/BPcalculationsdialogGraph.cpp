@@ -7,7 +7,7 @@
 #include "channels/DisplayState.h"
 #include "charts/AxisPanel.h"
 #include "charts/XYDataChart.h"
-#include "analysis/ResultsSheet.h"
+#include "shared/ResultsSheet.h"
 #include "shared/AppResources.h"
 
 #include <wx/checklst.h>

@@ -5,7 +5,7 @@
 
 #include "analysis/AnalysisDialogRegistry.h"
 #include "analysis/OfflineCalcData.h"
-#include "analysis/ResultsSheet.h"
+#include "shared/ResultsSheet.h"
 #include "channels/DisplayChannel.h"
 #include "channels/DisplayState.h"
 #include "charts/AxisPanel.h"

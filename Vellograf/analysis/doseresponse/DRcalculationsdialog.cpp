@@ -3,7 +3,7 @@
 #include "analysis/doseresponse/DRcalculationsdialog.h"
 
 #include "analysis/AnalysisDialogRegistry.h"
-#include "analysis/ResultsSheet.h"
+#include "shared/ResultsSheet.h"
 #include "channels/Mark.h"
 #include "charts/AxisPanel.h"
 #include "datamodule/DataModule.h"

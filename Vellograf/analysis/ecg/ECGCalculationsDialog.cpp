@@ -8,7 +8,7 @@
 #include "analysis/BeatDetector.h"
 #include "analysis/QrsDetector.h"
 #include "analysis/ECGParameterTables.h"
-#include "analysis/ResultsSheet.h"
+#include "shared/ResultsSheet.h"
 #include "analysis/SmoothedDerivative.h"
 #include "channels/DisplayChannel.h"
 #include "channels/DisplayState.h"

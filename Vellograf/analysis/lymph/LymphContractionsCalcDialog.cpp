@@ -4,7 +4,7 @@
 #include "analysis/lymph/LymphContractionsCalcDialog.h"
 
 #include "analysis/AnalysisDialogRegistry.h"
-#include "analysis/ResultsSheet.h"
+#include "shared/ResultsSheet.h"
 #include "channels/DisplayChannel.h"
 #include "channels/DisplayState.h"
 #include "charts/AxisPanel.h"

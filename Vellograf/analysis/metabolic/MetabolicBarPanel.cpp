@@ -1,7 +1,7 @@
 #include "analysis/metabolic/MetabolicBarPanel.h"
 
 #include "analysis/KymOnlineCalcData.h"
-#include "analysis/ResultsSheet.h"
+#include "shared/ResultsSheet.h"
 #include "analysis/metabolic/MetabolicSubjectDialog.h"
 #include "channelfunctions/OnlineMBSetupDlg.h"
 #include "datamodule/DataModule.h"

@@ -8,7 +8,7 @@
 #include "analysis/AutoMarkProgress.h"
 #include "analysis/MetabolicReportFiles.h"
 #include "analysis/MetabolicSettings.h"
-#include "analysis/ResultsSheet.h"
+#include "shared/ResultsSheet.h"
 #include "analysis/ResultsStatistics.h"
 #include "analysis/CompChannelSettings.h"
 #include "channels/DisplayChannel.h"

@@ -6,7 +6,7 @@
 #include "analysis/metabolic/MetabolicCalculationsDialog.h"
 
 #include "analysis/MetabolicSettings.h"
-#include "analysis/ResultsSheet.h"
+#include "shared/ResultsSheet.h"
 #include "charts/AxisPanel.h"
 #include "charts/XYDataChart.h"
 #include "charts/MultiYAxisPanel.h"

@@ -8,7 +8,7 @@
 #include "analysis/MetabolicNormativeData.h"
 #include "analysis/CompChannelSettings.h"
 #include "analysis/MetabolicReportFiles.h"
-#include "analysis/ResultsSheet.h"
+#include "shared/ResultsSheet.h"
 #include "analysis/ResultsStatistics.h"
 #include "channels/DisplayChannel.h"
 #include "metabolic/MetabolicCalculationsTable.h"

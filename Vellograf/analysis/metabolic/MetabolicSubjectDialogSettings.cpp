@@ -6,7 +6,7 @@
 #include "acquisition/AcquisitionSettings.h"
 #include "analysis/KymOnlineCalcData.h"
 #include "channelfunctions/OnlineMBSetupDlg.h"
-#include "channelfunctions/SetupDialogBase.h"
+#include "shared/SetupDialogBase.h"
 #include "datamodule/DataModule.h"
 #include "devices/ju366/KymJU366Device.h"
 #include "document/VgfDocument.h"

@@ -2,7 +2,7 @@
 // list, and the moves between the controls and the analysis record.
 #include "analysis/pvloop/PVLoopCalcDialog.h"
 
-#include "analysis/ResultsSheet.h"
+#include "shared/ResultsSheet.h"
 #include "channels/DisplayState.h"
 #include "charts/XYDataChart.h"
 #include "document/VgfDocument.h"

@@ -4,7 +4,7 @@
 #include "analysis/pvloop/PVLoopCalcDialog.h"
 
 #include "analysis/CurveFit.h"
-#include "analysis/ResultsSheet.h"
+#include "shared/ResultsSheet.h"
 #include "channels/DisplayChannel.h"
 #include "charts/AxisPanel.h"
 #include "charts/XYDataChart.h"

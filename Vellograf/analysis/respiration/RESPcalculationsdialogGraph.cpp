@@ -2,7 +2,7 @@
 // cycle window, the graph menu and the axis commands.
 #include "analysis/respiration/RESPcalculationsdialog.h"
 
-#include "analysis/ResultsSheet.h"
+#include "shared/ResultsSheet.h"
 #include "channels/DisplayChannel.h"
 #include "charts/AxisPanel.h"
 #include "charts/XYDataChart.h"

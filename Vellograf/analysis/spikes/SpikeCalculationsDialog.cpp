@@ -3,7 +3,7 @@
 #include "analysis/spikes/SpikeCalculationsDialog.h"
 
 #include "analysis/AnalysisDialogRegistry.h"
-#include "analysis/ResultsSheet.h"
+#include "shared/ResultsSheet.h"
 #include "channels/DisplayChannel.h"
 #include "channels/DisplayState.h"
 #include "charts/AxisPanel.h"

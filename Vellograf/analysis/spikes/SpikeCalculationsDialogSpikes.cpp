@@ -5,7 +5,7 @@
 
 #include "analysis/AutoMarkCalculation.h"
 #include "analysis/AutoMarkProgress.h"
-#include "analysis/ResultsSheet.h"
+#include "shared/ResultsSheet.h"
 #include "channels/DisplayChannel.h"
 #include "datamodule/DataModule.h"
 #include "document/VgfDocument.h"

@@ -2,7 +2,7 @@
 // "Calculate Parameters" and written into the sheet.
 #include "analysis/spikes/SpikeCalculationsDialog.h"
 
-#include "analysis/ResultsSheet.h"
+#include "shared/ResultsSheet.h"
 #include "channels/DisplayChannel.h"
 
 #include <wx/checklst.h>

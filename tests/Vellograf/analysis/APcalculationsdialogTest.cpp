@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "OneChannelRecording.h"
-#include "analysis/ResultsSheet.h"
+#include "shared/ResultsSheet.h"
 #include "analysis/actionpotential/APcalculationsdialog.h"
 #include "charts/XYDataChart.h"
 #include "datamodule/DataModule.h"

@@ -11,7 +11,7 @@
 
 #include "Vellograf/frame/ScriptedFrameFixture.h"
 #include "analysis/KymOnlineCalcData.h"
-#include "analysis/ResultsSheet.h"
+#include "shared/ResultsSheet.h"
 #include "analysis/bloodpressure/BPBarPanel.h"
 #include "datamodule/DataModule.h"
 #include "document/VgfDocument.h"

@@ -19,7 +19,7 @@
 
 #include "OneChannelRecording.h"
 #include "acquisition/DemoPlaybackFile.h"
-#include "analysis/ResultsSheet.h"
+#include "shared/ResultsSheet.h"
 #include "analysis/bloodpressure/BPcalculationsdialog.h"
 #include "channels/DisplayState.h"
 #include "charts/ChartEvents.h"

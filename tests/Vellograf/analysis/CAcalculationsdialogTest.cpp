@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "OneChannelRecording.h"
-#include "analysis/ResultsSheet.h"
+#include "shared/ResultsSheet.h"
 #include "analysis/calcium/CAcalculationsdialog.h"
 #include "channels/DisplayState.h"
 

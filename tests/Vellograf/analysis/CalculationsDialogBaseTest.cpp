@@ -7,7 +7,7 @@
 
 #include "analysis/AnalysisDialogRegistry.h"
 #include "analysis/OfflineCalculationsOptionsDialog.h"
-#include "analysis/ResultsSheet.h"
+#include "shared/ResultsSheet.h"
 #include "charts/ChartEvents.h"
 #include "charts/XYDataChart.h"
 #include "frame/MainFrame.h"

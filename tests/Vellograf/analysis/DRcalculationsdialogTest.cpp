@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "OneChannelRecording.h"
-#include "analysis/ResultsSheet.h"
+#include "shared/ResultsSheet.h"
 #include "analysis/doseresponse/DRcalculationsdialog.h"
 
 namespace DRcalculationsdialogTestFile

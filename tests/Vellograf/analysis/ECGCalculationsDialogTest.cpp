@@ -8,7 +8,7 @@
 #include "kymBase/analysis/SyntheticEcg.h"
 #include "support/RealEcg.h"
 
-#include "analysis/ResultsSheet.h"
+#include "shared/ResultsSheet.h"
 #include "analysis/ecg/ECGCalculationsDialog.h"
 #include "charts/AxisPanel.h"
 

@@ -24,7 +24,7 @@
 #include <cmath>
 
 #include "OneChannelRecording.h"
-#include "analysis/ResultsSheet.h"
+#include "shared/ResultsSheet.h"
 #include "analysis/erp/ERPCalculationDialog.h"
 #include "channels/DisplayState.h"
 #include "charts/ChartEvents.h"

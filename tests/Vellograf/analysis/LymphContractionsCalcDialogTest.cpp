@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "OneChannelRecording.h"
-#include "analysis/ResultsSheet.h"
+#include "shared/ResultsSheet.h"
 #include "analysis/lymph/LymphContractionsCalcDialog.h"
 #include "channels/DisplayState.h"
 #include "charts/XYDataChart.h"

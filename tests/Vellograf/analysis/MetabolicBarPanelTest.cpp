@@ -12,7 +12,7 @@
 #include "ResultBarFixture.h"
 #include "Vellograf/frame/RoutedFrameFixture.h"
 #include "analysis/KymOnlineCalcData.h"
-#include "analysis/ResultsSheet.h"
+#include "shared/ResultsSheet.h"
 #include "analysis/metabolic/MetabolicBarPanel.h"
 #include "app/VellografApp.h"
 #include "channelfunctions/OnlineMBSetupDlg.h"

@@ -20,7 +20,7 @@
 
 #include "OneChannelRecording.h"
 #include "Vellograf/frame/DialogAnswers.h"
-#include "analysis/ResultsSheet.h"
+#include "shared/ResultsSheet.h"
 #include "analysis/metabolic/MetabolicCalculationsDialog.h"
 #include "shared/DefaultApplication.h"
 #include "charts/AxisPanel.h"

@@ -22,7 +22,7 @@
 #include "../mainwin/FrameDocumentFixture.h"
 #include "OneChannelRecording.h"
 #include "analysis/CalculationsDialogBase.h"
-#include "analysis/ResultsSheet.h"
+#include "shared/ResultsSheet.h"
 #include "analysis/metabolic/MetabolicCalculationsDialog.h"
 #include "shared/DefaultApplication.h"
 #include "analysis/CompChannelSettings.h"

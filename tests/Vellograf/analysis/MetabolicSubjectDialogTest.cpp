@@ -6,7 +6,7 @@
 // set-up's rules (154 lbs / 2.2 = 70 kg; 20.9 % O2 is 418 on the wire).
 #include "acquisition/AcquisitionModule.h"
 #include "analysis/KymOnlineCalcData.h"
-#include "analysis/ResultsSheet.h"
+#include "shared/ResultsSheet.h"
 #include "analysis/metabolic/MetabolicBarPanel.h"
 #include "analysis/metabolic/MetabolicSubjectDialog.h"
 #include "datamodule/DataModule.h"

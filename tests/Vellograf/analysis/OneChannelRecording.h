@@ -3,7 +3,7 @@
 // wave(i), shown whole as after opening the file: what the analysis windows'
 // tests open their windows on.
 #include "Vellograf/channelfunctions/RecordedChannelsFixture.h"
-#include "analysis/ResultsSheet.h"
+#include "shared/ResultsSheet.h"
 #include "datamodule/DataModule.h"
 #include "document/VgfDocument.h"
 #include "frame/MainFrame.h"

@@ -19,7 +19,7 @@
 #include "Vellograf/frame/DialogAnswers.h"
 #include "ResultBarFixture.h"
 #include "analysis/KymOnlineCalcData.h"
-#include "analysis/ResultsSheet.h"
+#include "shared/ResultsSheet.h"
 #include "analysis/osb/OSBBarPanel.h"
 #include "analysis/pvloop/PVLoopBarPanel.h"
 #include "channelfunctions/OnlineCalcSetup.h"

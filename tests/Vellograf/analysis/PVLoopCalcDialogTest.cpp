@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "OneChannelRecording.h"
-#include "analysis/ResultsSheet.h"
+#include "shared/ResultsSheet.h"
 #include "analysis/pvloop/PVLoopCalcDialog.h"
 #include "channels/DisplayState.h"
 #include "charts/AxisPanel.h"

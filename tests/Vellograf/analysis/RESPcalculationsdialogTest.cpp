@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "OneChannelRecording.h"
-#include "analysis/ResultsSheet.h"
+#include "shared/ResultsSheet.h"
 #include "analysis/respiration/RESPcalculationsdialog.h"
 #include "charts/AxisPanel.h"
 #include "datamodule/DataModule.h"

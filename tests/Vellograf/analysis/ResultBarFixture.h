@@ -5,7 +5,7 @@
 #include "Vellograf/frame/RoutedFrameFixture.h"
 #include "analysis/KymOnlineCalcData.h"
 #include "analysis/OnlineResultBar.h"
-#include "analysis/ResultsSheet.h"
+#include "shared/ResultsSheet.h"
 
 #include <vector>
 

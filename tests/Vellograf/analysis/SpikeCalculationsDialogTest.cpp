@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "OneChannelRecording.h"
-#include "analysis/ResultsSheet.h"
+#include "shared/ResultsSheet.h"
 #include "analysis/spikes/SpikeCalculationsDialog.h"
 #include "charts/XYDataChart.h"
 #include "data/Block.h"

@@ -9,7 +9,7 @@
 #include "SourceChannelSettings.h"
 #include "acquisition/AcquisitionSettings.h"
 #include "analysis/CompChannelSettings.h"
-#include "channelfunctions/SetupDialogBase.h"
+#include "shared/SetupDialogBase.h"
 #include "shared/AppResources.h"
 #include "shared/GridAdapter.h"
 #include "support/CommaLocale.h"

@@ -6,7 +6,7 @@
 #include "channelfunctions/AdvancedUnitsConversionDialog.h"
 
 #include "../frame/DialogAnswers.h"
-#include "channelfunctions/SetupDialogBase.h"
+#include "shared/SetupDialogBase.h"
 #include "channels/ChannelUnitsSettings.h"
 #include "channels/DisplayChannel.h"
 #include "channels/DisplayState.h"

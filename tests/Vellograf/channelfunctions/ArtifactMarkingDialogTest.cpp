@@ -2,7 +2,7 @@
 // how far the two fields reach, and what the user's typing gives back.
 #include "channelfunctions/ArtifactMarkingDialog.h"
 
-#include "channelfunctions/SetupDialogBase.h"
+#include "shared/SetupDialogBase.h"
 #include "shared/DialogScale.h"
 
 #include <gtest/gtest.h>

@@ -9,11 +9,11 @@
 // and 1150, volume range 0 .. 200, alpha 1).
 #include "acquisition/AcquisitionSettings.h"
 #include "analysis/CompChannelSettings.h"
-#include "analysis/ResultsSheet.h"
+#include "shared/ResultsSheet.h"
 #include "channelfunctions/OnlineCalcSetup.h"
 #include "channelfunctions/PVLoopVolumeSimpleCalibration.h"
 #include "channelfunctions/PvloopVolCalDlg.h"
-#include "channelfunctions/SetupDialogBase.h"
+#include "shared/SetupDialogBase.h"
 #include "charts/ChartEvents.h"
 #include "charts/KymBaseChart.h"
 #include "datamodule/DataModule.h"

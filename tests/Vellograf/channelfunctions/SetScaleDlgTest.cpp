@@ -1,7 +1,7 @@
 // The set-scale dialog as its openers use it: the two fields filled with the
 // range ("%f"), what OK with typed texts gives back, Cancel, and a range of no
 // height.
-#include "channelfunctions/SetScaleDlg.h"
+#include "shared/SetScaleDlg.h"
 
 #include "../frame/DialogAnswers.h"
 #include "shared/AppResources.h"

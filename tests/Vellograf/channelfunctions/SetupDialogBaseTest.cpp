@@ -1,7 +1,7 @@
 // The shared pieces of the set-up dialogs: the channel list with its selection
 // policies (a list without a selection must not read back as channel 0) and the
 // spin control for doubles, whose text is "%g" of the value.
-#include "channelfunctions/SetupDialogBase.h"
+#include "shared/SetupDialogBase.h"
 
 #include <gtest/gtest.h>
 #include <wx/choice.h>

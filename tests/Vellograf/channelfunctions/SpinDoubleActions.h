@@ -2,7 +2,7 @@
 // Harness actions for the set-up dialogs' spin controls for doubles: typing into
 // one, and the text it shows.
 #include "SetupDialogHarness.h"
-#include "channelfunctions/SetupDialogBase.h"
+#include "shared/SetupDialogBase.h"
 
 #include <wx/textctrl.h>
 

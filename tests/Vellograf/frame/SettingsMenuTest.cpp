@@ -9,7 +9,7 @@
 #include "ScriptedFileUi.h"
 #include "datamodule/DataModule.h"
 #include "foundation/Folders.h"
-#include "shared/DocPropDlg.h"
+#include "document/DocPropDlg.h"
 #include "shared/DocSettingPanel.h"
 #include "support/FileBytes.h"
 

@@ -10,7 +10,7 @@
 #include "DialogAnswers.h"
 #include "SweepDocumentFixture.h"
 #include "channelfunctions/AdvancedUnitsConversionDialog.h"
-#include "channelfunctions/SetupDialogBase.h"
+#include "shared/SetupDialogBase.h"
 #include "charts/AxisPanel.h"
 #include "channels/DisplayState.h"
 #include "datamodule/DataModule.h"

@@ -1,6 +1,6 @@
 // The journal table's text forms, with the expected cells and bytes worked out
 // by hand from the lines' characters.
-#include "journal/JournalTableText.h"
+#include "shared/JournalTableText.h"
 
 #include <gtest/gtest.h>
 

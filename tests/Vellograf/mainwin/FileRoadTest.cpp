@@ -7,7 +7,7 @@
 #include "kymBase/acquisition/DeviceTestDoubles.h"
 #include "acquisition/DemoPlaybackFile.h"
 #include "acquisition/PlaybackDevice.h"
-#include "analysis/ResultsSheet.h"
+#include "shared/ResultsSheet.h"
 #include "analysis/bloodpressure/BPBarPanel.h"
 #include "charts/AxisPanel.h"
 #include "../frame/DialogAnswers.h"

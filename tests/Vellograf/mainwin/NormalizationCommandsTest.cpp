@@ -14,7 +14,7 @@
 #include "datamodule/DataModule.h"
 #include "mainwin/MainChartPanel.h"
 #include "shared/MainWinChView.h"
-#include "shared/NormalizationDialog.h"
+#include "charts/NormalizationDialog.h"
 #include "support/CapturingLog.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The document properties dialog over a real document in a temporary working
 // folder: filled from the model, the tree switching between the views, and the
 // export file.
-#include "shared/DocPropDlg.h"
+#include "document/DocPropDlg.h"
 
 #include "Vellograf/document/TempDocumentFixture.h"
 #include "datamodule/DataModule.h"

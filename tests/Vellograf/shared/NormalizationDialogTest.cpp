@@ -1,7 +1,7 @@
 // The vessel normalisation dialog over a force channel's stored points: what it
 // opens with, what its table and labels show after a fit (expected values from an
 // independent numpy computation), deleting and editing rows, and what OK stores.
-#include "shared/NormalizationDialog.h"
+#include "charts/NormalizationDialog.h"
 
 #include "channels/ChannelUnitsSettings.h"
 #include "channels/DisplayChannel.h"

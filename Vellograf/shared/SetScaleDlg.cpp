@@ -1,4 +1,4 @@
-#include "channelfunctions/SetScaleDlg.h"
+#include "shared/SetScaleDlg.h"
 
 #include "analysis/BPMarkValues.h"
 #include "shared/AppResources.h"

@@ -1,4 +1,4 @@
-#include "journal/JournalTableText.h"
+#include "shared/JournalTableText.h"
 
 #include "foundation/CsvField.h"
 

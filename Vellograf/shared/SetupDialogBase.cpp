@@ -1,4 +1,4 @@
-#include "channelfunctions/SetupDialogBase.h"
+#include "shared/SetupDialogBase.h"
 
 #include "acquisition/AcquisitionSettings.h"
 #include "analysis/CompChannelSettings.h"

@@ -1,4 +1,4 @@
-#include "analysis/ResultsSheet.h"
+#include "shared/ResultsSheet.h"
 
 #include <wx/dcclient.h>
 

@@ -2,7 +2,7 @@
 // Asks for the top ("Max") and bottom ("Min") of a vertical axis. A plain
 // form: its opener fills the two texts before showing it and reads them after
 // OK (AppResources::AskForRange).
-#include "channelfunctions/SetupDialogBase.h"
+#include "shared/SetupDialogBase.h"
 
 class wxTextCtrl;
 

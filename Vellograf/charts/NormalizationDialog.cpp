@@ -1,7 +1,7 @@
-#include "shared/NormalizationDialog.h"
+#include "charts/NormalizationDialog.h"
 
 #include "channels/ChannelUnitsSettings.h"
-#include "channelfunctions/OkCancelRow.h"
+#include "shared/OkCancelRow.h"
 #include "channels/DisplayChannel.h"
 #include "charts/XYDataChart.h"
 #include "foundation/TruncateToInt.h"

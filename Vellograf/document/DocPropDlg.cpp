@@ -1,4 +1,4 @@
-#include "shared/DocPropDlg.h"
+#include "document/DocPropDlg.h"
 #include "shared/FrameServices.h"
 
 #include "datamodule/DataModule.h"
