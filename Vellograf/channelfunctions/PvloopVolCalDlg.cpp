@@ -138,9 +138,7 @@ void CPvloopVolCalDlg::SetSettings(CAcquisitionSettings& settings, int index, fl
     m_cur_ch_index = index;
     if (!m_find_display)
         if (CVgfDocument* document = IApplicationDocument::Get())
-        {
             m_find_display = [document](int channel) { return document->FindDsplChannelByMappedIndex(channel); };
-        }
 
     std::map<int, wxString> titles;
     settings.GetChannelTitleMap(titles);

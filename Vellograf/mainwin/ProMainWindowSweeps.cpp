@@ -142,6 +142,9 @@ void CProMainWindow::SelectSweep(int sweep)
     m_redraw_needed = true;
 }
 
+// The set-up dialogs know the recording window by the frame's id for it.
+static_assert(CProMainWindow::ID_PRO_MAIN_WINDOW == ID_MAIN_WINDOW);
+
 // The grid's own windows (its cells and labels) carry toolkit ids; a grid
 // without rows keeps the focus itself.
 bool CProMainWindow::IsSweepGridWindow(const wxWindow* focus) const
