@@ -35,6 +35,13 @@
 //                fresh pages changes between the two)
 //   stop_ms      the process's CPU of the stop after the timed stretch (the
 //                buffer files closed, the recording's block made)
+//   step_ns      the user CPU of the chart step's thread per stored sample: the
+//                program's own work on each sample (driver, converters, filters,
+//                stores, buffer-file bytes) without the system's fresh pages and
+//                file writes, which floor_x prices, and without the simulator.
+//                The system splits a thread's CPU into user and system time by
+//                clock ticks, so a run of a few tens of milliseconds gives it to
+//                some 10 %; compare several runs.
 //   load         the one-minute load average at the end of the run
 // The run fails (an error, and a non-zero exit) when a channel is missing, holds
 // another number of samples than the recorder sent, or holds other values: every
@@ -43,7 +50,10 @@
 // (mean of the sub-frames of a sample), found without the program's converters;
 // a channel with a sensor converter is compared with its own word fed one at a
 // time through a fresh copy of the channel's converter. After the runs a table
-// gives every family's figures and marks those below the goal.
+// gives every family's figures and marks those below the goal, and one GOAL line
+// per family (x_real_time against 100, or against 0.8 x floor_x where the floor
+// of the same run is below 100) and one for the MU5's step_ns against the
+// KYM556's.
 #include "LoadAverage.h"
 #include "SimulatedAcquisitionRig.h"
 #include "ToolkitMain.h"
@@ -65,10 +75,13 @@
 #include <vector>
 
 #include <sys/mman.h>
+#include <sys/resource.h>
 
 namespace {
 
 constexpr double GOAL_X = 100.0;
+// Where the machine's floor is below the goal, the share of it to reach instead.
+constexpr double FLOOR_SHARE = 0.8;
 // Most sub-frames a driver may drop at the start of the stream.
 constexpr int64_t MAX_SKIP = 4096;
 
@@ -125,6 +138,7 @@ const FamilyRow FAMILY_ROWS[] = {
 struct FamilyFigures
 {
     double x = 0, stepX = 0, wallX = 0, simPct = 0, load = 0, rate = 0, floorX = 0, progX = 0, floorPct = 0;
+    double stepNs = 0;
     int channels = 0;
     int64_t samples = 0;
     bool done = false;
@@ -484,7 +498,16 @@ Floor MemoryAndFileFloor(size_t channels, size_t samples, double rate, const std
 struct RecordTimes
 {
     double allCpu = 0, stepCpu = 0, wall = 0, user = 0, system = 0;
+    double stepUser = 0;
 };
+
+// The calling thread's user CPU seconds.
+double ThreadUserSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec) + static_cast<double>(usage.ru_utime.tv_usec) * 1e-6;
+}
 bool RecordAll(CSimulatedAcquisitionRig& rig, int chunkMs, int chunks, RecordTimes& times, std::string& problem)
 {
     rusage usage0{};
@@ -497,6 +520,7 @@ bool RecordAll(CSimulatedAcquisitionRig& rig, int chunkMs, int chunks, RecordTim
         if (!rig.WaitForReader(&problem))
             return false;
         const double t0 = ProcessCpuSeconds();
+        const double u0 = ThreadUserSeconds();
         int idle = 0;
         while (idle < 2)
         {
@@ -511,6 +535,7 @@ bool RecordAll(CSimulatedAcquisitionRig& rig, int chunkMs, int chunks, RecordTim
             idle = rig.module->GetRecordedPointCount() == before ? idle + 1 : 0;
         }
         times.stepCpu += ProcessCpuSeconds() - t0;
+        times.stepUser += ThreadUserSeconds() - u0;
     }
     times.allCpu = ProcessCpuSeconds() - all0;
     times.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
@@ -641,6 +666,7 @@ void BM_RecorderFamily(benchmark::State& state)
         figures.rate = device.GetRate();
         figures.channels = channels;
         figures.samples = stored;
+        figures.stepNs = stored > 0 ? times.stepUser * 1e9 / static_cast<double>(stored) : 0.0;
         figures.done = true;
         state.SetIterationTime(times.allCpu);
         state.counters["x_real_time"] = figures.x;
@@ -657,6 +683,7 @@ void BM_RecorderFamily(benchmark::State& state)
         state.counters["prog_x"] = figures.progX;
         state.counters["floor_pct"] = figures.floorPct;
         state.counters["stop_ms"] = stopCpu * 1e3;
+        state.counters["step_ns"] = figures.stepNs;
     }
 }
 BENCHMARK(BM_RecorderFamily)
@@ -665,6 +692,12 @@ BENCHMARK(BM_RecorderFamily)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
+// 100 x real time, or 0.8 x the floor of the same run where that floor is below 100.
+double GoalOf(const FamilyFigures& f)
+{
+    return f.floorX < GOAL_X ? FLOOR_SHARE * f.floorX : GOAL_X;
+}
+
 void PrintTable()
 {
     if (Figures().empty())
@@ -672,8 +705,8 @@ void PrintTable()
     std::printf("\nEvery family at its highest rate with every channel on (x real time by the CPU of the whole "
                 "process; goal %.0f):\n",
                 GOAL_X);
-    std::printf("%-14s %9s %4s %10s %9s %8s %8s %6s %8s %8s %7s %6s  %s\n", "family", "rate", "ch", "samples/s",
-                "x_real", "step_x", "wall_x", "sim%", "prog_x", "floor_x", "floor%", "load", "");
+    std::printf("%-14s %9s %4s %10s %9s %8s %8s %6s %8s %8s %7s %8s %6s  %s\n", "family", "rate", "ch", "samples/s",
+                "x_real", "step_x", "wall_x", "sim%", "prog_x", "floor_x", "floor%", "step_ns", "load", "");
     for (const auto& [index, f] : Figures())
     {
         if (!f.done)
@@ -681,10 +714,45 @@ void PrintTable()
             std::printf("%-14s  FAILED: %s\n", FAMILY_ROWS[index].label, f.problem.c_str());
             continue;
         }
-        std::printf("%-14s %9.0f %4d %10.0f %9.1f %8.1f %8.1f %6.1f %8.1f %8.1f %7.1f %6.2f  %s\n",
+        std::printf("%-14s %9.0f %4d %10.0f %9.1f %8.1f %8.1f %6.1f %8.1f %8.1f %7.1f %8.2f %6.2f  %s\n",
                     FAMILY_ROWS[index].label, f.rate, f.channels, f.rate * f.channels, f.x, f.stepX, f.wallX,
-                    f.simPct, f.progX, f.floorX, f.floorPct, f.load, f.x >= GOAL_X ? "" : "below the goal");
+                    f.simPct, f.progX, f.floorX, f.floorPct, f.stepNs, f.load,
+                    f.x >= GoalOf(f) ? "" : "below the goal");
     }
+}
+
+void PrintGoal(const std::string& what, double measured, const char* op, double target, bool met)
+{
+    std::printf("GOAL bench_recorder_families: %s %.4g %s %.4g %s\n", what.c_str(), measured, op, target,
+                met ? "MET" : "NOT MET");
+}
+
+// One line per family that ran, and the MU5's own work per sample beside the
+// KYM556's when both ran.
+void PrintGoals()
+{
+    const FamilyFigures* mu5 = nullptr;
+    const FamilyFigures* kym556 = nullptr;
+    for (const auto& [index, f] : Figures())
+    {
+        const std::string label = FAMILY_ROWS[index].label;
+        if (!f.done)
+        {
+            std::printf("GOAL bench_recorder_families: %s x real time by process CPU (the run failed) NOT MET\n",
+                        label.c_str());
+            continue;
+        }
+        const double target = GoalOf(f);
+        PrintGoal(label + " x real time by process CPU" + (target < GOAL_X ? " (0.8 x floor_x)" : ""), f.x, ">=",
+                  target, f.x >= target);
+        if (label == "mu5")
+            mu5 = &f;
+        if (label == "kym556")
+            kym556 = &f;
+    }
+    if (mu5 && kym556)
+        PrintGoal("mu5 step_ns (own user CPU a sample) against kym556's", mu5->stepNs, "<=", kym556->stepNs,
+                  mu5->stepNs <= kym556->stepNs);
 }
 
 } // namespace
@@ -693,6 +761,7 @@ int main(int argc, char** argv)
 {
     const int result = RunBenchmarksWithToolkit(argc, argv);
     PrintTable();
+    PrintGoals();
     for (const auto& [index, f] : Figures())
         if (!f.done)
             return 1;

@@ -165,8 +165,8 @@ struct SectionState
     double Step(double x)
     {
         double y = b0 * x + b1 * in1 + b2 * in0 + a1 * out1 + a2 * out0;
-        if (std::isnan(y))
-            y = out1;
+        if (std::isnan(y)) [[unlikely]]
+            y = BiquadHoldOnNaN(out1);
         in0 = in1;
         in1 = x;
         out0 = out1;

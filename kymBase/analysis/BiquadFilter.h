@@ -8,6 +8,17 @@
 #include <cstdint>
 #include <vector>
 
+// The NaN hold's value, opaque to if-conversion so that the hold stays a branch:
+// prediction takes a branch off the chain from one output to the next, where a
+// select (the compilers' choice) adds its latency to every step of the recursion.
+inline double BiquadHoldOnNaN(double previous)
+{
+#if defined(__GNUC__)
+    asm volatile("" : "+m"(previous));
+#endif
+    return previous;
+}
+
 class CBiquadFilter
 {
 public:
@@ -64,6 +75,7 @@ private:
         double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
     };
     static void SetLowPassSection(Section& s, double t, double kFactor, double tFactor);
+
     // One step of one section (in, out: [n-2], [n-1], [n]); with nanHold a NaN
     // output keeps the previous one. Inline: it runs for every raw sample.
     static double StepSection(const Section& s, double* in, double* out, double x, bool nanHold)
@@ -74,8 +86,8 @@ private:
         out[0] = out[1];
         out[1] = out[2];
         double y = s.b0 * x + s.b1 * in[1] + s.b2 * in[0] + s.a1 * out[1] + s.a2 * out[0];
-        if (nanHold && std::isnan(y))
-            y = out[1];
+        if (nanHold && std::isnan(y)) [[unlikely]]
+            y = BiquadHoldOnNaN(out[1]);
         out[2] = y;
         return y;
     }

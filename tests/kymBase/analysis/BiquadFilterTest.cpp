@@ -5,15 +5,20 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <deque>
+#include <fstream>
 #include <limits>
 #include <numeric>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "analysis/BiquadFilter.h"
 #include "channels/MovingAverageFilter.h"
 #include "kymBase/channels/SineAmplitude.h"
+#include "support/TestPaths.h"
 
 namespace BiquadFilterTestFile
 {
@@ -124,6 +129,100 @@ TEST(BiquadFilterTest, NaNKeepsThePreviousOutput)
     f.Filter(10.0);
     EXPECT_FALSE(std::isnan(f.Filter(std::numeric_limits<double>::quiet_NaN())));
     EXPECT_FALSE(std::isnan(f.Filter(3.0)));
+}
+
+// The designs and the recursion against their outputs worked out apart in plain
+// Python doubles (tests/fixtures/analysis/make_biquad_reference.py, which checks
+// them against scipy's lfilter): a low-pass, a high-pass and a two-frequency
+// notch over a recorded-like signal with a zero and two NaNs, sample by sample and
+// in runs of several lengths, must give those doubles bit for bit.
+TEST(BiquadFilterTest, DesignsAndRunsMatchAnIndependentComputationBitForBit)
+{
+    struct Case
+    {
+        std::string name;
+        int kind = 0;
+        double fraction1 = 0, fraction2 = 0;
+        std::vector<double> expected;
+    };
+    const std::string path = FixturesFolder() + "/analysis/biquad_reference.txt";
+    std::ifstream file(path);
+    ASSERT_TRUE(file.good()) << path;
+    std::vector<double> input;
+    std::vector<Case> cases;
+    auto value = [](const std::string& word) {
+        return word == "nan" ? std::numeric_limits<double>::quiet_NaN() : std::strtod(word.c_str(), nullptr);
+    };
+    std::string line;
+    while (std::getline(file, line))
+    {
+        std::istringstream words(line);
+        std::string key, word;
+        words >> key;
+        if (key == "input")
+        {
+            size_t n = 0;
+            words >> n;
+            while (words >> word)
+                input.push_back(value(word));
+            ASSERT_EQ(input.size(), n);
+        }
+        else if (key == "case")
+        {
+            Case c;
+            words >> c.name >> c.kind >> word;
+            c.fraction1 = value(word);
+            words >> word;
+            c.fraction2 = value(word);
+            while (words >> word)
+                c.expected.push_back(value(word));
+            cases.push_back(std::move(c));
+        }
+    }
+    ASSERT_EQ(cases.size(), 3u);
+    ASSERT_FALSE(input.empty());
+
+    auto designed = [](const Case& c) {
+        CBiquadFilter f;
+        if (c.kind == 2)
+            f.DesignNotch(c.fraction1, c.fraction2);
+        else
+            f.Design(c.fraction1, 100000.0, c.kind, 0);
+        return f;
+    };
+    auto firstDifference = [](const std::vector<double>& got, const std::vector<double>& want) -> std::string {
+        for (size_t i = 0; i < want.size(); ++i)
+            if (std::bit_cast<uint64_t>(got[i]) != std::bit_cast<uint64_t>(want[i]))
+            {
+                char text[96];
+                std::snprintf(text, sizeof text, "sample %zu: %a instead of %a", i, got[i], want[i]);
+                return text;
+            }
+        return {};
+    };
+    for (const Case& c : cases)
+    {
+        ASSERT_EQ(c.expected.size(), input.size()) << c.name;
+        CBiquadFilter one = designed(c);
+        std::vector<double> got(input.size());
+        for (size_t i = 0; i < input.size(); ++i)
+            got[i] = one.Filter(input[i]);
+        EXPECT_EQ(firstDifference(got, c.expected), "") << c.name << ", one sample at a time";
+
+        // Runs of these lengths in turn; the first run of 3 starts after 7 single steps.
+        for (size_t piece : {size_t{1}, size_t{2}, size_t{3}, size_t{5}, size_t{64}, size_t{512}, input.size()})
+        {
+            CBiquadFilter runs = designed(c);
+            got = input;
+            size_t at = 0;
+            if (piece == 3)
+                for (; at < 7; ++at)
+                    got[at] = runs.Filter(got[at]);
+            for (; at < got.size(); at += piece)
+                runs.FilterRun(got.data() + at, std::min(piece, got.size() - at));
+            EXPECT_EQ(firstDifference(got, c.expected), "") << c.name << ", runs of " << piece;
+        }
+    }
 }
 
 // The pass-through skips its arithmetic for ordinary samples; whatever the input
