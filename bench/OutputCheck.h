@@ -8,6 +8,7 @@
 // - prints its goal and whether the run met it on one line of one format:
 //     GOAL <benchmark>: <what> <measured> <op> <target> MET
 //     GOAL <benchmark>: <what> <measured> <op> <target> NOT MET
+//     GOAL <benchmark>: <what> (the work was wrong) NOT MET
 //     GOAL <benchmark>: none (<why>)
 // The checks are plain functions so that the test of the benchmarks can call them
 // with spoiled data.
@@ -125,9 +126,16 @@ inline std::string GoalLine(const std::string& name, const std::string& what, do
                   target, GoalHolds(measured, op, target) ? "MET" : "NOT MET");
     return text;
 }
+// A run whose work was wrong (`workRight` false) met no goal, whatever its figure.
 inline bool PrintGoal(const std::string& name, const std::string& what, double measured, const std::string& op,
-                      double target)
+                      double target, bool workRight = true)
 {
+    if (!workRight)
+    {
+        std::printf("GOAL %s: %s (the work was wrong) NOT MET\n", name.c_str(), what.c_str());
+        std::fflush(stdout);
+        return false;
+    }
     std::printf("%s\n", GoalLine(name, what, measured, op, target).c_str());
     std::fflush(stdout);
     return GoalHolds(measured, op, target);
