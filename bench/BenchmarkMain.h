@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,28 @@ inline void AddCounterGoal(const std::string& prefix, const std::string& counter
 {
     CounterGoals().push_back({prefix, counter, op, target, what});
 }
+// A goal on a run's wall time per iteration over that of an earlier run (its
+// anchor), both named by the start of their names.
+struct CRatioGoal
+{
+    std::string prefix, anchor, op;
+    double target;
+};
+inline std::vector<CRatioGoal>& RatioGoals()
+{
+    static std::vector<CRatioGoal> goals;
+    return goals;
+}
+inline void AddRatioGoal(const std::string& prefix, const std::string& anchor, const std::string& op, double target)
+{
+    RatioGoals().push_back({prefix, anchor, op, target});
+}
+// For a program that states no goal: the GOAL line that says so, printed at once.
+inline void NoGoal(const std::string& why)
+{
+    bench::PrintNoGoal(std::filesystem::read_symlink("/proc/self/exe").filename().string(), why);
+}
+
 // The program's name, the first part of every GOAL line.
 inline std::string BenchmarkProgramName()
 {
@@ -91,6 +114,30 @@ private:
                 continue;
             bench::PrintGoal(line, what, value, goal.op, goal.target);
         }
+        const double seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+        if (!run.error_occurred)
+            AnchorWalls()[name] = seconds;
+        for (const CRatioGoal& goal : RatioGoals())
+        {
+            if (name.compare(0, goal.prefix.size(), goal.prefix) != 0)
+                continue;
+            const std::string line = BenchmarkProgramName() + "/" + name;
+            const std::string what = "wall / " + goal.anchor + " wall";
+            double anchor = 0.0;
+            for (const auto& [seen, wall] : AnchorWalls())
+                if (seen.compare(0, goal.anchor.size(), goal.anchor) == 0)
+                    anchor = wall;
+            if (run.error_occurred || !(anchor > 0.0))
+                std::printf("GOAL %s: %s (%s) NOT MET\n", line.c_str(), what.c_str(),
+                            run.error_occurred ? "the run failed" : "no anchor run");
+            else
+                bench::PrintGoal(line, what, seconds / anchor, goal.op, goal.target);
+        }
+    }
+    static std::map<std::string, double>& AnchorWalls()
+    {
+        static std::map<std::string, double> walls;
+        return walls;
     }
 
     benchmark::BenchmarkReporter* m_display;

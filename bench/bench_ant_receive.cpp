@@ -288,5 +288,6 @@ BENCHMARK(BM_AntReceiveRealTime)->Arg(10)->Iterations(1)->Unit(benchmark::kMilli
 
 int main(int argc, char** argv)
 {
+    NoGoal("the benchmark states none: its figures stand beside their anchor");
     return RunInitialisedBenchmarks(argc, argv);
 }

@@ -359,6 +359,7 @@ BENCHMARK(BM_AutoFind24h)->Iterations(1)->UseManualTime()->Unit(benchmark::kSeco
 
 int main(int argc, char** argv)
 {
+    AddCounterGoal("", "x_realtime", ">=", 1000.0);
     // The frame and the temporary folder go while the toolkit is still up.
     return RunBenchmarksWithWindows(argc, argv, [] { delete g_rig; });
 }

@@ -272,4 +272,8 @@ void BM_RWaveCyclesReal(benchmark::State& state)
 BENCHMARK(BM_RWaveCyclesReal)->Arg(250)->Arg(360)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(5);
 } // namespace
 
-int main(int argc, char** argv) { return RunBenchmarksWithToolkit(argc, argv); }
+int main(int argc, char** argv)
+{
+    AddCounterGoal("", "x_real_time_cpu", ">=", 200.0, "x real time on one core");
+    return RunBenchmarksWithToolkit(argc, argv);
+}

@@ -226,4 +226,8 @@ void BM_MetabolicSegments(benchmark::State& state)
 BENCHMARK(BM_MetabolicSegments)->Unit(benchmark::kMillisecond)->Iterations(4);
 } // namespace
 
-int main(int argc, char** argv) { return RunBenchmarksWithToolkit(argc, argv); }
+int main(int argc, char** argv)
+{
+    AddCounterGoal("", "x_real_time_cpu", ">=", 100.0, "x real time on one core");
+    return RunBenchmarksWithToolkit(argc, argv);
+}

@@ -214,6 +214,7 @@ BENCHMARK(BM_MeasureChamberGas)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char** argv)
 {
+    AddCounterGoal("", "x_real_time", ">=", 100.0);
     wxInitializer init;
     wxLogNull quiet;
     benchmark::Initialize(&argc, argv);

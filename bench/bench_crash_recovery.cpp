@@ -16,6 +16,7 @@
 // in the working folder WORK, for the program itself to recover at its start.
 #include "CpuTime.h"
 #include "LoadAverage.h"
+#include "OutputCheck.h"
 #include "RecordingDocument.h"
 
 #include "acquisition/AcquisitionSettings.h"
@@ -145,6 +146,7 @@ int main(int argc, char** argv)
     }
     if (status == 0)
         std::printf("median: %.2f s wall, %.2f s processor, load %.2f\n", Median(walls), Median(cpus), Median(loads));
+    bench::PrintNoGoal("bench_crash_recovery", "the benchmark states none: its figure is the start-up's recovery time");
     std::error_code ec;
     fs::remove_all(root, ec);
     wxEntryCleanup();

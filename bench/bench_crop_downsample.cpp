@@ -232,6 +232,8 @@ BENCHMARK(BM_DownSample)->Unit(benchmark::kMillisecond)->UseRealTime()->Iteratio
 
 int main(int argc, char** argv)
 {
+    AddRatioGoal("BM_Crop", "BM_CopyBufferFiles", "<=", 2.0);
+    AddRatioGoal("BM_DownSample", "BM_CopyBufferFiles", "<=", 2.0);
     wxInitializer init;
     wxLogNull quiet;
     benchmark::Initialize(&argc, argv);

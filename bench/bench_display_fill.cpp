@@ -229,6 +229,7 @@ BENCHMARK(BM_FillWholeHour)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
+    NoGoal("the benchmark states none: its figures stand beside their copy anchor");
     wxInitializer init;
     if (!init.IsOk())
         return 2;

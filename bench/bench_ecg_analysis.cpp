@@ -281,6 +281,8 @@ BENCHMARK(BM_EcgSheetSort)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRe
 
 int main(int argc, char** argv)
 {
+    AddCounterGoal("BM_EcgAnalysisOneHour", "x_real_time", ">=", 1000.0);
+    AddCounterGoal("BM_EcgSheet", "wall_ms", "<", 100.0, "action wall ms");
     // The window needs the toolkit's GUI: an application object before it starts.
     wxApp::SetInstance(new wxApp);
     return RunBenchmarksWithToolkit(argc, argv);

@@ -126,5 +126,6 @@ BENCHMARK(BM_EvaluateEvents);
 
 int main(int argc, char** argv)
 {
+    NoGoal("the benchmark states none");
     return RunInitialisedBenchmarks(argc, argv);
 }

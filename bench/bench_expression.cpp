@@ -217,6 +217,7 @@ BENCHMARK(BM_ExpressionBlock)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
+    AddCounterGoal("", "x_lambda", "<=", 10.0);
     wxInitializer init;
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

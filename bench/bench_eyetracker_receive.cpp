@@ -194,5 +194,6 @@ BENCHMARK(BM_EyeTrackerReceiveLoopback)->Iterations(1)->Repetitions(3)->UseManua
 
 int main(int argc, char** argv)
 {
+    AddCounterGoal("", "core_percent", "<", 1.0, "percent of a core");
     return RunBenchmarksWithToolkit(argc, argv);
 }

@@ -48,6 +48,8 @@
 #include "LoadAverage.h"
 
 #include <benchmark/benchmark.h>
+
+#include "OutputCheck.h"
 #include <fftw3.h>
 #include <wx/init.h>
 
@@ -485,6 +487,8 @@ void PrintRatio(const CCollectingReporter& r, const char* what, const std::strin
     if (goal > 0)
         std::printf(" (goal %.1fx: %s)", goal, oc / ac <= goal ? "met" : "MISSED");
     std::printf("\n");
+    if (goal > 0)
+        bench::PrintGoal(std::string("bench_fft/") + what, ours + " cpu / " + anchor + " cpu", oc / ac, "<=", goal);
 }
 
 void PrintSummary(const CCollectingReporter& r, double loadBefore, double loadAfter)
@@ -752,7 +756,9 @@ bool CompareProcesses(const char* what, const std::string& kind, int runs, doubl
                 "%5.2fx wall (goal 2.5x: %s); start and input alone cpu %.3f s; load average %.2f -> %.2f\n",
                 what, oc, ow, fc, fw, oc / fc, ow / fw, oc / fc <= 2.5 ? "met" : "MISSED", Median(noneCpu), load,
                 LoadAverage());
-    if (!(std::fabs(oursCheck - fftwCheck) <= tolerance * std::fabs(fftwCheck)))
+    const bool same = std::fabs(oursCheck - fftwCheck) <= tolerance * std::fabs(fftwCheck);
+    bench::PrintGoal(std::string("bench_fft/whole process, ") + what, "ours cpu / FFTW cpu", oc / fc, "<=", 2.5, same);
+    if (!same)
     {
         std::printf("WRONG: whole process, %s: our checksum %.17g, FFTW's %.17g\n", what, oursCheck, fftwCheck);
         return false;

@@ -402,6 +402,7 @@ void BM_ChangeRecomputesHourBlock(benchmark::State& state)
 
 int main(int argc, char** argv)
 {
+    AddCounterGoal("", "worst_wall_ms", "<", 100.0);
     wxApp::SetInstance(new wxApp);
     wxInitializer init(argc, argv);
     if (!init.IsOk())

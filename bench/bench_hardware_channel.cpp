@@ -100,5 +100,6 @@ BENCHMARK(BM_HardwareChannelSamplePath)->Arg(0)->Arg(4)->Arg(102)->Arg(120);
 
 int main(int argc, char** argv)
 {
+    NoGoal("the benchmark states none");
     return RunInitialisedBenchmarks(argc, argv);
 }

@@ -105,5 +105,6 @@ BENCHMARK(BM_LiveSpectrum16Channels)->UseManualTime()->Unit(benchmark::kMillisec
 
 int main(int argc, char** argv)
 {
+    AddCounterGoal("", "core_share_pct", "<", 25.0, "percent of a core");
     return RunBenchmarksWithToolkit(argc, argv);
 }

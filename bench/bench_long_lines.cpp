@@ -210,5 +210,6 @@ BENCHMARK(BM_TextImport)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
+    NoGoal("the benchmark states none");
     return RunInitialisedBenchmarks(argc, argv);
 }

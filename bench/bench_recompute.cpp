@@ -507,6 +507,7 @@ BENCHMARK(BM_RecomputeMixedWalk)->Iterations(1)->Repetitions(2)->UseManualTime()
 
 int main(int argc, char** argv)
 {
+    AddCounterGoal("", "x_plain", "<=", 2.0);
     wxInitializer init;
     return RunInitialisedBenchmarks(argc, argv);
 }

@@ -691,6 +691,7 @@ void PrintTable()
 
 int main(int argc, char** argv)
 {
+    AddCounterGoal("", "x_real_time", ">=", 100.0);
     const int result = RunBenchmarksWithToolkit(argc, argv);
     PrintTable();
     for (const auto& [index, f] : Figures())

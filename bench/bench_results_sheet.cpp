@@ -121,5 +121,6 @@ BENCHMARK(BM_ScrollResultsSheet)->Iterations(40)->UseRealTime()->Unit(benchmark:
 
 int main(int argc, char** argv)
 {
+    AddCounterGoal("", "wall_ms", "<", 100.0, "action wall ms");
     return RunBenchmarksWithWindows(argc, argv);
 }

@@ -204,5 +204,6 @@ BENCHMARK(BM_RmsPreviewAfterChange)
 
 int main(int argc, char** argv)
 {
+    AddCounterGoal("", "wall_ms", "<", 50.0);
     return RunBenchmarksWithWindows(argc, argv);
 }

@@ -18,6 +18,7 @@
 // checked: each channel holds every frame.
 #include <benchmark/benchmark.h>
 
+#include "BenchmarkMain.h"
 #include "CpuTime.h"
 
 #include <array>
@@ -270,4 +271,8 @@ void BM_Record(benchmark::State& state)
 BENCHMARK(BM_Record)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    NoGoal("the benchmark states none: it compares the sample path's two ways");
+    return RunInitialisedBenchmarks(argc, argv);
+}

@@ -48,5 +48,6 @@ void BM_WriteDefaultOutputStateTable(benchmark::State& state)
 BENCHMARK(BM_WriteDefaultOutputStateTable)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
+    NoGoal("the benchmark states none");
     return RunInitialisedBenchmarks(argc, argv);
 }

@@ -191,5 +191,6 @@ BENCHMARK(BM_StimPreviewCustomTable)->UseManualTime()->Unit(benchmark::kMillisec
 
 int main(int argc, char** argv)
 {
+    AddCounterGoal("", "wall_ms", "<", 50.0);
     return RunBenchmarksWithWindows(argc, argv);
 }

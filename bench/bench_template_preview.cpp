@@ -215,5 +215,6 @@ BENCHMARK(BM_TemplatePreview)->Arg(1)->Arg(34)->Arg(2000)->UseManualTime()->Unit
 
 int main(int argc, char** argv)
 {
+    AddCounterGoal("", "wall_ms", "<", 50.0);
     return RunBenchmarksWithWindows(argc, argv);
 }
