@@ -14,8 +14,9 @@
 #include <vector>
 
 // A goal on a counter of the runs whose name starts with `prefix` ("" for every
-// run): GOAL lines are printed for each such run as it is reported. The counter
-// "wall_ms" and "cpu_ms" are the run's time per iteration in milliseconds.
+// run): GOAL lines are printed for each such run as it is reported. "wall_ms" and
+// "cpu_ms", where the run has no counter of that name, are its time per iteration
+// in milliseconds.
 struct CCounterGoal
 {
     std::string prefix, counter, op;
@@ -104,12 +105,12 @@ private:
             const double toMs = benchmark::GetTimeUnitMultiplier(run.time_unit) > 0
                                     ? 1e3 / benchmark::GetTimeUnitMultiplier(run.time_unit)
                                     : 1.0;
-            if (goal.counter == "wall_ms")
+            if (const auto it = run.counters.find(goal.counter); it != run.counters.end())
+                value = it->second.value;
+            else if (goal.counter == "wall_ms")
                 value = run.GetAdjustedRealTime() * toMs;
             else if (goal.counter == "cpu_ms")
                 value = run.GetAdjustedCPUTime() * toMs;
-            else if (const auto it = run.counters.find(goal.counter); it != run.counters.end())
-                value = it->second.value;
             else
                 continue;
             bench::PrintGoal(line, what, value, goal.op, goal.target);
