@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace bench
@@ -81,6 +82,25 @@ std::string CompareArrays(const std::string& what, const std::vector<A>& got, co
     return CompareEvery(
         what, static_cast<int64_t>(got.size()), [&](int64_t i) { return got[static_cast<size_t>(i)]; },
         [&](int64_t i) { return expected[static_cast<size_t>(i)]; }, absolute, relative);
+}
+
+// Compares the columns of one row of results with their expected values, each
+// (column, value); empty when all agree, else a text naming `what` and the column.
+inline std::string CompareColumns(const std::string& what, const std::vector<double>& row,
+                                  const std::vector<std::pair<size_t, double>>& expected, double absolute,
+                                  double relative)
+{
+    for (const auto& [column, value] : expected)
+    {
+        const double got = column < row.size() ? row[column] : std::nan("");
+        if (!Close(got, value, absolute, relative))
+        {
+            char text[256];
+            std::snprintf(text, sizeof text, "%s column %zu: %.9g instead of %.9g", what.c_str(), column, got, value);
+            return text;
+        }
+    }
+    return {};
 }
 
 // Changes one value of `values` (the middle one, by 1 and 1 % of itself) when the

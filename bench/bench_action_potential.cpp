@@ -88,20 +88,12 @@ std::string CompareWithWave(const std::vector<std::vector<double>>& rows)
             baseline += Wave(i) / 20.0;
         const double period = previous < 0 ? -1.0 : static_cast<double>(apex - previous) / RATE;
         previous = apex;
-        const std::pair<size_t, double> expected[] = {{32, apex},
-                                                      {5, Wave(apex)},
-                                                      {10, start},
-                                                      {20, 1000.0 * (apex - foot) / RATE},
-                                                      {3, period},
-                                                      {24, baseline}};
-        for (const auto& [column, value] : expected)
-            if (!bench::Close(row[column], value, 1e-4, 1e-6))
-            {
-                char text[200];
-                std::snprintf(text, sizeof text, "AP %zu column %zu: %.9g instead of %.9g", j, column, row[column],
-                              value);
-                return text;
-            }
+        const std::string wrong = bench::CompareColumns(
+            "AP " + std::to_string(j), row,
+            {{32, apex}, {5, Wave(apex)}, {10, start}, {20, 1000.0 * (apex - foot) / RATE}, {3, period}, {24, baseline}},
+            1e-4, 1e-6);
+        if (!wrong.empty())
+            return wrong;
     }
     return {};
 }

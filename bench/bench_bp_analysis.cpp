@@ -98,18 +98,14 @@ std::string CompareWithWave(const std::vector<std::vector<double>>& rows, int co
                 low = Wave(i);
                 lowAt = i;
             }
-        const std::pair<size_t, double> expected[] = {
-            {START, s},           {START_TIME, s / static_cast<double>(RATE)},
-            {RATE_BPM, 60.0 * RATE / (e - s)}, {PEAK, peak}, {MINIMUM, low}, {MEAN, sum / (e - s)},
-            {WEIGHTED, (2.0 * low + peak) / 3.0}, {PULSE, peak - low}, {PEAK_AT, peakAt}, {MINIMUM_AT, lowAt}};
-        for (const auto& [column, value] : expected)
-            if (!bench::Close(row[column], value, 1e-4, 1e-5))
-            {
-                char text[200];
-                std::snprintf(text, sizeof text, "cycle %d column %zu: %.9g instead of %.9g", r, column, row[column],
-                              value);
-                return text;
-            }
+        const std::string wrong = bench::CompareColumns(
+            "cycle " + std::to_string(r), row,
+            {{START, s}, {START_TIME, s / static_cast<double>(RATE)}, {RATE_BPM, 60.0 * RATE / (e - s)}, {PEAK, peak},
+             {MINIMUM, low}, {MEAN, sum / (e - s)}, {WEIGHTED, (2.0 * low + peak) / 3.0}, {PULSE, peak - low},
+             {PEAK_AT, peakAt}, {MINIMUM_AT, lowAt}},
+            1e-4, 1e-5);
+        if (!wrong.empty())
+            return wrong;
     }
     return {};
 }

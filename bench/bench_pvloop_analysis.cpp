@@ -205,16 +205,14 @@ int main()
             vmax = std::max(vmax, v);
             vmin = std::min(vmin, v);
         }
-        const std::pair<size_t, double> extremes[] = {{CPVLoopAnalysis::PMAX, pmax},
-                                                      {CPVLoopAnalysis::VMAX, vmax},
-                                                      {CPVLoopAnalysis::VMIN, vmin},
-                                                      {CPVLoopAnalysis::EDV, vmax}};
-        for (const auto& [slot, value] : extremes)
-            if (!bench::Close(r[slot], value, 1e-3, 1e-5))
-            {
-                std::fprintf(stderr, "beat %zu slot %zu: %.9g instead of %.9g\n", j, slot, r[slot], value);
-                return Fail("a beat's extremes are not the wave's");
-            }
+        const std::string wrong = bench::CompareColumns("beat " + std::to_string(j), r,
+                                                        {{CPVLoopAnalysis::PMAX, pmax},
+                                                         {CPVLoopAnalysis::VMAX, vmax},
+                                                         {CPVLoopAnalysis::VMIN, vmin},
+                                                         {CPVLoopAnalysis::EDV, vmax}},
+                                                        1e-3, 1e-5);
+        if (!wrong.empty())
+            return Fail(wrong.c_str());
         if (j > 0 && std::fabs(r[CPVLoopAnalysis::HEART_RATE] - 300.0) > 1e-9)
             return Fail("heart rate from the pressure peaks is not 300");
         if (std::fabs(r[CPVLoopAnalysis::PMAX] - 110.0 * f) > 1e-3)
