@@ -239,8 +239,9 @@ int ViewTimes(std::vector<SpikeRecord>& records, std::vector<CAutoMarkQueue>& wa
         }
     int status = 0;
     // What each view holds: A's 49 999 spikes drawn by an even sample of at most 100;
-    // every spike a dot of its type; 60 bins of a minute holding 100 000 spikes in all;
-    // one period per spike but the first of its type.
+    // every spike a dot of its type; 60 bins of a minute holding 100 000 spikes in all,
+    // and one empty bin past the last spike's (the last bar stands clear of the axis
+    // end); one period per spike but the first of its type.
     dialog->BuildSpikeOverlays();
     const size_t overlays = dialog->m_overlays.size();
     dialog->ShowSortingGraph();
@@ -254,7 +255,7 @@ int ViewTimes(std::vector<SpikeRecord>& records, std::vector<CAutoMarkQueue>& wa
     const size_t periods = dialog->m_type_series[1].size() + dialog->m_type_series[2].size();
     const size_t n = SpikeCount(dialog->m_spikes);
     if (overlays == 0 || overlays > CSpikeCalculationsDialog::SPIKE_OVERLAY_LIMIT || dots != n ||
-        binned != static_cast<double>(n) || dialog->m_histogram.front().size() != 60 || periods != n - 2)
+        binned != static_cast<double>(n) || dialog->m_histogram.front().size() != 61 || periods != n - 2)
     {
         std::fprintf(stderr, "overlays %zu dots %zu binned %g bins %zu periods %zu\n", overlays, dots, binned,
                      dialog->m_histogram.front().size(), periods);
