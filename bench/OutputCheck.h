@@ -84,6 +84,25 @@ std::string CompareArrays(const std::string& what, const std::vector<A>& got, co
         [&](int64_t i) { return expected[static_cast<size_t>(i)]; }, absolute, relative);
 }
 
+// Every value of `values` (a container of numbers: size() and []) against
+// expected(i), worked out apart from the code under test. With VGF_BENCH_SPOIL=1
+// and `spoil`, the middle value is changed as it is read (the container stays as
+// it is), so that the check must fail.
+template <typename Values, typename Expected>
+std::string CompareAll(const std::string& what, const Values& values, Expected&& expected, bool spoil = true,
+                       double absolute = 0.0, double relative = 0.0)
+{
+    const int64_t n = static_cast<int64_t>(values.size());
+    const int64_t spoilt = spoil && SpoilRequested() ? n / 2 : -1;
+    return CompareEvery(
+        what, n,
+        [&](int64_t i) {
+            const double v = static_cast<double>(values[static_cast<size_t>(i)]);
+            return i == spoilt ? v + 1 + v / 100 : v;
+        },
+        std::forward<Expected>(expected), absolute, relative);
+}
+
 // Compares the columns of one row of results with their expected values, each
 // (column, value); empty when all agree, else a text naming `what` and the column.
 inline std::string CompareColumns(const std::string& what, const std::vector<double>& row,
@@ -121,6 +140,15 @@ bool SpoilIfRequested(T& value)
         return false;
     value = static_cast<T>(value + 1 + value / 100);
     return true;
+}
+
+// A count of results as a check reads it: VGF_BENCH_SPOIL=1 changes it, so that a
+// check that compares only the number of results must fail too.
+inline double SpoiltCount(size_t n)
+{
+    double count = static_cast<double>(n);
+    SpoilIfRequested(count);
+    return count;
 }
 
 // Whether `measured op target` holds; op is one of <, <=, >, >=.

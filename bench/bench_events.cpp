@@ -100,6 +100,7 @@ void BM_EvaluateEvents(benchmark::State& state)
                 fired[k] += events[k].Evaluate(frame) ? 1 : 0;
     }
     benchmark::DoNotOptimize(fired.data());
+    bench::SpoilIfRequested(fired);
 
     for (int i = 0; i < EVENTS; ++i)
     {

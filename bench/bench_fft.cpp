@@ -166,6 +166,7 @@ void BM_KymFFT(benchmark::State& state)
         benchmark::DoNotOptimize(re.data());
         benchmark::ClobberMemory();
     }
+    bench::SpoilIfRequested(re[static_cast<size_t>(n / 2)]);
     if (result != 0 || Difference(re.data(), im.data(), FftwTransform(n)) > TRANSFORM_TOLERANCE)
         Wrong(state, "CKymFFT's transform of " + std::to_string(n) + " points differs from FFTW's");
     state.SetItemsProcessed(state.iterations());
@@ -344,6 +345,7 @@ void BM_Spectrogram_KymFFT(benchmark::State& state)
     CSampleStore fftw(source.size(), 0.0f);
     CFftwSpectrogram(FFTW_ESTIMATE).Run(source, fftw);
     // The work happened (a mean frequency near the 50 Hz tone) and agrees with FFTW's.
+    bench::SpoilIfRequested(out[out.size() / 2]);
     const int64_t at = SpectrogramDifference(out, fftw);
     if (result != 0 || !(out[0] > 20.0f && out[0] < 150.0f) || at >= 0)
         Wrong(state, "the spectrogram differs from FFTW's at sample " + std::to_string(at));
@@ -838,6 +840,8 @@ int main(int argc, char** argv)
     int count = static_cast<int>(args.size());
     args.push_back(nullptr);
 
+    bench::PrintAnchor("bench_fft", "every bin of every transform and every sample of the spectrogram against "
+                                    "FFTW's (the figures' anchor too); the whole processes' checksums against each other");
     bool ok = true;
     if (!onlyWholeProcess)
     {

@@ -61,6 +61,7 @@ void Measure(benchmark::State& state, const std::string& bytes, Read&& read, Che
     {
         const double start = ThreadCpuSeconds();
         auto outcome = read(bytes);
+        bench::SpoilIfRequested(outcome); // VGF_BENCH_SPOIL=1: the check must catch it
         seconds += ThreadCpuSeconds() - start;
         if (!check(outcome))
         {
