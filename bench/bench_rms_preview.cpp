@@ -11,9 +11,9 @@
 // measured in the same run, the fastest of five; "x_anchor" = cpu_ms /
 // anchor_ms; "within_goal" 1 when wall_ms < 50; "load1" the one-minute load
 // average at the end.
-// Checked after the runs: the last preview's result at a dozen samples against
-// the windowed measure done here, its maximum against the largest of them, and
-// the chart's picture holds the result's black trace.
+// Checked after the runs: the last preview's result at every sample a second or
+// more from either end against the windowed measure done here, its maximum against
+// the largest of them, and the chart's picture holds the result's black trace.
 #include "analysis/CompChannelSettings.h"
 #include "channelfunctions/RootMeanSquareDialog.h"
 #include "channelfunctions/SetupDialogBase.h"
@@ -158,15 +158,23 @@ void BM_RmsPreviewAfterChange(benchmark::State& state)
     double largest = 0.0;
     if (result.size() != SAMPLES)
         fault = "the preview does not give one value per displayed sample";
-    for (size_t k = 0; fault.empty() && k < 12; ++k)
-    {
-        const size_t i = 1000 + k * (SAMPLES - 2000) / 11;
-        const double expected = Measure(x, sub, i, w, zero);
-        largest = std::max(largest, expected);
-        if (std::fabs(result[i] - expected) > 1e-3 * std::max(1.0, std::fabs(expected)))
-            fault = "preview value at sample " + std::to_string(i) + " is " + std::to_string(result[i]) +
-                    ", expected " + std::to_string(expected);
-    }
+    // Every sample a whole window from either end (VGF_BENCH_SPOIL=1 changes one as
+    // read: the check must catch it).
+    constexpr size_t EDGE = 1000;
+    const int64_t spoilt = bench::SpoilRequested() ? static_cast<int64_t>(SAMPLES / 2) : -1;
+    if (fault.empty())
+        fault = bench::CompareEvery(
+            "the preview", static_cast<int64_t>(SAMPLES - 2 * EDGE),
+            [&](int64_t k) {
+                const double v = result[EDGE + static_cast<size_t>(k)];
+                return static_cast<int64_t>(EDGE) + k == spoilt ? v + 1.0 : v;
+            },
+            [&](int64_t k) {
+                const double expected = Measure(x, sub, EDGE + static_cast<size_t>(k), w, zero);
+                largest = std::max(largest, expected);
+                return expected;
+            },
+            1e-3, 1e-3);
     if (fault.empty() && dialog->GetPreviewMaximum() < largest * (1.0 - 1e-3))
         fault = "the preview maximum is below a value of its result";
     if (fault.empty())
