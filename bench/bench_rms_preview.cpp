@@ -58,34 +58,33 @@ float Sample(size_t i)
                               0.05 * std::sin(2.0 * std::numbers::pi * 3.3 * t));
 }
 
-// The windowed measure of the sub-type at sample i, done here: the w samples
-// centred on i (an even window reaches one sample further ahead, so that the
-// first w / 2 outputs share the first full window), less the zero level.
+// The windowed measure of the sub-type at sample i, done here: for RMS and ARV the
+// w samples centred on i (an even window reaches one sample further ahead, so that
+// the first w / 2 outputs share the first full window), less the zero level; for
+// TKE the window's inner energies as below.
 double Measure(const std::vector<float>& x, int sub, size_t i, size_t w, double zero)
 {
+    if (sub == 2)
+    {
+        // The squared energies psi(j)^2 = (u(j)^2 - u(j-1) u(j+1))^2 for j from
+        // i - H + 1 to i + H - 2, H = w / 2 (rounded down), u = x - zero.
+        const size_t h = w / 2;
+        double sum = 0.0;
+        for (size_t j = i - h + 1; j + 2 <= i + h; ++j)
+        {
+            const double e = (x[j] - zero) * (x[j] - zero) - (x[j - 1] - zero) * (x[j + 1] - zero);
+            sum += e * e;
+        }
+        return sum;
+    }
     double sum = 0.0;
     const size_t first = i - (w - 1) / 2;
     for (size_t k = first; k < first + w; ++k)
     {
         const double v = x[k] - zero;
-        if (sub == 0)
-            sum += v * v;
-        else if (sub == 1)
-            sum += std::fabs(v);
-        else
-        {
-            // The squared energy of the window's inner samples.
-            if (k == first || k + 1 == first + w)
-                continue;
-            const double e = v * v - (x[k - 1] - zero) * (x[k + 1] - zero);
-            sum += e * e;
-        }
+        sum += sub == 0 ? v * v : std::fabs(v);
     }
-    if (sub == 0)
-        return std::sqrt(sum / static_cast<double>(w));
-    if (sub == 1)
-        return sum / static_cast<double>(w);
-    return sum;
+    return sub == 0 ? std::sqrt(sum / static_cast<double>(w)) : sum / static_cast<double>(w);
 }
 
 double AnchorSeconds(const std::vector<float>& x)

@@ -219,16 +219,15 @@ struct CChannelRig
     // VGF_BENCH_SPOIL=1 changes one sample of the last channel as it is read.
     bool Finish()
     {
-        if (!FinishRecording(m_channels, m_recorded))
-        {
-            m_fault = "a channel lost samples";
-            return false;
-        }
+        // Compared before the recording ends, which empties the stores.
         for (int c = 0; c < CHANNELS && m_fault.empty(); ++c)
-            m_fault = bench::CompareAll(
-                "channel " + std::to_string(c), m_channels[c]->GetSamples(),
-                [&](int64_t i) { return m_frames[static_cast<size_t>((i % FRAMES_PER_ITERATION) * CHANNELS + c)]; },
-                c == CHANNELS - 1);
+            if (m_channels[c]->GetSampleCount() == m_recorded)
+                m_fault = bench::CompareAll(
+                    "channel " + std::to_string(c), m_channels[c]->GetSamples(),
+                    [&](int64_t i) { return m_frames[static_cast<size_t>((i % FRAMES_PER_ITERATION) * CHANNELS + c)]; },
+                    c == CHANNELS - 1);
+        if (!FinishRecording(m_channels, m_recorded) && m_fault.empty())
+            m_fault = "a channel lost samples";
         return m_fault.empty();
     }
 

@@ -42,9 +42,10 @@ void BM_WriteDefaultOutputStateTable(benchmark::State& state)
         size_t lines = 0;
         for (size_t i = 1; i < bytes.size(); ++i)
             lines += bytes[i - 1] == '\r' && bytes[i] == '\n' ? 1 : 0;
-        if (result != 0 || bench::SpoiltCount(bytes.size()) != TABLE_BYTES || lines != TABLE_LINES)
+        const auto size = static_cast<size_t>(bench::SpoiltCount(bytes.size()));
+        if (result != 0 || size != TABLE_BYTES || lines != TABLE_LINES)
         {
-            state.SkipWithError(("the table was not written whole: " + std::to_string(bytes.size()) + " bytes, " +
+            state.SkipWithError(("the table was not written whole: " + std::to_string(size) + " bytes, " +
                                  std::to_string(lines) + " lines instead of " + std::to_string(TABLE_BYTES) + ", " +
                                  std::to_string(TABLE_LINES))
                                     .c_str());
