@@ -23,6 +23,7 @@
 #include <wx/init.h>
 #include <wx/log.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -92,7 +93,8 @@ Recording& TheRecording()
 }
 
 // The samples of a buffer file read here on their own: a header of 128 bytes, then
-// each sample as a 10-byte x87 extended value (long double on this machine).
+// each sample as a 10-byte extended value, most significant byte first (byte for
+// byte the reverse of this machine's long double).
 std::vector<double> ReadBufferFile(const fs::path& file)
 {
     std::ifstream in(file, std::ios::binary);
@@ -101,8 +103,10 @@ std::vector<double> ReadBufferFile(const fs::path& file)
     static_assert(sizeof(long double) >= 10);
     for (size_t at = 128; at + 10 <= bytes.size(); at += 10)
     {
+        char reversed[sizeof(long double)] = {};
+        std::reverse_copy(bytes.data() + at, bytes.data() + at + 10, reversed);
         long double v = 0.0L;
-        std::memcpy(&v, bytes.data() + at, 10);
+        std::memcpy(&v, reversed, sizeof v);
         values.push_back(static_cast<double>(v));
     }
     return values;
