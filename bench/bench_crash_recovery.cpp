@@ -166,6 +166,9 @@ int main(int argc, char** argv)
     const int runs = EnvInt("VGF_BENCH_RUNS", 3);
     setenv("VGF_WORKING_FOLDER", work.string().c_str(), 1);
     const double megabytes = CHANNELS * (samples * EXTENDED80_SIZE + CDataChannel::BUFFER_FILE_HEADER_SIZE) / 1e6;
+    bench::PrintAnchor("bench_crash_recovery", "every channel's member of the crash data file, as unzip -p inflates "
+                                               "it, byte for byte against the channel file; every member's CRC-32 by "
+                                               "unzip -t");
     std::printf("crash recovery of %d channels x %lld samples (%.0f MB of channel files), %d rounds, %u cores\n",
                 CHANNELS, static_cast<long long>(samples), megabytes, runs, std::thread::hardware_concurrency());
     std::vector<double> walls, cpus, loads;
