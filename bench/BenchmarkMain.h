@@ -3,10 +3,65 @@
 // flags choose (--benchmark_format, --benchmark_out), and the program fails (exit
 // status 1) when a run reported an error: a benchmark whose work was wrong has no
 // figure to give.
+#include "OutputCheck.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
 #include <vector>
+
+// A goal on a counter of the runs whose name starts with `prefix` ("" for every
+// run): GOAL lines are printed for each such run as it is reported. "wall_ms" and
+// "cpu_ms", where the run has no counter of that name, are its time per iteration
+// in milliseconds.
+struct CCounterGoal
+{
+    std::string prefix, counter, op;
+    double target;
+    std::string what; // printed instead of the counter's name when not empty
+};
+inline std::vector<CCounterGoal>& CounterGoals()
+{
+    static std::vector<CCounterGoal> goals;
+    return goals;
+}
+inline void AddCounterGoal(const std::string& prefix, const std::string& counter, const std::string& op, double target,
+                           const std::string& what = {})
+{
+    CounterGoals().push_back({prefix, counter, op, target, what});
+}
+// A goal on a run's wall time per iteration over that of an earlier run (its
+// anchor), both named by the start of their names.
+struct CRatioGoal
+{
+    std::string prefix, anchor, op;
+    double target;
+};
+inline std::vector<CRatioGoal>& RatioGoals()
+{
+    static std::vector<CRatioGoal> goals;
+    return goals;
+}
+inline void AddRatioGoal(const std::string& prefix, const std::string& anchor, const std::string& op, double target)
+{
+    RatioGoals().push_back({prefix, anchor, op, target});
+}
+// For a program that states no goal: the GOAL line that says so, printed at once.
+inline void NoGoal(const std::string& why)
+{
+    bench::PrintNoGoal(std::filesystem::read_symlink("/proc/self/exe").filename().string(), why);
+}
+
+// The program's name, the first part of every GOAL line.
+inline std::string BenchmarkProgramName()
+{
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::string("benchmark") : self.filename().string();
+}
 
 // Hands everything to the display reporter the flags choose, counting the runs that
 // ended in an error.
@@ -23,11 +78,69 @@ public:
         for (const Run& run : runs)
             m_errors += run.error_occurred ? 1 : 0;
         m_display->ReportRuns(runs);
+        for (const Run& run : runs)
+            PrintGoals(run);
     }
     void Finalize() override { m_display->Finalize(); }
     int GetErrors() const { return m_errors; }
 
 private:
+    static void PrintGoals(const Run& run)
+    {
+        if (run.run_type != Run::RT_Iteration)
+            return;
+        const std::string name = run.benchmark_name();
+        for (const CCounterGoal& goal : CounterGoals())
+        {
+            if (name.compare(0, goal.prefix.size(), goal.prefix) != 0)
+                continue;
+            const std::string line = BenchmarkProgramName() + "/" + name;
+            const std::string what = goal.what.empty() ? goal.counter : goal.what;
+            if (run.error_occurred)
+            {
+                std::printf("GOAL %s: %s (the run failed) NOT MET\n", line.c_str(), what.c_str());
+                continue;
+            }
+            double value = 0.0;
+            const double toMs = benchmark::GetTimeUnitMultiplier(run.time_unit) > 0
+                                    ? 1e3 / benchmark::GetTimeUnitMultiplier(run.time_unit)
+                                    : 1.0;
+            if (const auto it = run.counters.find(goal.counter); it != run.counters.end())
+                value = it->second.value;
+            else if (goal.counter == "wall_ms")
+                value = run.GetAdjustedRealTime() * toMs;
+            else if (goal.counter == "cpu_ms")
+                value = run.GetAdjustedCPUTime() * toMs;
+            else
+                continue;
+            bench::PrintGoal(line, what, value, goal.op, goal.target);
+        }
+        const double seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+        if (!run.error_occurred)
+            AnchorWalls()[name] = seconds;
+        for (const CRatioGoal& goal : RatioGoals())
+        {
+            if (name.compare(0, goal.prefix.size(), goal.prefix) != 0)
+                continue;
+            const std::string line = BenchmarkProgramName() + "/" + name;
+            const std::string what = "wall / " + goal.anchor + " wall";
+            double anchor = 0.0;
+            for (const auto& [seen, wall] : AnchorWalls())
+                if (seen.compare(0, goal.anchor.size(), goal.anchor) == 0)
+                    anchor = wall;
+            if (run.error_occurred || !(anchor > 0.0))
+                std::printf("GOAL %s: %s (%s) NOT MET\n", line.c_str(), what.c_str(),
+                            run.error_occurred ? "the run failed" : "no anchor run");
+            else
+                bench::PrintGoal(line, what, seconds / anchor, goal.op, goal.target);
+        }
+    }
+    static std::map<std::string, double>& AnchorWalls()
+    {
+        static std::map<std::string, double> walls;
+        return walls;
+    }
+
     benchmark::BenchmarkReporter* m_display;
     int m_errors = 0;
 };

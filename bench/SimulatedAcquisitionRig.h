@@ -6,6 +6,7 @@
 // and the channels, and keeps its own checks and figures; the rig sets the road
 // up, moves the clock chunk by chunk and times the chart step.
 #include "CpuTime.h"
+#include "OutputCheck.h"
 
 #include "acquisition/AcquisitionModule.h"
 #include "datamodule/DataModule.h"
@@ -255,7 +256,13 @@ public:
 
     // After Stop: the samples every channel of the last block holds, -1 when they
     // differ or the block holds another number of channels than were turned on.
+    // VGF_BENCH_SPOIL=1 changes the number (the benchmark's check must catch it).
     int64_t SamplesPerChannel() const
+    {
+        const int64_t samples = StoredPerChannel();
+        return samples >= 0 ? static_cast<int64_t>(bench::SpoiltCount(static_cast<size_t>(samples))) : samples;
+    }
+    int64_t StoredPerChannel() const
     {
         const COnlineBlock& block = module->GetBlockList().back();
         if (static_cast<int>(block.GetChannels().size()) != recording.Channels())

@@ -143,5 +143,6 @@ BENCHMARK(BM_SixtySecondsWithWorkerPacing)->Iterations(1)->UseRealTime()->Unit(b
 
 int main(int argc, char** argv)
 {
+    AddCounterGoal("", "x_real_time", ">=", 100.0);
     return RunBenchmarksWithToolkit(argc, argv);
 }

@@ -8,8 +8,9 @@
 //
 // Reported: wall and CPU seconds of each (best of the runs), the real-time factors
 // and the load average. The run checks its own work and fails when it is wrong:
-// 10 000 APs, and a middle one's amplitude, rise time, duration and period are the
-// wave's.
+// 10 000 APs, and every one's apex, maximum, start, rise time, period and baseline
+// equal those worked out here by a plain loop over the wave in its window.
+// VGF_BENCH_SPOIL=1 changes one AP's maximum before that comparison.
 #include <wx/app.h>
 #include <wx/init.h>
 #include <wx/log.h>
@@ -23,6 +24,7 @@
 #include "channels/DisplayState.h"
 #include "datamodule/DataModule.h"
 #include "document/VgfDocument.h"
+#include "OutputCheck.h"
 
 #include <algorithm>
 #include <chrono>
@@ -58,6 +60,42 @@ int Fail(const char* what)
 {
     std::fprintf(stderr, "bench_action_potential: WRONG: %s\n", what);
     return 1;
+}
+
+// Every AP's row against a plain loop over the wave in its window (5 ms before the
+// apex, 20 ms long, the baseline its first 2 ms); empty when all agree. Columns:
+// period 3 (s since the apex before, -1 for the first), maximum 5, start 10 (the lowest value before the apex), rise 20 (ms
+// from the last sample at the start's level to the apex), baseline 24, apex 32.
+std::string CompareWithWave(const std::vector<std::vector<double>>& rows)
+{
+    int previous = -1;
+    for (size_t j = 0; j < rows.size(); ++j)
+    {
+        const std::vector<double>& row = rows[j];
+        if (row.size() <= 32)
+            return "row " + std::to_string(j) + " is short";
+        const int from = 250 + PERIOD * static_cast<int>(j) - 50, to = from + 200;
+        int apex = from;
+        for (int i = from; i < to; ++i)
+            apex = Wave(i) > Wave(apex) ? i : apex;
+        double start = Wave(from), baseline = 0.0;
+        for (int i = from; i < apex; ++i)
+            start = std::min<double>(start, Wave(i));
+        int foot = from;
+        for (int i = from; i < apex; ++i)
+            foot = Wave(i) == start ? i : foot;
+        for (int i = from; i < from + 20; ++i)
+            baseline += Wave(i) / 20.0;
+        const double period = previous < 0 ? -1.0 : static_cast<double>(apex - previous) / RATE;
+        previous = apex;
+        const std::string wrong = bench::CompareColumns(
+            "AP " + std::to_string(j), row,
+            {{32, apex}, {5, Wave(apex)}, {10, start}, {20, 1000.0 * (apex - foot) / RATE}, {3, period}, {24, baseline}},
+            1e-4, 1e-6);
+        if (!wrong.empty())
+            return wrong;
+    }
+    return {};
 }
 } // namespace
 
@@ -124,17 +162,12 @@ int main(int argc, char** argv)
                 status = Fail("the count is not the wave's");
             else
             {
-                // Apex at 250 + 500 j; rise from -70 at apex - 20: Max 30, Rise 2 ms.
-                const std::vector<double>& row = dialog->m_results[EVENTS / 2];
-                const double apex = 250.0 + PERIOD * (EVENTS / 2);
-                if (row[32] != apex || std::fabs(row[5] - 30.0) > 1e-4 || std::fabs(row[10] + 70.0) > 1e-4 ||
-                    std::fabs(row[20] - 2.0) > 1e-9 || std::fabs(row[3] - 0.05) > 1e-6 ||
-                    std::fabs(row[24] + 70.0) > 1e-4)
-                {
-                    std::fprintf(stderr, "peak %g max %g start %g rise %g period %g baseline %g\n", row[32], row[5],
-                                 row[10], row[20], row[3], row[24]);
-                    status = Fail("a middle AP's values are not the wave's");
-                }
+                std::vector<std::vector<double>> rows(dialog->m_results.begin(), dialog->m_results.end());
+                if (bench::SpoilRequested())
+                    rows[rows.size() / 3][5] += 1.0;
+                const std::string wrong = CompareWithWave(rows);
+                if (!wrong.empty())
+                    status = Fail(wrong.c_str());
                 else if (dialog->m_selected_series.empty())
                     status = Fail("the AP graph was not drawn");
             }
@@ -153,6 +186,11 @@ int main(int argc, char** argv)
         std::printf("real time, all three:   %.0f x wall, %.0f x CPU\n", SECONDS / all,
                     SECONDS / (calculate.cpu + prepare.cpu + update.cpu));
         std::printf("load average: %.2f\n", LoadAverage());
+        bench::PrintAnchor("bench_action_potential",
+                           "every AP's apex, maximum, start, rise, period and baseline against a plain loop over "
+                           "the wave");
+        bench::PrintGoal("bench_action_potential", "Calculate x real time (wall)", SECONDS / calculate.wall, ">=",
+                         1000.0, status == 0);
         if (status == 0 && SECONDS / calculate.wall < 1000.0)
             std::printf("below the goal of 1000 x real time\n");
         dialog->Destroy();

@@ -474,6 +474,8 @@ BENCHMARK(BM_AnalysisWindowFrame)
 
 int main(int argc, char** argv)
 {
+    AddCounterGoal("", "analysis_worst_ms", "<", 16.0, "slowest analysis-window frame ms");
+    AddCounterGoal("", "main_worst_ms", "<", 16.0, "slowest main-window frame ms");
     return RunOnOwnDisplay("bench_analysis_window", WINDOW_WIDTH + 40, WINDOW_HEIGHT + 40, argc, argv,
                            [](int count, char** args) {
                                std::string error;

@@ -184,6 +184,7 @@ void BM_AntReceivePath(benchmark::State& state)
             wrongValues += std::fabs(values[0] - last.smo2 * 0.1f) > 1e-3f || std::fabs(values[1] - last.totalHb * 0.01f) > 1e-4f;
             frames = 1;
             rig.power->ReadData(values.data(), static_cast<int>(values.size()), frames, nullptr, nullptr);
+            bench::SpoilIfRequested(values[0]); // VGF_BENCH_SPOIL=1: the check must catch it
             wrongValues += values[0] != static_cast<float>(last.power) || values[1] != static_cast<float>(last.cadence);
         }
         if (lostPages != 0)
@@ -288,5 +289,6 @@ BENCHMARK(BM_AntReceiveRealTime)->Arg(10)->Iterations(1)->Unit(benchmark::kMilli
 
 int main(int argc, char** argv)
 {
+    NoGoal("the benchmark states none: its figures stand beside their anchor");
     return RunInitialisedBenchmarks(argc, argv);
 }

@@ -308,7 +308,8 @@ void AutoFind(benchmark::State& state, bool withMarks)
         ++lines;
         last = line;
     }
-    const long regions = lines - 1;
+    // VGF_BENCH_SPOIL=1 changes the number of regions as read (the check must catch it).
+    const auto regions = static_cast<long>(bench::SpoiltCount(static_cast<size_t>(lines - 1)));
     const long marks = static_cast<long>(block.GetMarks().size());
     const wxString lastMark = marks > 0 ? block.GetMarks().back().GetMarkValue() : wxString();
     // The title line names the channels of the view; each values line gives
@@ -359,6 +360,7 @@ BENCHMARK(BM_AutoFind24h)->Iterations(1)->UseManualTime()->Unit(benchmark::kSeco
 
 int main(int argc, char** argv)
 {
+    AddCounterGoal("", "x_realtime", ">=", 1000.0);
     // The frame and the temporary folder go while the toolkit is still up.
     return RunBenchmarksWithWindows(argc, argv, [] { delete g_rig; });
 }

@@ -96,6 +96,9 @@ void BM_RWaveCyclesOneHour(benchmark::State& state)
                  benchmark::DoNotOptimize(records.data());
              });
     // Every placed beat but the last (which closes no cycle) gets its record.
+    // VGF_BENCH_SPOIL=1 moves one beat first (the check must catch it).
+    if (!records.empty())
+        bench::SpoilIfRequested(records[records.size() / 2].m_r_index);
     bool same = records.size() == f.m_placed.size() - 1 + 2;
     for (size_t k = 0; same && k + 1 < f.m_placed.size(); ++k)
         same = records[k].m_r_index == f.m_placed[k] && windows[k].size() == 700;
@@ -116,6 +119,7 @@ void BM_FindBeatsOneHour(benchmark::State& state)
                  calc.FindBeats(f.m_ecg, beats, 1e8f, 1e6f, 151, -1, 301, nullptr, 0, 40);
                  benchmark::DoNotOptimize(beats.data());
              });
+    bench::SpoilIfRequested(beats);
     if (!std::equal(beats.begin(), beats.end(), f.m_placed.begin(), f.m_placed.end()))
         state.SkipWithError("the beats found are not the beats placed");
     state.counters["beats"] = static_cast<double>(beats.size());
@@ -272,4 +276,12 @@ void BM_RWaveCyclesReal(benchmark::State& state)
 BENCHMARK(BM_RWaveCyclesReal)->Arg(250)->Arg(360)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(5);
 } // namespace
 
-int main(int argc, char** argv) { return RunBenchmarksWithToolkit(argc, argv); }
+int main(int argc, char** argv)
+{
+    bench::PrintAnchor("bench_beats", "every beat's R index against the places the synthetic ECG put them; the real "
+                                      "record's beats against its reference beats (SciPy, checked against MNE) within "
+                                      "50 ms; the beats' screening parameters only for their window's length (no rule "
+                                      "short enough to restate)");
+    AddCounterGoal("", "x_real_time_cpu", ">=", 200.0, "x real time on one core");
+    return RunBenchmarksWithToolkit(argc, argv);
+}

@@ -90,5 +90,6 @@ BENCHMARK(BM_BioAmpRecording)
 
 int main(int argc, char** argv)
 {
+    AddCounterGoal("", "x_real_time", ">=", 100.0);
     return RunBenchmarksWithToolkit(argc, argv);
 }

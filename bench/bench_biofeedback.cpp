@@ -316,6 +316,7 @@ BENCHMARK(BM_BioFeedbackLive)->Iterations(1)->UseRealTime()->Unit(benchmark::kSe
 
 int main(int argc, char** argv)
 {
+    AddCounterGoal("", "display_share", "<", 0.05, "the display's own share of a core");
     return RunOnOwnDisplay("bench_biofeedback", SCREEN_WIDTH, SCREEN_HEIGHT, argc, argv, [](int count, char** args) {
         wxInitAllImageHandlers();
         return RunInitialisedBenchmarks(count, args);

@@ -107,7 +107,7 @@ void BM_BloodPressureSelections(benchmark::State& state)
         benchmark::DoNotOptimize(rows.data());
     });
     // Every selection but the one that would end at the last sample.
-    if (rows.size() != SAMPLES / 10000 - 1)
+    if (bench::SpoiltCount(rows.size()) != SAMPLES / 10000 - 1)
         state.SkipWithError("not one row per selection");
     state.counters["rows"] = static_cast<double>(rows.size());
 }
@@ -129,7 +129,7 @@ void BM_ActionPotentialRows(benchmark::State& state)
         benchmark::DoNotOptimize(rows.data());
     });
     // One row per pressure peak but the last, whose window runs past the end.
-    if (static_cast<int64_t>(rows.size()) != PRESSURE_PEAKS - 1)
+    if (bench::SpoiltCount(rows.size()) != PRESSURE_PEAKS - 1)
         state.SkipWithError("not one row per cycle");
     state.counters["rows"] = static_cast<double>(rows.size());
 }
@@ -148,7 +148,7 @@ void BM_LymphCycles(benchmark::State& state)
         benchmark::DoNotOptimize(rows.data());
     });
     // The peaks bound one cycle fewer than their number.
-    if (static_cast<int64_t>(rows.size()) != PRESSURE_PEAKS - 1)
+    if (bench::SpoiltCount(rows.size()) != PRESSURE_PEAKS - 1)
         state.SkipWithError("not one row per cycle");
     state.counters["rows"] = static_cast<double>(rows.size());
 }
@@ -170,6 +170,8 @@ void BM_HeartRateBeats(benchmark::State& state)
         benchmark::DoNotOptimize(records.data());
     });
     // Every placed beat but the last closes a cycle; two summary rows follow.
+    if (!records.empty())
+        bench::SpoilIfRequested(records[records.size() / 2].m_r_index);
     bool same = records.size() == f.beats.size() - 1 + 2;
     for (size_t k = 0; same && k + 1 < f.beats.size(); ++k)
         same = records[k].m_r_index == f.beats[k];
@@ -197,7 +199,7 @@ void BM_SpikePeaks(benchmark::State& state)
     });
     const auto peaks = static_cast<double>(PRESSURE_PEAKS);
     // The list ends in its two range records.
-    if (std::abs(static_cast<double>(records.size()) - 2.0 - peaks) > 1.0)
+    if (std::abs(bench::SpoiltCount(records.size()) - 2.0 - peaks) > 1.0)
         state.SkipWithError("not one spike per pressure peak");
     state.counters["spikes"] = static_cast<double>(records.size());
 }
@@ -219,11 +221,19 @@ void BM_MetabolicSegments(benchmark::State& state)
         f.block.AnalyzeSegments(record, results, labels, 0, nullptr);
         benchmark::DoNotOptimize(results.data());
     });
-    if (results.size() != static_cast<size_t>(SAMPLES / static_cast<int64_t>(RATE) / 30))
+    if (bench::SpoiltCount(results.size()) != static_cast<double>(SAMPLES / static_cast<int64_t>(RATE) / 30))
         state.SkipWithError("not one result per 30 s segment");
     state.counters["segments"] = static_cast<double>(results.size());
 }
 BENCHMARK(BM_MetabolicSegments)->Unit(benchmark::kMillisecond)->Iterations(4);
 } // namespace
 
-int main(int argc, char** argv) { return RunBenchmarksWithToolkit(argc, argv); }
+int main(int argc, char** argv)
+{
+    bench::PrintAnchor("bench_block_analysis_passes",
+                       "the heart-rate pass's every beat against the places the synthetic ECG put them; the other "
+                       "passes only for their number of results (one per selection, cycle, spike or segment): their "
+                       "values are not restated here, so they have no anchor");
+    AddCounterGoal("", "x_real_time_cpu", ">=", 100.0, "x real time on one core");
+    return RunBenchmarksWithToolkit(argc, argv);
+}

@@ -129,7 +129,7 @@ void BM_GatherDoseResponse(benchmark::State& state)
             block.GatherDoseResponse(results, record, settings);
         },
         [&]() -> std::string {
-            if (results.size() != 2 * MINUTES)
+            if (bench::SpoiltCount(results.size()) != 2 * MINUTES)
                 return "dose-response records: " + std::to_string(results.size());
             if (results[0].m_trace.size() != 30000 || !(results[0].m_response > 30.0))
                 return "dose-response record 0 is wrong";
@@ -156,7 +156,8 @@ void BM_GatherERPEpochs(benchmark::State& state)
             block.GatherERPEpochs(settings, groups);
         },
         [&]() -> std::string {
-            if (groups.size() != 1 || groups[0].m_epochs.size() != STIMULI || groups[0].m_picked.size() != STIMULI)
+            if (groups.size() != 1 || bench::SpoiltCount(groups[0].m_epochs.size()) != STIMULI ||
+                groups[0].m_picked.size() != STIMULI)
                 return "ERP epochs or accepted numbers missing";
             if (groups[0].m_epochs.back().m_samples.size() != 600)
                 return "ERP epoch length wrong";
@@ -182,7 +183,8 @@ void BM_SummarizeERGSweep(benchmark::State& state)
         [&]() -> std::string {
             if (summaries.size() != 1 || signals.size() != 1 || signals[0].size() != static_cast<size_t>(SAMPLES))
                 return "ERG sweep missing";
-            return {};
+            // The sweep's signal is the channel itself, every sample.
+            return bench::CompareAll("ERG sweep signal", signals[0], [](int64_t i) { return Ecg(static_cast<int32_t>(i)); });
         });
 }
 
@@ -199,7 +201,9 @@ void BM_MeasureChamberGas(benchmark::State& state)
             if (results.size() != 1 || results[0].m_chamber != 0)
                 return "chamber result missing";
             // The drifts: O2 -0.01 per minute, CO2 +0.002 per minute (within the beats' ripple).
-            if (std::fabs(results[0].m_o2_fall - 0.01f) > 0.002f || std::fabs(results[0].m_co2_rise - 0.002f) > 0.0005f)
+            double o2Fall = results[0].m_o2_fall;
+            bench::SpoilIfRequested(o2Fall);
+            if (std::fabs(o2Fall - 0.01f) > 0.002f || std::fabs(results[0].m_co2_rise - 0.002f) > 0.0005f)
                 return "chamber slopes " + std::to_string(results[0].m_o2_fall) + " " +
                        std::to_string(results[0].m_co2_rise);
             return {};
@@ -214,6 +218,10 @@ BENCHMARK(BM_MeasureChamberGas)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char** argv)
 {
+    bench::PrintAnchor("bench_block_passes", "the chamber's slopes against the drifts the signals were made with; the "
+                                             "other passes for their number of records and lengths only (their values "
+                                             "are not restated here: no anchor)");
+    AddCounterGoal("", "x_real_time", ">=", 100.0);
     wxInitializer init;
     wxLogNull quiet;
     benchmark::Initialize(&argc, argv);

@@ -7,13 +7,20 @@
 // Reported: wall and CPU seconds of each (best of the runs), their ratio, the
 // real-time factor and the load average. The run checks its own work and fails when
 // it is wrong: the window and the engine find the same cycles, as many as the wave
-// has, and a middle cycle's heart rate and peak are the wave's.
+// has, and every cycle's start, start time, heart rate, peak and its time, minimum
+// before the peak, mean, weighted mean and pulse height equal those worked out here
+// by a plain loop over the wave (cycles start 5 samples before each trough, as the
+// window bounds them). The landmarks found on the smoothed derivatives (end
+// diastole and systole, notch, time constants) have no rule short enough to
+// restate here: those columns are not compared. VGF_BENCH_SPOIL=1 changes one
+// cycle's peak before the comparison.
 #include <wx/app.h>
 #include <wx/init.h>
 #include <wx/log.h>
 
 #include "BestTimes.h"
 #include "LoadAverage.h"
+#include "OutputCheck.h"
 #include "RecordingDocument.h"
 #include "analysis/BPCycleAnalysis.h"
 #include "analysis/bloodpressure/BPcalculationsdialog.h"
@@ -55,6 +62,52 @@ int Fail(const char* what)
 {
     std::fprintf(stderr, "bench_bp_analysis: WRONG: %s\n", what);
     return 1;
+}
+
+// Every cycle's columns that follow from the wave alone, against a plain loop over
+// it; empty when all agree. Row r is the cycle from 5 samples before trough r
+// (450 + 900 r) to trough r + 1.
+std::string CompareWithWave(const std::vector<std::vector<double>>& rows, int count)
+{
+    // Columns of a row: start time 1, heart rate 2, peak 8, minimum 9, mean 12,
+    // weighted mean 13, pulse height 16, peak index 143, minimum index 144, start 148.
+    constexpr size_t START_TIME = 1, RATE_BPM = 2, PEAK = 8, MINIMUM = 9, MEAN = 12, WEIGHTED = 13, PULSE = 16,
+                     PEAK_AT = 143, MINIMUM_AT = 144, START = 148;
+    if (static_cast<int>(rows.size()) < count)
+        return "the window holds " + std::to_string(rows.size()) + " rows";
+    for (int r = 0; r < count; ++r)
+    {
+        const std::vector<double>& row = rows[static_cast<size_t>(r)];
+        if (row.size() <= START)
+            return "row " + std::to_string(r) + " is short";
+        const int s = PERIOD / 2 + PERIOD * r - 5, e = PERIOD / 2 + PERIOD * (r + 1);
+        double sum = 0.0, peak = Wave(s), low = Wave(s);
+        int peakAt = s, lowAt = s;
+        for (int i = s; i < e; ++i)
+        {
+            sum += Wave(i);
+            if (Wave(i) > peak)
+            {
+                peak = Wave(i);
+                peakAt = i;
+            }
+        }
+        for (int i = s; i < peakAt; ++i)
+            if (Wave(i) < low)
+            {
+                low = Wave(i);
+                lowAt = i;
+            }
+        const std::string wrong = bench::CompareColumns(
+            "cycle " + std::to_string(r), row,
+            {{START, s}, {START_TIME, s / static_cast<double>(RATE)}, {RATE_BPM, 60.0 * RATE / (e - s)}, {PEAK, peak},
+             {MINIMUM, low}, {MEAN, sum / (e - s)}, {WEIGHTED, (2.0 * low + peak) / 3.0}, {PULSE, peak - low},
+             {PEAK_AT, peakAt}, {MINIMUM_AT, lowAt}},
+            1e-4, 1e-5);
+        if (!wrong.empty())
+            return wrong;
+    }
+    return {};
 }
 } // namespace
 
@@ -128,9 +181,14 @@ int main(int argc, char** argv)
                 status = Fail("the cycle count is not the wave's");
             else
             {
+                std::vector<std::vector<double>> rows(dialog->m_results.begin(),
+                                                      dialog->m_results.begin() + cycles);
+                if (bench::SpoilRequested())
+                    rows[static_cast<size_t>(cycles / 3)][8] *= 1.01;
                 const std::vector<double>& row = dialog->m_results[static_cast<size_t>(cycles / 2)];
-                if (std::fabs(row[2] - 60000.0 / 905.0) > 1e-3 || std::fabs(row[8] - 112.0) > 1e-3)
-                    status = Fail("a middle cycle's heart rate or peak is not the wave's");
+                const std::string wrong = CompareWithWave(rows, cycles);
+                if (!wrong.empty())
+                    status = Fail(wrong.c_str());
                 else if (engineRow.size() < 9 || std::fabs(engineRow[8] - row[8]) > 0 || engineRow[2] != row[2])
                     status = Fail("the window's row differs from the engine's");
             }
@@ -141,6 +199,11 @@ int main(int argc, char** argv)
         std::printf("ratio window / engine: %.2f wall, %.2f CPU (goal <= 1.5)\n", window.wall / engine.wall,
                     window.cpu / engine.cpu);
         std::printf("real time: %.0f x (goal >= 1000)\n", SECONDS / window.wall);
+        bench::PrintAnchor("bench_bp_analysis", "every cycle's start, rate, peak, minimum, means and pulse height "
+                                                "against a plain loop over the wave (derivative landmarks not "
+                                                "compared: no rule short enough to restate)");
+        bench::PrintGoal("bench_bp_analysis", "window / engine wall", window.wall / engine.wall, "<=", 1.5, status == 0);
+        bench::PrintGoal("bench_bp_analysis", "x real time", SECONDS / window.wall, ">=", 1000.0, status == 0);
         std::printf("load average: %.2f\n", LoadAverage());
         dialog->Destroy();
         wxTheApp->ProcessIdle();

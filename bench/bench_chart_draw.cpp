@@ -333,5 +333,6 @@ BENCHMARK(BM_MultiChartFrame)
 
 int main(int argc, char** argv)
 {
+    AddCounterGoal("", "steady_cpu_ms", "<", 16.0, "frame CPU ms");
     return RunBenchmarksWithWindows(argc, argv);
 }

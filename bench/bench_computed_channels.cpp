@@ -18,12 +18,20 @@
 // last values are finite (and, where the signal fixes it, the right value: the rate
 // the value it settles on, the arithmetic, derivative and integral the value their
 // rules give on the signals, worked out here), and that every channel produced
-// something: a run fails naming any channel that stayed at 0.
+// something: a run fails naming any channel that stayed at 0. Every sample of the
+// channels whose rule is a plain formula over the signals (FIR filter, smoothing,
+// derivative, arithmetic, integral, EMG RMS, ARV and TKE) is compared, untimed, with
+// that rule worked out here in plain loops (the filter's windowed-sinc design
+// too); the others (rate, EEG band powers, beat detector, baseline, gain
+// telegraph, envelope) are detectors or spectral estimates with no rule short
+// enough to restate here: they get the checks above. The output names which.
+// VGF_BENCH_SPOIL=1 scales one sample of the FIR channel before its check.
 //
 // BM_OneFunction/k: channel k of the list alone, ns per sample.
 #include <benchmark/benchmark.h>
 
 #include "CpuTime.h"
+#include "OutputCheck.h"
 #include "ToolkitMain.h"
 
 #include <algorithm>
@@ -65,6 +73,154 @@ struct CExact
     double tolerance;
 };
 
+// The rule of a channel restated in a plain loop: the value of each frame in turn.
+struct CReference
+{
+    virtual ~CReference() = default;
+    virtual double Next(const std::array<float, CKymOnlineGenericFn::FRAME_SIZE>& frame) = 0;
+};
+using CReferenceMaker = std::unique_ptr<CReference> (*)();
+
+// Keeps the last `n` values of one source, newest last, zeros before the start.
+struct CHistory
+{
+    std::vector<double> values;
+    size_t next = 0;
+    explicit CHistory(size_t n) : values(n, 0.0) {}
+    void Push(double x)
+    {
+        values[next] = x;
+        next = (next + 1) % values.size();
+    }
+    // k samples back (0: the newest).
+    double Back(size_t k) const { return values[(next + values.size() - 1 - k) % values.size()]; }
+};
+
+// A low-pass FIR of 2n + 1 taps at `cutoff` Hz: the ideal response sin(2 pi fc k) /
+// (pi k) times a Hamming window, scaled to a gain of 1 at 0 Hz; until the centre tap
+// has a sample the input passes unchanged.
+struct CLowPassFir : CReference
+{
+    std::vector<double> taps;
+    CHistory history;
+    int64_t count = 0;
+    size_t source;
+    CLowPassFir(size_t src, double cutoff, int n) : taps(static_cast<size_t>(2 * n + 1)), history(taps.size()), source(src)
+    {
+        const double f = 2.0 * cutoff / RATE;
+        const double d = 2.0 * n;
+        double sum = 0.0;
+        for (int j = 0; j <= 2 * n; ++j)
+        {
+            const int k = j - n;
+            const double ideal = k == 0 ? f : std::sin(std::numbers::pi * f * k) / (std::numbers::pi * k);
+            taps[static_cast<size_t>(j)] = ideal * (0.54 - 0.46 * std::cos(2.0 * std::numbers::pi * j / d));
+            sum += taps[static_cast<size_t>(j)];
+        }
+        for (double& t : taps)
+            t /= sum;
+    }
+    double Next(const std::array<float, CKymOnlineGenericFn::FRAME_SIZE>& frame) override
+    {
+        const double x = frame[source];
+        history.Push(x);
+        if (count++ < static_cast<int64_t>(taps.size() / 2))
+            return x;
+        double y = 0.0;
+        for (size_t k = 0; k < taps.size(); ++k)
+            y += taps[k] * history.Back(k);
+        return y;
+    }
+};
+
+// The moving average of `n` samples, passing the input until the centre has a sample.
+struct CMovingAverage : CReference
+{
+    CHistory history;
+    int64_t count = 0;
+    size_t source;
+    CMovingAverage(size_t src, size_t n) : history(n), source(src) {}
+    double Next(const std::array<float, CKymOnlineGenericFn::FRAME_SIZE>& frame) override
+    {
+        const double x = frame[source];
+        history.Push(x);
+        if (count++ < static_cast<int64_t>(history.values.size() / 2))
+            return x;
+        double sum = 0.0;
+        for (size_t k = 0; k < history.values.size(); ++k)
+            sum += history.Back(k);
+        return sum / static_cast<double>(history.values.size());
+    }
+};
+
+// (S - S3) rate / 9: S the sum of the last three samples, S3 that three samples before.
+struct CDerivative : CReference
+{
+    CHistory history{6};
+    double Next(const std::array<float, CKymOnlineGenericFn::FRAME_SIZE>& frame) override
+    {
+        history.Push(frame[4]);
+        return ((history.Back(0) + history.Back(1) + history.Back(2)) -
+                (history.Back(3) + history.Back(4) + history.Back(5))) *
+               RATE / 9.0;
+    }
+};
+
+struct CArithmetic : CReference
+{
+    double Next(const std::array<float, CKymOnlineGenericFn::FRAME_SIZE>& frame) override
+    {
+        return 2.0 * frame[0] + frame[4];
+    }
+};
+
+// The trapezoidal integral of source 9 as it stands before the sample's own step.
+struct CIntegral : CReference
+{
+    double integral = 0.0, previous = 0.0;
+    double Next(const std::array<float, CKymOnlineGenericFn::FRAME_SIZE>& frame) override
+    {
+        const double before = integral;
+        integral += (frame[9] + previous) / (2.0 * RATE);
+        previous = frame[9];
+        return before;
+    }
+};
+
+// Source 3 less the mean of the first second (a running mean while it forms), over
+// a window of `window` samples: the root mean square (kind 0), the mean magnitude
+// (1) or the sum of the squared Teager-Kaiser energies of the window (2).
+struct CEmgWindow : CReference
+{
+    int kind;
+    size_t window;
+    CHistory history;
+    double mean = 0.0;
+    int64_t count = 0;
+    CEmgWindow(int k, size_t n) : kind(k), window(n), history(n) {}
+    double Next(const std::array<float, CKymOnlineGenericFn::FRAME_SIZE>& frame) override
+    {
+        const double x = frame[3];
+        if (count++ <= static_cast<int64_t>(RATE))
+            mean += static_cast<double>(static_cast<float>(x / RATE));
+        const double v = static_cast<float>(x - mean);
+        history.Push(v);
+        double sum = 0.0;
+        if (kind == 2)
+        {
+            for (size_t k = 1; k + 1 < window; ++k)
+            {
+                const double psi = history.Back(k) * history.Back(k) - history.Back(k - 1) * history.Back(k + 1);
+                sum += psi * psi;
+            }
+            return sum;
+        }
+        for (size_t k = 0; k < window; ++k)
+            sum += kind == 0 ? history.Back(k) * history.Back(k) : std::fabs(history.Back(k));
+        return kind == 0 ? std::sqrt(sum / static_cast<double>(window)) : sum / static_cast<double>(window);
+    }
+};
+
 struct CCandidate
 {
     const char* name;
@@ -78,6 +234,10 @@ struct CCandidate
     // within 1 %.
     double settles = std::numeric_limits<double>::quiet_NaN();
     CExact exact = {nullptr, 0.0};
+    // Every sample's value from the rule worked out here, with its tolerance
+    // (absolute, relative); none where no such rule is restated.
+    CReferenceMaker reference = nullptr;
+    double absolute = 0.0, relative = 0.0;
 };
 
 // A * 2 + B of sources 0 and 4 at the last frame.
@@ -114,20 +274,30 @@ double IntegralAtEnd(const CSignals& signals)
 // 10 + 20 Hz, 3 EMG-like noise bursts, 4 slow sine 2 Hz, 5 signal 1 Hz, 6 gain
 // telegraph steps, 7 respiration-like 3 Hz, 8 pulse wave 1 Hz, 9..15 sines.
 const CCandidate CANDIDATES[] = {
-    {"FIR filter 7/0", 7, 0, 0, -1, {40.0, 0.0, 101.0, 0.0}, "A"},
-    {"smoothing 8/0", 8, 0, 4, -1, {2.0, 0.0, 51.0, 0.0}, "A"},
-    {"derivative 3/0", 3, 0, 4, -1, {0.0, 0.0, 0.0, 0.0}, "A", NAN, {&DerivativeAtEnd, 1e-3}},
+    // 40 Hz at 10 kHz: the tap count rises to the 251 that span one period of the cut-off.
+    {"FIR filter 7/0", 7, 0, 0, -1, {40.0, 0.0, 101.0, 0.0}, "A", NAN, {nullptr, 0.0},
+     [] { return std::unique_ptr<CReference>(new CLowPassFir(0, 40.0, 125)); }, 1e-5, 1e-5},
+    {"smoothing 8/0", 8, 0, 4, -1, {2.0, 0.0, 51.0, 0.0}, "A", NAN, {nullptr, 0.0},
+     [] { return std::unique_ptr<CReference>(new CMovingAverage(4, 51)); }, 1e-5, 1e-5},
+    {"derivative 3/0", 3, 0, 4, -1, {0.0, 0.0, 0.0, 0.0}, "A", NAN, {&DerivativeAtEnd, 1e-3},
+     [] { return std::unique_ptr<CReference>(new CDerivative); }, 1e-3, 1e-5},
     // Thresholds at +-0.5 of the 3 Hz wave (not following a displayed range): 180 a minute.
     {"rate 1/0", 1, 0, 7, -1, {0.5, -0.5, -5.0, -5.0}, "A", 180.0},
-    {"arithmetic 6/0", 6, 0, 0, 4, {0.0, 0.0, 0.0, 0.0}, "A*2+B", NAN, {&ArithmeticAtEnd, 1e-5}},
+    {"arithmetic 6/0", 6, 0, 0, 4, {0.0, 0.0, 0.0, 0.0}, "A*2+B", NAN, {&ArithmeticAtEnd, 1e-5},
+     [] { return std::unique_ptr<CReference>(new CArithmetic); }, 1e-5, 1e-6},
     // Its amplitude is 1 / (18 pi), about 0.018.
-    {"integral 2/0", 2, 0, 9, -1, {0.0, 0.0, 0.0, 0.0}, "A", NAN, {&IntegralAtEnd, 1e-5}},
+    {"integral 2/0", 2, 0, 9, -1, {0.0, 0.0, 0.0, 0.0}, "A", NAN, {&IntegralAtEnd, 1e-5},
+     [] { return std::unique_ptr<CReference>(new CIntegral); }, 1e-5, 1e-5},
     {"EEG alpha power 12/7", 12, 7, 2, -1, {0.0, 0.0, 0.0, 0.0}, "A"},
     {"EEG beta power 12/8", 12, 8, 2, -1, {0.0, 0.0, 0.0, 0.0}, "A"},
     {"EEG power ratio 12/16", 12, 16, 2, -1, {1.0, 4.0, 0.0, 0.0}, "A"},
-    {"EMG RMS 25/0", 25, 0, 3, -1, {50.0, 1.0, 0.0, 0.0}, "A"},
-    {"EMG ARV 25/1", 25, 1, 3, -1, {50.0, 1.0, 0.0, 0.0}, "A"},
-    {"EMG TKE 25/2", 25, 2, 3, -1, {10.0, 1.0, 0.0, 0.0}, "A"},
+    // 50 ms windows (500 samples) after the mean of the first second.
+    {"EMG RMS 25/0", 25, 0, 3, -1, {50.0, 1.0, 0.0, 0.0}, "A", NAN, {nullptr, 0.0},
+     [] { return std::unique_ptr<CReference>(new CEmgWindow(0, 500)); }, 1e-5, 1e-4},
+    {"EMG ARV 25/1", 25, 1, 3, -1, {50.0, 1.0, 0.0, 0.0}, "A", NAN, {nullptr, 0.0},
+     [] { return std::unique_ptr<CReference>(new CEmgWindow(1, 500)); }, 1e-5, 1e-4},
+    {"EMG TKE 25/2", 25, 2, 3, -1, {10.0, 1.0, 0.0, 0.0}, "A", NAN, {nullptr, 0.0},
+     [] { return std::unique_ptr<CReference>(new CEmgWindow(2, 100)); }, 1e-7, 1e-4},
     {"beat detector 11/8", 11, 8, 1, -1, {0.0, 0.0, 0.0, 0.0}, "A"},
     {"baseline 24/2", 24, 2, 4, -1, {1.0, 0.0, 0.0, 0.0}, "A"},
     {"gain telegraph 13/0", 13, 0, 5, 6, {0.0, 0.0, 0.0, 0.0}, "A"},
@@ -175,6 +345,8 @@ struct CRecording
     CSignals m_signals = MakeSignals();
     std::vector<std::unique_ptr<CComputedDataChannel>> m_computed;
     std::vector<const CCandidate*> m_used;
+    std::vector<std::unique_ptr<CReference>> m_references; // one per used channel, or none
+    int64_t m_referenceFrames = 0;
     std::vector<std::unique_ptr<CDataChannel>> m_hardware;
     CMarkList m_marks;
     std::array<float, CKymOnlineGenericFn::FRAME_SIZE> m_frame{};
@@ -206,6 +378,7 @@ struct CRecording
             channel->SetupDisplayRing(DISPLAY_LENGTH, 0);
             m_computed.push_back(std::move(channel));
             m_used.push_back(&c);
+            m_references.push_back(c.reference ? c.reference() : nullptr);
         }
         for (int c = 0; c < HARDWARE; ++c)
         {
@@ -277,6 +450,52 @@ struct CRecording
         return true;
     }
 
+    // Every stored sample of the channels with a restated rule (the frames since
+    // `since`, which the stores hold) against that rule, stepped on from where the
+    // last comparison left it; the first fault in `fault`. With VGF_BENCH_SPOIL=1,
+    // the FIR channel's middle sample is scaled by 1.5 first.
+    bool CompareWithReferences(int64_t since, std::string& fault)
+    {
+        const int64_t frames = m_frames - m_referenceFrames;
+        if (m_referenceFrames != since || frames < 0)
+        {
+            fault = "the references lost their place";
+            return false;
+        }
+        if (bench::SpoilRequested() && !m_computed.empty() && m_computed[0]->GetSamples().size() > 0)
+        {
+            CSampleStore& first = m_computed[0]->GetSamplesForWriting();
+            first[first.size() / 2] *= 1.5f;
+        }
+        std::vector<std::vector<double>> expected(m_computed.size());
+        for (int64_t f = 0; f < frames; ++f)
+        {
+            const auto& signal = m_signals[static_cast<size_t>((m_referenceFrames + f) % FRAMES_PER_SECOND)];
+            for (size_t k = 0; k < m_computed.size(); ++k)
+                if (m_references[k])
+                    expected[k].push_back(m_references[k]->Next(signal));
+        }
+        m_referenceFrames = m_frames;
+        for (size_t k = 0; k < m_computed.size(); ++k)
+        {
+            if (!m_references[k])
+                continue;
+            const CSampleStore& got = m_computed[k]->GetSamples();
+            if (static_cast<int64_t>(got.size()) != frames)
+            {
+                fault = std::string(m_used[k]->name) + " holds " + std::to_string(got.size()) + " samples";
+                return false;
+            }
+            fault = bench::CompareEvery(
+                m_used[k]->name, frames, [&](int64_t i) { return got[static_cast<size_t>(i)]; },
+                [&](int64_t i) { return expected[k][static_cast<size_t>(i)]; }, m_used[k]->absolute,
+                m_used[k]->relative);
+            if (!fault.empty())
+                return false;
+        }
+        return true;
+    }
+
     // Marks the channels whose store holds a sample other than 0.
     void NoteActive(std::vector<bool>& active) const
     {
@@ -314,6 +533,14 @@ void Run(benchmark::State& state, bool hardwareStores)
         for (const CCandidate* c : recording.m_used)
             std::printf(" [%s]", c->name);
         std::printf("\n");
+        std::string restated, not_restated;
+        for (const CCandidate* c : recording.m_used)
+            (c->reference ? restated : not_restated) += std::string(" [") + c->name + "]";
+        bench::PrintAnchor("bench_computed_channels",
+                           "every sample against its rule worked out in plain loops here:" + restated +
+                               "; no rule short enough to restate (checked for whole stores, finite values, the "
+                               "rate's settled value, no channel left at 0):" +
+                               not_restated);
     }
     double cpu = 0.0;
     int64_t seconds = 0;
@@ -331,6 +558,8 @@ void Run(benchmark::State& state, bool hardwareStores)
             state.PauseTiming();
             if (fault.empty())
                 recording.Check(since, fault);
+            if (fault.empty())
+                recording.CompareWithReferences(since, fault);
             recording.NoteActive(active);
             recording.Restart();
             since = recording.m_frames;
@@ -339,6 +568,8 @@ void Run(benchmark::State& state, bool hardwareStores)
     }
     if (fault.empty())
         recording.Check(since, fault);
+    if (fault.empty())
+        recording.CompareWithReferences(since, fault);
     recording.NoteActive(active);
     // Every channel has a signal that moves it: one that stays at 0 computed nothing.
     std::string idle;
@@ -388,6 +619,8 @@ void BM_OneFunction(benchmark::State& state)
     std::string fault;
     std::vector<bool> active;
     recording.Check(0, fault);
+    if (fault.empty())
+        recording.CompareWithReferences(0, fault);
     recording.NoteActive(active);
     if (fault.empty() && !active[0])
         fault = std::string(recording.m_used[0]->name) + " stayed at 0";
@@ -400,5 +633,7 @@ BENCHMARK(BM_OneFunction)->DenseRange(0, 21)->Unit(benchmark::kMillisecond)->Ite
 
 int main(int argc, char** argv)
 {
+    AddCounterGoal("BM_ComputedChannels", "core_percent", "<", 10.0, "percent of a core");
+    AddCounterGoal("BM_WithHardwareStores", "core_percent", "<", 10.0, "percent of a core");
     return RunBenchmarksWithToolkit(argc, argv);
 }

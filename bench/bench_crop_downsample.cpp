@@ -6,9 +6,10 @@
 // Each edit starts from the same block in memory (restored outside the timing) whose
 // folder holds its buffer files, as after a recording. The crop keeps 1 s .. 3599 s
 // and writes the new folder; the down-sampling halves the rate and rewrites the
-// folder in place. Every run is checked: 16 channels, the expected sample count in
-// memory and in every buffer file, and a few samples equal to the values the block
-// was made from.
+// folder in place. Every run is checked: 16 channels, and every sample in memory and
+// in every buffer file (read here on its own) equal to the value of the formula the
+// block was made from (the mean of each pair for the down-sampling).
+// VGF_BENCH_SPOIL=1 changes one sample before the check (the run must fail).
 //
 // Folder: $VGF_BENCH_FOLDER, else "bench_crop_downsample.data" in the current folder
 // (removed at the end).
@@ -22,7 +23,11 @@
 #include <wx/init.h>
 #include <wx/log.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <vector>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -87,40 +92,59 @@ Recording& TheRecording()
     return recording;
 }
 
+// The samples of a buffer file read here on their own: a header of 128 bytes, then
+// each sample as a 10-byte extended value, most significant byte first (byte for
+// byte the reverse of this machine's long double).
+std::vector<double> ReadBufferFile(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<double> values;
+    static_assert(sizeof(long double) >= 10);
+    for (size_t at = 128; at + 10 <= bytes.size(); at += 10)
+    {
+        char reversed[sizeof(long double)] = {};
+        std::reverse_copy(bytes.data() + at, bytes.data() + at + 10, reversed);
+        long double v = 0.0L;
+        std::memcpy(&v, reversed, sizeof v);
+        values.push_back(static_cast<double>(v));
+    }
+    return values;
+}
+
 // Empty when the block and its folder hold `count` samples per channel whose sample j
-// is SampleValue(c, first + j * step) (the mean of a pair for step 2); else what differs.
+// is SampleValue(c, first + j * step) (the mean of a pair for step 2), every sample
+// in memory and in every buffer file; else what differs. With VGF_BENCH_SPOIL=1 one
+// sample of the last channel in memory is changed as it is read (the check must
+// catch it).
 std::string Check(const CBlock& block, const fs::path& folder, int32_t count, int32_t first, int32_t step)
 {
-    int channels = 0;
+    const auto expected = [&](int c, int64_t j) {
+        const int32_t i = first + static_cast<int32_t>(j) * step;
+        return step == 1 ? SampleValue(c, i) : (SampleValue(c, i) + SampleValue(c, i + 1)) / 2.0f;
+    };
     for (int c = 0; c < CHANNELS; ++c)
     {
-        const CDataChannel* channel = const_cast<CBlock&>(block).FindDataChannel(c);
+        const CDataChannel* channel = block.FindDataChannel(c);
         if (channel == nullptr)
             return "channel " + std::to_string(c) + " missing";
-        ++channels;
         if (channel->GetSampleCount() != count)
             return "channel " + std::to_string(c) + " holds " + std::to_string(channel->GetSampleCount());
+        const std::string name = "channel " + std::to_string(c);
+        std::string fault = bench::CompareAll(
+            name + " in memory", channel->GetSamples(), [&](int64_t j) { return expected(c, j); }, c == CHANNELS - 1);
+        if (!fault.empty())
+            return fault;
         const fs::path file = folder / CDataChannel::BufferFileName(c).ToStdString();
-        std::error_code ec;
-        if (fs::file_size(file, ec) < static_cast<uintmax_t>(count) * sizeof(float))
-            return file.string() + " is short";
-        for (int32_t j : {0, count / 2, count - 1})
-        {
-            const int32_t i = first + j * step;
-            const float expected =
-                step == 1 ? SampleValue(c, i) : (SampleValue(c, i) + SampleValue(c, i + 1)) / 2.0f;
-            if (channel->GetSample(j) != expected)
-                return "channel " + std::to_string(c) + " sample " + std::to_string(j) + " differs";
-        }
+        const std::vector<double> stored = ReadBufferFile(file);
+        if (stored.size() != static_cast<size_t>(count))
+            return file.string() + " holds " + std::to_string(stored.size()) + " samples";
+        fault = bench::CompareAll(
+            name + " buffer file", stored, [&](int64_t j) { return expected(c, j); }, false);
+        if (!fault.empty())
+            return fault;
     }
-    // The last channel's buffer file read back holds the same samples.
-    CDataChannel reread(CHANNELS - 1);
-    int counter = 0;
-    if (reread.ReadChannelFile(folder.string(), counter) != 0 ||
-        reread.GetSampleCount() != count ||
-        reread.GetSample(count - 1) != const_cast<CBlock&>(block).FindDataChannel(CHANNELS - 1)->GetSample(count - 1))
-        return "the last buffer file does not read back";
-    if (channels != CHANNELS || block.GetPointCount() != count)
+    if (block.GetPointCount() != count)
         return "point count " + std::to_string(block.GetPointCount());
     return {};
 }
@@ -232,6 +256,8 @@ BENCHMARK(BM_DownSample)->Unit(benchmark::kMillisecond)->UseRealTime()->Iteratio
 
 int main(int argc, char** argv)
 {
+    AddRatioGoal("BM_Crop", "BM_CopyBufferFiles", "<=", 2.0);
+    AddRatioGoal("BM_DownSample", "BM_CopyBufferFiles", "<=", 2.0);
     wxInitializer init;
     wxLogNull quiet;
     benchmark::Initialize(&argc, argv);

@@ -4,7 +4,8 @@
 // The block's "CH%03d.dat" files are written to a temporary folder and read back
 // once, outside the timed loops; each iteration empties the traces and fills them.
 // Every benchmark checks what it filled: 16 traces of the expected number of points,
-// and for the whole hour the samples themselves.
+// and for the whole hour every point against the block's sample (VGF_BENCH_SPOIL=1
+// changes one first: the run must fail).
 //
 // BM_FillWholeHourFirst: the first fill of new traces with the whole hour (3.6
 //   million points per trace): their memory is touched for the first time. Each
@@ -109,8 +110,17 @@ struct CFixture
             const CSampleStore& shown = traces[static_cast<size_t>(ch)].GetDisplayBuffer();
             if (static_cast<int>(shown.size()) != points)
                 return "trace " + std::to_string(ch) + " holds " + std::to_string(shown.size()) + " points";
-            if (wholeHour && !(shown == m_block.FindDataChannel(ch)->GetSamples()))
-                return "trace " + std::to_string(ch) + " does not show the block's samples";
+            if (!wholeHour)
+                continue;
+            // Every point against the block's sample (VGF_BENCH_SPOIL=1 changes one
+            // point of the last trace as it is read: the check must catch it).
+            const CSampleStore& samples = m_block.FindDataChannel(ch)->GetSamples();
+            const std::string fault = bench::CompareAll(
+                "trace " + std::to_string(ch), shown,
+                [&](int64_t i) { return i < static_cast<int64_t>(samples.size()) ? samples[static_cast<size_t>(i)] : NAN; },
+                ch == TRACE_COUNT - 1);
+            if (!fault.empty())
+                return fault;
         }
         return {};
     }
@@ -229,6 +239,7 @@ BENCHMARK(BM_FillWholeHour)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
+    NoGoal("the benchmark states none: its figures stand beside their copy anchor");
     wxInitializer init;
     if (!init.IsOk())
         return 2;

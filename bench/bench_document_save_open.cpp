@@ -22,8 +22,11 @@
 // machine runs; a figure that holds only on an idle machine is not a result.
 //
 // The work is checked, and a wrong result fails the run (exit status 1): every
-// open has one block of 16 channels, every sample in memory and a few samples
-// equal to the values the channel files were made from; the saved file passes
+// open in this process has one block of 16 channels, and every sample of every
+// channel equals the value of the formula the channel files were made from,
+// worked out again here after the timed open (untimed); the whole-process open
+// (timed as a whole) checks a few samples, and the file it opened is opened here
+// afterwards and every sample checked the same way; the saved file passes
 // `unzip -tq` (an independent reader, every member's CRC-32); `pigz -d` succeeds
 // (it checks the CRC-32 and length of what it inflates). Saved files, and the gzip file before each
 // `pigz -d`, are dropped from the page cache before they are read, where the
@@ -43,6 +46,8 @@
 // Goals: save and save, process at most `pigz -1` (wall and processor), file at
 // most 15 % above zlib's default level, open and open, process at most `pigz -d`,
 // program chart at most 1.2 x open, process.
+// VGF_BENCH_SPOIL=1 changes one opened sample before its check (the run must fail).
+#include "OutputCheck.h"
 #include "RecordingDocument.h"
 #include "acquisition/AcquisitionSettings.h"
 #include "channels/DataChannel.h"
@@ -230,7 +235,52 @@ void UseRecordedBlock(CDataModule& module, int64_t samples, const fs::path& fold
     block.SetWorkingFolder(wxString::FromUTF8(folder.string()));
 }
 
-// What an open must have brought into memory; an empty text when it did.
+// Every sample of every channel of the opened block against the formula the
+// channel files were made from, worked out again (one thread per channel); an
+// empty text when all are equal.
+std::string CheckEverySample(CDataModule& module, int64_t samples)
+{
+    if (module.GetBlockList().size() != 1)
+        return "blocks: " + std::to_string(module.GetBlockList().size());
+    COnlineBlock& block = module.GetBlockList().front();
+    if (block.GetChannels().size() != CHANNELS)
+        return "channels: " + std::to_string(block.GetChannels().size());
+    std::vector<std::string> faults(CHANNELS);
+    std::vector<std::thread> threads;
+    for (const CDataChannel* channel : block.GetChannels())
+    {
+        const int c = channel->GetChannelIndex();
+        if (c < 0 || c >= CHANNELS || channel->GetSampleCount() != samples ||
+            static_cast<int64_t>(channel->GetSamples().size()) != samples)
+            return "channel " + std::to_string(c) + " samples: " + std::to_string(channel->GetSampleCount());
+        threads.emplace_back([&faults, channel, c, samples] {
+            CSignal signal(c);
+            const CSampleStore& got = channel->GetSamples();
+            faults[static_cast<size_t>(c)] = bench::CompareEvery(
+                "channel " + std::to_string(c), samples, [&](int64_t i) { return got[static_cast<size_t>(i)]; },
+                [&](int64_t i) { return static_cast<float>(signal.Next(i)); });
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    for (const std::string& fault : faults)
+        if (!fault.empty())
+            return fault;
+    return {};
+}
+
+// With VGF_BENCH_SPOIL=1, one sample of the opened block changed.
+void SpoilOpened(CDataModule& module)
+{
+    if (!bench::SpoilRequested() || module.GetBlockList().empty() || module.GetBlockList().front().GetChannels().empty())
+        return;
+    CSampleStore& samples = module.GetBlockList().front().GetChannels().back()->GetSamplesForWriting();
+    if (samples.size() > 0)
+        samples[samples.size() / 3] += 1.0f;
+}
+
+// What an open must have brought into memory, a few samples checked (the
+// whole-process open, timed as a whole); an empty text when it did.
 std::string CheckOpened(CDataModule& module, int64_t samples, const std::vector<std::map<int64_t, float>>& probes)
 {
     if (module.GetBlockList().size() != 1)
@@ -477,7 +527,9 @@ bool RunSize(const fs::path& root, int hours, int runs, CSize& size)
         settle();
         dropped = DropFromCache(saved) && dropped;
         t = TimedHere([&] { return doc.LoadFile(savedName, nullptr, true, false) == 0; });
-        wrong = t ? CheckOpened(module, samples, probes) : "the open failed";
+        if (t)
+            SpoilOpened(module);
+        wrong = t ? CheckEverySample(module, samples) : "the open failed";
         if (!wrong.empty())
             return fail("open", wrong);
         s["open"].rounds.push_back(*t);
@@ -511,7 +563,7 @@ bool RunSize(const fs::path& root, int hours, int runs, CSize& size)
         if (!t)
             return fail("save of opened", "");
         s["save of opened"].rounds.push_back(*t);
-        wrong = doc.LoadFile(savedAgainName, nullptr, true, false) == 0 ? CheckOpened(module, samples, probes)
+        wrong = doc.LoadFile(savedAgainName, nullptr, true, false) == 0 ? CheckEverySample(module, samples)
                                                                          : "its open failed";
         if (!wrong.empty())
             return fail("save of opened", wrong);
@@ -519,6 +571,13 @@ bool RunSize(const fs::path& root, int hours, int runs, CSize& size)
         std::fflush(stdout);
     }
     size.file = fs::file_size(saved);
+    // The file the whole-process save wrote and the whole-process open read, every
+    // sample checked here (untimed).
+    wrong = doc.LoadFile(wxString::FromUTF8(savedByProcess.string()), nullptr, true, false) == 0
+                ? CheckEverySample(module, samples)
+                : "its open failed";
+    if (!wrong.empty())
+        return fail("save, process (opened here)", wrong);
 
     // An independent reader: every member of both saved files inflates to its CRC-32.
     if (HasTool("unzip"))
@@ -544,7 +603,8 @@ bool RunSize(const fs::path& root, int hours, int runs, CSize& size)
     show("save, process", "");
     std::printf("    the last one's %s\n", savePhases.c_str());
     show("pigz -d", "");
-    show("open", std::string(", every sample of 16 channels checked") + (dropped ? "" : " [files may be cached]"));
+    show("open", std::string(", every sample of 16 channels checked against the formula") +
+                     (dropped ? "" : " [files may be cached]"));
     show("open, process", "");
     std::printf("    the last one's %s\n", openPhases.c_str());
     show("program chart", ": the file on the command line until its first chart is painted");
@@ -562,6 +622,9 @@ bool RunSize(const fs::path& root, int hours, int runs, CSize& size)
                     "load %.1f-%.1f) goal at most %.1f: %s\n",
                     what, anchor, wall, work, List(r.wall).c_str(), List(r.work).c_str(), r.load_low, r.load_high,
                     goal, wall <= goal && work <= goal ? "met" : "NOT met");
+        const std::string name = "bench_document_save_open/" + std::to_string(hours) + "h";
+        bench::PrintGoal(name, std::string(what) + " / " + anchor + " wall", wall, "<=", goal);
+        bench::PrintGoal(name, std::string(what) + " / " + anchor + " processor", work, "<=", goal);
     };
     ratio("save", "pigz -1", 1.0);
     ratio("save, process", "pigz -1", 1.0);
@@ -570,6 +633,8 @@ bool RunSize(const fs::path& root, int hours, int runs, CSize& size)
     ratio("program chart", "open, process", 1.2);
     std::printf("  file / zlib level 6: %.3f (goal at most 1.15), zlib level 6: %.1f MB\n",
                 static_cast<double>(size.file) / static_cast<double>(size.zlib6), MB(size.zlib6));
+    bench::PrintGoal("bench_document_save_open/" + std::to_string(hours) + "h", "file / zlib level 6",
+                     static_cast<double>(size.file) / static_cast<double>(size.zlib6), "<=", 1.15);
     std::fflush(stdout);
     for (const fs::path& path : {gz1, gz6})
         fs::remove(path);
@@ -683,6 +748,9 @@ int main(int argc, char** argv)
                 sizes.push_back(std::atoi(item.c_str()));
         const int runs = std::max(1, std::getenv("VGF_BENCH_RUNS") ? std::atoi(std::getenv("VGF_BENCH_RUNS")) : 5);
 
+        bench::PrintAnchor("bench_document_save_open",
+                           "every sample of every open against the formula the channel files were made from "
+                           "(worked out here); every zip member's CRC-32 by unzip -t");
         std::printf("load average at the start: %s (%u cores, %u of them usable here)\n", LoadAverageText().c_str(),
                     std::thread::hardware_concurrency(), UsableCores());
         std::vector<CSize> all;

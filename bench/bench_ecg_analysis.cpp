@@ -138,6 +138,8 @@ void BM_EcgAnalysisOneHour(benchmark::State& state)
     std::vector<std::vector<double>> rows;
     std::vector<CAutoMarkQueue> averages;
     RunTimedPasses(state, SAMPLES, RATE, [&] { benchmark::DoNotOptimize(RunAnalysis(f, p, groups, rows, averages)); });
+    if (bench::SpoilRequested() && !groups.m_cycles.empty())
+        groups.m_cycles[groups.m_cycles.size() / 2].m_r_index += 1;
     if (!AnalysisIsRight(f, groups, rows.size(), perGroup))
         state.SkipWithError("the beats or groups found are not those placed");
     state.counters["beats"] = groups.RealCycleCount();
@@ -281,6 +283,12 @@ BENCHMARK(BM_EcgSheetSort)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRe
 
 int main(int argc, char** argv)
 {
+    bench::PrintAnchor("bench_ecg_analysis",
+                       "every beat's R index against the places the synthetic ECG put them, every beat accepted, "
+                       "the groups as many as the beats allow; the group averages and wave points have no rule "
+                       "short enough to restate here; the sheet's rows against the rows given to it");
+    AddCounterGoal("BM_EcgAnalysisOneHour", "x_real_time", ">=", 1000.0);
+    AddCounterGoal("BM_EcgSheet", "wall_ms", "<", 100.0, "action wall ms");
     // The window needs the toolkit's GUI: an application object before it starts.
     wxApp::SetInstance(new wxApp);
     return RunBenchmarksWithToolkit(argc, argv);

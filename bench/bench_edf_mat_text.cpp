@@ -8,9 +8,11 @@
 // in the same run and alternating which goes first, so that both meet the same
 // machine; the figures are the medians of the pairs: wall and processor seconds
 // (all threads) of each, their ratios, and the load average before and after.
-// Goal: export wall at most 2 x the plain write's. Every output is read back
-// (EDFlib's reader for EDF+, the MAT layout byte for byte, printf's "%g" for
-// text rows) and its size compared: a wrong output fails the program.
+// Goal: export wall at most 2 x the plain write's. Every output is read back,
+// untimed, every sample of it compared with the formula the hour was made from
+// (EDFlib's reader for EDF+, the MAT layout read byte for byte here, every text row
+// against printf's "%g" of the formula) and its size compared: a wrong output
+// fails the program.
 //
 // The same pairs as whole processes (BM_Process*): this program started again
 // with --process, which builds the hour in a data module and either exports it
@@ -19,8 +21,9 @@
 // write after the setup both share.
 //
 // Import: a 64-channel, 256 Hz, 10-minute EDF+ and a 16-channel, 1 kHz, 1-hour
-// BDF+, both written through EDFlib before the timing; each run is checked
-// (channels, samples per channel, a sample's value). The anchor is python3-mne's
+// BDF+, both written through EDFlib before the timing; each run is checked,
+// untimed: channels, samples per channel, and every sample of every channel
+// against the formula the files were written from, within the files' step. The anchor is python3-mne's
 // read_raw_edf(preload=True) on the same files, timed in the same run when MNE is
 // installed (said so when it is not). File > Import as the program runs it, with
 // its automatic save of the imported document (BM_ImportBDF16AndSave: the
@@ -30,7 +33,10 @@
 //   taskset -c 2-14 xvfb-run -a build/test/bench/bench_edf_mat_text
 // Folder: $VGF_BENCH_FOLDER, else "bench_edf_mat_text.data" in the current folder
 // (removed at the end). $VGF_BENCH_RUNS: pairs per export, default 5.
+// VGF_BENCH_SPOIL=1 changes one sample of each import and of each output before
+// its check (the program must then fail).
 #include "CpuTime.h"
+#include "OutputCheck.h"
 #include "LoadAverage.h"
 
 #include "channels/DisplayChannel.h"
@@ -167,6 +173,47 @@ Files& TheFiles()
     return files;
 }
 
+// Every sample of `signals` channels of `samples` against the formula the file was
+// written from, within one step of the file's scale (`step`: EDFlib's writer cuts
+// towards zero) and the rounding of a float; empty when all agree.
+// `sample(c, i)` gives channel c's sample i, nothing when the channel is missing.
+template <typename Sample>
+std::string CompareWithFormula(const std::string& what, int signals, int64_t samples, double step, Sample&& sample)
+{
+    for (int c = 0; c < signals; ++c)
+    {
+        const std::string wrong = bench::CompareEvery(
+            what + " channel " + std::to_string(c), samples, [&](int64_t i) { return sample(c, i); },
+            [&](int64_t i) { return Value(c, i); }, step, 2e-7);
+        if (!wrong.empty())
+            return wrong;
+    }
+    return {};
+}
+
+// The block's channel `c` sample `i`, NaN when the channel is missing.
+double BlockSample(const CBlock& block, int c, int64_t i)
+{
+    const CDataChannel* channel = block.FindDataChannel(c);
+    if (channel == nullptr || static_cast<int64_t>(channel->GetSamples().size()) <= i)
+        return std::nan("");
+    return channel->GetSamples()[static_cast<size_t>(i)];
+}
+
+// With VGF_BENCH_SPOIL=1, one sample of the block changed.
+void SpoilBlock(CBlock& block)
+{
+    if (bench::SpoilRequested() && block.FindDataChannel(1) != nullptr &&
+        block.FindDataChannel(1)->GetSamples().size() > 0)
+    {
+        CSampleStore& store = const_cast<CDataChannel*>(block.FindDataChannel(1))->GetSamplesForWriting();
+        store[store.size() / 2] += 1.0f;
+    }
+}
+
+// The scale step of the files written here: +-1000 over 16 or 24 bits.
+double FileStep(const fs::path& path) { return 2000.0 / (path.extension() == ".bdf" ? 16777215.0 : 65535.0); }
+
 void Import(benchmark::State& state, const fs::path& path, int signals, int rate, int32_t samples)
 {
     TheFiles().MakeInputs();
@@ -182,10 +229,21 @@ void Import(benchmark::State& state, const fs::path& path, int signals, int rate
         s.SetSpeed(rate);
         CBlock block(0);
         const int32_t result = block.ImportEDFFile(s, file, (TheFiles().root / "blk0").string());
-        // Checked: every channel, every sample counted, one sample's value.
-        if (result != 0 || static_cast<int>(block.GetChannels().size()) != signals ||
-            block.GetPointCount() != samples || std::abs(block.FindDataChannel(1)->GetSample(0) - Value(1, 0)) > 0.1)
-            Fail(state, "import incomplete");
+        // Checked, untimed: every channel, every sample counted and compared.
+        state.PauseTiming();
+        std::string wrong;
+        if (result != 0 || static_cast<int>(block.GetChannels().size()) != signals || block.GetPointCount() != samples)
+            wrong = "import incomplete";
+        SpoilBlock(block);
+        if (wrong.empty())
+            wrong = CompareWithFormula(path.filename().string(), signals, samples, FileStep(path),
+                                       [&](int c, int64_t i) { return BlockSample(block, c, i); });
+        state.ResumeTiming();
+        if (!wrong.empty())
+        {
+            Fail(state, "import wrong: " + wrong);
+            break;
+        }
         benchmark::DoNotOptimize(block);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(fs::file_size(path)));
@@ -227,10 +285,17 @@ void BM_ImportBDF16AndSave(benchmark::State& state)
     opened.Initialize();
     const std::list<COnlineBlock>& blocks = opened.GetDataModule().GetBlockList();
     if (opened.LoadFile(saved.string(), nullptr, true, false) != 0 || blocks.size() != 1 ||
-        blocks.front().GetChannels().size() != 16 || blocks.front().FindDataChannel(3) == nullptr ||
-        blocks.front().FindDataChannel(3)->GetSampleCount() != 3600 * 1000 ||
-        std::abs(blocks.front().FindDataChannel(3)->GetSample(1234567) - Value(3, 1234567)) > 0.1)
-        Fail(state, "the saved import does not open with its samples");
+        blocks.front().GetChannels().size() != 16)
+        Fail(state, "the saved import does not open with its channels");
+    else
+    {
+        CBlock& block = opened.GetDataModule().GetBlockList().front();
+        SpoilBlock(block);
+        const std::string wrong = CompareWithFormula("the saved import", 16, 3600 * 1000, FileStep(TheFiles().bdf),
+                                                     [&](int c, int64_t i) { return BlockSample(block, c, i); });
+        if (!wrong.empty())
+            Fail(state, wrong);
+    }
     state.counters["cpu_s"] = Median(cpu);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                             static_cast<int64_t>(fs::file_size(TheFiles().bdf)));
@@ -353,19 +418,19 @@ std::string CheckEDF(const fs::path& path)
     if (header.edfsignals != Hour::CHANNELS || header.datarecords_in_file != 3600)
         wrong = "the EDF+ file has " + std::to_string(header.edfsignals) + " signals and " +
                 std::to_string(header.datarecords_in_file) + " records";
-    std::vector<double> samples(1000);
+    // Every sample of every signal, within one step of its scale.
+    std::vector<double> samples(size_t{Hour::SAMPLES});
     for (int s = 0; s < Hour::CHANNELS && wrong.empty(); ++s)
     {
         const double step = (header.signalparam[s].phys_max - header.signalparam[s].phys_min) / 65535.0;
-        for (const int64_t at : {int64_t{0}, int64_t{1000} * (97 * s + 11), int64_t{3600 * 1000 - 1000}})
-        {
-            if (edfseek(handle, s, at, EDFSEEK_SET) != at ||
-                edfread_physical_samples(handle, s, 1000, samples.data()) != 1000)
-                wrong = "the EDF+ samples do not read back";
-            for (int i = 0; i < 1000 && wrong.empty(); ++i)
-                if (std::abs(samples[static_cast<size_t>(i)] - Value(s, at + i)) > step)
-                    wrong = "EDF+ signal " + std::to_string(s) + " sample " + std::to_string(at + i) + " is wrong";
-        }
+        if (edfseek(handle, s, 0, EDFSEEK_SET) != 0 ||
+            edfread_physical_samples(handle, s, Hour::SAMPLES, samples.data()) != Hour::SAMPLES)
+            wrong = "the EDF+ samples do not read back";
+        else
+            wrong = bench::CompareEvery(
+                "EDF+ signal " + std::to_string(s), Hour::SAMPLES,
+                [&](int64_t i) { return samples[static_cast<size_t>(i)]; }, [&](int64_t i) { return Value(s, i); },
+                step);
     }
     edfclose_file(handle);
     return wrong;
@@ -389,15 +454,20 @@ std::string CheckMAT(const fs::path& path)
     if (!in || std::memcmp(head + 126, "IM", 2) != 0 || n != 1 || rows != ROWS || columns != 17 ||
         std::memcmp(head + 184 + 48, "b1", 2) != 0)
         return "the MAT-file's header or matrix tags are wrong";
-    for (const auto& [column, row] :
-         std::vector<std::pair<int64_t, int64_t>>{{0, 1234567}, {1, 0}, {5, 2999999}, {16, ROWS - 1}, {16, 0}, {0, ROWS - 1}})
+    // Every value of every column, exactly: the time, then each channel's formula.
+    std::vector<double> values(static_cast<size_t>(ROWS));
+    for (int64_t column = 0; column < 17; ++column)
     {
-        double value = 0.0;
-        in.seekg(128 + 56 + 64 + 8 * (column * ROWS + row));
-        in.read(reinterpret_cast<char*>(&value), sizeof value);
-        const double expected = column == 0 ? static_cast<double>(row) / 1000.0 : Value(static_cast<int>(column) - 1, row);
-        if (!in || value != expected)
-            return "MAT column " + std::to_string(column) + " row " + std::to_string(row) + " is wrong";
+        in.read(reinterpret_cast<char*>(values.data()), static_cast<std::streamsize>(8 * ROWS));
+        if (!in)
+            return "the MAT-file's column " + std::to_string(column) + " does not read";
+        const std::string wrong = bench::CompareEvery(
+            "MAT column " + std::to_string(column), ROWS, [&](int64_t i) { return values[static_cast<size_t>(i)]; },
+            [&](int64_t i) {
+                return column == 0 ? static_cast<double>(i) / 1000.0 : Value(static_cast<int>(column) - 1, i);
+            });
+        if (!wrong.empty())
+            return wrong;
     }
     return {};
 }
@@ -418,7 +488,8 @@ std::string CheckText(const fs::path& path)
         titles += "\tC" + std::to_string(c);
     if (text.compare(0, titles.size() + 2, titles + "\r\n") != 0)
         return "the text's titles are wrong";
-    for (const int64_t row : {int64_t{0}, int64_t{1}, int64_t{999}, int64_t{1234567}, int64_t{Hour::SAMPLES - 1}})
+    // Every row, character for character.
+    for (int64_t row = 0; row < Hour::SAMPLES; ++row)
     {
         std::string expected;
         char number[32];
@@ -473,6 +544,9 @@ void Report(benchmark::State& state, const char* name, const std::vector<STimes>
                 1e3 * Median(pc), Median(ew) / Median(pw), *std::min_element(ratios.begin(), ratios.end()),
                 *std::max_element(ratios.begin(), ratios.end()), Median(ec) / Median(pc), loadBefore, loadAfter);
     std::fflush(stdout);
+    if (prefix.empty())
+        bench::PrintGoal(std::string("bench_edf_mat_text/") + name, "export wall / plain write",
+                         Median(ew) / Median(pw), "<=", 2.0);
 }
 
 // After the timed pairs: every run succeeded, every output had the first one's
@@ -486,7 +560,20 @@ bool Conclude(benchmark::State& state, const SFormat& format, const std::string&
     else if (fs::file_size(path) != bytes || fs::file_size(plain) != bytes)
         wrong = name + ": the sizes differ from run to run";
     else
+    {
+        // With VGF_BENCH_SPOIL=1, one byte of the samples' half of the output changed.
+        if (bench::SpoilRequested())
+        {
+            std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+            const auto at = static_cast<std::streamoff>(bytes * 3 / 4);
+            char byte = 0;
+            file.seekg(at);
+            file.get(byte);
+            file.seekp(at);
+            file.put(static_cast<char>(byte == '7' ? '8' : byte ^ 0x01));
+        }
         wrong = format.check(path);
+    }
     if (!wrong.empty())
         Fail(state, wrong);
     return wrong.empty();
@@ -695,6 +782,10 @@ int main(int argc, char** argv)
         base = std::make_unique<wxInitializer>();
     wxLog::EnableLogging(false);
     std::printf("load average at the start: %.2f\n", LoadAverage());
+    bench::PrintAnchor("bench_edf_mat_text",
+                       "every sample of every import and export against the formula the files were made from: "
+                       "imports (EDFlib wrote them) within the file's step, EDF+ read back by EDFlib, MAT read "
+                       "byte for byte here, text row by row against printf's %g; the import's figure beside MNE");
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -310,6 +310,7 @@ BENCHMARK(BM_EEGLive)
 
 int main(int argc, char** argv)
 {
+    AddCounterGoal("", "core_share", "<", 0.25, "share of a core");
     return RunOnOwnDisplay("bench_eeg_live", SCREEN_WIDTH, SCREEN_HEIGHT, argc, argv, [](int count, char** args) {
         wxInitAllImageHandlers();
         return RunInitialisedBenchmarks(count, args);

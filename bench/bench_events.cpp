@@ -100,6 +100,7 @@ void BM_EvaluateEvents(benchmark::State& state)
                 fired[k] += events[k].Evaluate(frame) ? 1 : 0;
     }
     benchmark::DoNotOptimize(fired.data());
+    bench::SpoilIfRequested(fired);
 
     for (int i = 0; i < EVENTS; ++i)
     {
@@ -126,5 +127,6 @@ BENCHMARK(BM_EvaluateEvents);
 
 int main(int argc, char** argv)
 {
+    NoGoal("the benchmark states none");
     return RunInitialisedBenchmarks(argc, argv);
 }

@@ -96,8 +96,9 @@ void Compare(benchmark::State& state, Evaluate evaluate)
     {
         int64_t count = 0;
         const double t0 = ThreadCpuSeconds();
-        const double sum = evaluate(count);
+        double sum = evaluate(count);
         const double seconds = ThreadCpuSeconds() - t0;
+        bench::SpoilIfRequested(sum);
         state.SetIterationTime(seconds);
         evaluatorSeconds += seconds;
         double lambdaPass = 0.0;
@@ -217,6 +218,7 @@ BENCHMARK(BM_ExpressionBlock)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
+    AddCounterGoal("", "x_lambda", "<=", 10.0);
     wxInitializer init;
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

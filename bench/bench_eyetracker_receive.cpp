@@ -61,8 +61,11 @@ std::vector<std::string> Records()
 }
 
 // False with the reason when a sample is missing or not the record it came from.
-bool Check(const CGazePointData& gaze, std::string& error)
+// With VGF_BENCH_SPOIL=1 one sample's x is changed first (the check must catch it).
+bool Check(CGazePointData& gaze, std::string& error)
 {
+    if (!gaze.m_samples.empty())
+        bench::SpoilIfRequested(gaze.m_samples[gaze.m_samples.size() / 2].m_x);
     if (gaze.m_samples.size() != static_cast<size_t>(RECORDS))
     {
         error = std::to_string(gaze.m_samples.size()) + " samples of " + std::to_string(RECORDS);
@@ -194,5 +197,6 @@ BENCHMARK(BM_EyeTrackerReceiveLoopback)->Iterations(1)->Repetitions(3)->UseManua
 
 int main(int argc, char** argv)
 {
+    AddCounterGoal("", "core_percent", "<", 1.0, "percent of a core");
     return RunBenchmarksWithToolkit(argc, argv);
 }

@@ -48,6 +48,8 @@
 #include "LoadAverage.h"
 
 #include <benchmark/benchmark.h>
+
+#include "OutputCheck.h"
 #include <fftw3.h>
 #include <wx/init.h>
 
@@ -164,6 +166,7 @@ void BM_KymFFT(benchmark::State& state)
         benchmark::DoNotOptimize(re.data());
         benchmark::ClobberMemory();
     }
+    bench::SpoilIfRequested(re[static_cast<size_t>(n / 2)]);
     if (result != 0 || Difference(re.data(), im.data(), FftwTransform(n)) > TRANSFORM_TOLERANCE)
         Wrong(state, "CKymFFT's transform of " + std::to_string(n) + " points differs from FFTW's");
     state.SetItemsProcessed(state.iterations());
@@ -342,6 +345,7 @@ void BM_Spectrogram_KymFFT(benchmark::State& state)
     CSampleStore fftw(source.size(), 0.0f);
     CFftwSpectrogram(FFTW_ESTIMATE).Run(source, fftw);
     // The work happened (a mean frequency near the 50 Hz tone) and agrees with FFTW's.
+    bench::SpoilIfRequested(out[out.size() / 2]);
     const int64_t at = SpectrogramDifference(out, fftw);
     if (result != 0 || !(out[0] > 20.0f && out[0] < 150.0f) || at >= 0)
         Wrong(state, "the spectrogram differs from FFTW's at sample " + std::to_string(at));
@@ -485,6 +489,8 @@ void PrintRatio(const CCollectingReporter& r, const char* what, const std::strin
     if (goal > 0)
         std::printf(" (goal %.1fx: %s)", goal, oc / ac <= goal ? "met" : "MISSED");
     std::printf("\n");
+    if (goal > 0)
+        bench::PrintGoal(std::string("bench_fft/") + what, ours + " cpu / " + anchor + " cpu", oc / ac, "<=", goal);
 }
 
 void PrintSummary(const CCollectingReporter& r, double loadBefore, double loadAfter)
@@ -752,7 +758,9 @@ bool CompareProcesses(const char* what, const std::string& kind, int runs, doubl
                 "%5.2fx wall (goal 2.5x: %s); start and input alone cpu %.3f s; load average %.2f -> %.2f\n",
                 what, oc, ow, fc, fw, oc / fc, ow / fw, oc / fc <= 2.5 ? "met" : "MISSED", Median(noneCpu), load,
                 LoadAverage());
-    if (!(std::fabs(oursCheck - fftwCheck) <= tolerance * std::fabs(fftwCheck)))
+    const bool same = std::fabs(oursCheck - fftwCheck) <= tolerance * std::fabs(fftwCheck);
+    bench::PrintGoal(std::string("bench_fft/whole process, ") + what, "ours cpu / FFTW cpu", oc / fc, "<=", 2.5, same);
+    if (!same)
     {
         std::printf("WRONG: whole process, %s: our checksum %.17g, FFTW's %.17g\n", what, oursCheck, fftwCheck);
         return false;
@@ -832,6 +840,8 @@ int main(int argc, char** argv)
     int count = static_cast<int>(args.size());
     args.push_back(nullptr);
 
+    bench::PrintAnchor("bench_fft", "every bin of every transform and every sample of the spectrogram against "
+                                    "FFTW's (the figures' anchor too); the whole processes' checksums against each other");
     bool ok = true;
     if (!onlyWholeProcess)
     {

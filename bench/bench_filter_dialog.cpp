@@ -189,5 +189,6 @@ BENCHMARK(BM_FilterDialogResponseUpdate)->UseManualTime()->Unit(benchmark::kMill
 
 int main(int argc, char** argv)
 {
+    AddCounterGoal("", "worst_wall_ms", "<", 50.0);
     return RunBenchmarksWithWindows(argc, argv);
 }

@@ -320,17 +320,15 @@ void FillHour(CBlock& block, const CAcquisitionSettings& settings)
 }
 
 // Empty when the block's computed channel holds A*factor+0.5 over the whole hour.
+// Every sample is compared; VGF_BENCH_SPOIL=1 changes one first (the run must fail).
 std::string CheckHour(const CBlock& block, double factor)
 {
     const CDataChannel* out = block.FindDataChannel(FIRST_COMPUTED);
     if (out == nullptr || out->GetSampleCount() != HOUR_POINTS)
         return "the computed channel does not hold the whole hour";
-    for (int32_t i = 0; i < HOUR_POINTS; i += 99991)
-        if (out->GetSample(i) != static_cast<float>(Input(i) * factor + 0.5))
-            return "wrong sample at " + std::to_string(i);
-    if (out->GetSample(HOUR_POINTS - 1) != static_cast<float>(Input(HOUR_POINTS - 1) * factor + 0.5))
-        return "wrong last sample";
-    return {};
+    return bench::CompareAll("the computed channel", out->GetSamples(), [factor](int64_t i) {
+        return static_cast<float>(Input(static_cast<int32_t>(i)) * factor + 0.5);
+    });
 }
 
 void BM_ChangeRecomputesHourBlock(benchmark::State& state)
@@ -402,6 +400,7 @@ void BM_ChangeRecomputesHourBlock(benchmark::State& state)
 
 int main(int argc, char** argv)
 {
+    AddCounterGoal("", "worst_wall_ms", "<", 100.0);
     wxApp::SetInstance(new wxApp);
     wxInitializer init(argc, argv);
     if (!init.IsOk())

@@ -80,6 +80,8 @@ void BM_HardwareChannelSamplePath(benchmark::State& state)
     }
     // Raw 0 .. 65535 stands for -10 .. 10 V; the anti-aliasing low-pass keeps the mean.
     const double expectedMean = -10.0 + 20.0 * rawSum / (10.0 * outputs) / 65535.0;
+    double mean = sink / outputs;
+    bench::SpoilIfRequested(mean);
     if (allocations != 0)
         state.SkipWithError("the sample path allocated memory");
     else if (notNumbers > 0)
@@ -88,9 +90,9 @@ void BM_HardwareChannelSamplePath(benchmark::State& state)
     // first trial runs are a handful of samples).
     else if (outputs >= 1e5 && !(highest > lowest))
         state.SkipWithError("the output never changes");
-    else if (code == 0 && outputs >= 1e5 && !(std::fabs(sink / outputs - expectedMean) < 0.01))
+    else if (code == 0 && outputs >= 1e5 && !(std::fabs(mean - expectedMean) < 0.01))
         state.SkipWithError("the outputs' mean is not that of the raw words in volts");
-    state.counters["mean"] = sink / outputs;
+    state.counters["mean"] = mean;
     state.counters["expected_mean"] = expectedMean;
 }
 } // namespace
@@ -100,5 +102,6 @@ BENCHMARK(BM_HardwareChannelSamplePath)->Arg(0)->Arg(4)->Arg(102)->Arg(120);
 
 int main(int argc, char** argv)
 {
+    NoGoal("the benchmark states none");
     return RunInitialisedBenchmarks(argc, argv);
 }

@@ -728,6 +728,8 @@ void Summary()
         const Figure& a = g_figures[line.anchor];
         std::printf("%-50s %10.2f %10.2f %12.2f %8.2f %6s\n", line.what, f.wall * 1000.0, f.cpu * 1000.0,
                     a.wall * 1000.0, a.wall > 0 ? f.wall / a.wall : 0.0, f.wall < line.goal ? "met" : "MISSED");
+        bench::PrintGoal(std::string("bench_journal/") + line.what, "wall ms", f.wall * 1000.0, "<",
+                         line.goal * 1000.0);
     }
     std::printf("anchors: the same members zipped again, or written as files into a folder, zipped from there "
                 "and removed; the same files written plainly; the same key in a one-page journal\n");

@@ -78,5 +78,6 @@ BENCHMARK(BM_Kym551Recording)->Iterations(1)->Repetitions(3)->UseManualTime()->U
 
 int main(int argc, char** argv)
 {
+    AddCounterGoal("", "x_real_time", ">=", 100.0);
     return RunBenchmarksWithToolkit(argc, argv);
 }

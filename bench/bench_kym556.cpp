@@ -79,5 +79,6 @@ BENCHMARK(BM_Kym553HighestRateAllChannels)->Iterations(1)->Repetitions(3)->UseMa
 
 int main(int argc, char** argv)
 {
+    AddCounterGoal("", "x_real_time", ">=", 100.0);
     return RunBenchmarksWithToolkit(argc, argv);
 }

@@ -73,5 +73,6 @@ BENCHMARK(BM_Kym938AllChannels)->Iterations(1)->Repetitions(3)->UseManualTime()-
 
 int main(int argc, char** argv)
 {
+    AddCounterGoal("", "x_real_time", ">=", 100.0);
     return RunBenchmarksWithToolkit(argc, argv);
 }

@@ -102,5 +102,6 @@ BENCHMARK(BM_LetterRecorder)
 
 int main(int argc, char** argv)
 {
+    AddCounterGoal("", "x_real_time", ">=", 100.0);
     return RunBenchmarksWithToolkit(argc, argv);
 }

@@ -306,6 +306,7 @@ BENCHMARK(BM_LiveScroll)
 
 int main(int argc, char** argv)
 {
+    AddCounterGoal("", "core_share", "<", 0.25, "share of a core");
     return RunOnOwnDisplay("bench_live_scroll", SCREEN_WIDTH, SCREEN_HEIGHT, argc, argv, [](int count, char** args) {
         return RunInitialisedBenchmarks(count, args);
     });

@@ -6,7 +6,8 @@
 // Goal: under 25 % of one core.
 //
 // The run checks its work: every channel's spectrum has 2048 bins with its peak at
-// the bin of that channel's tone.
+// the bin of that channel's tone (the bins' values are not compared: the live
+// window's segment rule is not restated here).
 #include "CpuTime.h"
 #include "ToolkitMain.h"
 
@@ -85,7 +86,8 @@ void BM_LiveSpectrum16Channels(benchmark::State& state)
     for (int c = 0; c < CHANNELS; ++c)
     {
         const std::vector<double>& s = spectra[static_cast<size_t>(c)];
-        const auto peak = std::max_element(s.begin(), s.end()) - s.begin();
+        // VGF_BENCH_SPOIL=1 moves the peak as read (the check must catch it).
+        const double peak = bench::SpoiltCount(static_cast<size_t>(std::max_element(s.begin(), s.end()) - s.begin()));
         if (s.size() != SEGMENT / 2 || peak != 100 + 50 * c)
         {
             state.SkipWithError("a spectrum is missing or its peak is in the wrong bin");
@@ -105,5 +107,6 @@ BENCHMARK(BM_LiveSpectrum16Channels)->UseManualTime()->Unit(benchmark::kMillisec
 
 int main(int argc, char** argv)
 {
+    AddCounterGoal("", "core_share_pct", "<", 25.0, "percent of a core");
     return RunBenchmarksWithToolkit(argc, argv);
 }

@@ -87,5 +87,6 @@ BENCHMARK(BM_RecorderFirstRecording)
 
 int main(int argc, char** argv)
 {
+    AddCounterGoal("", "x_real_time", ">=", 100.0);
     return RunBenchmarksWithToolkit(argc, argv);
 }

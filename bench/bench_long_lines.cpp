@@ -61,6 +61,7 @@ void Measure(benchmark::State& state, const std::string& bytes, Read&& read, Che
     {
         const double start = ThreadCpuSeconds();
         auto outcome = read(bytes);
+        bench::SpoilIfRequested(outcome); // VGF_BENCH_SPOIL=1: the check must catch it
         seconds += ThreadCpuSeconds() - start;
         if (!check(outcome))
         {
@@ -210,5 +211,6 @@ BENCHMARK(BM_TextImport)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
+    NoGoal("the benchmark states none");
     return RunInitialisedBenchmarks(argc, argv);
 }

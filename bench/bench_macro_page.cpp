@@ -221,5 +221,6 @@ BENCHMARK(BM_ScrollMacroStepList)->Iterations(40)->UseManualTime()->Unit(benchma
 
 int main(int argc, char** argv)
 {
+    AddCounterGoal("", "slowest_ms", "<", 200.0);
     return RunBenchmarksWithWindows(argc, argv);
 }

@@ -273,5 +273,6 @@ BENCHMARK(BM_ScrollMarksDialog)->Iterations(40)->UseManualTime()->Unit(benchmark
 
 int main(int argc, char** argv)
 {
+    AddCounterGoal("", "slowest_ms", "<", 200.0);
     return RunBenchmarksWithWindows(argc, argv);
 }

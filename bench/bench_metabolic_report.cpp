@@ -10,7 +10,10 @@
 //
 // Reported: wall and CPU seconds of each (best of the runs), their ratio and the
 // load average. The run checks its own work and fails when it is wrong: the rows
-// are the hour's, every picture the page names exists and reads back as a JPEG of
+// are the hour's; every row's breathing rate is the wave's 20 a minute, its heart
+// rate the heart-rate channel's line at the row's time and the rows 10 s apart (as
+// the wave gives them, worked out here; the gas exchange, whose rule of delays and
+// sampled flow is not restated here, is compared with the engine's in BTPS only); every picture the page names exists and reads back as a JPEG of
 // the graph's size, the saved page points into its own folder. Needs a display
 // (run under xvfb-run).
 #include <wx/app.h>
@@ -22,6 +25,7 @@
 
 #include "BestTimes.h"
 #include "LoadAverage.h"
+#include "OutputCheck.h"
 #include "RecordingDocument.h"
 #include "analysis/metabolic/MetabolicCalculationsDialog.h"
 #include "channels/DisplayState.h"
@@ -70,6 +74,35 @@ int Fail(const char* what)
 {
     std::fprintf(stderr, "bench_metabolic_report: WRONG: %s\n", what);
     return 1;
+}
+
+// Every row against what the wave gives (columns: time 1, breaths a minute 12,
+// heart rate 16): a breath every 3 s; the heart rate of a period, the mean of its
+// breaths' means of a straight line, is the line at the mean of the breaths' mid
+// times; the periods 10 s apart (within a breath). Empty when all agree.
+std::string CompareWithWave(const std::vector<std::vector<double>>& rows)
+{
+    for (size_t r = 0; r < rows.size(); ++r)
+    {
+        const std::vector<double>& row = rows[r];
+        if (row.size() <= 16)
+            return "row " + std::to_string(r) + " is short";
+        char text[200];
+        const double rate = 60.0 * RATE / BREATH, heart = 80.0 + 100.0 * row[1] / SECONDS;
+        if (!bench::Close(row[12], rate, 1e-3, 0.0) || !bench::Close(row[16], heart, 2e-3, 0.0))
+        {
+            std::snprintf(text, sizeof text, "row %zu at %.2f s: %.6g breaths a minute (not %.6g), heart rate %.6g "
+                          "(not %.6g)", r, row[1], row[12], rate, row[16], heart);
+            return text;
+        }
+        if (r > 0 && std::fabs(row[1] - rows[r - 1][1] - 10.0) > 3.0)
+        {
+            std::snprintf(text, sizeof text, "row %zu at %.2f s follows the row before by %.2f s", r, row[1],
+                          row[1] - rows[r - 1][1]);
+            return text;
+        }
+    }
+    return {};
 }
 } // namespace
 
@@ -125,6 +158,15 @@ int main(int argc, char** argv)
         std::printf("rows: %d (calculation %.3f s wall)\n", rows, calc);
         if (rows < 340 || rows > 362)
             status = Fail("the hour does not give its 10 s periods");
+        if (status == 0)
+        {
+            std::vector<std::vector<double>> shown(dialog->m_results.begin(), dialog->m_results.begin() + rows);
+            if (bench::SpoilRequested())
+                shown[shown.size() / 3][16] += 1.0;
+            const std::string wrong = CompareWithWave(shown);
+            if (!wrong.empty())
+                status = Fail(wrong.c_str());
+        }
 
         // "Calculate" (goal < 1 s), best of the runs, against its anchor: the
         // segment engine alone on the same block, whose rows the window must show
@@ -211,6 +253,12 @@ int main(int argc, char** argv)
                     report.cpu / anchor.cpu);
         std::printf("load average: %.2f\n", LoadAverage());
         std::printf("goal %s\n", report.wall < 2.0 ? "met" : "NOT met");
+        bench::PrintAnchor("bench_metabolic_report",
+                           "every row's breathing rate, heart rate and spacing against the wave (worked out here); "
+                           "gas exchange only against the engine (its delay rule not restated); every picture read "
+                           "back as a JPEG");
+        bench::PrintGoal("bench_metabolic_report", "Calculate wall s", calculation.wall, "<", 1.0, status == 0);
+        bench::PrintGoal("bench_metabolic_report", "report with graphs wall s", report.wall, "<", 2.0, status == 0);
         default_application::SetWatchedStarter({});
         CMetabolicCalculationsDialog::SetFolderQuestion({});
         CMetabolicCalculationsDialog::SetMessageSink({});

@@ -97,5 +97,6 @@ BENCHMARK(BM_Mu5AllChannelsHighestRate)
 
 int main(int argc, char** argv)
 {
+    AddCounterGoal("", "x_real_time", ">=", 100.0);
     return RunBenchmarksWithToolkit(argc, argv);
 }

@@ -287,6 +287,8 @@ BENCHMARK(BM_ApplyPreferences)->UseManualTime()->Unit(benchmark::kMillisecond)->
 
 int main(int argc, char** argv)
 {
+    AddCounterGoal("BM_OpenPreferences", "wall_ms", "<", 200.0);
+    AddCounterGoal("BM_ApplyPreferences", "wall_ms", "<", 300.0);
     wxApp::SetInstance(new wxApp);
     wxInitializer init(argc, argv);
     if (!init.IsOk())

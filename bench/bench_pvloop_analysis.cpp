@@ -12,6 +12,7 @@
 // relations through the beats' points, PVA and efficiency finite in every row.
 #include "BestTimes.h"
 #include "LoadAverage.h"
+#include "OutputCheck.h"
 #include "analysis/PVLoopAnalysis.h"
 #include "computed/ExprParser.h"
 
@@ -183,11 +184,35 @@ int main()
         std::fprintf(stderr, "beats: %zu\n", rows.size());
         return Fail("not 2000 beats");
     }
+    std::vector<std::vector<double>> spoilt;
+    if (bench::SpoilRequested())
+    {
+        spoilt.assign(rows.begin(), rows.end());
+        spoilt[spoilt.size() / 3][CPVLoopAnalysis::EDV] *= 1.01;
+    }
     for (size_t j = 0; j < rows.size(); ++j)
     {
         // Row j starts at the trough of recording beat j + 1.
         const double f = Shrink(static_cast<int>(j) + 1);
-        const auto& r = rows[j];
+        const auto& r = spoilt.empty() ? rows[j] : spoilt[j];
+        // The beat's extremes by a plain loop over its 200 samples.
+        double pmax = -1e9, vmax = -1e9, vmin = 1e9;
+        for (int k = 0; k < PERIOD; ++k)
+        {
+            double p = 0.0, v = 0.0;
+            Loop(k, f, p, v);
+            pmax = std::max(pmax, p);
+            vmax = std::max(vmax, v);
+            vmin = std::min(vmin, v);
+        }
+        const std::string wrong = bench::CompareColumns("beat " + std::to_string(j), r,
+                                                        {{CPVLoopAnalysis::PMAX, pmax},
+                                                         {CPVLoopAnalysis::VMAX, vmax},
+                                                         {CPVLoopAnalysis::VMIN, vmin},
+                                                         {CPVLoopAnalysis::EDV, vmax}},
+                                                        1e-3, 1e-5);
+        if (!wrong.empty())
+            return Fail(wrong.c_str());
         if (j > 0 && std::fabs(r[CPVLoopAnalysis::HEART_RATE] - 300.0) > 1e-9)
             return Fail("heart rate from the pressure peaks is not 300");
         if (std::fabs(r[CPVLoopAnalysis::PMAX] - 110.0 * f) > 1e-3)
@@ -233,5 +258,10 @@ int main()
     std::printf("whole pass:               %.4f s wall, %.4f s CPU (best of %d)\n", total.wall, total.cpu, RUNS);
     std::printf("real time: %.0f x by wall, %.0f x by CPU (goal >= 500)\n", seconds / total.wall, seconds / total.cpu);
     std::printf("load average: %.2f\n", LoadAverage());
+    bench::PrintAnchor("bench_pvloop_analysis",
+                       "every beat's heart rate, Pmax, Vmax, Vmin and EDV against the wave's formula (a plain "
+                       "loop over each beat); the fitted relations against every beat's points; end systole (a "
+                       "landmark), PVA and efficiency only for being finite (no rule short enough to restate)");
+    bench::PrintGoal("bench_pvloop_analysis", "x real time (wall)", seconds / total.wall, ">=", 500.0);
     return 0;
 }

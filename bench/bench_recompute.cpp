@@ -16,7 +16,8 @@
 // BM_PlainLoop: the anchor alone, into memory written before.
 // BM_RecomputeOneChannel: one channel (3.6 million samples), forced every time.
 // Every walk is checked: 16 computed channels of 3.6 million samples each, and
-// sample values against the arithmetic done here.
+// every sample against the arithmetic done here (VGF_BENCH_SPOIL=1 changes one
+// first: the run must fail).
 //
 // Routines of the function families over the same hour (second fixture, 16 channels):
 // BM_RecomputeArithmeticWalk: 16 expression channels (A*2+0.5, A+B, A*B-0.25,
@@ -28,7 +29,9 @@
 //   low-pass, notch, EEG band), rates (integral, derivative, beat detector, QRS rate)
 //   and spectra (EMG mean frequency, HRV band power, EEG power ratio): per-channel
 //   milliseconds as counters, from the walk's own status calls.
-// Each checks its channels: counts, and the arithmetic's values against the plain loop.
+// Each checks its channels: counts, and every sample of the arithmetic against the
+// same arithmetic done here; the mixed walk's other channels (filters, rates,
+// spectra) are checked for their counts only: their rules are not restated here.
 #include "computed/BlockRecompute.h"
 #include "data/Block.h"
 
@@ -79,6 +82,15 @@ CAcquisitionSettings Settings()
     return s;
 }
 
+// Every sample of `channel` against `expected(i)`, worked out here (see
+// bench::CompareAll; `spoil`: the one channel VGF_BENCH_SPOIL=1 changes).
+template <typename Expected>
+std::string CheckEverySample(const std::string& what, const CDataChannel& channel, bool spoil, Expected expected)
+{
+    return bench::CompareAll(what, channel.GetSamples(),
+                             [&](int64_t i) { return expected(static_cast<int32_t>(i)); }, spoil);
+}
+
 struct CFixture
 {
     CBlock m_block{0};
@@ -107,9 +119,11 @@ struct CFixture
             const CDataChannel* out = m_block.FindDataChannel(FIRST_COMPUTED + c);
             if (out == nullptr || out->GetSampleCount() != BLOCK_POINTS)
                 return "computed channel " + std::to_string(c) + " does not hold the whole block";
-            for (int32_t i = 0; i < BLOCK_POINTS; i += 99991)
-                if (out->GetSample(i) != static_cast<float>(Input(c, i) * SLOPE + OFFSET))
-                    return "computed channel " + std::to_string(c) + " has a wrong sample at " + std::to_string(i);
+            const std::string fault = CheckEverySample(
+                "computed channel " + std::to_string(c), *out, c == CHANNEL_COUNT - 1,
+                [c](int32_t i) { return static_cast<float>(Input(c, i) * SLOPE + OFFSET); });
+            if (!fault.empty())
+                return fault;
         }
         return {};
     }
@@ -240,8 +254,13 @@ void BM_RecomputeOneChannel(benchmark::State& state)
         benchmark::DoNotOptimize(RecalculateComputedChannel(job, true));
         benchmark::ClobberMemory();
     }
-    if (channel.GetSampleCount() != BLOCK_POINTS || channel.GetSample(7) != static_cast<float>(Input(0, 7) * SLOPE + OFFSET))
-        state.SkipWithError("the channel does not hold the expected samples");
+    const std::string wrong =
+        channel.GetSampleCount() != BLOCK_POINTS
+            ? "the channel holds " + std::to_string(channel.GetSampleCount()) + " samples"
+            : CheckEverySample("the channel", channel, true,
+                               [](int32_t i) { return static_cast<float>(Input(0, i) * SLOPE + OFFSET); });
+    if (!wrong.empty())
+        state.SkipWithError(wrong.c_str());
     state.SetItemsProcessed(state.iterations() * int64_t{BLOCK_POINTS});
 }
 BENCHMARK(BM_RecomputeOneChannel)->Unit(benchmark::kMillisecond);
@@ -357,12 +376,12 @@ std::string CheckArithmetic(CFamilyFixture& f)
         if (out == nullptr || out->GetSampleCount() != BLOCK_POINTS)
             return "arithmetic channel " + std::to_string(k) + " does not hold the whole block";
         const int b = (k + 1) % f.m_count;
-        for (int32_t i = 0; i < BLOCK_POINTS; i += 99991)
-        {
-            const float expected = static_cast<float>(Arithmetic(f.m_first + k, Input(f.m_first + k, i), Input(f.m_first + b, i)));
-            if (out->GetSample(i) != expected)
-                return "arithmetic channel " + std::to_string(k) + " has a wrong sample at " + std::to_string(i);
-        }
+        const std::string fault =
+            CheckEverySample("arithmetic channel " + std::to_string(k), *out, k == f.m_count - 1, [&](int32_t i) {
+                return static_cast<float>(Arithmetic(f.m_first + k, Input(f.m_first + k, i), Input(f.m_first + b, i)));
+            });
+        if (!fault.empty())
+            return fault;
     }
     return {};
 }
@@ -491,13 +510,15 @@ void BM_RecomputeMixedWalk(benchmark::State& state)
             }
             state.counters[std::string(channels[k].name) + "_ms"] = (marks[k + 1] - marks[k]) * 1000.0;
         }
-        // The first expression against its arithmetic done here.
-        for (int32_t i = 0; i < BLOCK_POINTS; i += 99991)
-            if (f->m_block.FindDataChannel(FIRST_COMPUTED)->GetSample(i) != static_cast<float>(Input(0, i) * 2.0 + 0.5))
-            {
-                state.SkipWithError("the first expression has a wrong sample");
-                return;
-            }
+        // The first expression against its arithmetic done here, every sample.
+        const std::string wrong =
+            CheckEverySample("the first expression", *f->m_block.FindDataChannel(FIRST_COMPUTED), true,
+                             [](int32_t i) { return static_cast<float>(Input(0, i) * 2.0 + 0.5); });
+        if (!wrong.empty())
+        {
+            state.SkipWithError(wrong.c_str());
+            return;
+        }
         state.counters["Msamples_per_s"] = BLOCK_POINTS * double{CHANNEL_COUNT} / walk / 1e6;
     }
     f.reset();
@@ -507,6 +528,7 @@ BENCHMARK(BM_RecomputeMixedWalk)->Iterations(1)->Repetitions(2)->UseManualTime()
 
 int main(int argc, char** argv)
 {
+    AddCounterGoal("", "x_plain", "<=", 2.0);
     wxInitializer init;
     return RunInitialisedBenchmarks(argc, argv);
 }

@@ -622,7 +622,9 @@ void BM_RecorderFamily(benchmark::State& state)
         // channel as early. The sub-frames the driver dropped at the start (found
         // by the check of the values) and a partial sample at the end are all the
         // recording may lack.
-        const int64_t perChannel = block.GetChannels().front()->GetSampleCount();
+        // VGF_BENCH_SPOIL=1 changes the first channel's count (the check must catch it).
+        const auto perChannel =
+            static_cast<int64_t>(bench::SpoiltCount(static_cast<size_t>(block.GetChannels().front()->GetSampleCount())));
         int64_t settling = 0;
         int64_t stored = 0;
         for (const CDataChannel* channel : block.GetChannels())
@@ -759,6 +761,7 @@ void PrintGoals()
 
 int main(int argc, char** argv)
 {
+    AddCounterGoal("", "x_real_time", ">=", 100.0);
     const int result = RunBenchmarksWithToolkit(argc, argv);
     PrintTable();
     PrintGoals();

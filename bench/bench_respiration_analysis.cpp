@@ -7,9 +7,12 @@
 // Reported: wall and CPU seconds (best of the runs), the real-time factor of each
 // and the load average. The run checks its own work and fails when it is wrong:
 // 1199 breaths (the last trough begins no whole breath), each of 300 samples with
-// the rate, tidal volume, peak flows, times and compliance of the wave.
+// the rate, tidal volume, peak flows, times and compliance of the wave, worked out
+// by hand from its shape (below). VGF_BENCH_SPOIL=1 changes one breath's tidal
+// volume before that comparison.
 #include "BestTimes.h"
 #include "LoadAverage.h"
+#include "OutputCheck.h"
 #include "analysis/OfflineCalcData.h"
 #include "analysis/RespirationAnalysis.h"
 
@@ -87,6 +90,8 @@ int main()
         std::fprintf(stderr, "breaths: %zu, expected %zu\n", found.rows.size(), expected);
         return Fail("the number of breaths");
     }
+    if (bench::SpoilRequested())
+        found.rows[found.rows.size() / 3][RSP_TIDAL_VOLUME] *= 1.01;
     for (size_t k = 0; k < found.rows.size(); ++k)
     {
         const std::vector<double>& v = found.rows[k];
@@ -114,6 +119,10 @@ int main()
     std::printf("both: %.0f x real time by wall, %.0f x by CPU (goal >= 1000 x)\n", SECONDS / total_wall,
                 SECONDS / total_cpu);
     std::printf("load average: %.2f\n", LoadAverage());
+    bench::PrintAnchor("bench_respiration_analysis",
+                       "every breath's start, rate, tidal volume, peak flows, times and compliance against the "
+                       "values the wave's shape gives, worked out by hand");
+    bench::PrintGoal("bench_respiration_analysis", "x real time (wall)", SECONDS / total_wall, ">=", 1000.0);
     if (SECONDS / total_wall < 1000.0)
     {
         std::fprintf(stderr, "bench_respiration_analysis: below 1000 x real time\n");

@@ -4,8 +4,8 @@
 // Goal: under 100 ms of wall time per action. Needs a display (run under
 // xvfb-run).
 //
-// The run checks its work: the last result row and the mean row read what a
-// printf in the C locale makes of the values, computed here on their own.
+// The run checks its work: every cell of every result row and the mean row read
+// what a printf in the C locale makes of the values, computed here on their own.
 #include <benchmark/benchmark.h>
 
 #include "ToolkitMain.h"
@@ -19,6 +19,7 @@
 #include "shared/ResultsSheet.h"
 
 #include <cstdio>
+#include <string>
 #include <vector>
 
 namespace
@@ -56,13 +57,24 @@ wxString Printf(double v)
 bool Check(CBenchWindow& w, benchmark::State& state)
 {
     const CResultsSheet& sheet = *w.m_results_sheet;
-    const int last = ROWS - 1;
-    // Parameter 5 is column 5 (every parameter shown).
-    if (sheet.GetCellText(last, 5) != Printf((last % 97) * 0.5 + 5))
-    {
-        state.SkipWithError("the last row reads wrong");
-        return false;
-    }
+    // Every cell of every row: parameter i is column i (every parameter shown), as
+    // printf prints the value it was given. VGF_BENCH_SPOIL=1 changes one cell's
+    // text as read (the check must catch it).
+    for (int j = 0; j < ROWS; ++j)
+        for (int i = 1; i < PARAMETERS; ++i)
+        {
+            wxString text = sheet.GetCellText(j, i);
+            if (j == ROWS / 2 && i == 5 && bench::SpoilRequested())
+                text += "1";
+            const wxString expected = Printf(i == 1 ? j * 0.75 : (j % 97) * 0.5 + i);
+            if (text != expected)
+            {
+                state.SkipWithError(("row " + std::to_string(j) + " column " + std::to_string(i) + " reads " +
+                                     text.utf8_string() + " instead of " + expected.utf8_string())
+                                        .c_str());
+                return false;
+            }
+        }
     double sum = 0.0;
     for (int j = 0; j < ROWS; ++j)
         sum += (j % 97) * 0.5 + 5;
@@ -121,5 +133,6 @@ BENCHMARK(BM_ScrollResultsSheet)->Iterations(40)->UseRealTime()->Unit(benchmark:
 
 int main(int argc, char** argv)
 {
+    AddCounterGoal("", "wall_ms", "<", 100.0, "action wall ms");
     return RunBenchmarksWithWindows(argc, argv);
 }

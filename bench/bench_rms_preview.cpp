@@ -11,9 +11,9 @@
 // measured in the same run, the fastest of five; "x_anchor" = cpu_ms /
 // anchor_ms; "within_goal" 1 when wall_ms < 50; "load1" the one-minute load
 // average at the end.
-// Checked after the runs: the last preview's result at a dozen samples against
-// the windowed measure done here, its maximum against the largest of them, and
-// the chart's picture holds the result's black trace.
+// Checked after the runs: the last preview's result at every sample a second or
+// more from either end against the windowed measure done here, its maximum against
+// the largest of them, and the chart's picture holds the result's black trace.
 #include "analysis/CompChannelSettings.h"
 #include "channelfunctions/RootMeanSquareDialog.h"
 #include "shared/SetupDialogBase.h"
@@ -58,34 +58,33 @@ float Sample(size_t i)
                               0.05 * std::sin(2.0 * std::numbers::pi * 3.3 * t));
 }
 
-// The windowed measure of the sub-type at sample i, done here: the w samples
-// centred on i (an even window reaches one sample further ahead, so that the
-// first w / 2 outputs share the first full window), less the zero level.
+// The windowed measure of the sub-type at sample i, done here: for RMS and ARV the
+// w samples centred on i (an even window reaches one sample further ahead, so that
+// the first w / 2 outputs share the first full window), less the zero level; for
+// TKE the window's inner energies as below.
 double Measure(const std::vector<float>& x, int sub, size_t i, size_t w, double zero)
 {
+    if (sub == 2)
+    {
+        // The squared energies psi(j)^2 = (u(j)^2 - u(j-1) u(j+1))^2 for j from
+        // i - H + 1 to i + H - 2, H = w / 2 (rounded down), u = x - zero.
+        const size_t h = w / 2;
+        double sum = 0.0;
+        for (size_t j = i - h + 1; j + 2 <= i + h; ++j)
+        {
+            const double e = (x[j] - zero) * (x[j] - zero) - (x[j - 1] - zero) * (x[j + 1] - zero);
+            sum += e * e;
+        }
+        return sum;
+    }
     double sum = 0.0;
     const size_t first = i - (w - 1) / 2;
     for (size_t k = first; k < first + w; ++k)
     {
         const double v = x[k] - zero;
-        if (sub == 0)
-            sum += v * v;
-        else if (sub == 1)
-            sum += std::fabs(v);
-        else
-        {
-            // The squared energy of the window's inner samples.
-            if (k == first || k + 1 == first + w)
-                continue;
-            const double e = v * v - (x[k - 1] - zero) * (x[k + 1] - zero);
-            sum += e * e;
-        }
+        sum += sub == 0 ? v * v : std::fabs(v);
     }
-    if (sub == 0)
-        return std::sqrt(sum / static_cast<double>(w));
-    if (sub == 1)
-        return sum / static_cast<double>(w);
-    return sum;
+    return sub == 0 ? std::sqrt(sum / static_cast<double>(w)) : sum / static_cast<double>(w);
 }
 
 double AnchorSeconds(const std::vector<float>& x)
@@ -158,15 +157,23 @@ void BM_RmsPreviewAfterChange(benchmark::State& state)
     double largest = 0.0;
     if (result.size() != SAMPLES)
         fault = "the preview does not give one value per displayed sample";
-    for (size_t k = 0; fault.empty() && k < 12; ++k)
-    {
-        const size_t i = 1000 + k * (SAMPLES - 2000) / 11;
-        const double expected = Measure(x, sub, i, w, zero);
-        largest = std::max(largest, expected);
-        if (std::fabs(result[i] - expected) > 1e-3 * std::max(1.0, std::fabs(expected)))
-            fault = "preview value at sample " + std::to_string(i) + " is " + std::to_string(result[i]) +
-                    ", expected " + std::to_string(expected);
-    }
+    // Every sample a whole window from either end (VGF_BENCH_SPOIL=1 changes one as
+    // read: the check must catch it).
+    constexpr size_t EDGE = 1000;
+    const int64_t spoilt = bench::SpoilRequested() ? static_cast<int64_t>(SAMPLES / 2) : -1;
+    if (fault.empty())
+        fault = bench::CompareEvery(
+            "the preview", static_cast<int64_t>(SAMPLES - 2 * EDGE),
+            [&](int64_t k) {
+                const double v = result[EDGE + static_cast<size_t>(k)];
+                return static_cast<int64_t>(EDGE) + k == spoilt ? v + 1.0 : v;
+            },
+            [&](int64_t k) {
+                const double expected = Measure(x, sub, EDGE + static_cast<size_t>(k), w, zero);
+                largest = std::max(largest, expected);
+                return expected;
+            },
+            1e-3, 1e-3);
     if (fault.empty() && dialog->GetPreviewMaximum() < largest * (1.0 - 1e-3))
         fault = "the preview maximum is below a value of its result";
     if (fault.empty())
@@ -204,5 +211,6 @@ BENCHMARK(BM_RmsPreviewAfterChange)
 
 int main(int argc, char** argv)
 {
+    AddCounterGoal("", "wall_ms", "<", 50.0);
     return RunBenchmarksWithWindows(argc, argv);
 }

@@ -15,9 +15,12 @@
 // records plain frames). "First" is one recording of 2^20 frames into new channels
 // (fresh stores and files; CPU time of the thread); the others are later recordings
 // into the same channels, which keep their stores' memory. Every recording is
-// checked: each channel holds every frame.
+// checked: each channel holds every frame, and for BM_Record* every sample the value
+// it was given (VGF_BENCH_SPOIL=1 changes one: the run must fail); BM_SamplePath's
+// samples pass through a filter whose rule is not restated here: counts only.
 #include <benchmark/benchmark.h>
 
+#include "BenchmarkMain.h"
 #include "CpuTime.h"
 
 #include <array>
@@ -211,9 +214,25 @@ struct CChannelRig
         m_pos = (m_pos + FRAMES_PER_ITERATION) % DISPLAY_LENGTH;
         m_recorded += FRAMES_PER_ITERATION;
     }
-    bool Finish() { return FinishRecording(m_channels, m_recorded); }
+    // Every channel holds every frame, each sample the value it was given (the
+    // calibration is the identity); the first difference is kept in m_fault.
+    // VGF_BENCH_SPOIL=1 changes one sample of the last channel as it is read.
+    bool Finish()
+    {
+        // Compared before the recording ends, which empties the stores.
+        for (int c = 0; c < CHANNELS && m_fault.empty(); ++c)
+            if (m_channels[c]->GetSampleCount() == m_recorded)
+                m_fault = bench::CompareAll(
+                    "channel " + std::to_string(c), m_channels[c]->GetSamples(),
+                    [&](int64_t i) { return m_frames[static_cast<size_t>((i % FRAMES_PER_ITERATION) * CHANNELS + c)]; },
+                    c == CHANNELS - 1);
+        if (!FinishRecording(m_channels, m_recorded) && m_fault.empty())
+            m_fault = "a channel lost samples";
+        return m_fault.empty();
+    }
 
     CTempDir m_folder;
+    std::string m_fault;
     CChannels m_channels;
     std::vector<float> m_frames;
     int64_t m_recorded = 0;
@@ -233,7 +252,7 @@ void BM_RecordFirstRecording(benchmark::State& state)
             rig.Record(runs);
         state.SetIterationTime(ThreadCpuSeconds() - t0);
         if (!rig.Finish())
-            state.SkipWithError("a channel lost samples");
+            state.SkipWithError(rig.m_fault.c_str());
     }
     state.counters["samples"] = benchmark::Counter(static_cast<double>(state.iterations()) * FRAMES_PER_RECORDING * CHANNELS,
                                                    benchmark::Counter::kIsRate);
@@ -263,11 +282,15 @@ void BM_Record(benchmark::State& state)
     }
     complete = rig.Finish() && complete;
     if (!complete)
-        state.SkipWithError("a channel lost samples");
+        state.SkipWithError(rig.m_fault.c_str());
     const double samples = static_cast<double>(state.iterations()) * FRAMES_PER_ITERATION * CHANNELS;
     state.counters["samples"] = benchmark::Counter(samples, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_Record)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    NoGoal("the benchmark states none: it compares the sample path's two ways");
+    return RunInitialisedBenchmarks(argc, argv);
+}

@@ -229,4 +229,8 @@ BENCHMARK(BM_ScopeModule)->Iterations(1)->UseManualTime()->Unit(benchmark::kMill
 
 } // namespace
 
-int main(int argc, char** argv) { return RunBenchmarksWithToolkit(argc, argv); }
+int main(int argc, char** argv)
+{
+    AddCounterGoal("", "x_real_time", ">=", 100.0);
+    return RunBenchmarksWithToolkit(argc, argv);
+}

@@ -266,5 +266,6 @@ BENCHMARK(BM_ScopeOverlayAndAverage)->Iterations(10)->UseRealTime()->Unit(benchm
 
 int main(int argc, char** argv)
 {
+    AddCounterGoal("", "wall_ms", "<", 50.0);
     return RunBenchmarksWithWindows(argc, argv);
 }

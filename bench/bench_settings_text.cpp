@@ -2,7 +2,8 @@
 // 1013 built-in output states (1022 lines, 55 064 bytes), as every save and every
 // comparison of settings writes it (into a byte string, as the comparison and
 // the member writers gather it). Counter "tables/s" = tables written per CPU
-// second; the run stops when a table does not have its size.
+// second; the run stops when a table does not have its size and its 1022 lines
+// (the table's text has no rule to restate here but the program's own).
 #include <benchmark/benchmark.h>
 
 #include "BenchmarkMain.h"
@@ -17,6 +18,7 @@
 namespace
 {
 constexpr size_t TABLE_BYTES = 55064;
+constexpr size_t TABLE_LINES = 1022;
 
 void BM_WriteDefaultOutputStateTable(benchmark::State& state)
 {
@@ -34,9 +36,19 @@ void BM_WriteDefaultOutputStateTable(benchmark::State& state)
         uint32_t total = 0;
         const int result = module.WriteSettingsFile(memory, total, SETTINGS_MEMBER_SEQUENCES);
         seconds += ThreadCpuSeconds() - start;
-        if (result != 0 || memory.GetBytes().size() != TABLE_BYTES)
+        // Its size and its lines (CR LF each), counted here; VGF_BENCH_SPOIL=1
+        // changes the size as read (the check must catch it).
+        const auto& bytes = memory.GetBytes();
+        size_t lines = 0;
+        for (size_t i = 1; i < bytes.size(); ++i)
+            lines += bytes[i - 1] == '\r' && bytes[i] == '\n' ? 1 : 0;
+        const auto size = static_cast<size_t>(bench::SpoiltCount(bytes.size()));
+        if (result != 0 || size != TABLE_BYTES || lines != TABLE_LINES)
         {
-            state.SkipWithError("the table was not written whole");
+            state.SkipWithError(("the table was not written whole: " + std::to_string(size) + " bytes, " +
+                                 std::to_string(lines) + " lines instead of " + std::to_string(TABLE_BYTES) + ", " +
+                                 std::to_string(TABLE_LINES))
+                                    .c_str());
             return;
         }
     }
@@ -48,5 +60,6 @@ void BM_WriteDefaultOutputStateTable(benchmark::State& state)
 BENCHMARK(BM_WriteDefaultOutputStateTable)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
+    NoGoal("the benchmark states none");
     return RunInitialisedBenchmarks(argc, argv);
 }

@@ -24,6 +24,7 @@
 
 #include "BestTimes.h"
 #include "LoadAverage.h"
+#include "OutputCheck.h"
 #include "RecordingDocument.h"
 #include "analysis/AutoMarkCalculation.h"
 #include "analysis/SpikeAnalysis.h"
@@ -132,15 +133,44 @@ int main(int argc, char** argv)
             }
             (want == 1 ? inA : inB) += 1;
         }
-        const size_t m = (n / 2) | 1; // odd: a small one
-        const SpikeRecord& s = records[m];
-        if (status == 0 && (s.m_peak != 5.0 || std::fabs(s.m_width - 300.0) > 1e-9 ||
-                            s.m_absolute_position != FIRST + SPACING * static_cast<int64_t>(m)))
-            status = Fail("a middle spike's height, width or index is not the recording's");
-        if (status == 0 && (averages.size() != 3 || averages[1].size() != 2000 ||
-                            std::fabs(averages[1][1000] - 10.0f) > 1e-4f || std::fabs(averages[2][1000] - 5.0f) > 1e-4f ||
-                            std::fabs(averages[2][1003] - 0.5f) > 1e-4f))
-            status = Fail("the averages are not the shapes'");
+        // Every spike's height, width and index, as the recording placed them.
+        std::vector<SpikeRecord> checked(records.begin(), records.begin() + static_cast<std::ptrdiff_t>(n));
+        std::vector<std::vector<float>> checkedAverages = averages;
+        if (bench::SpoilRequested())
+        {
+            checked[n / 3].m_peak += 1.0;
+            if (checkedAverages.size() > 2 && checkedAverages[2].size() > 1003)
+                checkedAverages[2][1003] *= 1.01f;
+        }
+        for (size_t k = 0; k < n && status == 0; ++k)
+        {
+            const SpikeRecord& s = checked[k];
+            if (s.m_peak != (k % 2 == 0 ? 10.0 : 5.0) || std::fabs(s.m_width - (k % 2 == 0 ? 200.0 : 300.0)) > 1e-9 ||
+                s.m_absolute_position != FIRST + SPACING * static_cast<int64_t>(k))
+            {
+                std::fprintf(stderr, "spike %zu: height %g width %g at %lld\n", k, s.m_peak, s.m_width,
+                             static_cast<long long>(s.m_absolute_position));
+                status = Fail("a spike's height, width or index is not the recording's");
+            }
+        }
+        // Every sample of each type's average against the mean of the recording's
+        // windows around its spikes, summed here in a plain loop.
+        if (status == 0 && (averages.size() != 3 || averages[1].size() != 2000 || averages[2].size() != 2000))
+            status = Fail("the averages are not two of 2000 samples");
+        for (int type = 1; type <= 2 && status == 0; ++type)
+        {
+            std::vector<double> sum(2000, 0.0);
+            int64_t count = 0;
+            for (int64_t k = type - 1; k < SPIKES; k += 2, ++count)
+                for (size_t i = 0; i < 2000; ++i)
+                    sum[i] += x[static_cast<size_t>(FIRST + SPACING * k - 1000) + i];
+            for (double& v : sum)
+                v /= static_cast<double>(count);
+            const std::string wrong =
+                bench::CompareArrays("type " + std::to_string(type) + " average", checkedAverages[type], sum, 1e-4);
+            if (!wrong.empty())
+                status = Fail(wrong.c_str());
+        }
         std::printf("type A: %zu, type B: %zu\n", inA, inB);
     }
     std::printf("recording: %lld samples at %.0f Hz = %.0f s\n", static_cast<long long>(SAMPLES), RATE, SECONDS);
@@ -151,6 +181,12 @@ int main(int argc, char** argv)
                 SECONDS / cpu);
     if (status == 0 && SECONDS / wall < 100.0)
         std::printf("below the goal of 100 x real time\n");
+    bench::PrintAnchor("bench_spike_analysis",
+                       "every spike's type, height, width and index as the recording placed them; every sample "
+                       "of both averages against the recording's windows summed in a plain loop; the views' "
+                       "counts against the spike count");
+    bench::PrintGoal("bench_spike_analysis", "detection and sorting x real time (wall)", SECONDS / wall, ">=", 100.0,
+                     status == 0);
     if (status == 0)
         status = ViewTimes(records, waves, types, averages);
     std::printf("load average: %.2f\n", LoadAverage());
@@ -203,8 +239,9 @@ int ViewTimes(std::vector<SpikeRecord>& records, std::vector<CAutoMarkQueue>& wa
         }
     int status = 0;
     // What each view holds: A's 49 999 spikes drawn by an even sample of at most 100;
-    // every spike a dot of its type; 60 bins of a minute holding 100 000 spikes in all;
-    // one period per spike but the first of its type.
+    // every spike a dot of its type; 60 bins of a minute holding 100 000 spikes in all,
+    // and one empty bin past the last spike's (the last bar stands clear of the axis
+    // end); one period per spike but the first of its type.
     dialog->BuildSpikeOverlays();
     const size_t overlays = dialog->m_overlays.size();
     dialog->ShowSortingGraph();
@@ -218,7 +255,7 @@ int ViewTimes(std::vector<SpikeRecord>& records, std::vector<CAutoMarkQueue>& wa
     const size_t periods = dialog->m_type_series[1].size() + dialog->m_type_series[2].size();
     const size_t n = SpikeCount(dialog->m_spikes);
     if (overlays == 0 || overlays > CSpikeCalculationsDialog::SPIKE_OVERLAY_LIMIT || dots != n ||
-        binned != static_cast<double>(n) || dialog->m_histogram.front().size() != 60 || periods != n - 2)
+        binned != static_cast<double>(n) || dialog->m_histogram.front().size() != 61 || periods != n - 2)
     {
         std::fprintf(stderr, "overlays %zu dots %zu binned %g bins %zu periods %zu\n", overlays, dots, binned,
                      dialog->m_histogram.front().size(), periods);
@@ -230,6 +267,8 @@ int ViewTimes(std::vector<SpikeRecord>& records, std::vector<CAutoMarkQueue>& wa
         std::printf("view, %s: %.1f ms wall, %.1f ms CPU (best of %d)\n", view.name, view.times.wall * 1e3,
                     view.times.cpu * 1e3, RUNS);
         slow = slow || view.times.wall > 0.1;
+        bench::PrintGoal(std::string("bench_spike_analysis/") + view.name, "view wall ms", view.times.wall * 1e3,
+                         "<", 100.0, status == 0);
     }
     if (slow)
         std::printf("a view is above the goal of 100 ms\n");

@@ -116,8 +116,12 @@ bool ChartHoldsTheValues(const CXYDataChart& chart, const std::vector<float>& va
     for (size_t i = 0; i < values.size(); ++i)
     {
         const double y = (static_cast<double>(values[i]) + 5.55) / 11.0;
+        // VGF_BENCH_SPOIL=1 changes one point as read (the check must catch it).
+        double first = points[2 * i].y;
+        if (i == values.size() / 2)
+            bench::SpoilIfRequested(first);
         if (std::abs(points[2 * i].x - i / n) > 1e-12 || std::abs(points[2 * i + 1].x - (i + 1) / n) > 1e-12 ||
-            std::abs(points[2 * i].y - y) > 1e-9 || std::abs(points[2 * i + 1].y - y) > 1e-9)
+            std::abs(first - y) > 1e-9 || std::abs(points[2 * i + 1].y - y) > 1e-9)
             return false;
     }
     return true;
@@ -191,5 +195,6 @@ BENCHMARK(BM_StimPreviewCustomTable)->UseManualTime()->Unit(benchmark::kMillisec
 
 int main(int argc, char** argv)
 {
+    AddCounterGoal("", "wall_ms", "<", 50.0);
     return RunBenchmarksWithWindows(argc, argv);
 }

@@ -162,9 +162,12 @@ void BM_TemplatePreview(benchmark::State& state)
             bool right = shown.size() == (reduced ? 2 * columns : count);
             for (size_t c = 0; right && c < (reduced ? columns : count); ++c)
             {
+                // VGF_BENCH_SPOIL=1 changes one point of the template as read (the
+                // check must catch it).
+                const bool spoil = k == 0 && c == (reduced ? columns : count) / 2 && bench::SpoilRequested();
                 if (!reduced)
                 {
-                    right = shown[c] == expected(c);
+                    right = (spoil ? shown[c] + 1.0f : shown[c]) == expected(c);
                     continue;
                 }
                 float low = expected(c * count / columns), high = low;
@@ -173,7 +176,7 @@ void BM_TemplatePreview(benchmark::State& state)
                     low = std::min(low, expected(i));
                     high = std::max(high, expected(i));
                 }
-                const float a = shown[2 * c], b = shown[2 * c + 1];
+                const float a = spoil ? shown[2 * c] + 1.0f : shown[2 * c], b = shown[2 * c + 1];
                 right = std::min(a, b) == low && std::max(a, b) == high;
             }
             if (!right)
@@ -215,5 +218,6 @@ BENCHMARK(BM_TemplatePreview)->Arg(1)->Arg(34)->Arg(2000)->UseManualTime()->Unit
 
 int main(int argc, char** argv)
 {
+    AddCounterGoal("", "wall_ms", "<", 50.0);
     return RunBenchmarksWithWindows(argc, argv);
 }

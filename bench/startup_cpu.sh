@@ -122,5 +122,8 @@ if [ "$(echo "$anchor_cpu > 0" | bc)" = 1 ] && [ "$(echo "$anchor_wall > 0" | bc
         "$(echo "scale=4; $program_wall / $anchor_wall" | bc)"
 fi
 echo "load average before: $load_before, after: $load_after"
+# The goal line of every benchmark (bench/OutputCheck.h): a run without a window met nothing.
+if [ "$status" = 0 ] && [ "$(echo "$program_cpu < 1" | bc)" = 1 ]; then met=MET; else met="NOT MET"; fi
+printf 'GOAL startup_cpu: program CPU s to its window %.4g < 1 %s\n' "$program_cpu" "$met"
 rm -f "$results"
 exit $status
