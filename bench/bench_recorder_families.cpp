@@ -55,6 +55,7 @@
 // of the same run is below 100) and one for the MU5's step_ns against the
 // KYM556's.
 #include "LoadAverage.h"
+#include "OutputCheck.h"
 #include "SimulatedAcquisitionRig.h"
 #include "ToolkitMain.h"
 
@@ -723,11 +724,7 @@ void PrintTable()
     }
 }
 
-void PrintGoal(const std::string& what, double measured, const char* op, double target, bool met)
-{
-    std::printf("GOAL bench_recorder_families: %s %.4g %s %.4g %s\n", what.c_str(), measured, op, target,
-                met ? "MET" : "NOT MET");
-}
+constexpr const char* NAME = "bench_recorder_families";
 
 // One line per family that ran, and the MU5's own work per sample beside the
 // KYM556's when both ran.
@@ -740,21 +737,20 @@ void PrintGoals()
         const std::string label = FAMILY_ROWS[index].label;
         if (!f.done)
         {
-            std::printf("GOAL bench_recorder_families: %s x real time by process CPU (the run failed) NOT MET\n",
-                        label.c_str());
+            bench::PrintGoal(NAME, label + " x real time by process CPU", 0.0, ">=", GOAL_X, false);
             continue;
         }
         const double target = GoalOf(f);
-        PrintGoal(label + " x real time by process CPU" + (target < GOAL_X ? " (0.8 x floor_x)" : ""), f.x, ">=",
-                  target, f.x >= target);
+        bench::PrintGoal(NAME, label + " x real time by process CPU" + (target < GOAL_X ? " (0.8 x floor_x)" : ""),
+                         f.x, ">=", target);
         if (label == "mu5")
             mu5 = &f;
         if (label == "kym556")
             kym556 = &f;
     }
     if (mu5 && kym556)
-        PrintGoal("mu5 step_ns (own user CPU a sample) against kym556's", mu5->stepNs, "<=", kym556->stepNs,
-                  mu5->stepNs <= kym556->stepNs);
+        bench::PrintGoal(NAME, "mu5 step_ns (own user CPU a sample) against kym556's", mu5->stepNs, "<=",
+                         kym556->stepNs);
 }
 
 } // namespace
