@@ -728,6 +728,14 @@ void Summary()
         std::printf("%-50s %10.2f %10.2f %12.2f %8.2f %6s\n", line.what, f.wall * 1000.0, f.cpu * 1000.0,
                     a.wall * 1000.0, a.wall > 0 ? f.wall / a.wall : 0.0, f.wall < line.goal ? "met" : "MISSED");
     }
+    // The goals again, one line each for a script.
+    for (const Line& line : lines)
+        if (g_figures.count(line.figure) && line.anchor == std::string(line.figure) + "-anchor")
+        {
+            const double wall = g_figures[line.figure].wall;
+            std::printf("GOAL journal-%s: %s, wall ms %.2f < %.0f %s\n", line.figure, line.what, wall * 1000.0,
+                        line.goal * 1000.0, wall < line.goal ? "MET" : "NOT MET");
+        }
     std::printf("anchors: the same members zipped again, or written as files into a folder, zipped from there "
                 "and removed; the same files written plainly; the same key in a one-page journal\n");
 }

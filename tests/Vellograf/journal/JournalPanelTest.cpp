@@ -23,7 +23,14 @@
 #include <wx/spinctrl.h>
 #include <wx/textctrl.h>
 
+#include <wx/uiaction.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <sstream>
 
 namespace JournalPanelTestFile
@@ -759,5 +766,85 @@ TEST_F(JournalPanelTest, SaveAsXmlAndFailedSaves)
     EXPECT_EQ(m_journal->SaveJournalFile(wxEmptyString), 54);
     EXPECT_EQ(m_journal->SaveJournalFile(wxString((m_dir.Path() / "no such folder" / "j.odt").string())), 54);
     EXPECT_FALSE(std::filesystem::exists(m_dir.Path() / "no such folder" / "j.odt"));
+}
+
+namespace
+{
+// What the drawing library (pixman) writes on stderr while `work` runs: it
+// complains there, not through the toolkit's log, of a rectangle it refuses.
+std::string StderrOf(const std::filesystem::path& file, const std::function<void()>& work)
+{
+    std::fflush(stderr);
+    const int saved = dup(2);
+    const int to = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(to, 2);
+    close(to);
+    work();
+    std::fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+    std::ifstream in(file);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::fputs(text.c_str(), stderr);
+    return text;
+}
+} // namespace
+
+// A picture sent to a long journal whose end lies far below what the editor shows
+// asks the drawing library for no rectangle it refuses; a key typed there repaints
+// its line only, never a strip of the editor's whole height (for which the editor
+// draws every line on the screen again).
+TEST_F(JournalPanelTest, APictureBelowTheViewAndATypedKeyRepaintOnlyWhatChanged)
+{
+    ASSERT_NO_FATAL_FAILURE(MakeJournalFrame());
+    Frame(ID_TOGGLE_JOURNAL);
+    m_journal->GetNotebook()->SetSelection(1);
+    MyRichTextCtrl* e = Editor();
+    ASSERT_TRUE(Pump([&] { return e->IsShownOnScreen() && e->GetClientSize().y > 100; }, 500));
+    // Written frozen: the caret ends at the end, the view stays at the top.
+    e->Freeze();
+    for (int p = 0; p < 200; ++p)
+        e->WriteText(wxString::Format("Paragraph %d of the protocol, long enough to fill a line or two of the "
+                                      "editor with words.\n", p + 1));
+    e->Thaw();
+    e->LayoutContent();
+    e->Scroll(0, 0);
+    Pump([] { return false; }, 5);
+    const std::string complaints = StderrOf(m_dir.Path() / "stderr.txt", [&] {
+        m_journal->InsertObject(wxImage(200, 100));
+        Pump([] { return false; }, 10);
+    });
+    EXPECT_EQ(complaints.find("Invalid rectangle"), std::string::npos) << complaints;
+    ASSERT_EQ(Images().size(), 1u);
+
+    // A key through the display into a line on the screen.
+    CScopedKeyboardGrab grab(*m_frame);
+    ASSERT_TRUE(grab.IsHeld()) << "the keyboard could not be grabbed";
+    m_frame->Raise();
+    e->SetFocus();
+    ASSERT_TRUE(Pump([&] { return wxWindow::FindFocus() == e; }, 500));
+    const long at = e->GetLastPosition() / 2;
+    e->SetInsertionPoint(at);
+    e->ShowPosition(at);
+    Pump([] { return false; }, 10);
+    std::vector<wxRect> painted;
+    const auto record = [&](wxPaintEvent& event) {
+        painted.push_back(e->GetUpdateRegion().GetBox());
+        event.Skip();
+    };
+    e->Bind(wxEVT_PAINT, record);
+    const long before = e->GetLastPosition();
+    wxUIActionSimulator simulator;
+    ASSERT_TRUE(simulator.Char('k'));
+    ASSERT_TRUE(Pump([&] { return e->GetLastPosition() != before; }, 1000)) << "the key did not arrive";
+    // Whatever the toolkit still draws after the key (an animation's frames) comes now.
+    Pump([] { return false; }, 50);
+    e->Unbind(wxEVT_PAINT, record);
+    EXPECT_EQ(e->GetRange(at, at + 1), "k");
+    ASSERT_FALSE(painted.empty()) << "the key was not drawn";
+    const int height = e->GetClientSize().y;
+    for (const wxRect& box : painted)
+        EXPECT_LT(box.height, height / 2) << "repainted " << box.x << "," << box.y << " " << box.width << "x"
+                                          << box.height << " of a window " << height << " high";
 }
 }   // namespace JournalPanelTestFile
