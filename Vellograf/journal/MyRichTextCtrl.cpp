@@ -39,6 +39,18 @@ MyRichTextCtrl::MyRichTextCtrl(wxWindow* parent, wxWindowID id, const wxString& 
 
 MyRichTextCtrl::~MyRichTextCtrl() = default;
 
+void MyRichTextCtrl::Refresh(bool eraseBackground, const wxRect* rect)
+{
+    if (rect == nullptr)
+    {
+        wxRichTextCtrl::Refresh(eraseBackground, nullptr);
+        return;
+    }
+    const wxRect shown = rect->Intersect(wxRect(GetClientSize()));
+    if (shown.width > 0 && shown.height > 0)
+        wxRichTextCtrl::Refresh(eraseBackground, &shown);
+}
+
 long MyRichTextCtrl::LockOf(const wxRichTextObject* object)
 {
     if (!object || !object->GetProperties().HasProperty(LOCK_PROPERTY))
