@@ -216,117 +216,6 @@ VGF_AVX2 void FourNumbers(__m256d v, SFourNumbers& out)
 }
 #undef VGF_AVX2
 
-// The digits of up to sixteen numbers (count), four to a group; the last group's
-// missing lanes are zeros, which are not written.
-__attribute__((target("avx2,fma"), always_inline)) inline void SixteenNumbers(const double* values, size_t count,
-                                                               SFourNumbers (&groups)[4])
-{
-    const size_t whole = count / 4;
-    for (size_t g = 0; g < whole; ++g)
-        FourNumbers(_mm256_loadu_pd(values + 4 * g), groups[g]);
-    if (const size_t rest = count % 4; rest != 0)
-    {
-        const __m256i lanes =
-            _mm256_cmpgt_epi64(_mm256_set1_epi64x(static_cast<int64_t>(rest)), _mm256_setr_epi64x(0, 1, 2, 3));
-        FourNumbers(_mm256_maskload_pd(values + 4 * whole, lanes), groups[whole]);
-    }
-}
-
-// A number of fixed notation and its one-byte separator by one byte shuffle: the
-// source holds the six digits (bytes 0 .. 5, '0' in 6 and 7), then '-', '.', '0'
-// and the separator (bytes 8 .. 11); the pattern for the exponent (-4 .. 5), the
-// place of the last digit that is no zero (0 .. 5) and the sign picks the bytes
-// PlaceDigits writes, and the separator after them. Byte 0x80 gives a zero.
-struct SShufflePatterns
-{
-    alignas(16) unsigned char bytes[10 * 6 * 2][16];
-    unsigned char lengths[10 * 6 * 2];
-};
-
-constexpr SShufflePatterns MakeShufflePatterns()
-{
-    SShufflePatterns patterns{};
-    for (int e = -4; e <= 5; ++e)
-        for (int last = 0; last <= 5; ++last)
-            for (int negative = 0; negative <= 1; ++negative)
-            {
-                const int index = ((e + 4) * 6 + last) * 2 + negative;
-                unsigned char* to = patterns.bytes[index];
-                int n = 0;
-                if (negative != 0)
-                    to[n++] = 8;
-                if (e >= 0)
-                {
-                    for (int d = 0; d <= e; ++d)
-                        to[n++] = static_cast<unsigned char>(d);
-                    if (last > e)
-                    {
-                        to[n++] = 9;
-                        for (int d = e + 1; d <= last; ++d)
-                            to[n++] = static_cast<unsigned char>(d);
-                    }
-                }
-                else
-                {
-                    to[n++] = 10;
-                    to[n++] = 9;
-                    for (int z = 0; z < -e - 1; ++z)
-                        to[n++] = 10;
-                    for (int d = 0; d <= last; ++d)
-                        to[n++] = static_cast<unsigned char>(d);
-                }
-                to[n++] = 11;
-                patterns.lengths[index] = static_cast<unsigned char>(n);
-                for (int k = n; k < 16; ++k)
-                    to[k] = 0x80;
-            }
-    return patterns;
-}
-constexpr SShufflePatterns SHUFFLE_PATTERNS = MakeShufflePatterns();
-
-__attribute__((target("avx2,fma"))) char* WriteGeneralNumberRowsAvx2(
-    char* out, const double* values, size_t n, size_t columns, char separator, std::string_view end)
-{
-    // Bytes 8 .. 11 of every source (the low half of this goes there; the digits
-    // take the source's low half).
-    const __m128i constants = _mm_setr_epi8('-', '.', '0', separator, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
-    size_t left = columns;
-    for (size_t i = 0; i < n;)
-    {
-        SFourNumbers groups[4];
-        const size_t count = std::min<size_t>(n - i, 16);
-        SixteenNumbers(values + i, count, groups);
-        for (size_t k = 0; k < count; ++k, ++i)
-        {
-            const SFourNumbers& group = groups[k / 4];
-            const int lane = static_cast<int>(k % 4);
-            if ((group.scalar >> lane) & 1)
-            {
-                out = WriteGeneralNumber(out, values[i]);
-                *out++ = separator;
-            }
-            else
-            {
-                const uint64_t word = group.words[lane];
-                const int last = (63 - std::countl_zero(word ^ ZEROS)) >> 3;
-                const int index = ((group.exponents[lane] + 4) * 6 + last) * 2 + ((group.negative >> lane) & 1);
-                const __m128i source = _mm_unpacklo_epi64(_mm_cvtsi64_si128(static_cast<long long>(word)), constants);
-                const __m128i pattern =
-                    _mm_load_si128(reinterpret_cast<const __m128i*>(SHUFFLE_PATTERNS.bytes[index]));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(source, pattern));
-                out += SHUFFLE_PATTERNS.lengths[index];
-            }
-            // The row's last separator gives way to the row's end.
-            if (--left == 0)
-            {
-                left = columns;
-                out = std::copy(end.begin(), end.end(), out - 1);
-            }
-        }
-    }
-    return out;
-}
-
 __attribute__((target("avx2,fma"))) char* WriteGeneralNumberRowsAvx2(char* out, const double* values, size_t n,
                                                                       size_t columns, std::string_view separator,
                                                                       std::string_view end)
@@ -355,7 +244,15 @@ __attribute__((target("avx2,fma"))) char* WriteGeneralNumberRowsAvx2(char* out, 
     {
         SFourNumbers groups[4];
         const size_t count = std::min<size_t>(n - i, 16);
-        SixteenNumbers(values + i, count, groups);
+        const size_t whole = count / 4;
+        for (size_t g = 0; g < whole; ++g)
+            FourNumbers(_mm256_loadu_pd(values + i + 4 * g), groups[g]);
+        if (const size_t rest = count % 4; rest != 0)
+        {
+            const __m256i lanes = _mm256_cmpgt_epi64(_mm256_set1_epi64x(static_cast<int64_t>(rest)),
+                                                     _mm256_setr_epi64x(0, 1, 2, 3));
+            FourNumbers(_mm256_maskload_pd(values + i + 4 * whole, lanes), groups[whole]);
+        }
         for (size_t k = 0; k < count; ++k, ++i)
         {
             const SFourNumbers& group = groups[k / 4];
@@ -376,8 +273,6 @@ char* WriteGeneralNumberRows(char* out, const double* values, size_t rows, size_
     if (rows == 0 || columns == 0)
         return out;
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-    if (vgf::HasAvx2Fma() && separator.size() == 1)
-        return WriteGeneralNumberRowsAvx2(out, values, rows * columns, columns, separator[0], end);
     if (vgf::HasAvx2Fma())
         return WriteGeneralNumberRowsAvx2(out, values, rows * columns, columns, separator, end);
 #endif
