@@ -218,12 +218,95 @@ VGF_AVX2 void FourNumbers(__m256d v, SNumbers& out, size_t at)
 }
 #undef VGF_AVX2
 
+// A number of fixed notation and its one-byte separator by one byte shuffle: the
+// source holds the six digits (bytes 0 .. 5, '0' in 6 and 7), then '-', '.', '0'
+// and the separator (bytes 8 .. 11); the pattern for the exponent (-4 .. 5), the
+// place of the last digit that is no zero (0 .. 5) and the sign picks the bytes
+// PlaceDigits writes, and the separator after them. Byte 0x80 gives a zero.
+struct SShufflePatterns
+{
+    alignas(16) unsigned char bytes[10 * 6 * 2][16];
+    unsigned char lengths[10 * 6 * 2];
+};
+
+constexpr SShufflePatterns MakeShufflePatterns()
+{
+    SShufflePatterns patterns{};
+    for (int e = -4; e <= 5; ++e)
+        for (int last = 0; last <= 5; ++last)
+            for (int negative = 0; negative <= 1; ++negative)
+            {
+                const int index = ((e + 4) * 6 + last) * 2 + negative;
+                unsigned char* to = patterns.bytes[index];
+                int n = 0;
+                if (negative != 0)
+                    to[n++] = 8;
+                if (e >= 0)
+                {
+                    for (int d = 0; d <= e; ++d)
+                        to[n++] = static_cast<unsigned char>(d);
+                    if (last > e)
+                    {
+                        to[n++] = 9;
+                        for (int d = e + 1; d <= last; ++d)
+                            to[n++] = static_cast<unsigned char>(d);
+                    }
+                }
+                else
+                {
+                    to[n++] = 10;
+                    to[n++] = 9;
+                    for (int z = 0; z < -e - 1; ++z)
+                        to[n++] = 10;
+                    for (int d = 0; d <= last; ++d)
+                        to[n++] = static_cast<unsigned char>(d);
+                }
+                to[n++] = 11;
+                patterns.lengths[index] = static_cast<unsigned char>(n);
+                for (int k = n; k < 16; ++k)
+                    to[k] = 0x80;
+            }
+    return patterns;
+}
+constexpr SShufflePatterns SHUFFLE_PATTERNS = MakeShufflePatterns();
+
 // The `count` numbers made (values[0 .. count) as text, each followed by the
 // separator or, after the row's last (`left` counts down the row), by its end.
-inline __attribute__((always_inline)) char* PlaceNumbers(char* out, const SNumbers& numbers, const double* values,
-                                                         size_t count, size_t& left, size_t columns,
-                                                         std::string_view separator, std::string_view end)
+__attribute__((target("avx2,fma"), always_inline)) inline char* PlaceNumbers(
+    char* out, const SNumbers& numbers, const double* values, size_t count, size_t& left, size_t columns,
+    std::string_view separator, std::string_view end)
 {
+    if (separator.size() == 1)
+    {
+        // Bytes 8 .. 11 of every source (the low half of this goes there; the
+        // digits take the source's low half).
+        const __m128i constants = _mm_setr_epi8('-', '.', '0', separator[0], 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+        for (size_t k = 0; k < count; ++k)
+        {
+            if ((numbers.scalar >> k) & 1)
+            {
+                out = WriteGeneralNumber(out, values[k]);
+                *out++ = separator[0];
+            }
+            else
+            {
+                const uint64_t word = numbers.words[k];
+                const int last = (63 - std::countl_zero(word ^ ZEROS)) >> 3;
+                const int index = ((numbers.exponents[k] + 4) * 6 + last) * 2 + static_cast<int>((numbers.negative >> k) & 1);
+                const __m128i source = _mm_unpacklo_epi64(_mm_cvtsi64_si128(static_cast<long long>(word)), constants);
+                const __m128i pattern = _mm_load_si128(reinterpret_cast<const __m128i*>(SHUFFLE_PATTERNS.bytes[index]));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(source, pattern));
+                out += SHUFFLE_PATTERNS.lengths[index];
+            }
+            // The row's last separator gives way to the row's end.
+            if (--left == 0)
+            {
+                left = columns;
+                out = std::copy(end.begin(), end.end(), out - 1);
+            }
+        }
+        return out;
+    }
     for (size_t k = 0; k < count; ++k)
     {
         out = (numbers.scalar >> k) & 1
