@@ -181,9 +181,10 @@ CSheetFixture& Sheet()
     return fixture;
 }
 
-// Runs `action` then repaints the sheet; reports wall and CPU ms per action.
+// Runs `action` then repaints the sheet; reports wall and CPU ms per action, and
+// the goal's line for `name`.
 template <class Action>
-void TimeSheetAction(benchmark::State& state, Action action)
+void TimeSheetAction(benchmark::State& state, const char* name, Action action)
 {
     CSheetFixture& s = Sheet();
     double wall = 0.0, cpu = 0.0, worst = 0.0;
@@ -210,6 +211,10 @@ void TimeSheetAction(benchmark::State& state, Action action)
     state.counters["wall_ms"] = wall / static_cast<double>(n) * 1e3;
     state.counters["cpu_ms"] = cpu / static_cast<double>(n) * 1e3;
     state.counters["worst_ms"] = worst * 1e3;
+    const double mean_ms = wall / static_cast<double>(n) * 1e3;
+    std::printf("GOAL ecg-sheet-%s: %s of the 4000-row sheet, repainted, mean wall ms %.1f < 100 %s\n", name, name,
+                mean_ms, mean_ms < 100.0 ? "MET" : "NOT MET");
+    std::fflush(stdout);
     const int rows = s.m_dialog->m_results_sheet->GetRowCount();
     state.counters["rows"] = rows;
     if (rows < SHEET_ROWS)
@@ -226,7 +231,7 @@ int Column(CResultsSheet& sheet, const wxString& label)
 
 void BM_EcgSheetFill(benchmark::State& state)
 {
-    TimeSheetAction(state, [](CSheetFixture& s) { s.m_dialog->UpdateResultsTable(); });
+    TimeSheetAction(state, "fill", [](CSheetFixture& s) { s.m_dialog->UpdateResultsTable(); });
 }
 BENCHMARK(BM_EcgSheetFill)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 
@@ -236,7 +241,7 @@ void BM_EcgSheetScroll(benchmark::State& state)
     int step = 0;
     // Steps after which the sheet's view did not move (it must move on every one).
     int stood = 0;
-    TimeSheetAction(state,
+    TimeSheetAction(state, "scroll",
                     [&step, &stood](CSheetFixture& s)
                     {
                         // A screen further down each time, wrapping at the end.
@@ -257,7 +262,7 @@ void BM_EcgSheetSort(benchmark::State& state)
 {
     bool descending = true;
     double expected = 0.0;
-    TimeSheetAction(state,
+    TimeSheetAction(state, "sort",
                     [&](CSheetFixture& s)
                     {
                         auto& rows = s.m_dialog->m_results;

@@ -731,6 +731,14 @@ void Summary()
         bench::PrintGoal(std::string("bench_journal/") + line.what, "wall ms", f.wall * 1000.0, "<",
                          line.goal * 1000.0);
     }
+    // The goals again, one line each for a script.
+    for (const Line& line : lines)
+        if (g_figures.count(line.figure) && line.anchor == std::string(line.figure) + "-anchor")
+        {
+            const double wall = g_figures[line.figure].wall;
+            std::printf("GOAL journal-%s: %s, wall ms %.2f < %.0f %s\n", line.figure, line.what, wall * 1000.0,
+                        line.goal * 1000.0, wall < line.goal ? "MET" : "NOT MET");
+        }
     std::printf("anchors: the same members zipped again, or written as files into a folder, zipped from there "
                 "and removed; the same files written plainly; the same key in a one-page journal\n");
 }

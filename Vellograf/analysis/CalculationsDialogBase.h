@@ -353,6 +353,8 @@ private:
     double ValueAt(int row, int parameter) const;
     void FillTextColumn(int rows, bool statistics);
     void FillSheet(bool statistics);
+    // Whether the parameter's column shows the rows' texts (FillTextColumn) of this analysis kind.
+    bool IsTextColumn(int parameter) const;
     bool PutOnClipboard(const wxString* text, const wxBitmap* bitmap);
 
 protected:

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -30,6 +31,44 @@ constexpr struct
 int ParameterCount(int count)
 {
     return std::clamp(count, 0, CCalculationsDialogBase::MAX_PARAMETERS);
+}
+
+// A value cell's text: blank for -1 where the parameter shows it so, and for a
+// value that is not a number.
+wxString ValueText(double value, int decimals, bool blankIfMinusOne)
+{
+    if ((blankIfMinusOne && value == -1.0) || !std::isfinite(value))
+        return wxString();
+    return FormatFixedCLocale(value, decimals);
+}
+
+// The time column's text for `t` seconds: 0 seconds with `decimals`, 1 the date and
+// time from `start`, 2 the elapsed hours, minutes and seconds.
+wxString TimeText(double t, int mode, const wxDateTime& start, int decimals)
+{
+    if (!std::isfinite(t))
+        return wxString();
+    if (mode == 1 && start.IsValid())
+    {
+        const double whole = std::trunc(t);
+        const int64_t ms = static_cast<int64_t>(whole) * 1000 +
+                           static_cast<int64_t>(std::trunc(1000.0 * t - 1000.0 * whole));
+        const wxDateTime at = start + wxTimeSpan::Milliseconds(ms);
+        return at.Format(wxS("%Y-%m-%d %H:%M:%S.%l"));
+    }
+    if (mode == 2)
+    {
+        const int64_t s_total = static_cast<int64_t>(std::trunc(t));
+        int64_t m = s_total / 60;
+        const int64_t h = m / 60;
+        m %= 60;
+        const int64_t s = s_total % 60;
+        if (h != 0)
+            return wxString::Format(wxS("%02lld:%02lld:%02lld"), static_cast<long long>(h),
+                                    static_cast<long long>(m), static_cast<long long>(s));
+        return wxString::Format(wxS("%02lld:%02lld"), static_cast<long long>(m), static_cast<long long>(s));
+    }
+    return FormatFixedCLocale(t, decimals);
 }
 } // namespace
 
@@ -64,40 +103,16 @@ bool CCalculationsDialogBase::IsRowTicked(int row) const
 
 wxString CCalculationsDialogBase::FormatValueCell(int parameter, double value)
 {
-    if (parameter >= 0 && parameter < 256 && m_blank_if_minus_one.test(static_cast<size_t>(parameter)) &&
-        value == -1.0)
-        return wxString();
-    if (!std::isfinite(value))
+    const bool blank = parameter >= 0 && parameter < 256 && m_blank_if_minus_one.test(static_cast<size_t>(parameter));
+    if ((blank && value == -1.0) || !std::isfinite(value))
         return wxString();
     m_number_format = wxString::Format(wxS("%%.%df"), ParameterDecimals(parameter));
-    return FormatFixedCLocale(value, ParameterDecimals(parameter));
+    return ValueText(value, ParameterDecimals(parameter), blank);
 }
 
 wxString CCalculationsDialogBase::FormatTimeCell(double t) const
 {
-    if (!std::isfinite(t))
-        return wxString();
-    if (m_time_format == 1 && m_range_start_datetime.IsValid())
-    {
-        const double whole = std::trunc(t);
-        const int64_t ms = static_cast<int64_t>(whole) * 1000 +
-                           static_cast<int64_t>(std::trunc(1000.0 * t - 1000.0 * whole));
-        const wxDateTime at = m_range_start_datetime + wxTimeSpan::Milliseconds(ms);
-        return at.Format(wxS("%Y-%m-%d %H:%M:%S.%l"));
-    }
-    if (m_time_format == 2)
-    {
-        const int64_t s_total = static_cast<int64_t>(std::trunc(t));
-        int64_t m = s_total / 60;
-        const int64_t h = m / 60;
-        m %= 60;
-        const int64_t s = s_total % 60;
-        if (h != 0)
-            return wxString::Format(wxS("%02lld:%02lld:%02lld"), static_cast<long long>(h),
-                                    static_cast<long long>(m), static_cast<long long>(s));
-        return wxString::Format(wxS("%02lld:%02lld"), static_cast<long long>(m), static_cast<long long>(s));
-    }
-    return FormatFixedCLocale(t, ParameterDecimals(1));
+    return TimeText(t, m_time_format, m_range_start_datetime, ParameterDecimals(1));
 }
 
 void CCalculationsDialogBase::OnUpdateTableColumns()
@@ -146,7 +161,9 @@ void CCalculationsDialogBase::FillResultsTable()
 }
 
 // Both fills: with statistics the six rows under the results, the row names
-// and the statistics cells; without, the result rows only.
+// and the statistics cells; without, the result rows only. The result rows'
+// cells are made when read, from a copy of the values taken here: the sheet
+// shows this fill's values until the next.
 void CCalculationsDialogBase::FillSheet(bool statistics)
 {
     if (!m_results_sheet)
@@ -155,14 +172,23 @@ void CCalculationsDialogBase::FillSheet(bool statistics)
     const int count = ParameterCount(m_parameter_count);
     const int rows = std::clamp(m_row_count, 0, static_cast<int>(m_results.size()));
     m_header_row_count = 0;
-    std::vector<bool> ticked(static_cast<size_t>(rows));
+    auto ticked = std::make_shared<std::vector<bool>>(static_cast<size_t>(rows));
     for (int j = 0; j < rows; ++j)
-        ticked[static_cast<size_t>(j)] = IsRowTicked(j);
+        (*ticked)[static_cast<size_t>(j)] = IsRowTicked(j);
     std::vector<SParameterStatistics> stats;
     if (statistics)
-        stats = ComputeResultStatistics(m_results, ticked, count, m_blank_if_minus_one);
+        stats = ComputeResultStatistics(m_results, *ticked, count, m_blank_if_minus_one);
+    // One parameter's values of the result rows, as the cells' sources keep them.
+    const auto column_values = [&](int parameter) {
+        auto values = std::make_shared<std::vector<double>>(static_cast<size_t>(rows));
+        for (int j = 0; j < rows; ++j)
+            (*values)[static_cast<size_t>(j)] = ValueAt(j, parameter);
+        return values;
+    };
 
     sheet.BeginBatch();
+    // The last fill's sources go before the rows change: their texts are not wanted.
+    sheet.DropColumnSources();
     const int units = m_units.empty() ? 0 : 1;
     const int extra = statistics ? STATISTICS_ROWS : 0;
     sheet.SetRowCount(units + rows + extra);
@@ -184,31 +210,47 @@ void CCalculationsDialogBase::FillSheet(bool statistics)
     if (m_shown_columns.test(1))
     {
         col = 1;
-        for (int j = 0; j < rows; ++j)
-            sheet.SetCellText(U + j, 1, FormatTimeCell(ValueAt(j, 1)));
+        if (statistics && static_cast<int>(m_row_names.size()) >= rows)
+            for (int j = 0; j < rows; ++j)
+                sheet.SetCellText(U + j, 1, m_row_names[static_cast<size_t>(j)]);
+        else
+            sheet.SetColumnSource(1, U, rows,
+                                  [times = column_values(1), mode = m_time_format, start = m_range_start_datetime,
+                                   decimals = ParameterDecimals(1), U](int row) {
+                                      return TimeText((*times)[static_cast<size_t>(row - U)], mode, start, decimals);
+                                  });
         for (int k = 0; k < extra; ++k)
             sheet.SetCellText(U + rows + k, 1, wxString());
     }
-    for (int j = 0; j < rows; ++j)
-    {
-        sheet.SetCellText(U + j, 0, ticked[static_cast<size_t>(j)] ? _("Yes") : _("No"));
-        sheet.SetRowLabel(U + j, wxString::Format(wxS("%d"), j + 1));
-    }
-    if (statistics && static_cast<int>(m_row_names.size()) >= rows)
+    else if (statistics && static_cast<int>(m_row_names.size()) >= rows)
         for (int j = 0; j < rows; ++j)
             sheet.SetCellText(U + j, 1, m_row_names[static_cast<size_t>(j)]);
+    sheet.SetColumnSource(0, U, rows, [ticked, yes = _("Yes"), no = _("No"), U](int row) {
+        return (*ticked)[static_cast<size_t>(row - U)] ? yes : no;
+    });
+    for (int j = 0; j < rows; ++j)
+        sheet.SetRowLabel(U + j, wxString::Format(wxS("%d"), j + 1));
 
     for (int i = 2; i < count; ++i)
     {
         if (!m_shown_columns.test(static_cast<size_t>(i)))
             continue;
         ++col;
-        for (int j = 0; j < rows; ++j)
-            sheet.SetCellText(U + j, col, FormatValueCell(i, ValueAt(j, i)));
+        const int d = ParameterDecimals(i);
+        if (IsTextColumn(i))
+            sheet.SetColumnSource(col, U, rows, nullptr); // FillTextColumn writes it
+        else
+        {
+            if (rows > 0)
+                m_number_format = wxString::Format(wxS("%%.%df"), d);
+            const bool blank = i < 256 && m_blank_if_minus_one.test(static_cast<size_t>(i));
+            sheet.SetColumnSource(col, U, rows, [values = column_values(i), d, blank, U](int row) {
+                return ValueText((*values)[static_cast<size_t>(row - U)], d, blank);
+            });
+        }
         if (!statistics)
             continue;
         const SParameterStatistics& s = stats[static_cast<size_t>(i)];
-        const int d = ParameterDecimals(i);
         auto stat_text = [d](const std::optional<double>& v) {
             return v ? FormatFixedCLocale(*v, d) : wxString();
         };
@@ -227,6 +269,14 @@ void CCalculationsDialogBase::FillSheet(bool statistics)
         sheet.AutoSizeAllColumns();
     }
     sheet.ForceRefresh();
+}
+
+bool CCalculationsDialogBase::IsTextColumn(int parameter) const
+{
+    for (const auto& text : TEXT_COLUMNS)
+        if (text.kind == m_analysis_kind && text.bit == static_cast<size_t>(parameter))
+            return true;
+    return false;
 }
 
 double CCalculationsDialogBase::ValueAt(int row, int parameter) const

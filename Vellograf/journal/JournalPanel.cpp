@@ -354,10 +354,15 @@ void CJournalPanel::InsertObject(const wxImage& image)
         return;
     // The line end goes after the picture, not into a table cell the caret is in.
     m_journal_editor->SetFocusObject(&m_journal_editor->GetBuffer(), false);
+    // Laid out and painted once below: the editor's own repaint of the line end
+    // would measure from the caret's old place, which may lie far outside the
+    // window (a rectangle of negative height the drawing library refuses).
+    m_journal_editor->Freeze();
     m_journal_editor->BeginSuppressUndo();
     m_journal_editor->GetBuffer().AddImage(image);
     m_journal_editor->EndSuppressUndo();
     m_journal_editor->AppendText(wxT("\n"));
+    m_journal_editor->Thaw();
     m_journal_editor->LayoutContent();
     m_journal_editor->SetupScrollbars();
     m_journal_editor->Refresh();

@@ -41,6 +41,12 @@ public:
     // The lock number of an object, -1 for none.
     static long LockOf(const wxRichTextObject* object);
 
+    // A part of the window to repaint is first cut to the window: the control asks
+    // for the lines it changed, which may lie below what it shows (a key typed
+    // at a caret out of view), and a part with a negative height makes the
+    // drawing library complain.
+    void Refresh(bool eraseBackground = true, const wxRect* rect = nullptr) override;
+
     // Keyboard navigation for the frame's arrow commands.
     bool Navigate(int key_code, int flags) { return KeyboardNavigate(key_code, flags); }
 

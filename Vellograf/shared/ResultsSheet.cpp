@@ -4,20 +4,122 @@
 
 #include <algorithm>
 #include <set>
+#include <utility>
+
+// The grid's string table with the columns' sources over it.
+class CResultsSheet::CTable : public wxGridStringTable
+{
+public:
+    CTable(int rows, int cols) : wxGridStringTable(rows, cols) {}
+
+    void SetSource(int col, int first, int count, CellSource source)
+    {
+        if (col < 0 || col >= GetNumberCols())
+            return;
+        first = std::clamp(first, 0, GetNumberRows());
+        count = std::clamp(count, 0, GetNumberRows() - first);
+        if (m_sources.size() <= static_cast<size_t>(col))
+            m_sources.resize(static_cast<size_t>(col) + 1);
+        // What the cells held before is not seen again.
+        WriteOut(col);
+        for (int r = first; r < first + count; ++r)
+            wxGridStringTable::SetValue(r, col, wxString());
+        if (source && count > 0)
+            m_sources[static_cast<size_t>(col)] = {first, count, std::move(source)};
+    }
+    void DropSources() { m_sources.clear(); }
+
+    wxString GetValue(int row, int col) override
+    {
+        if (const SSource* source = SourceOf(row, col))
+            return source->text(row);
+        return wxGridStringTable::GetValue(row, col);
+    }
+    bool IsEmptyCell(int row, int col) override
+    {
+        if (const SSource* source = SourceOf(row, col))
+            return source->text(row).empty();
+        return wxGridStringTable::IsEmptyCell(row, col);
+    }
+    void SetValue(int row, int col, const wxString& text) override
+    {
+        if (SourceOf(row, col) != nullptr)
+            WriteOut(col);
+        wxGridStringTable::SetValue(row, col, text);
+    }
+    void Clear() override
+    {
+        m_sources.clear();
+        wxGridStringTable::Clear();
+    }
+    bool InsertRows(size_t pos, size_t n) override { WriteOutAll(); return wxGridStringTable::InsertRows(pos, n); }
+    bool AppendRows(size_t n) override { WriteOutAll(); return wxGridStringTable::AppendRows(n); }
+    bool DeleteRows(size_t pos, size_t n) override { WriteOutAll(); return wxGridStringTable::DeleteRows(pos, n); }
+    bool InsertCols(size_t pos, size_t n) override { WriteOutAll(); return wxGridStringTable::InsertCols(pos, n); }
+    bool AppendCols(size_t n) override { WriteOutAll(); return wxGridStringTable::AppendCols(n); }
+    bool DeleteCols(size_t pos, size_t n) override { WriteOutAll(); return wxGridStringTable::DeleteCols(pos, n); }
+
+private:
+    struct SSource
+    {
+        int first = 0;
+        int count = 0;
+        CellSource text;
+    };
+
+    const SSource* SourceOf(int row, int col) const
+    {
+        if (col < 0 || static_cast<size_t>(col) >= m_sources.size())
+            return nullptr;
+        const SSource& source = m_sources[static_cast<size_t>(col)];
+        return source.text && row >= source.first && row < source.first + source.count ? &source : nullptr;
+    }
+    // The source's texts become the column's cells.
+    void WriteOut(int col)
+    {
+        if (col < 0 || static_cast<size_t>(col) >= m_sources.size())
+            return;
+        SSource source = std::move(m_sources[static_cast<size_t>(col)]);
+        m_sources[static_cast<size_t>(col)] = SSource();
+        if (source.text)
+            for (int r = source.first; r < source.first + source.count; ++r)
+                wxGridStringTable::SetValue(r, col, source.text(r));
+    }
+    void WriteOutAll()
+    {
+        for (size_t c = 0; c < m_sources.size(); ++c)
+            WriteOut(static_cast<int>(c));
+        m_sources.clear();
+    }
+
+    std::vector<SSource> m_sources; // by column; empty where none
+};
 
 CResultsSheet::CResultsSheet(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style,
                              const wxString& name)
     : wxGrid(parent, id, pos, size, style, name)
 {
-    CreateGrid(1, 1);
+    m_sheet_table = new CTable(1, 1);
+    SetTable(m_sheet_table, true, wxGridSelectCells);
     EnableEditing(false);
     SetDefaultCellOverflow(false);
+}
+
+void CResultsSheet::SetColumnSource(int col, int first, int count, CellSource source)
+{
+    m_sheet_table->SetSource(col, first, count, std::move(source));
+}
+
+void CResultsSheet::DropColumnSources()
+{
+    m_sheet_table->DropSources();
 }
 
 void CResultsSheet::CreateTable(int rows, int cols)
 {
     rows = std::max(rows, 0);
     cols = std::max(cols, 0);
+    m_sheet_table->DropSources();
     BeginBatch();
     if (GetNumberRows() > 0)
         DeleteRows(0, GetNumberRows());

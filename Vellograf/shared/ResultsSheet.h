@@ -3,8 +3,13 @@
 // colour table): a wxGrid with a string table of its own, seen through the few
 // operations the analysis windows use. The texts are exactly what the user sees;
 // copies and exports read them back from here.
+//
+// A column of thousands of results need not be written cell by cell: a source
+// gives the text of each of its rows when the cell is read (painted, measured,
+// copied), so a fill costs what is on the screen.
 #include <wx/grid.h>
 
+#include <functional>
 #include <vector>
 
 class CResultsSheet : public wxGrid
@@ -27,6 +32,15 @@ public:
     void SetRowCount(int rows);
     int GetRowCount() const { return GetNumberRows(); }
     int GetColCount() const { return GetNumberCols(); }
+
+    // The text of rows [first, first + count) of column `col` comes from
+    // `source` (given the row) whenever such a cell is read; it must give the same
+    // text for a row each time. Writing one of those cells, or adding or removing
+    // rows or columns, first writes the whole source's texts into the cells.
+    using CellSource = std::function<wxString(int row)>;
+    void SetColumnSource(int col, int first, int count, CellSource source);
+    // Every source dropped without writing its texts: those cells read empty.
+    void DropColumnSources();
 
     // Cells and labels out of range are ignored (reads give an empty text).
     void SetCellText(int row, int col, const wxString& text);
@@ -56,4 +70,8 @@ public:
     static wxString CellsToText(const CResultsSheet& sheet, const std::vector<wxGridCellCoords>& cells);
     // The columns of the first selected block, left to right.
     std::vector<int> GetSelectedColumnsOfFirstBlock() const;
+
+private:
+    class CTable;
+    CTable* m_sheet_table = nullptr; // owned by the grid
 };

@@ -122,15 +122,15 @@ char* WriteGeneralNumber(char* out, double value)
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 namespace
 {
-// Four numbers' digits and exponents, made side by side; the lanes flagged in
-// `scalar` (outside the fixed notation, an exact tie, an edge of a power of ten)
-// are left to WriteGeneralNumber.
-struct SFourNumbers
+// Up to sixteen numbers' digits and exponents, made side by side four or eight at
+// a time; the numbers flagged in `scalar` (outside the fixed notation, an exact
+// tie, an edge of a power of ten) are left to WriteGeneralNumber.
+struct SNumbers
 {
-    uint64_t words[4];
-    int32_t exponents[4];
-    int scalar;
-    int negative;
+    uint64_t words[16];
+    int32_t exponents[16];
+    uint32_t scalar;
+    uint32_t negative;
 };
 
 #define VGF_AVX2 __attribute__((target("avx2,fma"), always_inline)) inline
@@ -153,8 +153,9 @@ VGF_AVX2 __m256i DigitPairs(__m256i n)
     return _mm256_or_si256(tens, _mm256_slli_epi64(ones, 8));
 }
 
-// The steps of WriteGeneralNumber for four values at once.
-VGF_AVX2 void FourNumbers(__m256d v, SFourNumbers& out)
+// The steps of WriteGeneralNumber for four values at once, into numbers `at` ..
+// `at` + 3 of `out`.
+VGF_AVX2 void FourNumbers(__m256d v, SNumbers& out, size_t at)
 {
     const __m256d absolute = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFF));
     const __m256i pick = _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6); // 64-bit lanes' low dwords
@@ -198,9 +199,10 @@ VGF_AVX2 void FourNumbers(__m256d v, SFourNumbers& out)
     digits = _mm_blendv_epi8(digits, _mm_set1_epi32(100000), over);
     const __m128i exponents = _mm_sub_epi32(_mm256_castsi256_si128(e), over);
     const __m128i tooLarge = _mm_cmpgt_epi32(exponents, _mm_set1_epi32(5));
-    out.scalar = _mm256_movemask_pd(_mm256_or_pd(tie, edge)) | _mm_movemask_ps(_mm_castsi128_ps(tooLarge)) |
-                 (~_mm256_movemask_pd(fixed) & 0xF);
-    out.negative = _mm256_movemask_pd(v);
+    const int scalar = _mm256_movemask_pd(_mm256_or_pd(tie, edge)) | _mm_movemask_ps(_mm_castsi128_ps(tooLarge)) |
+                       (~_mm256_movemask_pd(fixed) & 0xF);
+    out.scalar |= static_cast<uint32_t>(scalar) << at;
+    out.negative |= static_cast<uint32_t>(_mm256_movemask_pd(v)) << at;
     // The digits as bytes: d / 10000, d / 100 % 100 and d % 100 by products (exact
     // for d below 2^20), two digits each.
     const __m256i d = _mm256_cvtepi32_epi64(digits);
@@ -211,10 +213,120 @@ VGF_AVX2 void FourNumbers(__m256d v, SFourNumbers& out)
     const __m256i words =
         _mm256_or_si256(_mm256_or_si256(DigitPairs(first), _mm256_slli_epi64(DigitPairs(middle), 16)),
                         _mm256_or_si256(_mm256_slli_epi64(DigitPairs(last), 32), _mm256_set1_epi64x(ZEROS)));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out.words), words);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out.exponents), exponents);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out.words + at), words);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out.exponents + at), exponents);
 }
 #undef VGF_AVX2
+
+// A number of fixed notation and its one-byte separator by one byte shuffle: the
+// source holds the six digits (bytes 0 .. 5, '0' in 6 and 7), then '-', '.', '0'
+// and the separator (bytes 8 .. 11); the pattern for the exponent (-4 .. 5), the
+// place of the last digit that is no zero (0 .. 5) and the sign picks the bytes
+// PlaceDigits writes, and the separator after them. Byte 0x80 gives a zero.
+struct SShufflePatterns
+{
+    alignas(16) unsigned char bytes[10 * 6 * 2][16];
+    unsigned char lengths[10 * 6 * 2];
+};
+
+constexpr SShufflePatterns MakeShufflePatterns()
+{
+    SShufflePatterns patterns{};
+    for (int e = -4; e <= 5; ++e)
+        for (int last = 0; last <= 5; ++last)
+            for (int negative = 0; negative <= 1; ++negative)
+            {
+                const int index = ((e + 4) * 6 + last) * 2 + negative;
+                unsigned char* to = patterns.bytes[index];
+                int n = 0;
+                if (negative != 0)
+                    to[n++] = 8;
+                if (e >= 0)
+                {
+                    for (int d = 0; d <= e; ++d)
+                        to[n++] = static_cast<unsigned char>(d);
+                    if (last > e)
+                    {
+                        to[n++] = 9;
+                        for (int d = e + 1; d <= last; ++d)
+                            to[n++] = static_cast<unsigned char>(d);
+                    }
+                }
+                else
+                {
+                    to[n++] = 10;
+                    to[n++] = 9;
+                    for (int z = 0; z < -e - 1; ++z)
+                        to[n++] = 10;
+                    for (int d = 0; d <= last; ++d)
+                        to[n++] = static_cast<unsigned char>(d);
+                }
+                to[n++] = 11;
+                patterns.lengths[index] = static_cast<unsigned char>(n);
+                for (int k = n; k < 16; ++k)
+                    to[k] = 0x80;
+            }
+    return patterns;
+}
+constexpr SShufflePatterns SHUFFLE_PATTERNS = MakeShufflePatterns();
+
+// The `count` numbers made (values[0 .. count) as text, each followed by the
+// separator or, after the row's last (`left` counts down the row), by its end.
+__attribute__((target("avx2,fma"), always_inline)) inline char* PlaceNumbers(
+    char* out, const SNumbers& numbers, const double* values, size_t count, size_t& left, size_t columns,
+    std::string_view separator, std::string_view end)
+{
+    if (separator.size() == 1)
+    {
+        // Bytes 8 .. 11 of every source (the low half of this goes there; the
+        // digits take the source's low half).
+        const __m128i constants = _mm_setr_epi8('-', '.', '0', separator[0], 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+        for (size_t k = 0; k < count; ++k)
+        {
+            if ((numbers.scalar >> k) & 1)
+            {
+                out = WriteGeneralNumber(out, values[k]);
+                *out++ = separator[0];
+            }
+            else
+            {
+                const uint64_t word = numbers.words[k];
+                const int last = (63 - std::countl_zero(word ^ ZEROS)) >> 3;
+                const int index = ((numbers.exponents[k] + 4) * 6 + last) * 2 + static_cast<int>((numbers.negative >> k) & 1);
+                const __m128i source = _mm_unpacklo_epi64(_mm_cvtsi64_si128(static_cast<long long>(word)), constants);
+                const __m128i pattern = _mm_load_si128(reinterpret_cast<const __m128i*>(SHUFFLE_PATTERNS.bytes[index]));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(source, pattern));
+                out += SHUFFLE_PATTERNS.lengths[index];
+            }
+            // The row's last separator gives way to the row's end.
+            if (--left == 0)
+            {
+                left = columns;
+                out = std::copy(end.begin(), end.end(), out - 1);
+            }
+        }
+        return out;
+    }
+    for (size_t k = 0; k < count; ++k)
+    {
+        out = (numbers.scalar >> k) & 1
+                  ? WriteGeneralNumber(out, values[k])
+                  : PlaceDigits(out, numbers.words[k], numbers.exponents[k], (numbers.negative >> k) & 1);
+        if (--left != 0)
+        {
+            if (separator.size() == 1)
+                *out++ = separator[0];
+            else
+                out = std::copy(separator.begin(), separator.end(), out);
+        }
+        else
+        {
+            left = columns;
+            out = std::copy(end.begin(), end.end(), out);
+        }
+    }
+    return out;
+}
 
 __attribute__((target("avx2,fma"))) char* WriteGeneralNumberRowsAvx2(char* out, const double* values, size_t n,
                                                                       size_t columns, std::string_view separator,
@@ -222,45 +334,119 @@ __attribute__((target("avx2,fma"))) char* WriteGeneralNumberRowsAvx2(char* out, 
 {
     // Values left in the current row, this one included.
     size_t left = columns;
-    const auto after = [&](char* at) {
-        if (--left != 0)
-        {
-            if (separator.size() == 1)
-                *at++ = separator[0];
-            else
-                at = std::copy(separator.begin(), separator.end(), at);
-        }
-        else
-        {
-            left = columns;
-            at = std::copy(end.begin(), end.end(), at);
-        }
-        return at;
-    };
     // Up to sixteen numbers' digits first, then their bytes: the digits of one
     // group do not wait for the bytes of the one before. The last group's missing
     // lanes are zeros, which are not written.
     for (size_t i = 0; i < n;)
     {
-        SFourNumbers groups[4];
+        SNumbers numbers;
+        numbers.scalar = numbers.negative = 0;
         const size_t count = std::min<size_t>(n - i, 16);
         const size_t whole = count / 4;
         for (size_t g = 0; g < whole; ++g)
-            FourNumbers(_mm256_loadu_pd(values + i + 4 * g), groups[g]);
+            FourNumbers(_mm256_loadu_pd(values + i + 4 * g), numbers, 4 * g);
         if (const size_t rest = count % 4; rest != 0)
         {
             const __m256i lanes = _mm256_cmpgt_epi64(_mm256_set1_epi64x(static_cast<int64_t>(rest)),
                                                      _mm256_setr_epi64x(0, 1, 2, 3));
-            FourNumbers(_mm256_maskload_pd(values + i + 4 * whole, lanes), groups[whole]);
+            FourNumbers(_mm256_maskload_pd(values + i + 4 * whole, lanes), numbers, 4 * whole);
         }
-        for (size_t k = 0; k < count; ++k, ++i)
+        out = PlaceNumbers(out, numbers, values + i, count, left, columns, separator, end);
+        i += count;
+    }
+    return out;
+}
+
+#define VGF_AVX512 __attribute__((target("avx512f,avx512dq,avx512vl,avx2,fma"), always_inline)) inline
+
+// Every lane: the masked forms of the integer steps, whose unmasked ones start from
+// an undefined vector that GCC 12 warns of.
+constexpr __mmask8 ALL = 0xFF;
+
+// 10^k for k = 0 .. 10 in each 64-bit lane.
+VGF_AVX512 __m512d PowersOfTen8(__m512i k)
+{
+    const __m512d low = _mm512_setr_pd(1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7);
+    const __m512d high = _mm512_setr_pd(1e8, 1e9, 1e10, 1e10, 1e10, 1e10, 1e10, 1e10);
+    return _mm512_permutex2var_pd(low, k, high);
+}
+
+// As DigitPairs, eight lanes.
+VGF_AVX512 __m512i DigitPairs8(__m512i n)
+{
+    const __m512i tens = _mm512_maskz_srli_epi64(ALL, _mm512_maskz_mul_epu32(ALL, n, _mm512_set1_epi64(103)), 10);
+    const __m512i ones = _mm512_sub_epi64(n, _mm512_maskz_mul_epu32(ALL, tens, _mm512_set1_epi64(10)));
+    return _mm512_or_si512(tens, _mm512_maskz_slli_epi64(ALL, ones, 8));
+}
+
+// The steps of WriteGeneralNumber for eight values at once (as FourNumbers does
+// for four), into numbers `at` .. `at` + 7 of `out`.
+VGF_AVX512 void EightNumbers(__m512d v, SNumbers& out, size_t at)
+{
+    const __m512d magnitude = _mm512_abs_pd(v);
+    const __mmask8 fixed = _mm512_cmp_pd_mask(magnitude, _mm512_set1_pd(1e-4), _CMP_GE_OQ) &
+                           _mm512_cmp_pd_mask(magnitude, _mm512_set1_pd(1e6), _CMP_LT_OQ);
+    const __m512i binary =
+        _mm512_sub_epi64(_mm512_maskz_srli_epi64(ALL, _mm512_castpd_si512(magnitude), 52), _mm512_set1_epi64(1023));
+    __m512i e = _mm512_maskz_srai_epi64(ALL, _mm512_maskz_mul_epi32(ALL, binary, _mm512_set1_epi64(1233)), 12);
+    e = _mm512_maskz_min_epi64(ALL, _mm512_maskz_max_epi64(ALL, e, _mm512_set1_epi64(-5)), _mm512_set1_epi64(5));
+    const __m512i k0 = _mm512_sub_epi64(_mm512_set1_epi64(5), e);
+    const __m512d scaled0 = _mm512_mul_pd(magnitude, PowersOfTen8(k0));
+    const __mmask8 up = _mm512_cmp_pd_mask(scaled0, _mm512_set1_pd(1e6), _CMP_GE_OQ);
+    const __mmask8 edge = _mm512_cmp_pd_mask(scaled0, _mm512_set1_pd(999999.999999), _CMP_GE_OQ) &
+                          _mm512_cmp_pd_mask(scaled0, _mm512_set1_pd(1000000.000001), _CMP_LE_OQ);
+    const __m512i one = _mm512_set1_epi64(1);
+    e = _mm512_mask_add_epi64(e, up, e, one);
+    const __m512d power = PowersOfTen8(_mm512_mask_sub_epi64(k0, up, k0, one));
+    const __m512d scaled = _mm512_mul_pd(magnitude, power);
+    __m512i digits = _mm512_cvttpd_epi64(scaled);
+    const __m512d whole = _mm512_cvtepi64_pd(digits);
+    const __m512d fraction = _mm512_sub_pd(scaled, whole);
+    const __m512d half = _mm512_set1_pd(0.5);
+    const __mmask8 nearHalf =
+        _mm512_cmp_pd_mask(_mm512_abs_pd(_mm512_sub_pd(fraction, half)), _mm512_set1_pd(1e-6), _CMP_LT_OQ);
+    const __m512d exact = _mm512_fmsub_pd(magnitude, power, _mm512_add_pd(whole, half));
+    const __mmask8 tie = nearHalf & _mm512_cmp_pd_mask(exact, _mm512_setzero_pd(), _CMP_EQ_OQ);
+    const __mmask8 roundUp = (nearHalf & _mm512_cmp_pd_mask(exact, _mm512_setzero_pd(), _CMP_GT_OQ)) |
+                             (~nearHalf & _mm512_cmp_pd_mask(fraction, half, _CMP_GT_OQ));
+    digits = _mm512_mask_add_epi64(digits, roundUp, digits, one);
+    const __mmask8 over = _mm512_cmpgt_epi64_mask(digits, _mm512_set1_epi64(999999));
+    digits = _mm512_mask_mov_epi64(digits, over, _mm512_set1_epi64(100000));
+    const __m512i exponents = _mm512_mask_add_epi64(e, over, e, one);
+    const __mmask8 tooLarge = _mm512_cmpgt_epi64_mask(exponents, _mm512_set1_epi64(5));
+    const unsigned scalar = static_cast<unsigned>(tie | edge | tooLarge | static_cast<__mmask8>(~fixed)) & 0xFFu;
+    out.scalar |= scalar << at;
+    out.negative |= static_cast<uint32_t>(_mm512_cmplt_epi64_mask(_mm512_castpd_si512(v), _mm512_setzero_si512()))
+                    << at;
+    const __m512i first = _mm512_maskz_srli_epi64(ALL, _mm512_maskz_mul_epu32(ALL, digits, _mm512_set1_epi64(109951163)), 40);
+    const __m512i rest = _mm512_sub_epi64(digits, _mm512_maskz_mul_epu32(ALL, first, _mm512_set1_epi64(10000)));
+    const __m512i middle = _mm512_maskz_srli_epi64(ALL, _mm512_maskz_mul_epu32(ALL, rest, _mm512_set1_epi64(42949673)), 32);
+    const __m512i last = _mm512_sub_epi64(rest, _mm512_maskz_mul_epu32(ALL, middle, _mm512_set1_epi64(100)));
+    const __m512i words =
+        _mm512_or_si512(_mm512_or_si512(DigitPairs8(first), _mm512_maskz_slli_epi64(ALL, DigitPairs8(middle), 16)),
+                        _mm512_or_si512(_mm512_maskz_slli_epi64(ALL, DigitPairs8(last), 32), _mm512_set1_epi64(ZEROS)));
+    _mm512_storeu_si512(out.words + at, words);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out.exponents + at), _mm512_maskz_cvtepi64_epi32(ALL, exponents));
+}
+#undef VGF_AVX512
+
+__attribute__((target("avx512f,avx512dq,avx512vl,avx2,fma"))) char* WriteGeneralNumberRowsAvx512(
+    char* out, const double* values, size_t n, size_t columns, std::string_view separator, std::string_view end)
+{
+    size_t left = columns;
+    for (size_t i = 0; i < n;)
+    {
+        SNumbers numbers;
+        numbers.scalar = numbers.negative = 0;
+        const size_t count = std::min<size_t>(n - i, 16);
+        for (size_t g = 0; 8 * g < count; ++g)
         {
-            const SFourNumbers& group = groups[k / 4];
-            const int lane = static_cast<int>(k % 4);
-            out = after((group.scalar >> lane) & 1
-                            ? WriteGeneralNumber(out, values[i])
-                            : PlaceDigits(out, group.words[lane], group.exponents[lane], (group.negative >> lane) & 1));
+            // Missing lanes load as zeros, which are not written.
+            const auto lanes = static_cast<__mmask8>((1u << std::min<size_t>(count - 8 * g, 8)) - 1u);
+            EightNumbers(_mm512_maskz_loadu_pd(lanes, values + i + 8 * g), numbers, 8 * g);
         }
+        out = PlaceNumbers(out, numbers, values + i, count, left, columns, separator, end);
+        i += count;
     }
     return out;
 }
@@ -273,6 +459,8 @@ char* WriteGeneralNumberRows(char* out, const double* values, size_t rows, size_
     if (rows == 0 || columns == 0)
         return out;
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    if (vgf::HasAvx512())
+        return WriteGeneralNumberRowsAvx512(out, values, rows * columns, columns, separator, end);
     if (vgf::HasAvx2Fma())
         return WriteGeneralNumberRowsAvx2(out, values, rows * columns, columns, separator, end);
 #endif

@@ -7,6 +7,7 @@ namespace vgf
 namespace
 {
 std::atomic<bool> g_limited{false};
+std::atomic<bool> g_avx2_only{false};
 }
 
 bool HasAvx2Fma()
@@ -25,7 +26,7 @@ bool HasAvx512()
     static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
                             __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx2") &&
                             __builtin_cpu_supports("fma");
-    return has && !g_limited.load(std::memory_order_relaxed);
+    return has && !g_limited.load(std::memory_order_relaxed) && !g_avx2_only.load(std::memory_order_relaxed);
 #else
     return false;
 #endif
@@ -34,5 +35,10 @@ bool HasAvx512()
 void LimitToBaselineVectors(bool limit)
 {
     g_limited.store(limit, std::memory_order_relaxed);
+}
+
+void LimitToAvx2Vectors(bool limit)
+{
+    g_avx2_only.store(limit, std::memory_order_relaxed);
 }
 } // namespace vgf

@@ -11,4 +11,7 @@ bool HasAvx512();
 // Makes HasAvx2Fma and HasAvx512 answer false from now on (true) or answer the processor again
 // (false): lets the tests run the baseline variants on any machine.
 void LimitToBaselineVectors(bool limit);
+// Makes HasAvx512 alone answer false from now on (true) or answer the processor again
+// (false): lets the tests run the AVX2 variants on a processor with AVX-512.
+void LimitToAvx2Vectors(bool limit);
 } // namespace vgf

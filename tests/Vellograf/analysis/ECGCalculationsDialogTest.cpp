@@ -8,6 +8,7 @@
 #include "kymBase/analysis/SyntheticEcg.h"
 #include "support/RealEcg.h"
 
+#include "analysis/ECGParameterTables.h"
 #include "shared/ResultsSheet.h"
 #include "analysis/ecg/ECGCalculationsDialog.h"
 #include "charts/AxisPanel.h"
@@ -25,6 +26,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 namespace ECGCalculationsDialogTestFile
 {
@@ -414,5 +417,119 @@ TEST_F(ECGCalculationsDialogTest, TheAverageGraphsNumbersStandThreeLinesApart)
     const double spacing = values[1] - values[0];
     for (double v : values)
         EXPECT_NEAR(v / spacing, std::round(v / spacing), 1e-6) << v;
+}
+
+// A sheet of 1500 groups, most of them below the window: every cell the user reads
+// (scrolled to, copied, exported) is the row's value with its column's decimals,
+// worked out here with printf from the values given, also after the rows are put in
+// another order and the sheet filled again; the sheet keeps showing what it was
+// filled with when the rows change behind it.
+TEST_F(ECGCalculationsDialogTest, AThousandGroupsSheetReadsAsItsRowsBeforeAndAfterASort)
+{
+    ASSERT_NO_FATAL_FAILURE(AddEcgBlock());
+    CECGcalculationsdialog* dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    constexpr int ROWS = 1500;
+    namespace P = ECGParameters;
+    std::vector<std::vector<double>> rows(ROWS, std::vector<double>(P::ROW_LENGTH, 0.0));
+    std::vector<bool> ticked(ROWS);
+    for (int j = 0; j < ROWS; ++j)
+    {
+        std::vector<double>& r = rows[static_cast<size_t>(j)];
+        r[P::TIME_AT_R] = 0.4 + 0.8 * j + 0.0001234 * j;
+        r[P::HEART_RATE] = 60.3 + (j * 7919 % 600) / 10.0;
+        r[P::RR_INTERVAL] = 60000.0 / r[P::HEART_RATE];
+        r[P::PR] = j % 10 == 0 ? -1.0 : j % 13 == 0 ? NAN : 100.0 + 0.0137 * j; // -1: no value
+        r[P::P_AMPLITUDE] = j % 11 == 0 ? -1.0 : -0.5 + 0.001 * j;              // -1: a level
+        ticked[static_cast<size_t>(j)] = j % 17 != 0;
+    }
+    dialog->m_row_list->Clear();
+    for (int j = 0; j < ROWS; ++j)
+    {
+        dialog->m_row_list->Append(wxString::Format("%d", j + 1));
+        dialog->m_row_list->Check(static_cast<unsigned>(j), ticked[static_cast<size_t>(j)]);
+    }
+    dialog->m_results = rows;
+    dialog->m_row_count = ROWS;
+    dialog->UpdateResultsTable();
+
+    CResultsSheet& sheet = *dialog->m_results_sheet;
+    const int U = sheet.GetRowLabel(0) == "units" ? 1 : 0;
+    ASSERT_EQ(sheet.GetRowCount(), U + ROWS + 6);
+    // printf's fixed notation, without a minus in front of nothing but zeros.
+    const auto fixed = [](double v, int decimals) {
+        if (!std::isfinite(v))
+            return std::string();
+        char text[64];
+        std::snprintf(text, sizeof text, "%.*f", decimals, v);
+        std::string s = text;
+        if (s[0] == '-' && s.find_first_not_of("-0.") == std::string::npos)
+            s.erase(0, 1);
+        return s;
+    };
+    struct SColumn
+    {
+        const char* label;
+        size_t parameter;
+        int decimals;
+        bool blankIfMinusOne;
+    };
+    const SColumn columns[] = {{"Time @R", P::TIME_AT_R, 3, true},
+                               {"HR", P::HEART_RATE, 0, true},
+                               {"R-RInterval", P::RR_INTERVAL, 3, true},
+                               {"PR", P::PR, 3, true},
+                               {"P Amp.", P::P_AMPLITUDE, 3, false}};
+    const auto check = [&](const std::vector<std::vector<double>>& shown, const char* when) {
+        for (const SColumn& c : columns)
+        {
+            const int col = SheetColumn(sheet, c.label);
+            ASSERT_GE(col, 0) << c.label;
+            int wrong = 0;
+            for (int j = 0; j < ROWS && wrong < 5; ++j)
+            {
+                const double v = shown[static_cast<size_t>(j)][c.parameter];
+                const std::string expected = c.blankIfMinusOne && v == -1.0 ? std::string() : fixed(v, c.decimals);
+                const wxString text = sheet.GetCellText(U + j, col);
+                if (text.utf8_string() != expected)
+                {
+                    ++wrong;
+                    ADD_FAILURE() << when << ": " << c.label << " row " << j + 1 << " reads \"" << text
+                                  << "\", not \"" << expected << "\"";
+                }
+            }
+        }
+        int wrong = 0;
+        for (int j = 0; j < ROWS && wrong < 5; ++j)
+        {
+            const bool fine = sheet.GetCellText(U + j, 0) == (ticked[static_cast<size_t>(j)] ? "Yes" : "No") &&
+                              sheet.GetRowLabel(U + j) == wxString::Format("%d", j + 1);
+            if (!fine)
+            {
+                ++wrong;
+                ADD_FAILURE() << when << ": the selection or the label of row " << j + 1 << " is wrong";
+            }
+        }
+    };
+    check(rows, "filled");
+    // Seen on the screen at the end of the sheet as well.
+    sheet.MakeCellVisible(U + ROWS - 1, 0);
+    sheet.GetGridWindow()->Update();
+    check(rows, "scrolled to the end");
+
+    // Sorted by heart rate, highest first (the selections stay with their places).
+    std::vector<std::vector<double>> sorted = rows;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const auto& a, const auto& b) { return a[P::HEART_RATE] > b[P::HEART_RATE]; });
+    dialog->m_results = sorted;
+    dialog->UpdateResultsTable();
+    check(sorted, "sorted");
+
+    // Rows changed without a fill leave the sheet as it was filled.
+    const int hr = SheetColumn(sheet, "HR");
+    const wxString first = sheet.GetCellText(U, hr);
+    dialog->m_results[0][P::HEART_RATE] = 999.0;
+    EXPECT_EQ(sheet.GetCellText(U, hr), first);
+    dialog->UpdateResultsTable();
+    EXPECT_EQ(sheet.GetCellText(U, hr), "999");
 }
 } // namespace ECGCalculationsDialogTestFile

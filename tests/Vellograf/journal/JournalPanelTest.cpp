@@ -23,7 +23,16 @@
 #include <wx/spinctrl.h>
 #include <wx/textctrl.h>
 
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/uiaction.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <sstream>
 
 namespace JournalPanelTestFile
@@ -760,4 +769,176 @@ TEST_F(JournalPanelTest, SaveAsXmlAndFailedSaves)
     EXPECT_EQ(m_journal->SaveJournalFile(wxString((m_dir.Path() / "no such folder" / "j.odt").string())), 54);
     EXPECT_FALSE(std::filesystem::exists(m_dir.Path() / "no such folder" / "j.odt"));
 }
+
+namespace
+{
+// What the drawing library (pixman) writes on stderr while `work` runs: it
+// complains there, not through the toolkit's log, of a rectangle it refuses.
+std::string StderrOf(const std::filesystem::path& file, const std::function<void()>& work)
+{
+    std::fflush(stderr);
+    const int saved = dup(2);
+    const int to = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(to, 2);
+    close(to);
+    work();
+    std::fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+    std::ifstream in(file);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::fputs(text.c_str(), stderr);
+    return text;
+}
+
+// `paragraphs` paragraphs of a line or two, written frozen: the caret ends at the
+// end, the view stays at the top.
+void WriteParagraphsShowingTheTop(MyRichTextCtrl& e, int paragraphs)
+{
+    e.Freeze();
+    for (int p = 0; p < paragraphs; ++p)
+        e.WriteText(wxString::Format("Paragraph %d of the protocol, long enough to fill a line or two of the "
+                                     "editor with words.\n", p + 1));
+    e.Thaw();
+    e.LayoutContent();
+    e.Scroll(0, 0);
+}
+} // namespace
+
+// A picture sent to a long journal whose end lies far below what the editor shows
+// asks the drawing library for no rectangle it refuses; a key typed there repaints
+// its line only, never a strip of the editor's whole height (for which the editor
+// draws every line on the screen again).
+TEST_F(JournalPanelTest, APictureBelowTheViewAndATypedKeyRepaintOnlyWhatChanged)
+{
+    ASSERT_NO_FATAL_FAILURE(MakeJournalFrame());
+    Frame(ID_TOGGLE_JOURNAL);
+    m_journal->GetNotebook()->SetSelection(1);
+    MyRichTextCtrl* e = Editor();
+    ASSERT_TRUE(Pump([&] { return e->IsShownOnScreen() && e->GetClientSize().y > 100; }, 500));
+    WriteParagraphsShowingTheTop(*e, 200);
+    Pump([] { return false; }, 5);
+    const std::string complaints = StderrOf(m_dir.Path() / "stderr.txt", [&] {
+        m_journal->InsertObject(wxImage(200, 100));
+        Pump([] { return false; }, 10);
+    });
+    EXPECT_EQ(complaints.find("Invalid rectangle"), std::string::npos) << complaints;
+    ASSERT_EQ(Images().size(), 1u);
+
+    // A key through the display into a line on the screen.
+    CScopedKeyboardGrab grab(*m_frame);
+    ASSERT_TRUE(grab.IsHeld()) << "the keyboard could not be grabbed";
+    m_frame->Raise();
+    e->SetFocus();
+    ASSERT_TRUE(Pump([&] { return wxWindow::FindFocus() == e; }, 500));
+    const long at = e->GetLastPosition() / 2;
+    e->SetInsertionPoint(at);
+    e->ShowPosition(at);
+    Pump([] { return false; }, 10);
+    std::vector<wxRect> painted;
+    const auto record = [&](wxPaintEvent& event) {
+        painted.push_back(e->GetUpdateRegion().GetBox());
+        event.Skip();
+    };
+    e->Bind(wxEVT_PAINT, record);
+    const long before = e->GetLastPosition();
+    wxUIActionSimulator simulator;
+    ASSERT_TRUE(simulator.Char('k'));
+    ASSERT_TRUE(Pump([&] { return e->GetLastPosition() != before; }, 1000)) << "the key did not arrive";
+    // Whatever the toolkit still draws after the key (an animation's frames) comes now.
+    Pump([] { return false; }, 50);
+    e->Unbind(wxEVT_PAINT, record);
+    EXPECT_EQ(e->GetRange(at, at + 1), "k");
+    ASSERT_FALSE(painted.empty()) << "the key was not drawn";
+    const int height = e->GetClientSize().y;
+    for (const wxRect& box : painted)
+        EXPECT_LT(box.height, height / 2) << "repainted " << box.x << "," << box.y << " " << box.width << "x"
+                                          << box.height << " of a window " << height << " high";
+}
 }   // namespace JournalPanelTestFile
+
+namespace JournalPanelTestFile
+{
+namespace
+{
+// The pixels of `window`'s client area as the screen shows them.
+wxImage ScreenOf(wxWindow& window)
+{
+    const wxRect rect(window.ClientToScreen(wxPoint(0, 0)), window.GetClientSize());
+    wxBitmap bitmap(rect.width, rect.height);
+    {
+        wxMemoryDC memory(bitmap);
+        wxScreenDC screen;
+        memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
+    }
+    return bitmap.ConvertToImage();
+}
+
+int PixelsOfColour(const wxImage& image, unsigned char r, unsigned char g, unsigned char b)
+{
+    int n = 0;
+    for (int y = 0; y < image.GetHeight(); ++y)
+        for (int x = 0; x < image.GetWidth(); ++x)
+            n += image.GetRed(x, y) == r && image.GetGreen(x, y) == g && image.GetBlue(x, y) == b ? 1 : 0;
+    return n;
+}
+} // namespace
+
+// A picture sent to the journal, then keys typed through the display at the caret
+// (after the picture): the drawing library is asked for no rectangle it refuses,
+// the keys follow the picture, and the picture is on the screen, whole. In a short
+// journal the picture is in view when it comes; in a long one shown from its top,
+// the typing brings the end into view.
+TEST_F(JournalPanelTest, KeysTypedAfterASentPictureDrawItAndNoInvalidRectangle)
+{
+    ASSERT_NO_FATAL_FAILURE(MakeJournalFrame());
+    Frame(ID_TOGGLE_JOURNAL);
+    m_journal->GetNotebook()->SetSelection(1);
+    MyRichTextCtrl* e = Editor();
+    ASSERT_TRUE(Pump([&] { return e->IsShownOnScreen() && e->GetClientSize().y > 200; }, 500));
+    CScopedKeyboardGrab grab(*m_frame);
+    ASSERT_TRUE(grab.IsHeld()) << "the keyboard could not be grabbed";
+    constexpr int W = 160, H = 80;
+    // A colour no text or frame of the editor has.
+    constexpr unsigned char R = 201, G = 37, B = 91;
+    const struct
+    {
+        const char* name;
+        int paragraphs;
+    } cases[] = {{"a short journal", 3}, {"a long journal shown from its top", 200}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        e->Clear();
+        WriteParagraphsShowingTheTop(*e, c.paragraphs);
+        m_frame->Raise();
+        e->SetFocus();
+        ASSERT_TRUE(Pump([&] { return wxWindow::FindFocus() == e; }, 500));
+        Pump([] { return false; }, 5);
+        wxImage picture(W, H);
+        picture.SetRGB(wxRect(0, 0, W, H), R, G, B);
+        const wxString typed = wxT("ok");
+        const std::string complaints = StderrOf(m_dir.Path() / "stderr.txt", [&] {
+            m_journal->InsertObject(picture);
+            Pump([] { return false; }, 10);
+            wxUIActionSimulator simulator;
+            for (const wxUniChar ch : typed)
+            {
+                const long before = e->GetLastPosition();
+                ASSERT_TRUE(simulator.Char(static_cast<int>(ch.GetValue())));
+                ASSERT_TRUE(Pump([&] { return e->GetLastPosition() != before; }, 1000)) << "a key did not arrive";
+            }
+            e->Update();
+            Pump([] { return false; }, 20);
+        });
+        EXPECT_EQ(complaints.find("Invalid rectangle"), std::string::npos) << complaints;
+        ASSERT_EQ(Images().size(), 1u);
+        // The picture, its line end, then the keys.
+        const wxString text = e->GetRange(0, e->GetLastPosition());
+        EXPECT_TRUE(text.EndsWith(wxT("\n") + typed)) << text.Right(20);
+        const wxImage screen = ScreenOf(*e);
+        EXPECT_GE(PixelsOfColour(screen, R, G, B), W * H * 95 / 100)
+            << "of " << W * H << " pixels of the picture, " << PixelsOfColour(screen, R, G, B) << " are on the screen";
+    }
+}
+} // namespace JournalPanelTestFile

@@ -10,15 +10,18 @@
 #include "support/ExportBlock.h"
 #include "support/FillingDisk.h"
 #include "support/IndependentReaders.h"
+#include "support/IndependentZipReader.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <wx/sstream.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -217,6 +220,88 @@ TEST(BlockFileExportsTest, MatFileReadByIndependentReaders)
     EXPECT_EQ(got, "300 (3, 4) 7.0 go 0.02\n");
 }
 
+// The text export of the block's channels with their times, `every` samples a
+// row, tab-separated, with or without the titles.
+std::string RowsExported(CExportBlock& f, int every, bool titles = false)
+{
+    ExportParameters options;
+    options.include_titles = titles;
+    options.every_points = every;
+    options.export_type = ExportParameters::VALUE_AT;
+    wxString text;
+    wxStringOutputStream out(&text);
+    double start = 0.0, duration = 1000.0;
+    EXPECT_EQ(f.block.ExportText(out, "\t", f.channels, start, duration, options), 0);
+    return text.utf8_string();
+}
+
+// A recording as it comes: five channels at 1 kHz for 40 s (several pieces made
+// side by side), with many digits, both signs, values that need an exponent, zeros
+// of both signs, missing samples (NaN) and infinities. The exported text, titles
+// and all, is byte for byte what Python's "%g" makes of the same float samples.
+TEST(BlockFileExportsTest, ARecordingExportsAsPythonFormatsItsSamples)
+{
+    constexpr int ROWS = 40000;
+    constexpr double RATE = 1000.0;
+    const char* const names[] = {"ECG", "BP", "Tiny", "Big", "Gaps"};
+    std::vector<std::vector<float>> samples(5);
+    for (int i = 0; i < ROWS; ++i)
+    {
+        const double t = i / RATE;
+        samples[0].push_back(static_cast<float>(1.2 * std::sin(2 * M_PI * 1.1 * t) + 0.05 * std::sin(2 * M_PI * 50 * t) - 0.3));
+        samples[1].push_back(static_cast<float>(80.0 + 40.0 * std::sin(2 * M_PI * 0.9 * t + 0.3)));
+        samples[2].push_back(i % 1000 == 0 ? (i % 2000 == 0 ? 0.0f : -0.0f)
+                                           : static_cast<float>(3.7e-5 * std::sin(0.01 * i)));
+        samples[3].push_back(static_cast<float>(999000.0 + 0.25 * i));
+        samples[4].push_back(i % 997 == 0 ? std::numeric_limits<float>::quiet_NaN()
+                             : i == 12345 ? std::numeric_limits<float>::infinity()
+                             : i == 23456 ? -std::numeric_limits<float>::infinity()
+                                          : static_cast<float>(-2.5e-3 * (i % 401) + 0.5));
+    }
+    std::vector<SExportColumn> columns;
+    for (size_t c = 0; c < 5; ++c)
+        columns.push_back({names[c], "V", samples[c]});
+    CExportBlock f(RATE, columns);
+    const std::string exported = RowsExported(f, 1, true);
+
+    CTempDir dir;
+    {
+        std::ofstream raw(dir.Path() / "samples.f32", std::ios::binary);
+        for (const std::vector<float>& channel : samples)
+            raw.write(reinterpret_cast<const char*>(channel.data()), static_cast<std::streamsize>(channel.size() * 4));
+    }
+    {
+        std::ofstream script(dir.Path() / "expected.py");
+        script << "import array, sys\n"
+                  "rows, rate, names = 40000, 1000.0, ['ECG', 'BP', 'Tiny', 'Big', 'Gaps']\n"
+                  "a = array.array('f'); a.frombytes(open(sys.argv[1], 'rb').read())\n"
+                  "out = ['\\t'.join(['Time'] + names) + '\\r\\n']\n"
+                  "for i in range(rows):\n"
+                  "    out.append('\\t'.join(['%g' % (i / rate)] + ['%g' % a[c * rows + i] for c in range(5)]) + '\\r\\n')\n"
+                  "open(sys.argv[2], 'w', newline='').write(''.join(out))\n";
+    }
+    int status = -1;
+    const std::string said = independent_zip::CommandOutput(
+        "/usr/bin/python3 " + independent_zip::Quoted(dir.Path() / "expected.py") + " " +
+            independent_zip::Quoted(dir.Path() / "samples.f32") + " " +
+            independent_zip::Quoted(dir.Path() / "expected.txt") + " 2>&1",
+        status);
+    ASSERT_EQ(status, 0) << said;
+    const std::string expected = ReadAll(dir.Path() / "expected.txt");
+    ASSERT_EQ(exported.size(), expected.size());
+    const auto differ = std::mismatch(exported.begin(), exported.end(), expected.begin());
+    EXPECT_TRUE(differ.first == exported.end())
+        << "from byte " << (differ.first - exported.begin()) << ": \""
+        << exported.substr(static_cast<size_t>(differ.first - exported.begin()), 60) << "\" instead of \""
+        << expected.substr(static_cast<size_t>(differ.second - expected.begin()), 60) << "\"";
+    // The samples the text must carry are there.
+    EXPECT_NE(exported.find("\tnan\r\n"), std::string::npos);
+    EXPECT_NE(exported.find("\t-inf"), std::string::npos);
+    EXPECT_NE(exported.find("e+06"), std::string::npos);
+    EXPECT_NE(exported.find("e-05"), std::string::npos);
+    EXPECT_NE(exported.find("\t-0\t"), std::string::npos);
+}
+
 TEST(BlockFileExportsTest, MatrixSizesFollowTheNameLength)
 {
     // Byte counts of the layout worked by hand: a 2 x 1 matrix named "abc" is a
@@ -289,19 +374,6 @@ TEST(BlockFileExportsTest, NumbersAsPrintfG)
     EXPECT_EQ(text.utf8_string(), expected);
 }
 
-// The text export of the block's channels, `every` samples a row, no titles.
-std::string RowsExported(CExportBlock& f, int every)
-{
-    ExportParameters options;
-    options.include_titles = false;
-    options.every_points = every;
-    options.export_type = ExportParameters::VALUE_AT;
-    wxString text;
-    wxStringOutputStream out(&text);
-    double start = 0.0, duration = 1000.0;
-    EXPECT_EQ(f.block.ExportText(out, "\t", f.channels, start, duration, options), 0);
-    return text.utf8_string();
-}
 
 // A long export, written in pieces side by side, is the text a row-by-row printf
 // gives: every row in order, marks after their row's values (also at the first

@@ -182,15 +182,23 @@ std::vector<double> RowValues()
     return values;
 }
 
-// `test` on the widest vectors the processor has, then on the baseline path.
+// `test` on the widest vectors the processor has, on AVX2 where it has more, then
+// on the baseline path.
 template <typename Test> void OnEveryPath(Test test)
 {
-    for (const bool baseline : {false, true})
+    const struct
     {
-        vgf::LimitToBaselineVectors(baseline);
-        test(baseline ? "baseline" : "widest");
+        bool baseline, avx2;
+        const char* name;
+    } paths[] = {{false, false, "widest"}, {false, true, "AVX2 at most"}, {true, false, "baseline"}};
+    for (const auto& path : paths)
+    {
+        vgf::LimitToBaselineVectors(path.baseline);
+        vgf::LimitToAvx2Vectors(path.avx2);
+        test(path.name);
     }
     vgf::LimitToBaselineVectors(false);
+    vgf::LimitToAvx2Vectors(false);
 }
 
 // Rows of numbers written together (several at a time where the processor has
