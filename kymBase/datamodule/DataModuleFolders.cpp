@@ -6,6 +6,7 @@
 #include "datamodule/AuditTrail.h"
 #include "foundation/DiagnosticLog.h"
 #include "foundation/Folders.h"
+#include "foundation/SampleStore.h"
 #include "foundation/SharedConstants.h"
 
 #include <wx/filefn.h>
@@ -122,6 +123,12 @@ int CDataModule::PrepareWorkingFolders(const wxString& folder)
         const wxString text = wxT("Error: Premissions to write to the folder: ") + m_working_folder + wxT(" required \n");
         ShowMessage(_("Error: Premissions to write to the folder: ") + m_working_folder + _(" required \n"));
         WriteDiagnosticLog(text);
+    }
+    else
+    {
+        // Large sample stores (a recording's channels, an opened document's) keep their
+        // samples in files beside the buffer files instead of in memory.
+        CSampleStore::SetSpillFolder(std::string(m_working_folder.utf8_str()));
     }
     m_temp_folder = JoinPath(m_working_folder, CUR_FILE_FOLDER);
     if (!RenewFolder(m_temp_folder))
