@@ -509,6 +509,76 @@ TEST_F(OnlineBlockTest, RecordTimeStopsAtTheExactSample)
     }
 }
 
+// A block counts its samples in 32 bits. Reaching the most it holds ends the
+// recording as a record time would, keeping every sample up to it, and tells the
+// user why once; frames in runs (plain recording) and frame by frame (a computed
+// channel) stop at the same sample, in the middle of a batch or at its start.
+TEST_F(OnlineBlockTest, SampleLimitStopsTheRecordingWithEverySampleKept)
+{
+    struct Case
+    {
+        const char* name;
+        bool computed;
+        std::vector<int32_t> batches; // frames handed over, one batch after another
+        int32_t limit;
+    };
+    const Case cases[] = {
+        {"in runs, inside a batch", false, {60, 60}, 100},
+        {"in runs, at a batch's start", false, {50, 50, 30}, 100},
+        {"frame by frame, inside a batch", true, {70, 70}, 100},
+        {"frame by frame, at a batch's start", true, {100, 10}, 100},
+    };
+    std::vector<wxString> messages;
+    m_status.Bind(BLOCK_EVT_MESSAGE, [&](wxCommandEvent& e) { messages.push_back(e.GetString()); });
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_settings.m_comp_channels.resize(c.computed ? 1 : 0);
+        m_settings.m_comp_settings.resize(c.computed ? 1 : 0);
+        m_record = RECORD_ACQUIRING | RECORD_TO_FILE;
+        ASSERT_EQ(Setup(), vgf::RESULT_OK);
+        m_block.SetSampleLimitForTesting(c.limit);
+        messages.clear();
+        int32_t first = 0;
+        uint32_t at = 0;
+        for (int32_t frames : c.batches)
+        {
+            if ((m_record.load() & RECORD_COMPLETE) != 0)
+                break;
+            at = Chart(Frames(first, frames));
+            first += frames;
+        }
+        EXPECT_NE(m_record.load() & RECORD_COMPLETE, 0);
+        EXPECT_TRUE(m_block.ReachedSampleLimit());
+        EXPECT_EQ(m_count, c.limit);
+        EXPECT_EQ(at, static_cast<uint32_t>(c.limit % RING + RING)) << "the ring position and the end";
+        EXPECT_FLOAT_EQ(m_block.GetCurrentValue(1), Signal(c.limit - 1, 1));
+        DeliverEvents();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_TRUE(messages[0].Contains("at most 100 samples per channel")) << messages[0];
+        EXPECT_TRUE(messages[0].Contains("0 h 00 min 00 s at 1000 samples per second")) << messages[0];
+
+        EXPECT_EQ(m_block.EndRecording(m_displays), vgf::RESULT_OK);
+        EXPECT_EQ(m_block.GetPointCount(), c.limit);
+        for (int32_t ch = 0; ch < 2; ++ch)
+        {
+            EXPECT_EQ(FileSamples(ch), Column(0, c.limit, ch)) << ch;
+            EXPECT_EQ(Stored(ch), Column(0, c.limit, ch)) << ch;
+        }
+    }
+}
+
+// The text at the real limit: 2^31 - 1 samples are 5 h 57 min 54.8 s at 100 kHz,
+// 596 h 31 min 23.6 s at 1 kHz.
+TEST(OnlineBlockSampleLimit, TextGivesTheLimitInSamplesAndTime)
+{
+    const wxString fast = COnlineBlock::SampleLimitText(CDataChannel::MAX_SAMPLE_COUNT, 100000.0);
+    EXPECT_TRUE(fast.Contains("at most 2147483647 samples per channel")) << fast;
+    EXPECT_TRUE(fast.Contains("5 h 57 min 54 s at 100000 samples per second")) << fast;
+    const wxString slow = COnlineBlock::SampleLimitText(CDataChannel::MAX_SAMPLE_COUNT, 1000.0);
+    EXPECT_TRUE(slow.Contains("596 h 31 min 23 s at 1000 samples per second")) << slow;
+}
+
 TEST_F(OnlineBlockTest, AveragedScopeSweepsGiveTheExactAverage)
 {
     UseAnalogChannels(1);
