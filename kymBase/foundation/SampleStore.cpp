@@ -365,6 +365,7 @@ private:
                 for (;;)
                 {
                     std::this_thread::sleep_for(std::chrono::seconds(1));
+                    std::lock_guard<std::mutex> pass(m_pass_lock);
                     if (!m_paused.load(std::memory_order_relaxed))
                         Trim();
                 }
@@ -379,6 +380,15 @@ private:
     std::once_flag m_trimmerStarted;
 
 public:
+    // Tests: once this returns, no pass of the trimmer runs until it is undone.
+    void Pause(bool paused)
+    {
+        std::lock_guard<std::mutex> pass(m_pass_lock);
+        m_paused.store(paused, std::memory_order_relaxed);
+    }
+
+private:
+    std::mutex m_pass_lock; // held by the trimmer over each of its passes
     std::atomic<bool> m_paused{false};
 };
 
@@ -695,7 +705,7 @@ void CSampleStore::TrimResident()
 
 void CSampleStore::PauseTrimmerForTesting(bool paused)
 {
-    CSpillRegistry::Instance().m_paused.store(paused);
+    CSpillRegistry::Instance().Pause(paused);
 }
 
 uint64_t CSampleStore::SpillBytes()

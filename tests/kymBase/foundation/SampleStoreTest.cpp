@@ -556,10 +556,12 @@ TEST(SampleStoreTest, TrimmedPagesGoBackToTheSystemAndReadBackExactly)
     CTempDir folder;
     CSpillFolder spill(folder.Str());
     constexpr size_t samples = size_t{64} << 20 >> 2; // 64 MiB of samples
+    // Held before the store grows: a pass would otherwise give its first pages back
+    // while they are being written.
+    CSampleStore::PauseTrimmerForTesting(true);
     CSampleStore store;
     store.ResizeForOverwrite(samples);
     ASSERT_TRUE(store.IsFileBacked());
-    CSampleStore::PauseTrimmerForTesting(true);
     for (size_t i = 0; i < samples; ++i)
         store[i] = Pattern(i, 0.5f);
     const long written = MappingRssKb(store.data());
