@@ -212,7 +212,7 @@ public:
     std::shared_ptr<CSpillFile> Create(size_t bytes)
     {
         const std::string folder = Folder();
-        if (folder.empty())
+        if (folder.empty() || !m_allowed.load(std::memory_order_relaxed))
             return nullptr;
         auto file = std::make_shared<CSpillFile>();
         // No name from the start; where the file system cannot, a name removed at once.
@@ -386,6 +386,8 @@ public:
         std::lock_guard<std::mutex> pass(m_pass_lock);
         m_paused.store(paused, std::memory_order_relaxed);
     }
+
+    std::atomic<bool> m_allowed{true};
 
 private:
     std::mutex m_pass_lock; // held by the trimmer over each of its passes
@@ -711,6 +713,11 @@ void CSampleStore::PauseTrimmerForTesting(bool paused)
 uint64_t CSampleStore::SpillBytes()
 {
     return CSpillRegistry::Instance().Bytes();
+}
+
+void CSampleStore::AllowSpillForTesting(bool allowed)
+{
+    CSpillRegistry::Instance().m_allowed.store(allowed, std::memory_order_relaxed);
 }
 
 bool CSampleStore::ReallocateInFile(size_t wanted)

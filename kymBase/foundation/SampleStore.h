@@ -78,6 +78,9 @@ public:
     static void PauseTrimmerForTesting(bool paused);
     // Bytes of all file-backed stores' files (disk they hold).
     static uint64_t SpillBytes();
+    // Benchmarks: whether stores may keep their samples in files at all (on unless
+    // turned off), so that memory as it was without the files can be measured.
+    static void AllowSpillForTesting(bool allowed);
 
     CSampleStore() noexcept = default;
     explicit CSampleStore(size_t n, float value = 0.0f);

@@ -1,6 +1,7 @@
 #include "foundation/SampleStore.h"
 
 #include "foundation/DiagnosticLog.h"
+#include "support/ProcessStatus.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -422,17 +423,6 @@ public:
     CSpillFolder& operator=(const CSpillFolder&) = delete;
 };
 
-// A field of /proc/self/status in kB: what the kernel counts as resident.
-long StatusKb(const char* field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::string key = std::string(field) + ":";
-    while (std::getline(status, line))
-        if (line.rfind(key, 0) == 0)
-            return std::atol(line.c_str() + key.size());
-    return -1;
-}
 
 // The resident kB of the mapping that holds `address`, as the kernel counts them.
 long MappingRssKb(const void* address)
@@ -565,10 +555,10 @@ TEST(SampleStoreTest, TrimmedPagesGoBackToTheSystemAndReadBackExactly)
     for (size_t i = 0; i < samples; ++i)
         store[i] = Pattern(i, 0.5f);
     const long written = MappingRssKb(store.data());
-    const long fileBefore = StatusKb("RssFile");
+    const long fileBefore = ProcessStatusKb("RssFile");
     CSampleStore::TrimResident();
     const long trimmed = MappingRssKb(store.data());
-    const long fileAfter = StatusKb("RssFile");
+    const long fileAfter = ProcessStatusKb("RssFile");
     EXPECT_GE(written, 64L * 1024);
     // All but the kept tail (4 MiB) leaves the process.
     EXPECT_LE(trimmed, 4L * 1024 + 64);
