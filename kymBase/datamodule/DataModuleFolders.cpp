@@ -216,6 +216,9 @@ int CDataModule::ClearWorkingFolder()
         return vgf::ERR_DELETING_FOLDER;
     if (!RenewFolder(folder))
         return vgf::ERR_CREATING_APP_FOLDER;
+    // The last recording's block folder, where its stores kept their samples, is gone:
+    // the stores of what is opened next keep theirs in the working folder.
+    CSampleStore::SetSpillFolder(std::string(m_working_folder.utf8_str()));
     std::error_code ec;
     for (const wxString& name : {JOURNAL_TABLE_FILE, JOURNAL_FILE})
         std::filesystem::remove(NativePath(JoinPath(m_working_folder, name)), ec);

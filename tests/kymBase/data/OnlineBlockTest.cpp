@@ -7,6 +7,7 @@
 #include "channels/DisplayChannel.h"
 #include "channels/DisplayState.h"
 #include "foundation/CLocaleTextInputStream.h"
+#include "foundation/SampleStore.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -341,6 +342,63 @@ TEST_F(OnlineBlockTest, LongBatchesRecordEveryFrameOnceAcrossPauseAndStop)
     for (float v : Column(0, 4100, 1))
         scaled1.push_back(v * 2 + 1);
     EXPECT_EQ(Stored(1), scaled1);
+}
+
+// Scrolling back over a long recording: the stores of a recording that outgrew
+// memory keep their samples in files of the recording's folder, and their pages
+// are given back while it runs. After the stop the chart's read of the first
+// stretch and of one in the middle gives the recorded signal exactly.
+TEST_F(OnlineBlockTest, ALongRecordingReadsBackFromItsStartAfterItsPagesWereGivenBack)
+{
+    constexpr int32_t BATCH = 100000;
+    constexpr int32_t FRAMES = 50 * BATCH; // 20 MB per channel: beyond what stays in memory
+    m_record = RECORD_ACQUIRING | RECORD_TO_FILE;
+    ASSERT_EQ(Setup(), vgf::RESULT_OK);
+    for (int32_t first = 0; first < FRAMES; first += BATCH)
+    {
+        Chart(Frames(first, BATCH));
+        // As the trimmer does every second while a recording runs.
+        CSampleStore::TrimResident();
+    }
+    ASSERT_EQ(m_count, FRAMES);
+    EXPECT_EQ(m_block.EndRecording(m_displays), vgf::RESULT_OK);
+    for (int32_t c = 0; c < 2; ++c)
+    {
+        const CDataChannel* data = m_block.FindDataChannel(c);
+        ASSERT_NE(data, nullptr);
+        EXPECT_TRUE(data->GetSamples().IsFileBacked()) << c;
+        EXPECT_EQ(data->GetSampleCount(), FRAMES) << c;
+    }
+    CSampleStore::TrimResident();
+
+    CChannelUnitsSettings units;
+    std::vector<CDisplayChannel> traces;
+    traces.emplace_back(0, DISPLAY_KIND_ANALOG, &units);
+    traces.emplace_back(1, DISPLAY_KIND_ANALOG, &units);
+    CMarkList marks;
+    struct Stretch
+    {
+        double start; // seconds at 1000 samples per second
+        int32_t count;
+    };
+    for (const Stretch& stretch : {Stretch{0.0, 250}, Stretch{2500.0, 500}, Stretch{4999.5, 500}})
+    {
+        SCOPED_TRACE(stretch.start);
+        for (CDisplayChannel& t : traces)
+            t.ResetDisplayBuffer(0, 1);
+        double start = stretch.start;
+        double remaining = stretch.count / 1000.0;
+        int32_t position = 0;
+        EXPECT_EQ(m_block.FillDisplayChannels(start, remaining, 1000.0f, traces, marks, position), 0);
+        const auto first = static_cast<int32_t>(stretch.start * 1000.0);
+        for (int32_t c = 0; c < 2; ++c)
+        {
+            const auto& shown = traces[static_cast<size_t>(c)].GetDisplayBuffer();
+            ASSERT_EQ(shown.size(), static_cast<size_t>(stretch.count)) << c;
+            for (int32_t i = 0; i < stretch.count; ++i)
+                ASSERT_EQ(shown[static_cast<size_t>(i)], Signal(first + i, c)) << "channel " << c << " sample " << first + i;
+        }
+    }
 }
 
 TEST_F(OnlineBlockTest, ComputedChannelsFollowEveryFrameWithoutABufferFile)
