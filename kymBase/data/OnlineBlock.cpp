@@ -608,7 +608,9 @@ int32_t COnlineBlock::EndRecording(std::vector<CDisplayChannel>& displays)
     CDisplayChannel::SetBufferStartIndex(0, 0, false, 0);
     DisplayState().m_online_filled = INT32_MAX;
     if (result != vgf::RESULT_OK)
-        PostUserMessage("COnlineBlock::EndRecording: " + GetErrorText(result) + ": " + GetWorkingFolder());
+        PostUserMessage(wxString::Format(_("Not every sample of the recording could be written to its buffer files in "
+                                           "%s (%s): is that disk full? What the files hold is kept."),
+                                         GetWorkingFolder(), GetErrorText(result)));
     return result;
 }
 

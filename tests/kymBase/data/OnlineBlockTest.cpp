@@ -17,7 +17,10 @@
 #include <wx/log.h>
 #include <wx/wfstream.h>
 
+#include <sys/resource.h>
+
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 #include <limits>
 #include <tuple>
@@ -399,6 +402,33 @@ TEST_F(OnlineBlockTest, ALongRecordingReadsBackFromItsStartAfterItsPagesWereGive
                 ASSERT_EQ(shown[static_cast<size_t>(i)], Signal(first + i, c)) << "channel " << c << " sample " << first + i;
         }
     }
+}
+
+// A buffer file that cannot take more samples (here the process's file-size
+// limit stands for a full disk): the stop says so in words, naming the folder.
+TEST_F(OnlineBlockTest, BufferFilesThatFailAreToldAtTheStop)
+{
+    std::vector<wxString> messages;
+    m_status.Bind(BLOCK_EVT_MESSAGE, [&](wxCommandEvent& e) { messages.push_back(e.GetString()); });
+    m_record = RECORD_ACQUIRING | RECORD_TO_FILE;
+    ASSERT_EQ(Setup(), vgf::RESULT_OK);
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    auto* const previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = before;
+    small.rlim_cur = 64 * 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    Chart(Frames(0, 20000)); // 200 000 bytes a file
+    const int32_t result = m_block.EndRecording(m_displays);
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_NE(result, vgf::RESULT_OK);
+    DeliverEvents();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].StartsWith("Not every sample of the recording could be written to its buffer files in " +
+                                       m_folder))
+        << messages[0];
+    EXPECT_TRUE(messages[0].Contains("is that disk full?")) << messages[0];
 }
 
 TEST_F(OnlineBlockTest, ComputedChannelsFollowEveryFrameWithoutABufferFile)
