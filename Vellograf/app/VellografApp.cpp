@@ -423,6 +423,7 @@ std::span<const SRoute> Routes()
         {wxEVT_ACQUISITION_STARTED, wxID_ANY, &CAppEventRouter::OnAcquisitionStarted},
         {wxEVT_RECORDING_BEGUN, wxID_ANY, &CAppEventRouter::OnRecordingBegun},
         {wxEVT_RECORDING_STOPPED, wxID_ANY, &CAppEventRouter::OnRecordingStopped},
+        {BLOCK_EVT_MESSAGE, wxID_ANY, &CAppEventRouter::OnRecordingMessage},
         {wxEVT_WORKER_ENDED, wxID_ANY, &CAppEventRouter::OnAcquisitionEnded},
         {wxEVT_DISPLAY_CHANNEL_CHANGED, wxID_ANY, &CAppEventRouter::OnDisplayChanged},
         {wxEVT_REDRAW, wxID_ANY, &CAppEventRouter::OnRedraw},
@@ -503,6 +504,15 @@ void CAppEventRouter::OnRecordingStopped(wxCommandEvent&)
 {
     if (!m_exiting && m_frame)
         m_frame->OnRecordingStopped(0);
+}
+
+// The recording's texts for the user travel in the event's string.
+void CAppEventRouter::OnRecordingMessage(wxCommandEvent& event)
+{
+    if (m_frame)
+        m_frame->ShowRecordingMessage(event.GetString());
+    else
+        wxLogWarning("%s", event.GetString());
 }
 
 // The worker or a USB reader ended the run: the frame stops it as Stop would.

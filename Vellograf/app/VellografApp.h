@@ -43,6 +43,7 @@ public:
     void OnAcquisitionStarted(wxCommandEvent& event);
     void OnRecordingBegun(wxCommandEvent& event);
     void OnRecordingStopped(wxCommandEvent& event);
+    void OnRecordingMessage(wxCommandEvent& event);
     void OnAcquisitionEnded(wxCommandEvent& event);
     void OnDisplayChanged(wxCommandEvent& event);
     void OnRedraw(wxCommandEvent& event);

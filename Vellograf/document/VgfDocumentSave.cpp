@@ -25,7 +25,6 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <optional>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace
@@ -41,15 +40,6 @@ wxString SaveErrorText(const wxString& path, const wxString& why = wxString())
 wxString Bytes(uint64_t bytes)
 {
     return wxFileName::GetHumanReadableSize(wxULongLong(bytes), wxT("0"), 1, wxSIZE_CONV_SI);
-}
-
-// Room for new files on the file system of a folder, as this user may use it.
-std::optional<uint64_t> FreeRoom(const wxString& folder)
-{
-    struct statvfs info{};
-    if (::statvfs(folder.fn_str(), &info) != 0)
-        return std::nullopt;
-    return static_cast<uint64_t>(info.f_bavail) * static_cast<uint64_t>(info.f_frsize);
 }
 
 bool IsNoRoom(int error) { return error == ENOSPC || error == EDQUOT; }
@@ -184,7 +174,7 @@ bool CVgfDocument::SaveAtomically(const wxString& path, const std::function<bool
     CSavingFile::RemoveStale(path);
     const wxString temporary = CSavingFile::PathFor(path);
     const wxString folder = wxFileName(temporary).GetPath();
-    const std::optional<uint64_t> room_before = m_disk_room_for_testing ? m_disk_room_for_testing : FreeRoom(folder);
+    const std::optional<uint64_t> room_before = m_disk_room_for_testing ? m_disk_room_for_testing : FreeDiskRoom(folder);
     bool ok = false;
     {
         // The result and the message say what failed; the streams' own log lines

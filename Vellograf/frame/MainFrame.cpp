@@ -333,6 +333,12 @@ void CMainFrame::OnRecordingStopped(int mode)
     UpdateMeters();
 }
 
+void CMainFrame::ShowRecordingMessage(const wxString& text)
+{
+    ++m_counts.recording_messages;
+    wxLogWarning("%s", text);
+}
+
 void CMainFrame::OnNewDataEvent()
 {
     ++m_counts.new_data;

@@ -86,6 +86,7 @@ struct CFrameEventCounts
 {
     std::array<int, 2> update_record_tool{};   // by mode 0, 1
     std::array<int, 2> recording_stopped{};    // by mode 0, 1
+    int recording_messages = 0;
     int new_data = 0;
     int redraw = 0;                            // RedrawActiveWindow calls
     int mark_dirty = 0;
@@ -196,6 +197,9 @@ public:
     void OnNewDataEvent();
     void UpdateRecordTool(int mode);
     void OnRecordingStopped(int mode);
+    // A text for the user from the recording (the disk running low, the block full,
+    // its buffer files failing): a warning, which the log shows at the next idle time.
+    void ShowRecordingMessage(const wxString& text);
     void OnMouseWheel(wxMouseEvent& event);
     void OnAcqSettingsChanged();
     void OnJournalText(EJournalText kind, int row = 0);

@@ -8,6 +8,7 @@
 #include "foundation/CLocaleTextOutputStream.h"
 #include "foundation/DiagnosticLog.h"
 #include "foundation/ErrorTexts.h"
+#include "foundation/SampleStore.h"
 #include "foundation/SharedConstants.h"
 
 #include <wx/filefn.h>
@@ -171,6 +172,7 @@ void COnlineBlock::TakeRecordingFields(COnlineBlock& other)
     for (CComputedDataChannel& channel : GetComputedChannels())
         channel.RetargetContext(&other.m_online_stores, &m_online_stores, &other.GetMarks(), &GetMarks());
     m_record_mode = other.m_record_mode;
+    m_sample_limit = other.m_sample_limit;
     m_device_latency.store(other.m_device_latency.load());
     for (CCompChannelSettings& definition : GetAcquisitionSettings().m_comp_channels)
         if (definition.m_contextCalcData == &other.m_online_stores)
@@ -317,6 +319,8 @@ int32_t COnlineBlock::SetupChannels(const CAcquisitionSettings& settings, const 
     // Whatever a previous recording of this block left open goes first.
     FinishChannels();
     SetWorkingFolder(folder);
+    // The recording's stores keep their samples in files beside its buffer files.
+    CSampleStore::SetSpillFolder(std::string(folder.utf8_str()));
     bool filesOk = true;
     {
         wxFFileOutputStream stream(FolderFile(folder, MARKS_FILE), "wb");
@@ -604,7 +608,9 @@ int32_t COnlineBlock::EndRecording(std::vector<CDisplayChannel>& displays)
     CDisplayChannel::SetBufferStartIndex(0, 0, false, 0);
     DisplayState().m_online_filled = INT32_MAX;
     if (result != vgf::RESULT_OK)
-        PostUserMessage("COnlineBlock::EndRecording: " + GetErrorText(result) + ": " + GetWorkingFolder());
+        PostUserMessage(wxString::Format(_("Not every sample of the recording could be written to its buffer files in "
+                                           "%s (%s): is that disk full? What the files hold is kept."),
+                                         GetWorkingFolder(), GetErrorText(result)));
     return result;
 }
 
@@ -631,6 +637,8 @@ int32_t COnlineBlock::PlainRunLength(int32_t flags, int32_t available, int64_t s
         m_computed_count > 0 || !m_online_calcs.empty() || !m_events.empty())
         return 0;
     int64_t run = std::min(available, PLAIN_RUN_FRAMES);
+    // Nor beyond the most samples a block holds (the step stops there).
+    run = std::min<int64_t>(run, std::max<int64_t>(1, m_sample_limit - GetPointCount()));
     // The run ends at the frame that completes the record time, where the step stops.
     if (stopAt >= 0)
         run = std::min<int64_t>(run, std::max<int64_t>(1, stopAt + GetLargestDelay() - GetPointCount()));
@@ -723,11 +731,16 @@ uint32_t COnlineBlock::ChartSteps(Frames& frames, int32_t count, int32_t& countO
                                   int32_t deviceTrigger, bool stampTrigger)
 {
     TakeOfferedEvents();
+    m_reached_sample_limit = false;
     // The stop time is a setting of the recording: worked out once per batch, not per frame.
     const int64_t stopAt = RecordTimeSamples();
     for (int32_t i = 0; i < count; ++i)
     {
         const int32_t flags = record.load(std::memory_order_acquire);
+        // A block counts its samples in 32 bits: one more frame would overflow it.
+        if ((flags & (RECORD_TO_FILE | RECORD_START_DELAY | RECORD_WAIT_TRIGGER)) == RECORD_TO_FILE &&
+            int64_t{GetPointCount()} >= m_sample_limit)
+            return StopAtSampleLimit(countOut, record);
         int32_t run = 0;
         if constexpr (Frames::COLUMNS)
         {
@@ -808,6 +821,25 @@ uint32_t COnlineBlock::ChartSteps(Frames& frames, int32_t count, int32_t& countO
     }
     countOut = GetPointCount();
     return m_ring_position;
+}
+
+uint32_t COnlineBlock::StopAtSampleLimit(int32_t& countOut, CRecordState& record)
+{
+    m_reached_sample_limit = true;
+    countOut = GetPointCount();
+    SetBits(record, RECORD_COMPLETE);
+    PostUserMessage(SampleLimitText(m_sample_limit, GetRate()));
+    return m_ring_position + static_cast<uint32_t>(m_ring_length);
+}
+
+wxString COnlineBlock::SampleLimitText(int64_t limit, double rate)
+{
+    const auto seconds = static_cast<int64_t>(static_cast<double>(limit) / std::max(rate, 1e-9));
+    return wxString::Format(_("The recording stopped: a block holds at most %lld samples per channel, "
+                              "%lld h %02lld min %02lld s at %g samples per second. Everything recorded is kept; "
+                              "record again to go on in a new block."),
+                            static_cast<long long>(limit), static_cast<long long>(seconds / 3600),
+                            static_cast<long long>(seconds / 60 % 60), static_cast<long long>(seconds % 60), rate);
 }
 
 uint32_t COnlineBlock::AddChartData(const float* batch, int32_t frames, int32_t& countOut, CRecordState& record,

@@ -170,6 +170,14 @@ public:
     uint32_t GetRingPosition() const { return m_ring_position; }
     // Samples written into the rings since the run began, at most the ring length.
     int32_t GetRingFilled() const;
+    // Whether the last chart step stopped the recording because the block holds the
+    // most samples a channel may hold (CDataChannel::MAX_SAMPLE_COUNT).
+    bool ReachedSampleLimit() const { return m_reached_sample_limit; }
+    // What the user is told then: `limit` samples per channel, and the time they take at `rate`.
+    static wxString SampleLimitText(int64_t limit, double rate);
+    // Tests: a lower limit than CDataChannel::MAX_SAMPLE_COUNT, so that reaching it
+    // takes a few frames instead of hours.
+    void SetSampleLimitForTesting(int32_t limit) { m_sample_limit = limit; }
     int32_t GetRecordMode() const { return m_record_mode; }
     int32_t GetRealCount() const { return m_real_count; }
     int32_t GetComputedCount() const { return m_computed_count; }
@@ -263,6 +271,8 @@ private:
     // The record time (sweep length) in samples, rounded.
     int32_t LimitSampleCount() const;
     void AdvanceRing();
+    // Ends a recording whose block is full; the step's return value.
+    uint32_t StopAtSampleLimit(int32_t& countOut, CRecordState& record);
     void PostStatus(const wxString& text) const;
     void PostUserMessage(const wxString& text) const;
     // Writes the data-file header and settings block to "blk_setting.txt" through a
@@ -276,6 +286,8 @@ private:
     int32_t m_ring_length = 0;
     uint32_t m_ring_position = 0;
     int64_t m_ring_written = 0;
+    bool m_reached_sample_limit = false;
+    int64_t m_sample_limit = CDataChannel::MAX_SAMPLE_COUNT;
     uint32_t m_pretrigger_index = 0;
     std::vector<float> m_pretrigger_buffer;
     int32_t m_analog_count = 0;

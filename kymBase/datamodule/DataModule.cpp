@@ -234,6 +234,26 @@ void CDataModule::PostEvent(wxEventType type)
     wxQueueEvent(this, new wxCommandEvent(type, -1));
 }
 
+CDiskRoomWatch::RoomSource& CDataModule::DefaultDiskRoomSource()
+{
+    static CDiskRoomWatch::RoomSource source = FreeDiskRoom;
+    return source;
+}
+
+void CDataModule::SetDefaultDiskRoomSourceForTesting(CDiskRoomWatch::RoomSource source)
+{
+    DefaultDiskRoomSource() = std::move(source);
+}
+
+void CDataModule::PostUserMessage(const wxString& text)
+{
+    WriteDiagnosticLog(text + "\n");
+    auto* event = new wxCommandEvent(BLOCK_EVT_MESSAGE, -1);
+    // A copy of its own: the string crosses to the user-interface thread.
+    event->SetString(wxString(text.wc_str()));
+    wxQueueEvent(this, event);
+}
+
 uint64_t CDataModule::GetDeviceBytesTaken() const
 {
     uint64_t taken = 0;
@@ -573,6 +593,9 @@ int CDataModule::StartRoutine(int recordMode, bool chart)
     ShowProgress(20);
     if (result != 0)
         return result;
+    m_disk_watch.Start(block->GetWorkingFolder(),
+                       CDiskRoomWatch::RecordingBytesPerSecond(m_acq_settings.m_speed, block->GetRealCount(),
+                                                               block->GetRealCount() + block->GetComputedCount()));
 
     m_acq_settings.m_num_points = 0;
     m_num_points.store(0, std::memory_order_release);
@@ -1621,6 +1644,9 @@ void CDataModule::FlushBufferFilesOnSchedule(COnlineBlock& block, int frames)
         return;
     m_frames_since_flush = 0;
     block.FlushBufferFiles();
+    // The disk is looked at on the same schedule: one question to the file system a second.
+    if (const wxString warning = m_disk_watch.Check(m_disk_room_source); !warning.empty())
+        PostUserMessage(warning);
 }
 
 int CDataModule::AcquisitionStep(bool chart, bool multi)

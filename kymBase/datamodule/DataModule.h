@@ -35,6 +35,7 @@
 #include "data/OnlineBlock.h"
 #include "datamodule/AnalysisRange.h"
 #include "datamodule/AcquisitionWorker.h"
+#include "datamodule/DiskRoomWatch.h"
 #include "datamodule/ExperimentSettings.h"
 #include "datamodule/IMUSettings.h"
 #include "channels/SequenceMessage.h"
@@ -44,6 +45,7 @@
 #include "data/Event.h"
 #include "datamodule/SpscQueue.h"
 #include "foundation/AuditTrailEntry.h"
+#include "foundation/Folders.h"
 #include "foundation/ResultCodes.h"
 #include "foundation/SettingInfo.h"
 #include "analysis/FindCalculation.h"
@@ -294,6 +296,16 @@ public:
 
     // Posts an empty command event of the type (id -1) to this data module.
     void PostEvent(wxEventType type);
+    // Posts a text for the user (BLOCK_EVT_MESSAGE, the text in its string) to this
+    // data module, from any thread; the diagnostic log keeps it too.
+    void PostUserMessage(const wxString& text);
+
+    // Tests: where the worker learns the free room of the recording's disk (the file
+    // system by default). Set before a start.
+    void SetDiskRoomSourceForTesting(CDiskRoomWatch::RoomSource source) { m_disk_room_source = std::move(source); }
+    // Tests: the source of every data module made afterwards (the file system's unless
+    // set), so that a test run does not depend on the room left on its machine's disk.
+    static void SetDefaultDiskRoomSourceForTesting(CDiskRoomWatch::RoomSource source);
 
     // Tests: a step that replaces the chosen one, and a sleep that replaces the
     // worker's pause slices (for a simulated clock). Set before a start.
@@ -1701,6 +1713,11 @@ private:
     // Published by the worker, read by the user interface.
     std::atomic<int32_t> m_num_points{0};
     int64_t m_frames_since_flush = 0; // worker only, reset before it starts
+    // The room left on the recording's disk, looked at with each flush (worker only
+    // while it runs; set up with each new block).
+    CDiskRoomWatch m_disk_watch;
+    CDiskRoomWatch::RoomSource m_disk_room_source = DefaultDiskRoomSource();
+    static CDiskRoomWatch::RoomSource& DefaultDiskRoomSource();
     std::atomic<int> m_end_code{0};
     std::atomic<int64_t> m_step_count{0};
 

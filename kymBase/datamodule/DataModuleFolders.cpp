@@ -6,6 +6,7 @@
 #include "datamodule/AuditTrail.h"
 #include "foundation/DiagnosticLog.h"
 #include "foundation/Folders.h"
+#include "foundation/SampleStore.h"
 #include "foundation/SharedConstants.h"
 
 #include <wx/filefn.h>
@@ -123,6 +124,12 @@ int CDataModule::PrepareWorkingFolders(const wxString& folder)
         ShowMessage(_("Error: Premissions to write to the folder: ") + m_working_folder + _(" required \n"));
         WriteDiagnosticLog(text);
     }
+    else
+    {
+        // Large sample stores (a recording's channels, an opened document's) keep their
+        // samples in files beside the buffer files instead of in memory.
+        CSampleStore::SetSpillFolder(std::string(m_working_folder.utf8_str()));
+    }
     m_temp_folder = JoinPath(m_working_folder, CUR_FILE_FOLDER);
     if (!RenewFolder(m_temp_folder))
     {
@@ -209,6 +216,9 @@ int CDataModule::ClearWorkingFolder()
         return vgf::ERR_DELETING_FOLDER;
     if (!RenewFolder(folder))
         return vgf::ERR_CREATING_APP_FOLDER;
+    // The last recording's block folder, where its stores kept their samples, is gone:
+    // the stores of what is opened next keep theirs in the working folder.
+    CSampleStore::SetSpillFolder(std::string(m_working_folder.utf8_str()));
     std::error_code ec;
     for (const wxString& name : {JOURNAL_TABLE_FILE, JOURNAL_FILE})
         std::filesystem::remove(NativePath(JoinPath(m_working_folder, name)), ec);

@@ -11,6 +11,8 @@
 #include <optional>
 #include <vector>
 
+#include <sys/statvfs.h>
+
 namespace {
 
 std::mutex g_folderMutex;
@@ -216,4 +218,12 @@ int DeleteFolderContents(const wxString& folder, const std::function<bool(const 
 bool IsFolderWritable(const wxString& folder)
 {
     return wxDirExists(folder) && wxFileName::IsDirWritable(folder);
+}
+
+std::optional<uint64_t> FreeDiskRoom(const wxString& folder)
+{
+    struct statvfs info{};
+    if (::statvfs(folder.fn_str(), &info) != 0)
+        return std::nullopt;
+    return static_cast<uint64_t>(info.f_bavail) * static_cast<uint64_t>(info.f_frsize);
 }

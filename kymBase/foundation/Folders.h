@@ -3,7 +3,9 @@
 // separators of text exports.
 #include <wx/string.h>
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 
 // The folder the program is installed in, without a final slash: the
 // executable's folder, or "<prefix>/share/vellograf" when the executable sits
@@ -59,3 +61,6 @@ int DeleteFolderContents(const wxString& folder, const std::function<bool(const 
 // True when the folder exists and the system grants the current user write
 // access to it (an access test, no trial file).
 bool IsFolderWritable(const wxString& folder);
+// Room for new files, in bytes, on the file system that holds the folder, as
+// the current user may use it; none when the system cannot tell.
+std::optional<uint64_t> FreeDiskRoom(const wxString& folder);

@@ -1,18 +1,47 @@
 #include "foundation/SampleStore.h"
 
+#include "foundation/DiagnosticLog.h"
 #include "foundation/HugePages.h"
 
 #include <atomic>
 #include <bit>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <set>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
+
+// The file of a file-backed store. The mapping (base, bytes) changes only under the
+// spill registry's lock, so the trimmer never works on addresses that moved.
+struct CSpillFile
+{
+    int fd = -1;
+    float* base = nullptr;
+    size_t bytes = 0;
+    // How far the store had written when it last grew: the trimmer stays behind it.
+    std::atomic<size_t> used{0};
+    // Writing to disk has been started up to here (the trimmer's own).
+    size_t synced = 0;
+
+    CSpillFile() = default;
+    CSpillFile(const CSpillFile&) = delete;
+    CSpillFile& operator=(const CSpillFile&) = delete;
+    ~CSpillFile()
+    {
+        if (fd >= 0)
+            close(fd);
+    }
+};
 
 namespace
 {
@@ -153,6 +182,218 @@ CMapping GrowMapping(float* old, size_t oldBytes, size_t newBytes)
     return target;
 }
 
+constexpr size_t SMALL_PAGE = 4096;
+
+// Every file-backed store's file, the spill folder and the trimmer that gives the
+// resident pages of their older parts back.
+class CSpillRegistry
+{
+public:
+    static CSpillRegistry& Instance()
+    {
+        // Never destroyed: the trimmer and stores in static objects outlive exit.
+        static CSpillRegistry* registry = new CSpillRegistry;
+        return *registry;
+    }
+
+    void SetFolder(const std::string& folder)
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_folder = folder;
+    }
+    std::string Folder()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_folder;
+    }
+
+    // A new file of `bytes` (whole pages), reserved on disk and mapped; null when the
+    // folder or its disk refuses it (said once per folder and reason in the log).
+    std::shared_ptr<CSpillFile> Create(size_t bytes)
+    {
+        const std::string folder = Folder();
+        if (folder.empty() || !m_allowed.load(std::memory_order_relaxed))
+            return nullptr;
+        auto file = std::make_shared<CSpillFile>();
+        // No name from the start; where the file system cannot, a name removed at once.
+        file->fd = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        if (file->fd < 0 && errno != ENOENT && errno != ENOTDIR && errno != EACCES && errno != ENOSPC &&
+            errno != EROFS)
+        {
+            std::string path = folder + "/.samples-XXXXXX";
+            file->fd = mkostemp(path.data(), O_CLOEXEC);
+            if (file->fd >= 0)
+                unlink(path.c_str());
+        }
+        if (file->fd < 0)
+        {
+            Refused(folder, "cannot create a file", errno);
+            return nullptr;
+        }
+        if (!Reserve(file->fd, 0, bytes))
+        {
+            Refused(folder, "no room on its disk", errno);
+            return nullptr;
+        }
+        void* start = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, file->fd, 0);
+        if (start == MAP_FAILED)
+        {
+            Refused(folder, "cannot map a file", errno);
+            return nullptr;
+        }
+        file->base = static_cast<float*>(start);
+        file->bytes = bytes;
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_files.push_back(file);
+        }
+        StartTrimmer();
+        return file;
+    }
+
+    // Grows or shrinks the file and its mapping to `bytes`; the new address, or null
+    // when the disk has no room (the file is then as it was).
+    float* Resize(CSpillFile& file, size_t bytes)
+    {
+        if (bytes > file.bytes && !Reserve(file.fd, file.bytes, bytes))
+        {
+            const int error = errno;
+            if (ftruncate(file.fd, static_cast<off_t>(file.bytes)) != 0)
+            {
+                // The mapping still covers the old length; the file keeps its extra room.
+            }
+            Refused(Folder(), "no room on its disk to grow a file", error);
+            return nullptr;
+        }
+        std::lock_guard<std::mutex> lock(m_lock);
+        void* moved = mremap(file.base, file.bytes, bytes, bytes > file.bytes ? MREMAP_MAYMOVE : 0);
+        if (moved == MAP_FAILED)
+            return nullptr;
+        if (bytes < file.bytes && ftruncate(file.fd, static_cast<off_t>(bytes)) != 0)
+        {
+            // The disk beyond stays taken until the file goes; the samples are intact.
+        }
+        file.base = static_cast<float*>(moved);
+        file.bytes = bytes;
+        file.synced = std::min(file.synced, bytes);
+        return file.base;
+    }
+
+    void Close(CSpillFile& file) noexcept
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        if (file.base)
+            munmap(file.base, file.bytes);
+        file.base = nullptr;
+        file.bytes = 0;
+        for (size_t i = 0; i < m_files.size(); ++i)
+            if (m_files[i].get() == &file)
+            {
+                m_files.erase(m_files.begin() + static_cast<std::ptrdiff_t>(i));
+                break;
+            }
+    }
+
+    void Trim()
+    {
+        struct CStart
+        {
+            std::shared_ptr<CSpillFile> file;
+            size_t from, to;
+        };
+        std::vector<CStart> writes;
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            for (const auto& file : m_files)
+            {
+                const size_t used = std::min(file->used.load(std::memory_order_relaxed), file->bytes);
+                if (used <= CSampleStore::SPILL_KEEP_BYTES)
+                    continue;
+                const size_t limit = (used - CSampleStore::SPILL_KEEP_BYTES) / SMALL_PAGE * SMALL_PAGE;
+                // The pages stay in the file and the page cache; a read faults them back.
+                madvise(file->base, limit, MADV_DONTNEED);
+                if (limit > file->synced)
+                {
+                    writes.push_back({file, file->synced, limit});
+                    file->synced = limit;
+                }
+            }
+        }
+        // Started outside the lock: the disk may make it wait, the stores must not.
+        for (const CStart& write : writes)
+            sync_file_range(write.file->fd, static_cast<off64_t>(write.from), static_cast<off64_t>(write.to - write.from),
+                            SYNC_FILE_RANGE_WRITE);
+    }
+
+    uint64_t Bytes()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        uint64_t total = 0;
+        for (const auto& file : m_files)
+            total += file->bytes;
+        return total;
+    }
+
+private:
+    // Takes the disk for [from, to) now, so that a full disk shows at growth and not
+    // as a fault when a page is first written; extends the file to `to`.
+    static bool Reserve(int fd, size_t from, size_t to)
+    {
+        if (fallocate(fd, 0, static_cast<off_t>(from), static_cast<off_t>(to - from)) == 0)
+            return true;
+        if (errno != EOPNOTSUPP)
+            return false;
+        return ftruncate(fd, static_cast<off_t>(to)) == 0;
+    }
+
+    void Refused(const std::string& folder, const char* what, int error)
+    {
+        const std::string key = folder + "\n" + what;
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            if (!m_said.insert(key).second)
+                return;
+        }
+        WriteDiagnosticLog(wxString::Format("Samples stay in memory: %s in %s (%s)\n", what,
+                                            wxString::FromUTF8(folder), wxString::FromUTF8(std::strerror(error))));
+    }
+
+    void StartTrimmer()
+    {
+        std::call_once(m_trimmerStarted, [this] {
+            std::thread([this] {
+                for (;;)
+                {
+                    std::this_thread::sleep_for(std::chrono::seconds(1));
+                    std::lock_guard<std::mutex> pass(m_pass_lock);
+                    if (!m_paused.load(std::memory_order_relaxed))
+                        Trim();
+                }
+            }).detach();
+        });
+    }
+
+    std::mutex m_lock;
+    std::string m_folder;
+    std::vector<std::shared_ptr<CSpillFile>> m_files;
+    std::set<std::string> m_said;
+    std::once_flag m_trimmerStarted;
+
+public:
+    // Tests: once this returns, no pass of the trimmer runs until it is undone.
+    void Pause(bool paused)
+    {
+        std::lock_guard<std::mutex> pass(m_pass_lock);
+        m_paused.store(paused, std::memory_order_relaxed);
+    }
+
+    std::atomic<bool> m_allowed{true};
+
+private:
+    std::mutex m_pass_lock; // held by the trimmer over each of its passes
+    std::atomic<bool> m_paused{false};
+};
+
 // Where the samples of a new mapped store start in its mapping. Mappings are aligned
 // to huge pages, so without it the samples of every store would share their address
 // bits below 2 MiB, and a loop reading one store while writing another runs up to
@@ -197,7 +438,8 @@ CSampleStore::CSampleStore(const CSampleStore& other)
 }
 
 CSampleStore::CSampleStore(CSampleStore&& other) noexcept
-    : m_data(other.m_data), m_size(other.m_size), m_capacity(other.m_capacity), m_clean(other.m_clean)
+    : m_data(other.m_data), m_size(other.m_size), m_capacity(other.m_capacity), m_clean(other.m_clean),
+      m_spill(std::move(other.m_spill))
 {
     other.m_data = nullptr;
     other.m_size = other.m_capacity = other.m_clean = 0;
@@ -243,7 +485,12 @@ CSampleStore::~CSampleStore()
 
 void CSampleStore::Release() noexcept
 {
-    if (IsMapped())
+    if (m_spill)
+    {
+        CSpillRegistry::Instance().Close(*m_spill);
+        m_spill.reset();
+    }
+    else if (IsMapped())
         CSpareMappings::Instance().Give(MappingOf(m_data), OffsetOf(m_data) + Bytes(m_capacity));
     else
         std::free(m_data);
@@ -251,12 +498,22 @@ void CSampleStore::Release() noexcept
     m_size = m_capacity = m_clean = 0;
 }
 
-void CSampleStore::Reallocate(size_t wanted)
+void CSampleStore::Reallocate(size_t wanted, bool mayUseFile)
 {
     if (wanted == 0)
     {
         Release();
         return;
+    }
+    if (mayUseFile && (m_spill || wanted >= SPILL_SAMPLES))
+    {
+        if (ReallocateInFile(wanted))
+            return;
+        if (m_spill)
+        {
+            LeaveFile(wanted);
+            return;
+        }
     }
     const bool mapped = IsMapped();
     if (wanted < LARGE_SAMPLES)
@@ -319,8 +576,11 @@ void CSampleStore::Grow(size_t needed)
 {
     if (needed > max_size())
         throw std::length_error("sample store too large");
-    // A mapping grows without copying, so it need not run far ahead of its samples.
-    const size_t grown = IsMapped() ? m_capacity + m_capacity / 2 : m_capacity * 2;
+    // A mapping grows without copying, so it need not run far ahead of its samples; a
+    // file grows in steps that its disk reserves.
+    const size_t grown = m_spill ? m_capacity + SPILL_STEP_BYTES / sizeof(float)
+                         : IsMapped() ? m_capacity + m_capacity / 2
+                                      : m_capacity * 2;
     const size_t wanted = std::max({needed, grown, FIRST_CAPACITY});
     try
     {
@@ -333,6 +593,8 @@ void CSampleStore::Grow(size_t needed)
             throw;
         Reallocate(needed);
     }
+    if (m_spill)
+        m_spill->used.store(Bytes(std::min(needed, m_capacity)), std::memory_order_relaxed);
 }
 
 void CSampleStore::reserve(size_t n)
@@ -425,4 +687,80 @@ void CSampleStore::swap(CSampleStore& other) noexcept
     std::swap(m_size, other.m_size);
     std::swap(m_capacity, other.m_capacity);
     std::swap(m_clean, other.m_clean);
+    m_spill.swap(other.m_spill);
+}
+
+void CSampleStore::SetSpillFolder(const std::string& folder)
+{
+    CSpillRegistry::Instance().SetFolder(folder);
+}
+
+std::string CSampleStore::GetSpillFolder()
+{
+    return CSpillRegistry::Instance().Folder();
+}
+
+void CSampleStore::TrimResident()
+{
+    CSpillRegistry::Instance().Trim();
+}
+
+void CSampleStore::PauseTrimmerForTesting(bool paused)
+{
+    CSpillRegistry::Instance().Pause(paused);
+}
+
+uint64_t CSampleStore::SpillBytes()
+{
+    return CSpillRegistry::Instance().Bytes();
+}
+
+void CSampleStore::AllowSpillForTesting(bool allowed)
+{
+    CSpillRegistry::Instance().m_allowed.store(allowed, std::memory_order_relaxed);
+}
+
+bool CSampleStore::ReallocateInFile(size_t wanted)
+{
+    if (wanted < LARGE_SAMPLES)
+        return false;
+    const size_t bytes = RoundUpTo(Bytes(wanted), SMALL_PAGE);
+    const size_t capacity = bytes / sizeof(float);
+    if (!m_spill)
+    {
+        std::shared_ptr<CSpillFile> file = CSpillRegistry::Instance().Create(bytes);
+        if (!file)
+            return false;
+        if (m_size > 0)
+            std::memcpy(file->base, m_data, Bytes(m_size));
+        const size_t size = m_size;
+        Release();
+        file->used.store(Bytes(size), std::memory_order_relaxed);
+        m_data = file->base;
+        m_size = size;
+        m_capacity = capacity;
+        // The file beyond the samples reads as zeros.
+        m_clean = size;
+        m_spill = std::move(file);
+        return true;
+    }
+    if (capacity == m_capacity)
+        return true;
+    float* moved = CSpillRegistry::Instance().Resize(*m_spill, bytes);
+    if (!moved)
+        return capacity < m_capacity; // a store that cannot shrink keeps its memory
+    m_data = moved;
+    m_clean = std::min(m_clean, capacity);
+    m_capacity = capacity;
+    return true;
+}
+
+void CSampleStore::LeaveFile(size_t wanted)
+{
+    CSampleStore memory;
+    memory.Reallocate(std::max(wanted, m_size), false);
+    if (m_size > 0)
+        std::memcpy(memory.m_data, m_data, Bytes(m_size));
+    memory.m_size = m_size;
+    swap(memory);
 }

@@ -14,7 +14,16 @@
 //     machine's memory, at most 1 GiB), for the next store that needs one, so a
 //     new block, display or recording finds its memory ready;
 //   - a mapping remembers how far it has been written: growing into the part the
-//     kernel still holds as zeros writes no zeros of its own.
+//     kernel still holds as zeros writes no zeros of its own;
+//   - once a spill folder is set, a store of SPILL_BYTES or more keeps its samples
+//     in an unnamed file of its own there (shared mapping), reserved on disk in
+//     steps of SPILL_STEP_BYTES as it grows. A trimmer gives the process's pages of
+//     all but the last SPILL_KEEP_BYTES of each such file back every second; the
+//     samples stay in the file (and the page cache) and read back on the next touch,
+//     so a recording of a day needs disk, not memory. Where the file cannot be made
+//     or grown (no folder, disk full) the store stays in, or moves to, anonymous
+//     memory, and the diagnostic log says so. The file has no name: nothing is left
+//     on disk once the store or the process goes, however it goes.
 // Iterators are plain pointers. Any operation that grows the store may move the
 // samples: pointers, references and iterators last until the next such operation.
 // The interface follows the standard sequence containers for the operations the
@@ -25,7 +34,11 @@
 #include <functional>
 #include <initializer_list>
 #include <iterator>
+#include <memory>
+#include <string>
 #include <type_traits>
+
+struct CSpillFile;
 
 class CSampleStore
 {
@@ -46,6 +59,28 @@ public:
     static constexpr size_t LARGE_SAMPLES = LARGE_BYTES / sizeof(float);
     // The first allocation of a store that grows sample by sample.
     static constexpr size_t FIRST_CAPACITY = 1024;
+    // File-backed stores: from this size on, grown and reserved on disk in steps of
+    // SPILL_STEP_BYTES, and kept resident only over their last SPILL_KEEP_BYTES.
+    static constexpr size_t SPILL_BYTES = size_t{16} << 20;
+    static constexpr size_t SPILL_SAMPLES = SPILL_BYTES / sizeof(float);
+    static constexpr size_t SPILL_STEP_BYTES = size_t{16} << 20;
+    static constexpr size_t SPILL_KEEP_BYTES = size_t{4} << 20;
+
+    // The folder for the files of large stores (UTF-8; empty: none, every store in
+    // memory). Stores made large afterwards use it; the others stay where they are.
+    static void SetSpillFolder(const std::string& folder);
+    static std::string GetSpillFolder();
+    // Gives back the resident pages of every file-backed store except its last
+    // SPILL_KEEP_BYTES (their writing to disk is started first). Safe while any thread
+    // reads or writes the stores. The trimmer calls it every second; tests call it too.
+    static void TrimResident();
+    // Tests: holds the trimmer's own passes (TrimResident still works).
+    static void PauseTrimmerForTesting(bool paused);
+    // Bytes of all file-backed stores' files (disk they hold).
+    static uint64_t SpillBytes();
+    // Benchmarks: whether stores may keep their samples in files at all (on unless
+    // turned off), so that memory as it was without the files can be measured.
+    static void AllowSpillForTesting(bool allowed);
 
     CSampleStore() noexcept = default;
     explicit CSampleStore(size_t n, float value = 0.0f);
@@ -133,6 +168,8 @@ public:
 
     // Whether the store lives in a mapping of its own (for the tests).
     bool IsMapped() const noexcept { return m_capacity >= LARGE_SAMPLES; }
+    // Whether the samples live in a file of the spill folder.
+    bool IsFileBacked() const noexcept { return m_spill != nullptr; }
 
 private:
     // Makes room for at least `needed` samples; the samples stay as they are.
@@ -146,7 +183,12 @@ private:
         m_size = n;
     }
     // Moves the samples into memory for newCapacity samples (at least the size).
-    void Reallocate(size_t newCapacity);
+    void Reallocate(size_t newCapacity, bool mayUseFile = true);
+    // Reallocate for a file-backed store, or a store about to become one; false when
+    // the file cannot take it (the store is then unchanged).
+    bool ReallocateInFile(size_t newCapacity);
+    // Moves the samples of a file-backed store into anonymous memory of newCapacity.
+    void LeaveFile(size_t newCapacity);
     void Release() noexcept;
 
     float* m_data = nullptr;
@@ -155,6 +197,8 @@ private:
     // From max(m_clean, m_size) to the capacity the memory has never been written
     // since it was mapped and reads as zeros; heap memory sets it to the capacity.
     size_t m_clean = 0;
+    // The file of a file-backed store, shared with the trimmer while it works on it.
+    std::shared_ptr<CSpillFile> m_spill;
 };
 
 template <std::forward_iterator Iterator>

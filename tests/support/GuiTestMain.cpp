@@ -1,6 +1,7 @@
 // Entry of the window tests: a real toolkit application object is started on
 // the display (Xvfb in CI) so that tests can build and drive real windows.
 #include "channels/DisplayState.h"
+#include "datamodule/DataModule.h"
 #include "support/GtkMessages.h"
 
 #include <gtest/gtest.h>
@@ -94,6 +95,9 @@ int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
     TakeAssignedDisplay();
+    // Recordings do not look at the room of the machine's disk: a nearly full disk
+    // would warn in every window test that records.
+    CDataModule::SetDefaultDiskRoomSourceForTesting([](const wxString&) { return std::optional<uint64_t>(); });
     // Before the toolkit starts: GLib takes one log writer for the whole program.
     InstallGtkMessageWriter();
     for (int attempt = 1;; ++attempt)

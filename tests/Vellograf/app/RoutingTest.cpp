@@ -112,6 +112,13 @@ TEST_F(RoutingTest, EachEventReachesItsFrameMethod)
     PostFromWorker(wxEVT_BP_RESULTS_CHANGED, -1, 3);
     EXPECT_EQ(Counts().journal_text[CMainFrame::JOURNAL_BP], 1);
     EXPECT_EQ(Counts().last_bp_row, 3);
+    // A recording's text for the user (the disk running low, the block full) is
+    // shown as a warning.
+    std::thread worker([&] { m_module.PostUserMessage("room for about 4 minutes more"); });
+    worker.join();
+    m_module.ProcessPendingEvents();
+    EXPECT_EQ(Counts().recording_messages, 1);
+    EXPECT_TRUE(m_log.Has("room for about 4 minutes more"));
 
     // An unhandled menu command 11138 opens the metabolic analysis.
     wxCommandEvent metabolic(wxEVT_MENU, ID_OFFLINE_METABOLIC);

@@ -7,6 +7,7 @@
 #include "channels/DisplayChannel.h"
 #include "channels/DisplayState.h"
 #include "foundation/CLocaleTextInputStream.h"
+#include "foundation/SampleStore.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,10 @@
 #include <wx/log.h>
 #include <wx/wfstream.h>
 
+#include <sys/resource.h>
+
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 #include <limits>
 #include <tuple>
@@ -343,6 +347,90 @@ TEST_F(OnlineBlockTest, LongBatchesRecordEveryFrameOnceAcrossPauseAndStop)
     EXPECT_EQ(Stored(1), scaled1);
 }
 
+// Scrolling back over a long recording: the stores of a recording that outgrew
+// memory keep their samples in files of the recording's folder, and their pages
+// are given back while it runs. After the stop the chart's read of the first
+// stretch and of one in the middle gives the recorded signal exactly.
+TEST_F(OnlineBlockTest, ALongRecordingReadsBackFromItsStartAfterItsPagesWereGivenBack)
+{
+    constexpr int32_t BATCH = 100000;
+    constexpr int32_t FRAMES = 50 * BATCH; // 20 MB per channel: beyond what stays in memory
+    m_record = RECORD_ACQUIRING | RECORD_TO_FILE;
+    ASSERT_EQ(Setup(), vgf::RESULT_OK);
+    for (int32_t first = 0; first < FRAMES; first += BATCH)
+    {
+        Chart(Frames(first, BATCH));
+        // As the trimmer does every second while a recording runs.
+        CSampleStore::TrimResident();
+    }
+    ASSERT_EQ(m_count, FRAMES);
+    EXPECT_EQ(m_block.EndRecording(m_displays), vgf::RESULT_OK);
+    for (int32_t c = 0; c < 2; ++c)
+    {
+        const CDataChannel* data = m_block.FindDataChannel(c);
+        ASSERT_NE(data, nullptr);
+        EXPECT_TRUE(data->GetSamples().IsFileBacked()) << c;
+        EXPECT_EQ(data->GetSampleCount(), FRAMES) << c;
+    }
+    CSampleStore::TrimResident();
+
+    CChannelUnitsSettings units;
+    std::vector<CDisplayChannel> traces;
+    traces.emplace_back(0, DISPLAY_KIND_ANALOG, &units);
+    traces.emplace_back(1, DISPLAY_KIND_ANALOG, &units);
+    CMarkList marks;
+    struct Stretch
+    {
+        double start; // seconds at 1000 samples per second
+        int32_t count;
+    };
+    for (const Stretch& stretch : {Stretch{0.0, 250}, Stretch{2500.0, 500}, Stretch{4999.5, 500}})
+    {
+        SCOPED_TRACE(stretch.start);
+        for (CDisplayChannel& t : traces)
+            t.ResetDisplayBuffer(0, 1);
+        double start = stretch.start;
+        double remaining = stretch.count / 1000.0;
+        int32_t position = 0;
+        EXPECT_EQ(m_block.FillDisplayChannels(start, remaining, 1000.0f, traces, marks, position), 0);
+        const auto first = static_cast<int32_t>(stretch.start * 1000.0);
+        for (int32_t c = 0; c < 2; ++c)
+        {
+            const auto& shown = traces[static_cast<size_t>(c)].GetDisplayBuffer();
+            ASSERT_EQ(shown.size(), static_cast<size_t>(stretch.count)) << c;
+            for (int32_t i = 0; i < stretch.count; ++i)
+                ASSERT_EQ(shown[static_cast<size_t>(i)], Signal(first + i, c)) << "channel " << c << " sample " << first + i;
+        }
+    }
+}
+
+// A buffer file that cannot take more samples (here the process's file-size
+// limit stands for a full disk): the stop says so in words, naming the folder.
+TEST_F(OnlineBlockTest, BufferFilesThatFailAreToldAtTheStop)
+{
+    std::vector<wxString> messages;
+    m_status.Bind(BLOCK_EVT_MESSAGE, [&](wxCommandEvent& e) { messages.push_back(e.GetString()); });
+    m_record = RECORD_ACQUIRING | RECORD_TO_FILE;
+    ASSERT_EQ(Setup(), vgf::RESULT_OK);
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    auto* const previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = before;
+    small.rlim_cur = 64 * 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    Chart(Frames(0, 20000)); // 200 000 bytes a file
+    const int32_t result = m_block.EndRecording(m_displays);
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_NE(result, vgf::RESULT_OK);
+    DeliverEvents();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].StartsWith("Not every sample of the recording could be written to its buffer files in " +
+                                       m_folder))
+        << messages[0];
+    EXPECT_TRUE(messages[0].Contains("is that disk full?")) << messages[0];
+}
+
 TEST_F(OnlineBlockTest, ComputedChannelsFollowEveryFrameWithoutABufferFile)
 {
     // No computed-channel function is available yet: the channel shows 0, display only.
@@ -507,6 +595,76 @@ TEST_F(OnlineBlockTest, RecordTimeStopsAtTheExactSample)
         m_block.EndRecording(m_displays);
         EXPECT_EQ(FileSamples(0), Column(c.delay, c.expected, 0));
     }
+}
+
+// A block counts its samples in 32 bits. Reaching the most it holds ends the
+// recording as a record time would, keeping every sample up to it, and tells the
+// user why once; frames in runs (plain recording) and frame by frame (a computed
+// channel) stop at the same sample, in the middle of a batch or at its start.
+TEST_F(OnlineBlockTest, SampleLimitStopsTheRecordingWithEverySampleKept)
+{
+    struct Case
+    {
+        const char* name;
+        bool computed;
+        std::vector<int32_t> batches; // frames handed over, one batch after another
+        int32_t limit;
+    };
+    const Case cases[] = {
+        {"in runs, inside a batch", false, {60, 60}, 100},
+        {"in runs, at a batch's start", false, {50, 50, 30}, 100},
+        {"frame by frame, inside a batch", true, {70, 70}, 100},
+        {"frame by frame, at a batch's start", true, {100, 10}, 100},
+    };
+    std::vector<wxString> messages;
+    m_status.Bind(BLOCK_EVT_MESSAGE, [&](wxCommandEvent& e) { messages.push_back(e.GetString()); });
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_settings.m_comp_channels.resize(c.computed ? 1 : 0);
+        m_settings.m_comp_settings.resize(c.computed ? 1 : 0);
+        m_record = RECORD_ACQUIRING | RECORD_TO_FILE;
+        ASSERT_EQ(Setup(), vgf::RESULT_OK);
+        m_block.SetSampleLimitForTesting(c.limit);
+        messages.clear();
+        int32_t first = 0;
+        uint32_t at = 0;
+        for (int32_t frames : c.batches)
+        {
+            if ((m_record.load() & RECORD_COMPLETE) != 0)
+                break;
+            at = Chart(Frames(first, frames));
+            first += frames;
+        }
+        EXPECT_NE(m_record.load() & RECORD_COMPLETE, 0);
+        EXPECT_TRUE(m_block.ReachedSampleLimit());
+        EXPECT_EQ(m_count, c.limit);
+        EXPECT_EQ(at, static_cast<uint32_t>(c.limit % RING + RING)) << "the ring position and the end";
+        EXPECT_FLOAT_EQ(m_block.GetCurrentValue(1), Signal(c.limit - 1, 1));
+        DeliverEvents();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_TRUE(messages[0].Contains("at most 100 samples per channel")) << messages[0];
+        EXPECT_TRUE(messages[0].Contains("0 h 00 min 00 s at 1000 samples per second")) << messages[0];
+
+        EXPECT_EQ(m_block.EndRecording(m_displays), vgf::RESULT_OK);
+        EXPECT_EQ(m_block.GetPointCount(), c.limit);
+        for (int32_t ch = 0; ch < 2; ++ch)
+        {
+            EXPECT_EQ(FileSamples(ch), Column(0, c.limit, ch)) << ch;
+            EXPECT_EQ(Stored(ch), Column(0, c.limit, ch)) << ch;
+        }
+    }
+}
+
+// The text at the real limit: 2^31 - 1 samples are 5 h 57 min 54.8 s at 100 kHz,
+// 596 h 31 min 23.6 s at 1 kHz.
+TEST(OnlineBlockSampleLimit, TextGivesTheLimitInSamplesAndTime)
+{
+    const wxString fast = COnlineBlock::SampleLimitText(CDataChannel::MAX_SAMPLE_COUNT, 100000.0);
+    EXPECT_TRUE(fast.Contains("at most 2147483647 samples per channel")) << fast;
+    EXPECT_TRUE(fast.Contains("5 h 57 min 54 s at 100000 samples per second")) << fast;
+    const wxString slow = COnlineBlock::SampleLimitText(CDataChannel::MAX_SAMPLE_COUNT, 1000.0);
+    EXPECT_TRUE(slow.Contains("596 h 31 min 23 s at 1000 samples per second")) << slow;
 }
 
 TEST_F(OnlineBlockTest, AveragedScopeSweepsGiveTheExactAverage)

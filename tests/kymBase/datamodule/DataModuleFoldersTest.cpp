@@ -3,6 +3,7 @@
 // symbolic link out of the working folder.
 #include "datamodule/DataModule.h"
 #include "foundation/Folders.h"
+#include "foundation/SampleStore.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -288,9 +289,13 @@ TEST(DataModuleFoldersTest, ClearWorkingFolderEmptiesTheBufferFolderAndTheJourna
     fs::create_symlink(outside.dir.Path(), work / "cur_file" / "blk0" / "link");
     for (const char* name : {"jrnl_table.txt", "journal.xml", "keep.txt"})
         Touch(work / name);
+    // The last recording's stores kept their samples in its block folder.
+    CSampleStore::SetSpillFolder((work / "cur_file" / "blk0").string());
     EXPECT_EQ(m.ClearWorkingFolder(), 0);
     EXPECT_TRUE(fs::is_directory(work / "cur_file"));
     EXPECT_TRUE(fs::is_empty(work / "cur_file"));
+    // The folder is gone: the next large stores keep theirs in the working folder.
+    EXPECT_EQ(fs::path(CSampleStore::GetSpillFolder()), work);
     EXPECT_FALSE(fs::exists(work / "jrnl_table.txt"));
     EXPECT_FALSE(fs::exists(work / "journal.xml"));
     EXPECT_TRUE(fs::exists(work / "keep.txt"));

@@ -27,6 +27,8 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -211,6 +213,57 @@ TEST_F(DataModuleRecordingTest, ARingOverrunIsAnErrorOfTheRecording)
     m_module->Stop();
     EXPECT_NE(m_module->GetLastError(), 0);
     EXPECT_GE(m_module->GetBlockList().back().GetPointCount(), 1000);
+}
+
+// The disk of the buffer folder running low: the worker looks at its room with
+// each flush (once a recorded second) and the user is told once as it falls below
+// 30 minutes of this recording, once more below 5 minutes. Three channels at
+// 1000 samples per second fill 3 x 1000 x (10 + 4) = 42 000 bytes a second: each
+// sample goes to its buffer file (80 bits) and its store (32 bits).
+TEST_F(DataModuleRecordingTest, TheUserIsToldOncePerLevelAsTheDiskRunsLow)
+{
+    std::atomic<uint64_t> room{100'000'000}; // 39 minutes
+    std::atomic<int> asked{0};
+    wxString askedFolder;
+    std::mutex askedLock;
+    m_module->SetDiskRoomSourceForTesting([&](const wxString& folder) {
+        std::lock_guard<std::mutex> lock(askedLock);
+        askedFolder = folder;
+        ++asked;
+        return std::optional<uint64_t>(room.load());
+    });
+    std::vector<wxString> messages;
+    m_module->Bind(BLOCK_EVT_MESSAGE, [&](wxCommandEvent& e) { messages.push_back(e.GetString()); });
+    ASSERT_EQ(Start(), 0);
+    ASSERT_TRUE(RecordUntil(3000));
+    ASSERT_TRUE(WaitFor([&] { return asked.load() >= 2; }));
+    Pump();
+    EXPECT_TRUE(messages.empty());
+
+    room = 50'000'000; // 19.8 minutes
+    ASSERT_TRUE(RecordUntil(6000));
+    ASSERT_TRUE(PumpUntil([&] { return messages.size() >= 1; }));
+    ASSERT_TRUE(RecordUntil(9000));
+    room = 10'000'000; // 3.97 minutes
+    ASSERT_TRUE(RecordUntil(12000));
+    ASSERT_TRUE(PumpUntil([&] { return messages.size() >= 2; }));
+    room = 5'000'000; // below both levels, both told
+    ASSERT_TRUE(RecordUntil(15000));
+    EXPECT_EQ(m_module->Stop(), 0);
+    Pump();
+
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_TRUE(messages[0].Contains("50.0 MB are free, room for about 19 minutes more")) << messages[0];
+    EXPECT_TRUE(messages[1].Contains("10.0 MB are free, room for about 3 minutes more")) << messages[1];
+    EXPECT_TRUE(messages[1].Contains("2.5 MB a minute")) << messages[1];
+    {
+        std::lock_guard<std::mutex> lock(askedLock);
+        EXPECT_EQ(askedFolder, BlockFolder(0));
+        EXPECT_TRUE(messages[0].Contains(BlockFolder(0)));
+    }
+    // The recording itself went on untouched.
+    EXPECT_EQ(m_module->GetBlockList().back().GetPointCount(), 15000);
+    ExpectBufferFilesHold(15000);
 }
 
 TEST(DataModulePlaybackTest, RecordsThePlaybackFileExactly)

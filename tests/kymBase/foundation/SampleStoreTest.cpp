@@ -1,6 +1,19 @@
 #include "foundation/SampleStore.h"
 
+#include "foundation/DiagnosticLog.h"
+#include "support/ProcessStatus.h"
+#include "support/TempDir.h"
+
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 
 #include <bit>
 #include <cstdint>
@@ -396,6 +409,279 @@ TEST(SampleStoreTest, MemoryGivenBackServesTheNextStoreWithZerosWhereAsked)
     CSampleStore a(PAGE), b(PAGE);
     EXPECT_NE(reinterpret_cast<uintptr_t>(a.data()) % CSampleStore::LARGE_BYTES,
               reinterpret_cast<uintptr_t>(b.data()) % CSampleStore::LARGE_BYTES);
+}
+
+// File-backed stores: the spill folder is set for the test and unset afterwards.
+namespace
+{
+class CSpillFolder
+{
+public:
+    explicit CSpillFolder(const std::string& folder) { CSampleStore::SetSpillFolder(folder); }
+    ~CSpillFolder() { CSampleStore::SetSpillFolder(""); }
+    CSpillFolder(const CSpillFolder&) = delete;
+    CSpillFolder& operator=(const CSpillFolder&) = delete;
+};
+
+
+// The resident kB of the mapping that holds `address`, as the kernel counts them.
+long MappingRssKb(const void* address)
+{
+    std::ifstream smaps("/proc/self/smaps");
+    std::string line;
+    const auto at = reinterpret_cast<uintptr_t>(address);
+    bool inside = false;
+    while (std::getline(smaps, line))
+    {
+        uintptr_t from = 0, to = 0;
+        // Only a mapping's header line starts with its range.
+        if (std::sscanf(line.c_str(), "%lx-%lx ", &from, &to) == 2)
+            inside = at >= from && at < to;
+        else if (inside && line.rfind("Rss:", 0) == 0)
+            return std::atol(line.c_str() + 4);
+    }
+    return -1;
+}
+
+// Open descriptors of this process whose file is (or was) in the folder.
+int DescriptorsInto(const std::string& folder)
+{
+    int n = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+    {
+        std::error_code ec;
+        const std::string target = std::filesystem::read_symlink(entry.path(), ec).string();
+        if (!ec && target.rfind(folder + "/", 0) == 0)
+            ++n;
+    }
+    return n;
+}
+
+size_t EntriesIn(const std::string& folder)
+{
+    size_t n = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder))
+        ++n;
+    return n;
+}
+
+constexpr size_t SPILL = CSampleStore::SPILL_SAMPLES;
+} // namespace
+
+TEST(SampleStoreTest, LargeStoresLiveInAFileAndCarryTheirSamplesEverywhere)
+{
+    CTempDir folder;
+    CSpillFolder spill(folder.Str());
+    // Grown sample by sample past the threshold and through several steps of the file.
+    CPair grown;
+    grown.PushBack(SPILL + 3 * (CSampleStore::SPILL_STEP_BYTES / sizeof(float)) + 17, 1.0f);
+    ASSERT_TRUE(grown.store.IsFileBacked());
+    ExpectSame(grown.store, grown.reference, "grown");
+    EXPECT_EQ(EntriesIn(folder.Str()), 0u) << "the file has no name";
+    EXPECT_EQ(DescriptorsInto(folder.Str()), 1);
+    EXPECT_GE(CSampleStore::SpillBytes(), grown.store.size() * sizeof(float));
+
+    // Small stores stay in memory.
+    CSampleStore small(1000, 2.0f);
+    EXPECT_FALSE(small.IsFileBacked());
+    CSampleStore mapped(CSampleStore::LARGE_SAMPLES, 3.0f);
+    EXPECT_FALSE(mapped.IsFileBacked());
+
+    // A copy is a file of its own; the original is untouched by changes to it.
+    CSampleStore copy(grown.store);
+    EXPECT_TRUE(copy.IsFileBacked());
+    EXPECT_NE(copy.data(), grown.store.data());
+    copy[5] = -1.0f;
+    ExpectSame(grown.store, grown.reference, "after changing the copy");
+    copy[5] = grown.reference[5];
+    ExpectSame(copy, grown.reference, "copy");
+    EXPECT_EQ(DescriptorsInto(folder.Str()), 2);
+
+    // Swaps between a file-backed and an anonymous store, both ways.
+    std::vector<float> smallReference(1000, 2.0f);
+    copy.swap(small);
+    ExpectSame(small, grown.reference, "swapped into the small store");
+    ExpectSame(copy, smallReference, "swapped into the file-backed one");
+    EXPECT_TRUE(small.IsFileBacked());
+    EXPECT_FALSE(copy.IsFileBacked());
+    std::swap(small, mapped);
+    ExpectSame(mapped, grown.reference, "swapped with the mapped store");
+    EXPECT_EQ(small.size(), CSampleStore::LARGE_SAMPLES);
+    EXPECT_FALSE(small.IsFileBacked());
+
+    // Moves carry the file; assigning a small store over a backed one gives its file back.
+    CSampleStore moved(std::move(mapped));
+    ExpectSame(moved, grown.reference, "moved");
+    EXPECT_TRUE(moved.IsFileBacked());
+    EXPECT_EQ(mapped.size(), 0u);
+    moved = copy;
+    ExpectSame(moved, smallReference, "copy-assigned over the backed store (keeps its memory)");
+    moved = std::move(copy);
+    ExpectSame(moved, smallReference, "move-assigned");
+    EXPECT_FALSE(moved.IsFileBacked());
+    EXPECT_EQ(DescriptorsInto(folder.Str()), 1);
+
+    // Shrinking and the operations that move samples inside the file.
+    grown.store.erase(grown.store.begin() + 10, grown.store.begin() + 1000);
+    grown.reference.erase(grown.reference.begin() + 10, grown.reference.begin() + 1000);
+    grown.store.insert(grown.store.begin() + 3, 500, 9.0f);
+    grown.reference.insert(grown.reference.begin() + 3, 500, 9.0f);
+    grown.store.resize(SPILL + 5);
+    grown.reference.resize(SPILL + 5);
+    grown.store.shrink_to_fit();
+    EXPECT_TRUE(grown.store.IsFileBacked());
+    grown.store.resize(SPILL + 5 * PAGE); // zeros after a shrink of the file
+    grown.reference.resize(SPILL + 5 * PAGE);
+    ExpectSame(grown.store, grown.reference, "edited, shrunk and grown again");
+    grown.store.resize(100);
+    grown.reference.resize(100);
+    grown.store.shrink_to_fit();
+    EXPECT_FALSE(grown.store.IsFileBacked());
+    ExpectSame(grown.store, grown.reference, "shrunk back into memory");
+    EXPECT_EQ(DescriptorsInto(folder.Str()), 0) << "every file is gone with its store";
+}
+
+TEST(SampleStoreTest, TrimmedPagesGoBackToTheSystemAndReadBackExactly)
+{
+    CTempDir folder;
+    CSpillFolder spill(folder.Str());
+    constexpr size_t samples = size_t{64} << 20 >> 2; // 64 MiB of samples
+    // Held before the store grows: a pass would otherwise give its first pages back
+    // while they are being written.
+    CSampleStore::PauseTrimmerForTesting(true);
+    CSampleStore store;
+    store.ResizeForOverwrite(samples);
+    ASSERT_TRUE(store.IsFileBacked());
+    for (size_t i = 0; i < samples; ++i)
+        store[i] = Pattern(i, 0.5f);
+    const long written = MappingRssKb(store.data());
+    const long fileBefore = ProcessStatusKb("RssFile");
+    CSampleStore::TrimResident();
+    const long trimmed = MappingRssKb(store.data());
+    const long fileAfter = ProcessStatusKb("RssFile");
+    EXPECT_GE(written, 64L * 1024);
+    // All but the kept tail (4 MiB) leaves the process.
+    EXPECT_LE(trimmed, 4L * 1024 + 64);
+    EXPECT_GE(fileBefore - fileAfter, 59L * 1024) << "RssFile " << fileBefore << " kB, then " << fileAfter;
+
+    // Read back through the store, from its start, as a chart scrolled back would:
+    // the pages come back with their samples.
+    size_t wrong = 0;
+    for (size_t i = 0; i < samples; ++i)
+        wrong += store[i] != Pattern(i, 0.5f);
+    EXPECT_EQ(wrong, 0u);
+    EXPECT_GE(MappingRssKb(store.data()), 64L * 1024);
+    CSampleStore::PauseTrimmerForTesting(false);
+    // Trimmed again while this thread writes at the end and another reads the start.
+    std::atomic<bool> done{false};
+    std::thread reader([&] {
+        size_t bad = 0;
+        while (!done.load())
+            for (size_t i = 0; i < samples / 4; i += 997)
+                bad += store.data()[i] != Pattern(i, 0.5f);
+        EXPECT_EQ(bad, 0u);
+    });
+    for (int round = 0; round < 20; ++round)
+    {
+        CSampleStore::TrimResident();
+        for (size_t i = samples - 1024 * 1024; i < samples; ++i)
+            store[i] = Pattern(i, 0.5f + static_cast<float>(round));
+    }
+    done = true;
+    reader.join();
+    for (size_t i = 0; i < samples; ++i)
+        wrong += store[i] != Pattern(i, i >= samples - 1024 * 1024 ? 19.5f : 0.5f);
+    EXPECT_EQ(wrong, 0u);
+}
+
+TEST(SampleStoreTest, StoresStayInMemoryWhereNoFileCanBeMade)
+{
+    CTempDir logFolder;
+    const std::string log = logFolder.Str() + "/log.txt";
+    SetDiagnosticLogPath(log);
+    const std::string notAFolder = logFolder.Str() + "/plain";
+    std::ofstream(notAFolder) << "x";
+    struct Case
+    {
+        const char* what;
+        std::string folder;
+    };
+    const std::vector<Case> cases = {
+        {"no such folder", logFolder.Str() + "/absent"},
+        {"a plain file", notAFolder},
+    };
+    for (const Case& c : cases)
+    {
+        CSpillFolder spill(c.folder);
+        CPair pair;
+        pair.PushBack(SPILL + 10, 4.0f);
+        EXPECT_FALSE(pair.store.IsFileBacked()) << c.what;
+        ExpectSame(pair.store, pair.reference, c.what);
+    }
+    SetDiagnosticLogPath("");
+    std::ifstream in(log);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("Samples stay in memory: cannot create a file in " + logFolder.Str() + "/absent"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find(notAFolder), std::string::npos) << text;
+
+    // A disk that refuses to grow the file (a file-size limit stands for a full disk):
+    // the samples move into memory, whole.
+    CTempDir folder;
+    CSpillFolder spill(folder.Str());
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    auto* oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = old;
+    limited.rlim_cur = CSampleStore::SPILL_BYTES + CSampleStore::SPILL_STEP_BYTES;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    CPair pair;
+    pair.PushBack(SPILL + 10, 6.0f);
+    const bool backed = pair.store.IsFileBacked();
+    pair.PushBack(3 * (CSampleStore::SPILL_STEP_BYTES / sizeof(float)), 7.0f);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_TRUE(backed);
+    EXPECT_FALSE(pair.store.IsFileBacked());
+    ExpectSame(pair.store, pair.reference, "moved into memory when the file could not grow");
+    EXPECT_EQ(DescriptorsInto(folder.Str()), 0);
+}
+
+// Run only by the next test, in a process of its own that is killed holding a store.
+TEST(SampleStoreTest, DISABLED_HoldsAFileBackedStoreUntilKilled)
+{
+    const char* folder = std::getenv("VGF_TEST_SPILL_FOLDER");
+    ASSERT_NE(folder, nullptr);
+    CSampleStore::SetSpillFolder(folder);
+    CSampleStore store(SPILL * 2, 1.0f);
+    ASSERT_TRUE(store.IsFileBacked());
+    std::ofstream(std::string(folder) + "/../ready") << "ready";
+    raise(SIGKILL);
+}
+
+TEST(SampleStoreTest, AKilledProcessLeavesNothingInTheSpillFolder)
+{
+    CTempDir top;
+    const std::string folder = top.Str() + "/spill";
+    std::filesystem::create_directory(folder);
+    std::string env = "VGF_TEST_SPILL_FOLDER=" + folder;
+    std::string exe = std::filesystem::read_symlink("/proc/self/exe").string();
+    std::string filter = "--gtest_filter=SampleStoreTest.DISABLED_HoldsAFileBackedStoreUntilKilled";
+    std::string disabled = "--gtest_also_run_disabled_tests";
+    char* argv[] = {exe.data(), filter.data(), disabled.data(), nullptr};
+    std::vector<char*> envp;
+    for (char** e = environ; *e; ++e)
+        envp.push_back(*e);
+    envp.push_back(env.data());
+    envp.push_back(nullptr);
+    pid_t child = 0;
+    ASSERT_EQ(posix_spawn(&child, exe.c_str(), nullptr, nullptr, argv, envp.data()), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+    EXPECT_TRUE(std::filesystem::exists(top.Str() + "/ready")) << "the child made its store";
+    EXPECT_EQ(EntriesIn(folder), 0u);
 }
 
 }  // namespace SampleStoreTestFile

@@ -1,0 +1,52 @@
+#include "datamodule/DiskRoomWatch.h"
+
+#include "foundation/Extended80.h"
+
+#include <wx/filename.h>
+#include <wx/intl.h>
+
+#include <cmath>
+
+void CDiskRoomWatch::Start(const wxString& folder, double bytesPerSecond)
+{
+    m_folder = folder;
+    m_bytes_per_second = std::isfinite(bytesPerSecond) ? std::max(bytesPerSecond, 0.0) : 0.0;
+}
+
+double CDiskRoomWatch::RecordingBytesPerSecond(double rate, int bufferFiles, int stores)
+{
+    return rate * (static_cast<double>(bufferFiles) * EXTENDED80_SIZE + static_cast<double>(stores) * sizeof(float));
+}
+
+wxString CDiskRoomWatch::Check(const RoomSource& room)
+{
+    if (!room || m_folder.empty() || !(m_bytes_per_second > 0.0))
+        return {};
+    const std::optional<uint64_t> free = room(m_folder);
+    if (!free)
+        return {};
+    const double seconds = static_cast<double>(*free) / m_bytes_per_second;
+    size_t crossed = LEVEL_MINUTES.size();
+    for (size_t i = 0; i < LEVEL_MINUTES.size(); ++i)
+    {
+        if (seconds >= LEVEL_MINUTES[i] * 60.0 * REARM_FACTOR)
+            m_told[i] = false;
+        else if (seconds < LEVEL_MINUTES[i] * 60.0 && !m_told[i])
+            crossed = i;
+    }
+    if (crossed == LEVEL_MINUTES.size())
+        return {};
+    for (size_t i = 0; i <= crossed; ++i)
+        m_told[i] = true;
+    const auto bytes = [](double b) {
+        return wxFileName::GetHumanReadableSize(wxULongLong(static_cast<unsigned long long>(b)), wxT("0"), 1,
+                                                wxSIZE_CONV_SI);
+    };
+    const auto minutes = static_cast<long long>(seconds / 60.0);
+    const wxString left = wxString::Format(wxPLURAL("%lld minute", "%lld minutes", minutes), minutes);
+    return wxString::Format(_("The disk of the recording's buffer folder %s is running low: %s are free, room for about "
+                              "%s more at this recording's %s a minute. Free room on that disk or stop the "
+                              "recording: once the disk is full, the samples that follow cannot be written to the "
+                              "buffer files."),
+                            m_folder, bytes(static_cast<double>(*free)), left, bytes(m_bytes_per_second * 60.0));
+}
