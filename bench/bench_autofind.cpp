@@ -178,8 +178,14 @@ struct SRig
     }
     ~SRig()
     {
+        // The frame goes first, then the document, which writes its working
+        // settings into the working folder on the way out; the folder goes last.
         if (frame)
+        {
             frame->Destroy();
+            wxTheApp->ProcessIdle();   // deletes the frame
+        }
+        doc.reset();
         std::error_code ec;
         if (!root.empty())
             std::filesystem::remove_all(root, ec);
@@ -287,7 +293,12 @@ void AutoFind(benchmark::State& state, bool withMarks)
     {
         block.GetMarks().clear();
         std::filesystem::remove(path);
-        module.SetCursorTimes(0.0, 0.0);
+        // The run starts from the cursors' place: each run is given the start of the
+        // recording on the display, both cursors at its left edge (an earlier run
+        // left the display on the last region).
+        rig->doc->SetDisplayStartTime(0.0);
+        rig->doc->SetDisplayTime(-1.0);
+        rig->doc->SetCursorTimes(0.0, 0.0);
         const double w0 = WallSeconds();
         const double c0 = ProcessCpuSeconds();
         wxCommandEvent command(wxEVT_MENU, 11121);

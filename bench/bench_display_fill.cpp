@@ -3,7 +3,8 @@
 //
 // The block's "CH%03d.dat" files are written to a temporary folder and read back
 // once, outside the timed loops; each iteration empties the traces and fills them.
-// Every benchmark checks what it filled: 16 traces of the expected number of points,
+// Every benchmark checks what it filled: 16 traces of the expected number of points
+// (worked out in whole numbers from the window's start, width and rates),
 // and for the whole hour every point against the block's sample (VGF_BENCH_SPOIL=1
 // changes one first: the run must fail).
 //
@@ -26,6 +27,7 @@
 #include "CpuTime.h"
 #include <wx/init.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -136,20 +138,45 @@ CFixture& Fixture()
     return *g_fixture;
 }
 
+// The points a window of DISPLAY_POINTS at `displayRate` (whole points a second)
+// starting `tenths` tenths of a second into the block shows, worked out in whole
+// numbers: its samples run from the one at or before the start to the last before
+// the end (a start or end on a sample's time is that sample's), and above the block
+// rate each whole pair of them gives displayRate / rate points.
+int ExpectedWindowPoints(int64_t tenths, int64_t displayRate)
+{
+    const auto rate = static_cast<int64_t>(BLOCK_RATE);
+    const int64_t first = tenths * rate / 10;
+    const int64_t end = (tenths * rate * displayRate + int64_t{10} * DISPLAY_POINTS * rate) / (10 * displayRate);
+    const int64_t samples = std::min(end, int64_t{BLOCK_POINTS}) - first;
+    if (displayRate <= rate)
+        return static_cast<int>(samples);
+    return static_cast<int>(samples / 2 * 2 * displayRate / rate);
+}
+
 // A window of 1000 display points at a start that moves through the hour.
 void RunWindow(benchmark::State& state, float displayRate)
 {
     CFixture& f = Fixture();
     const double seconds = DISPLAY_POINTS / static_cast<double>(displayRate);
     double start = 0.0;
+    // The same start in whole tenths of a second, for the check.
+    int64_t tenths = 0;
+    int64_t shownTenths = 0;
     for (auto _ : state)
     {
         benchmark::DoNotOptimize(f.Fill(start, seconds, displayRate));
+        shownTenths = tenths;
         start += 97.3;
+        tenths += 973;
         if (start > 3500.0)
+        {
             start -= 3500.0;
+            tenths -= 35000;
+        }
     }
-    const std::string wrong = f.Check(f.m_traces, DISPLAY_POINTS, false);
+    const int expected = ExpectedWindowPoints(shownTenths, std::lround(displayRate));
+    const std::string wrong = f.Check(f.m_traces, expected, false);
     if (!wrong.empty())
         state.SkipWithError(wrong.c_str());
     state.counters["points"] = f.m_traces.front().GetCount();

@@ -38,8 +38,11 @@ bool PlanWindow(double start, double remaining, double rate, int32_t pointCount,
     if (first >= pointCount)
         return false;
     double count;
+    // The window ends where a window starting at its end would begin: an end that
+    // names a sample exactly is that sample's time, as the start is, so a window of
+    // n sample periods shows n samples wherever it starts.
     if (remaining <= pointCount / rate - start)
-        count = std::trunc((start + remaining) * rate - first);
+        count = CBlock::FirstShownSample(start + remaining, rate) - first;
     else
         count = pointCount - first;
     // Rounding must never take the window past the block's last sample.

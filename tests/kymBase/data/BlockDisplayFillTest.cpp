@@ -125,6 +125,13 @@ TEST_F(BlockDisplayFillTest, WindowInsideTheBlockCopiesSamplesOneToOne)
         {0.0, 0.25, 0, 250, 0.0},     // at the block's start
         {2.0, 0.5, 2000, 500, 0.0},
         {4.0, 1.0, 4000, 1000, 0.0},  // ends exactly at the last sample
+        // A start one step of the doubles below 2.3 s names sample 2300, and so does
+        // its end 3.3 s: one second shows samples 2300 to 3299.
+        {std::nextafter(2.3, 0.0), 1.0, 2300, 1000, 0.0},
+        {std::nextafter(1.7, 0.0), 0.5, 1700, 500, 0.0},
+        // Between two samples: the one before the start is shown first, and a second
+        // still shows 1000 samples (2000 to 2999, the last before 3.0005 s).
+        {2.0005, 1.0, 2000, 1000, 0.0},
     };
     for (const Case& c : cases)
     {
@@ -312,6 +319,41 @@ TEST_F(BlockDisplayFillTest, HigherDisplayRatesInterpolateBetweenSamples)
             EXPECT_FLOAT_EQ(got[i], c.expected[i]) << i;
         // Only whole pairs of samples are consumed.
         EXPECT_NEAR(m_remaining, 100.0 - (c.points / 2 * 2) / c.rate, 1e-12);
+    }
+}
+
+// A display of 1000 points shows 400 samples at 2.5 points a sample, 500 at 2: a
+// start whose product with the rate comes out just below a sample's number (as after
+// steps of 97.3 s) loses none of them at the right edge.
+TEST_F(BlockDisplayFillTest, InterpolatedWindowsFillTheDisplayWhereverTheyStart)
+{
+    AddChannel(0, 5000, Index);
+    Finish(1000.0, 5000);
+    AddTraces({0});
+    struct Case
+    {
+        double start;
+        double remaining;
+        float displayRate;
+        float firstValue;
+    };
+    const Case cases[] = {
+        {std::nextafter(2.3, 0.0), 0.4, 2500.0f, 2300.0f},
+        {std::nextafter(1.7, 0.0), 0.5, 2000.0f, 1700.0f},
+        {2.0005, 0.4, 2500.0f, 2000.0f},
+        {3.0, 0.4, 2500.0f, 3000.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "start " << c.start << ", " << c.displayRate << " points/s");
+        m_traces[0].ResetDisplayBuffer(0, 1);
+        m_position = 0;
+        Fill(c.start, c.remaining, c.displayRate);
+        EXPECT_EQ(m_position, 1000);
+        const std::vector<float> got = Points(0);
+        ASSERT_EQ(got.size(), 1000u);
+        EXPECT_EQ(got.front(), c.firstValue);
+        EXPECT_NEAR(m_remaining, 0.0, 1e-9);
     }
 }
 
