@@ -22,6 +22,7 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <sys/mman.h>
@@ -670,9 +671,15 @@ TEST(SampleStoreTest, AKilledProcessLeavesNothingInTheSpillFolder)
     std::string filter = "--gtest_filter=SampleStoreTest.DISABLED_HoldsAFileBackedStoreUntilKilled";
     std::string disabled = "--gtest_also_run_disabled_tests";
     char* argv[] = {exe.data(), filter.data(), disabled.data(), nullptr};
+    // The child runs its one test whatever share of the tests this process runs.
     std::vector<char*> envp;
     for (char** e = environ; *e; ++e)
-        envp.push_back(*e);
+    {
+        const std::string_view entry(*e);
+        if (!entry.starts_with("GTEST_TOTAL_SHARDS=") && !entry.starts_with("GTEST_SHARD_INDEX=") &&
+            !entry.starts_with("GTEST_OUTPUT="))
+            envp.push_back(*e);
+    }
     envp.push_back(env.data());
     envp.push_back(nullptr);
     pid_t child = 0;
