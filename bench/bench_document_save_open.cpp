@@ -63,6 +63,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/resource.h>
@@ -436,6 +437,7 @@ bool RunSize(const fs::path& root, int hours, int runs, CSize& size)
     const auto settle = [] { ::sync(); };
 
     std::map<std::string, CSeries>& s = size.series;
+    std::string chartSaid;
     bool dropped = true;
     std::string wrong;
     const auto fail = [&](const char* step, const std::string& detail) {
@@ -502,6 +504,7 @@ bool RunSize(const fs::path& root, int hours, int runs, CSize& size)
             const std::string text((std::istreambuf_iterator<char>(said)), std::istreambuf_iterator<char>());
             if (!t || text.find("first chart painted") == std::string::npos)
                 return fail("program chart", chartCommand);
+            chartSaid = text.substr(0, text.find('\n'));
             s["program chart"].rounds.push_back(*t);
         }
 
@@ -548,6 +551,8 @@ bool RunSize(const fs::path& root, int hours, int runs, CSize& size)
     show("open, process", "");
     std::printf("    the last one's %s\n", openPhases.c_str());
     show("program chart", ": the file on the command line until its first chart is painted");
+    if (!chartSaid.empty())
+        std::printf("    the last one's %s\n", chartSaid.c_str());
     show("save of opened", ", opened again and checked");
     std::printf("  commands: %s\n            %s\n            %s\n            %s\n            %s\n", pigz1.c_str(),
                 saveCommand.c_str(), pigzd.c_str(), openCommand.c_str(),
@@ -568,6 +573,18 @@ bool RunSize(const fs::path& root, int hours, int runs, CSize& size)
     ratio("open", "pigz -d", 1.0);
     ratio("open, process", "pigz -d", 1.0);
     ratio("program chart", "open, process", 1.2);
+    // The whole processes' peak resident memory beside the samples as floats.
+    const double floats = static_cast<double>(samples) * CHANNELS * sizeof(float) / 1e6;
+    for (const auto& [what, said] : {std::pair<const char*, const std::string&>{"open, process", openPhases},
+                                     std::pair<const char*, const std::string&>{"program chart", chartSaid}})
+    {
+        const size_t at = said.find("peak resident ");
+        if (at == std::string::npos)
+            continue;
+        const double peak = std::atof(said.c_str() + at + std::strlen("peak resident "));
+        std::printf("  %s peak resident / samples as floats (%.1f MB): %.2f, goal at most 1.5: %s\n", what, floats,
+                    peak / floats, peak / floats <= 1.5 ? "met" : "NOT met");
+    }
     std::printf("  file / zlib level 6: %.3f (goal at most 1.15), zlib level 6: %.1f MB\n",
                 static_cast<double>(size.file) / static_cast<double>(size.zlib6), MB(size.zlib6));
     std::fflush(stdout);
@@ -603,8 +620,12 @@ int OpenOnly(const char* file, int hours, const char* probeList)
     doc.Initialize();
     const double initialized = ProcessorSeconds(RUSAGE_SELF);
     const int opened = doc.LoadFile(wxString::FromUTF8(file), nullptr, true, false);
-    std::printf("processor seconds: %.2f to start the toolkit, %.2f for the document, %.2f for the open\n", started,
-                initialized - started, ProcessorSeconds(RUSAGE_SELF) - initialized);
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    std::printf("processor seconds: %.2f to start the toolkit, %.2f for the document, %.2f for the open, peak "
+                "resident %.1f MB\n",
+                started, initialized - started, ProcessorSeconds(RUSAGE_SELF) - initialized,
+                static_cast<double>(usage.ru_maxrss) * 1024.0 / 1e6);
     if (opened != 0)
     {
         std::fprintf(stderr, "the open failed: %s\n", doc.GetLastFileError().utf8_string().c_str());

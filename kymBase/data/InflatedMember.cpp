@@ -10,7 +10,6 @@
 #include <libdeflate.h>
 
 #include <algorithm>
-
 #include <cstring>
 #include <limits>
 #include <new>
@@ -26,7 +25,8 @@ constexpr uint16_t FLAG_ENCRYPTED = 0x0001;
 // round figures): a stated size beyond it belongs to a damaged member.
 constexpr uint64_t MOST_EXPANSION = 1032;
 // The pieces a member streams in: compressed bytes read at once, and inflated
-// bytes handed over at once (a quarter of a megabyte stays in the cache).
+// bytes handed over at once (small enough to stay in the cache while they are
+// decoded; the workers' pieces together are a few megabytes).
 constexpr size_t IN_PIECE = size_t{1} << 18;
 constexpr uint32_t OUT_PIECE = uint32_t{1} << 17;
 constexpr uint64_t AHEAD = uint64_t{8} << 20;

@@ -58,7 +58,7 @@ public:
     // Receives the inflated bytes piece by piece; false stops the member.
     using CSink = std::function<bool(const uint8_t* bytes, size_t n)>;
     // Inflates `entry` of `archive` a piece at a time into `take` (pieces of at
-    // most 256 kB), checking the length and the CRC-32 the archive states:
+    // most 128 kB), checking the length and the CRC-32 the archive states:
     // INFLATED when every byte passed and both hold; DAMAGED for bytes that do not
     // inflate to them or a sink that said stop; NOT_HANDLED, READ_FAILED and
     // OUT_OF_MEMORY as Read. Nothing of the member is kept.
