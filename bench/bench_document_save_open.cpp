@@ -504,7 +504,9 @@ bool RunSize(const fs::path& root, int hours, int runs, CSize& size)
             const std::string text((std::istreambuf_iterator<char>(said)), std::istreambuf_iterator<char>());
             if (!t || text.find("first chart painted") == std::string::npos)
                 return fail("program chart", chartCommand);
-            chartSaid = text.substr(0, text.find('\n'));
+            // The program's own line (the toolkit's messages may come first).
+            const size_t line = text.find("first chart painted");
+            chartSaid = text.substr(line, text.find('\n', line) - line);
             s["program chart"].rounds.push_back(*t);
         }
 
