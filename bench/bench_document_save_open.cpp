@@ -8,9 +8,9 @@
 //   open (in this process, every sample of every channel in memory and checked)
 //     and open, process (this program started with --open on the file the
 //     whole-process save wrote; it checks the file the same way and ends at once,
-//     without giving its memory back) beside `pigz -d`
-//     of the channel files deflated by `pigz -6`, into /dev/null (the open writes
-//     nothing either);
+//     without giving its memory back) beside `pigz -d` of the saved file's own
+//     channel members (the same deflated bytes, framed as gzip members), into
+//     /dev/null (the open writes nothing either);
 //   program chart (the program itself with the file the whole-process save wrote
 //     on its command line, VGF_END_AFTER_FIRST_CHART=1: it ends once its first
 //     chart is painted) beside open, process (goal at most 1.2).
@@ -55,6 +55,7 @@
 #include <wx/init.h>
 #include <wx/log.h>
 #include <wx/wfstream.h>
+#include <wx/zipstrm.h>
 #include <wx/zstream.h>
 
 #include <algorithm>
@@ -70,6 +71,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -187,30 +189,97 @@ struct CSignal
 };
 
 // The channel files of one block (the buffer-file layout: a 128-byte header with
-// decimation factor 1, then 10-byte values), one thread per channel; `probes`
-// gets a few values of each channel with their positions.
-void WriteChannelFiles(const fs::path& folder, int64_t samples, std::vector<std::map<int64_t, float>>& probes)
+// decimation factor 1, then 10-byte values), one thread per channel, each written
+// a piece at a time (a day's 16 files are 14 GB); `probes` gets a few values of
+// each channel with their positions. False when a file cannot be written.
+bool WriteChannelFiles(const fs::path& folder, int64_t samples, std::vector<std::map<int64_t, float>>& probes)
 {
+    constexpr int64_t PIECE = int64_t{1} << 20; // samples written at once
     fs::create_directories(folder);
     probes.assign(CHANNELS, {});
+    std::atomic<bool> written{true};
     std::vector<std::thread> threads;
     for (int c = 0; c < CHANNELS; ++c)
         threads.emplace_back([&, c] {
             CSignal signal(c);
-            std::vector<uint8_t> bytes(CDataChannel::BUFFER_FILE_HEADER_SIZE + static_cast<size_t>(samples) * EXTENDED80_SIZE);
-            bytes[0] = 1;
-            for (int64_t i = 0; i < samples; ++i)
-            {
-                const double value = signal.Next(i);
-                DoubleToExtended80(value, bytes.data() + CDataChannel::BUFFER_FILE_HEADER_SIZE + i * EXTENDED80_SIZE);
-                if (i % (samples / (PROBES - 1)) == 0 || i == samples - 1)
-                    probes[static_cast<size_t>(c)][i] = static_cast<float>(value);
-            }
             std::ofstream out(folder / CDataChannel::BufferFileName(c).utf8_string(), std::ios::binary);
+            std::vector<uint8_t> bytes(CDataChannel::BUFFER_FILE_HEADER_SIZE);
+            bytes[0] = 1;
             out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+            for (int64_t first = 0; first < samples; first += PIECE)
+            {
+                const int64_t n = std::min(PIECE, samples - first);
+                bytes.resize(static_cast<size_t>(n) * EXTENDED80_SIZE);
+                for (int64_t i = first; i < first + n; ++i)
+                {
+                    const double value = signal.Next(i);
+                    DoubleToExtended80(value, bytes.data() + (i - first) * EXTENDED80_SIZE);
+                    if (i % (samples / (PROBES - 1)) == 0 || i == samples - 1)
+                        probes[static_cast<size_t>(c)][i] = static_cast<float>(value);
+                }
+                out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+            }
+            out.close();
+            if (!out)
+                written = false;
         });
     for (std::thread& thread : threads)
         thread.join();
+    return written.load();
+}
+
+// The channel members of the zip `archive`, as the zip holds them, framed as the
+// members of one gzip file at `gz` (a gzip header, the same deflated bytes, their
+// CRC-32 and length as the zip's directory states them): `pigz -d` then inflates
+// exactly the data the open inflates. False when a channel member is missing or
+// not deflated, or a read or write fails.
+bool GzipOfChannelMembers(const fs::path& archive, const fs::path& gz)
+{
+    std::vector<std::unique_ptr<wxZipEntry>> entries;
+    {
+        wxFFileInputStream file(wxString::FromUTF8(archive.string()));
+        wxZipInputStream zip(file);
+        while (wxZipEntry* entry = zip.GetNextEntry())
+            entries.emplace_back(entry);
+    }
+    std::ifstream in(archive, std::ios::binary);
+    std::ofstream out(gz, std::ios::binary);
+    const auto put32 = [&out](uint32_t v) {
+        const char b[4] = {char(v & 0xff), char(v >> 8 & 0xff), char(v >> 16 & 0xff), char(v >> 24 & 0xff)};
+        out.write(b, 4);
+    };
+    int members = 0;
+    std::vector<char> piece(size_t{1} << 20);
+    for (int c = 0; c < CHANNELS; ++c)
+    {
+        const wxString name = CDataChannel::BufferFileName(c);
+        const auto it = std::find_if(entries.begin(), entries.end(),
+                                     [&](const auto& e) { return e->GetInternalName().AfterLast('/') == name; });
+        if (it == entries.end() || (*it)->GetMethod() != wxZIP_METHOD_DEFLATE)
+            return false;
+        const wxZipEntry& entry = **it;
+        char local[30];
+        in.seekg(entry.GetOffset());
+        if (!in.read(local, sizeof local))
+            return false;
+        const auto get16 = [&](int at) { return unsigned(uint8_t(local[at])) | unsigned(uint8_t(local[at + 1])) << 8; };
+        in.seekg(entry.GetOffset() + 30 + get16(26) + get16(28));
+        const char header[10] = {'\x1f', '\x8b', 8, 0, 0, 0, 0, 0, 0, 3};
+        out.write(header, sizeof header);
+        for (int64_t left = entry.GetCompressedSize(); left > 0;)
+        {
+            const auto n = static_cast<std::streamsize>(std::min<int64_t>(left, static_cast<int64_t>(piece.size())));
+            if (!in.read(piece.data(), n))
+                return false;
+            out.write(piece.data(), n);
+            left -= n;
+        }
+        put32(static_cast<uint32_t>(entry.GetCrc()));
+        put32(static_cast<uint32_t>(entry.GetSize() & 0xffffffffu));
+        ++members;
+    }
+    out.close();
+    return members == CHANNELS && static_cast<bool>(out);
 }
 
 // 16 analog inputs in use at 1 kHz, slope 1 and offset 0.
@@ -364,7 +433,11 @@ bool RunSize(const fs::path& root, int hours, int runs, CSize& size)
     // every save starts from.
     std::vector<std::map<int64_t, float>> probes;
     const fs::path blockFolder = root / "recorded" / "blk0";
-    WriteChannelFiles(blockFolder, samples, probes);
+    if (!WriteChannelFiles(blockFolder, samples, probes))
+    {
+        std::fprintf(stderr, "%d h: the channel files cannot be written in %s\n", hours, blockFolder.c_str());
+        return false;
+    }
     UseRecordedBlock(module, samples, blockFolder);
     const fs::path probeList = root / "probes.txt";
     {
@@ -400,14 +473,8 @@ bool RunSize(const fs::path& root, int hours, int runs, CSize& size)
     const fs::path savedAgain = root / "again.kymdata";
     const wxString savedName = wxString::FromUTF8(saved.string());
     const wxString savedAgainName = wxString::FromUTF8(savedAgain.string());
-    const fs::path gz1 = root / "anchor1.gz", gz6 = root / "anchor6.gz";
-
-    // The anchors' input for pigz -d, made once (untimed).
-    if (std::system(("pigz -6 -c" + inputs + " > " + Quoted(gz6)).c_str()) != 0)
-    {
-        std::fprintf(stderr, "%d h: pigz -6 failed\n", hours);
-        return false;
-    }
+    // pigz -d's input: the saved file's channel members, made after the first save.
+    const fs::path gz1 = root / "anchor1.gz", gzMembers = root / "members.gz";
     size.zlib6 = ZlibDefaultSize(files);
 
     const std::string self = Quoted(Self());
@@ -429,7 +496,7 @@ bool RunSize(const fs::path& root, int hours, int runs, CSize& size)
     const std::string pigz1 = "pigz -1 -c" + inputs + " > " + Quoted(gz1);
     // Into nothing: the open writes nothing either. pigz checks the CRC-32 and the
     // length of what it inflates, and fails when they differ.
-    const std::string pigzd = "pigz -d -c " + Quoted(gz6) + " > /dev/null";
+    const std::string pigzd = "pigz -d -c " + Quoted(gzMembers) + " > /dev/null";
     const auto freshChild = [&](const char* name) {
         fs::remove_all(root / name);
         fs::create_directories(root / name);
@@ -460,6 +527,8 @@ bool RunSize(const fs::path& root, int hours, int runs, CSize& size)
         if (!t)
             return fail("save", "");
         s["save"].rounds.push_back(*t);
+        if (run == 0 && !GzipOfChannelMembers(saved, gzMembers))
+            return fail("the gzip file of the saved channel members", gzMembers.string());
 
         freshChild("child");
         settle();
@@ -470,7 +539,7 @@ bool RunSize(const fs::path& root, int hours, int runs, CSize& size)
 
         // The open: the anchor, the open here, the open as a whole process.
         settle();
-        dropped = DropFromCache(gz6) && dropped;
+        dropped = DropFromCache(gzMembers) && dropped;
         t = TimedProcess(pigzd);
         if (!t)
             return fail("pigz -d", pigzd);
@@ -483,6 +552,19 @@ bool RunSize(const fs::path& root, int hours, int runs, CSize& size)
         if (!wrong.empty())
             return fail("open", wrong);
         s["open"].rounds.push_back(*t);
+        // The opened document saved again (its members copied), opened and checked.
+        settle();
+        t = TimedHere([&] { return doc.SaveFile(savedAgainName, false, true) == 0; });
+        if (!t)
+            return fail("save of opened", "");
+        s["save of opened"].rounds.push_back(*t);
+        wrong = doc.LoadFile(savedAgainName, nullptr, true, false) == 0 ? CheckOpened(module, samples, probes)
+                                                                         : "its open failed";
+        if (!wrong.empty())
+            return fail("save of opened", wrong);
+        // The samples given back before the whole processes run beside this one (a
+        // day's are 5.5 GB).
+        UseRecordedBlock(module, samples, blockFolder);
 
         freshChild("child");
         settle();
@@ -510,16 +592,6 @@ bool RunSize(const fs::path& root, int hours, int runs, CSize& size)
             s["program chart"].rounds.push_back(*t);
         }
 
-        // The opened document saved again (its members copied), opened and checked.
-        settle();
-        t = TimedHere([&] { return doc.SaveFile(savedAgainName, false, true) == 0; });
-        if (!t)
-            return fail("save of opened", "");
-        s["save of opened"].rounds.push_back(*t);
-        wrong = doc.LoadFile(savedAgainName, nullptr, true, false) == 0 ? CheckOpened(module, samples, probes)
-                                                                         : "its open failed";
-        if (!wrong.empty())
-            return fail("save of opened", wrong);
         std::printf("  round %d done, load %s\n", run + 1, LoadAverageText().c_str());
         std::fflush(stdout);
     }
@@ -590,7 +662,7 @@ bool RunSize(const fs::path& root, int hours, int runs, CSize& size)
     std::printf("  file / zlib level 6: %.3f (goal at most 1.15), zlib level 6: %.1f MB\n",
                 static_cast<double>(size.file) / static_cast<double>(size.zlib6), MB(size.zlib6));
     std::fflush(stdout);
-    for (const fs::path& path : {gz1, gz6})
+    for (const fs::path& path : {gz1, gzMembers})
         fs::remove(path);
     return true;
 }
