@@ -505,6 +505,7 @@ bool RunSize(const fs::path& root, int hours, int runs, CSize& size)
 
     std::map<std::string, CSeries>& s = size.series;
     std::string chartSaid;
+    uintmax_t gz1Bytes = 0;
     bool dropped = true;
     std::string wrong;
     const auto fail = [&](const char* step, const std::string& detail) {
@@ -517,7 +518,9 @@ bool RunSize(const fs::path& root, int hours, int runs, CSize& size)
         // The save: the anchor, the save here, the save as a whole process.
         settle();
         std::optional<CTime> t = TimedProcess(pigz1);
-        if (!t || fs::file_size(gz1) == 0)
+        gz1Bytes = t ? fs::file_size(gz1) : 0;
+        fs::remove(gz1); // only its size is wanted, and disk is shared
+        if (gz1Bytes == 0)
             return fail("pigz -1", pigz1);
         s["pigz -1"].rounds.push_back(*t);
 
@@ -558,6 +561,9 @@ bool RunSize(const fs::path& root, int hours, int runs, CSize& size)
         if (!t)
             return fail("save of opened", "");
         s["save of opened"].rounds.push_back(*t);
+        // Opened again once the first open's samples are given back: an open holds
+        // the document it replaces until it has read the file.
+        UseRecordedBlock(module, samples, blockFolder);
         wrong = doc.LoadFile(savedAgainName, nullptr, true, false) == 0 ? CheckOpened(module, samples, probes)
                                                                          : "its open failed";
         if (!wrong.empty())
@@ -616,7 +622,7 @@ bool RunSize(const fs::path& root, int hours, int runs, CSize& size)
                     List(it->second.Walls()).c_str(), Median(it->second.Walls()), List(it->second.Works()).c_str(),
                     Median(it->second.Works()), note.c_str());
     };
-    show("pigz -1", ", output " + std::to_string(static_cast<int>(MB(fs::file_size(gz1)))) + " MB");
+    show("pigz -1", ", output " + std::to_string(static_cast<int>(MB(gz1Bytes))) + " MB");
     show("save", ", file " + std::to_string(static_cast<int>(MB(size.file))) + " MB");
     show("save, process", "");
     std::printf("    the last one's %s\n", savePhases.c_str());
