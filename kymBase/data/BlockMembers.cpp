@@ -13,6 +13,7 @@
 #include "foundation/ErrorTexts.h"
 #include "foundation/Extended80.h"
 #include "foundation/MemoryClaim.h"
+#include "foundation/ParallelFor.h"
 #include "foundation/SharedConstants.h"
 
 #include "foundation/Folders.h"
@@ -1596,6 +1597,12 @@ void CBlockLoad::InflateChannels()
     for (CChannelMember& member : m_channels)
         entries.push_back(member.entry.get());
     const CArchiveFile& archive = *m_archive;
+    // A member is inflated from start to end by one thread: with a member or two
+    // more than there are cores, a few workers would inflate two in a row and the
+    // open take twice as long. Up to twice the cores, each member has a thread of
+    // its own and the cores share them.
+    const size_t cores = UsableCores();
+    const unsigned workers = static_cast<unsigned>(entries.size() <= 2 * cores ? entries.size() : cores);
     m_inflated = CParallelZipMembers::ForEachEntry(
         m_path, entries,
         [&](wxZipInputStream& in, size_t index) -> int32_t {
@@ -1614,7 +1621,7 @@ void CBlockLoad::InflateChannels()
             member.millis = MillisSince(start);
             return read;
         },
-        m_inflate_failed);
+        m_inflate_failed, workers);
 }
 
 CBlockLoadResult CBlockLoad::Finish(std::vector<std::unique_ptr<CBlock>>& blocks)
