@@ -38,7 +38,8 @@
 //   taskset -c 2-14 xvfb-run -a build/test/bench/bench_document_save_open
 // The program is build/test/Vellograf/Vellograf beside this one, or $VGF_BENCH_APP.
 // Folder: $VGF_BENCH_FOLDER, else "bench_document_save_open.data" in the current
-// folder (removed at the end). $VGF_BENCH_HOURS: the sizes, default "1,4";
+// folder (removed at the end). $VGF_BENCH_HOURS: the sizes, default "1,4" (24, a
+// day, needs up to 34 GB of disk and 6 GB of memory for the samples);
 // $VGF_BENCH_RUNS: rounds per size, default 5.
 // Goals: save and save, process at most `pigz -1` (wall and processor), file at
 // most 15 % above zlib's default level, open and open, process at most `pigz -d`,
