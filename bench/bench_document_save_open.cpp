@@ -8,9 +8,9 @@
 //   open (in this process, every sample of every channel in memory and checked)
 //     and open, process (this program started with --open on the file the
 //     whole-process save wrote; it checks the file the same way and ends at once,
-//     without giving its memory back) beside `pigz -d`
-//     of the channel files deflated by `pigz -6`, into /dev/null (the open writes
-//     nothing either);
+//     without giving its memory back) beside `pigz -d` of the saved file's own
+//     channel members (the same deflated bytes, framed as gzip members), into
+//     /dev/null (the open writes nothing either);
 //   program chart (the program itself with the file the whole-process save wrote
 //     on its command line, VGF_END_AFTER_FIRST_CHART=1: it ends once its first
 //     chart is painted) beside open, process (goal at most 1.2).
@@ -41,7 +41,8 @@
 //   taskset -c 2-14 xvfb-run -a build/test/bench/bench_document_save_open
 // The program is build/test/Vellograf/Vellograf beside this one, or $VGF_BENCH_APP.
 // Folder: $VGF_BENCH_FOLDER, else "bench_document_save_open.data" in the current
-// folder (removed at the end). $VGF_BENCH_HOURS: the sizes, default "1,4";
+// folder (removed at the end). $VGF_BENCH_HOURS: the sizes, default "1,4" (24, a
+// day, needs up to 34 GB of disk and 6 GB of memory for the samples);
 // $VGF_BENCH_RUNS: rounds per size, default 5.
 // Goals: save and save, process at most `pigz -1` (wall and processor), file at
 // most 15 % above zlib's default level, open and open, process at most `pigz -d`,
@@ -60,6 +61,7 @@
 #include <wx/init.h>
 #include <wx/log.h>
 #include <wx/wfstream.h>
+#include <wx/zipstrm.h>
 #include <wx/zstream.h>
 
 #include <algorithm>
@@ -68,12 +70,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/resource.h>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -191,30 +195,97 @@ struct CSignal
 };
 
 // The channel files of one block (the buffer-file layout: a 128-byte header with
-// decimation factor 1, then 10-byte values), one thread per channel; `probes`
-// gets a few values of each channel with their positions.
-void WriteChannelFiles(const fs::path& folder, int64_t samples, std::vector<std::map<int64_t, float>>& probes)
+// decimation factor 1, then 10-byte values), one thread per channel, each written
+// a piece at a time (a day's 16 files are 14 GB); `probes` gets a few values of
+// each channel with their positions. False when a file cannot be written.
+bool WriteChannelFiles(const fs::path& folder, int64_t samples, std::vector<std::map<int64_t, float>>& probes)
 {
+    constexpr int64_t PIECE = int64_t{1} << 20; // samples written at once
     fs::create_directories(folder);
     probes.assign(CHANNELS, {});
+    std::atomic<bool> written{true};
     std::vector<std::thread> threads;
     for (int c = 0; c < CHANNELS; ++c)
         threads.emplace_back([&, c] {
             CSignal signal(c);
-            std::vector<uint8_t> bytes(CDataChannel::BUFFER_FILE_HEADER_SIZE + static_cast<size_t>(samples) * EXTENDED80_SIZE);
-            bytes[0] = 1;
-            for (int64_t i = 0; i < samples; ++i)
-            {
-                const double value = signal.Next(i);
-                DoubleToExtended80(value, bytes.data() + CDataChannel::BUFFER_FILE_HEADER_SIZE + i * EXTENDED80_SIZE);
-                if (i % (samples / (PROBES - 1)) == 0 || i == samples - 1)
-                    probes[static_cast<size_t>(c)][i] = static_cast<float>(value);
-            }
             std::ofstream out(folder / CDataChannel::BufferFileName(c).utf8_string(), std::ios::binary);
+            std::vector<uint8_t> bytes(CDataChannel::BUFFER_FILE_HEADER_SIZE);
+            bytes[0] = 1;
             out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+            for (int64_t first = 0; first < samples; first += PIECE)
+            {
+                const int64_t n = std::min(PIECE, samples - first);
+                bytes.resize(static_cast<size_t>(n) * EXTENDED80_SIZE);
+                for (int64_t i = first; i < first + n; ++i)
+                {
+                    const double value = signal.Next(i);
+                    DoubleToExtended80(value, bytes.data() + (i - first) * EXTENDED80_SIZE);
+                    if (i % (samples / (PROBES - 1)) == 0 || i == samples - 1)
+                        probes[static_cast<size_t>(c)][i] = static_cast<float>(value);
+                }
+                out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+            }
+            out.close();
+            if (!out)
+                written = false;
         });
     for (std::thread& thread : threads)
         thread.join();
+    return written.load();
+}
+
+// The channel members of the zip `archive`, as the zip holds them, framed as the
+// members of one gzip file at `gz` (a gzip header, the same deflated bytes, their
+// CRC-32 and length as the zip's directory states them): `pigz -d` then inflates
+// exactly the data the open inflates. False when a channel member is missing or
+// not deflated, or a read or write fails.
+bool GzipOfChannelMembers(const fs::path& archive, const fs::path& gz)
+{
+    std::vector<std::unique_ptr<wxZipEntry>> entries;
+    {
+        wxFFileInputStream file(wxString::FromUTF8(archive.string()));
+        wxZipInputStream zip(file);
+        while (wxZipEntry* entry = zip.GetNextEntry())
+            entries.emplace_back(entry);
+    }
+    std::ifstream in(archive, std::ios::binary);
+    std::ofstream out(gz, std::ios::binary);
+    const auto put32 = [&out](uint32_t v) {
+        const char b[4] = {char(v & 0xff), char(v >> 8 & 0xff), char(v >> 16 & 0xff), char(v >> 24 & 0xff)};
+        out.write(b, 4);
+    };
+    int members = 0;
+    std::vector<char> piece(size_t{1} << 20);
+    for (int c = 0; c < CHANNELS; ++c)
+    {
+        const wxString name = CDataChannel::BufferFileName(c);
+        const auto it = std::find_if(entries.begin(), entries.end(),
+                                     [&](const auto& e) { return e->GetInternalName().AfterLast('/') == name; });
+        if (it == entries.end() || (*it)->GetMethod() != wxZIP_METHOD_DEFLATE)
+            return false;
+        const wxZipEntry& entry = **it;
+        char local[30];
+        in.seekg(entry.GetOffset());
+        if (!in.read(local, sizeof local))
+            return false;
+        const auto get16 = [&](int at) { return unsigned(uint8_t(local[at])) | unsigned(uint8_t(local[at + 1])) << 8; };
+        in.seekg(entry.GetOffset() + 30 + get16(26) + get16(28));
+        const char header[10] = {'\x1f', '\x8b', 8, 0, 0, 0, 0, 0, 0, 3};
+        out.write(header, sizeof header);
+        for (int64_t left = entry.GetCompressedSize(); left > 0;)
+        {
+            const auto n = static_cast<std::streamsize>(std::min<int64_t>(left, static_cast<int64_t>(piece.size())));
+            if (!in.read(piece.data(), n))
+                return false;
+            out.write(piece.data(), n);
+            left -= n;
+        }
+        put32(static_cast<uint32_t>(entry.GetCrc()));
+        put32(static_cast<uint32_t>(entry.GetSize() & 0xffffffffu));
+        ++members;
+    }
+    out.close();
+    return members == CHANNELS && static_cast<bool>(out);
 }
 
 // 16 analog inputs in use at 1 kHz, slope 1 and offset 0.
@@ -413,7 +484,11 @@ bool RunSize(const fs::path& root, int hours, int runs, CSize& size)
     // every save starts from.
     std::vector<std::map<int64_t, float>> probes;
     const fs::path blockFolder = root / "recorded" / "blk0";
-    WriteChannelFiles(blockFolder, samples, probes);
+    if (!WriteChannelFiles(blockFolder, samples, probes))
+    {
+        std::fprintf(stderr, "%d h: the channel files cannot be written in %s\n", hours, blockFolder.c_str());
+        return false;
+    }
     UseRecordedBlock(module, samples, blockFolder);
     const fs::path probeList = root / "probes.txt";
     {
@@ -449,14 +524,8 @@ bool RunSize(const fs::path& root, int hours, int runs, CSize& size)
     const fs::path savedAgain = root / "again.kymdata";
     const wxString savedName = wxString::FromUTF8(saved.string());
     const wxString savedAgainName = wxString::FromUTF8(savedAgain.string());
-    const fs::path gz1 = root / "anchor1.gz", gz6 = root / "anchor6.gz";
-
-    // The anchors' input for pigz -d, made once (untimed).
-    if (std::system(("pigz -6 -c" + inputs + " > " + Quoted(gz6)).c_str()) != 0)
-    {
-        std::fprintf(stderr, "%d h: pigz -6 failed\n", hours);
-        return false;
-    }
+    // pigz -d's input: the saved file's channel members, made after the first save.
+    const fs::path gz1 = root / "anchor1.gz", gzMembers = root / "members.gz";
     size.zlib6 = ZlibDefaultSize(files);
 
     const std::string self = Quoted(Self());
@@ -478,7 +547,7 @@ bool RunSize(const fs::path& root, int hours, int runs, CSize& size)
     const std::string pigz1 = "pigz -1 -c" + inputs + " > " + Quoted(gz1);
     // Into nothing: the open writes nothing either. pigz checks the CRC-32 and the
     // length of what it inflates, and fails when they differ.
-    const std::string pigzd = "pigz -d -c " + Quoted(gz6) + " > /dev/null";
+    const std::string pigzd = "pigz -d -c " + Quoted(gzMembers) + " > /dev/null";
     const auto freshChild = [&](const char* name) {
         fs::remove_all(root / name);
         fs::create_directories(root / name);
@@ -486,6 +555,8 @@ bool RunSize(const fs::path& root, int hours, int runs, CSize& size)
     const auto settle = [] { ::sync(); };
 
     std::map<std::string, CSeries>& s = size.series;
+    std::string chartSaid;
+    uintmax_t gz1Bytes = 0;
     bool dropped = true;
     std::string wrong;
     const auto fail = [&](const char* step, const std::string& detail) {
@@ -498,7 +569,9 @@ bool RunSize(const fs::path& root, int hours, int runs, CSize& size)
         // The save: the anchor, the save here, the save as a whole process.
         settle();
         std::optional<CTime> t = TimedProcess(pigz1);
-        if (!t || fs::file_size(gz1) == 0)
+        gz1Bytes = t ? fs::file_size(gz1) : 0;
+        fs::remove(gz1); // only its size is wanted, and disk is shared
+        if (gz1Bytes == 0)
             return fail("pigz -1", pigz1);
         s["pigz -1"].rounds.push_back(*t);
 
@@ -508,6 +581,8 @@ bool RunSize(const fs::path& root, int hours, int runs, CSize& size)
         if (!t)
             return fail("save", "");
         s["save"].rounds.push_back(*t);
+        if (run == 0 && !GzipOfChannelMembers(saved, gzMembers))
+            return fail("the gzip file of the saved channel members", gzMembers.string());
 
         freshChild("child");
         settle();
@@ -518,7 +593,7 @@ bool RunSize(const fs::path& root, int hours, int runs, CSize& size)
 
         // The open: the anchor, the open here, the open as a whole process.
         settle();
-        dropped = DropFromCache(gz6) && dropped;
+        dropped = DropFromCache(gzMembers) && dropped;
         t = TimedProcess(pigzd);
         if (!t)
             return fail("pigz -d", pigzd);
@@ -533,6 +608,22 @@ bool RunSize(const fs::path& root, int hours, int runs, CSize& size)
         if (!wrong.empty())
             return fail("open", wrong);
         s["open"].rounds.push_back(*t);
+        // The opened document saved again (its members copied), opened and checked.
+        settle();
+        t = TimedHere([&] { return doc.SaveFile(savedAgainName, false, true) == 0; });
+        if (!t)
+            return fail("save of opened", "");
+        s["save of opened"].rounds.push_back(*t);
+        // Opened again once the first open's samples are given back: an open holds
+        // the document it replaces until it has read the file.
+        UseRecordedBlock(module, samples, blockFolder);
+        wrong = doc.LoadFile(savedAgainName, nullptr, true, false) == 0 ? CheckEverySample(module, samples)
+                                                                         : "its open failed";
+        if (!wrong.empty())
+            return fail("save of opened", wrong);
+        // The samples given back before the whole processes run beside this one (a
+        // day's are 5.5 GB).
+        UseRecordedBlock(module, samples, blockFolder);
 
         freshChild("child");
         settle();
@@ -554,19 +645,12 @@ bool RunSize(const fs::path& root, int hours, int runs, CSize& size)
             const std::string text((std::istreambuf_iterator<char>(said)), std::istreambuf_iterator<char>());
             if (!t || text.find("first chart painted") == std::string::npos)
                 return fail("program chart", chartCommand);
+            // The program's own line (the toolkit's messages may come first).
+            const size_t line = text.find("first chart painted");
+            chartSaid = text.substr(line, text.find('\n', line) - line);
             s["program chart"].rounds.push_back(*t);
         }
 
-        // The opened document saved again (its members copied), opened and checked.
-        settle();
-        t = TimedHere([&] { return doc.SaveFile(savedAgainName, false, true) == 0; });
-        if (!t)
-            return fail("save of opened", "");
-        s["save of opened"].rounds.push_back(*t);
-        wrong = doc.LoadFile(savedAgainName, nullptr, true, false) == 0 ? CheckEverySample(module, samples)
-                                                                         : "its open failed";
-        if (!wrong.empty())
-            return fail("save of opened", wrong);
         std::printf("  round %d done, load %s\n", run + 1, LoadAverageText().c_str());
         std::fflush(stdout);
     }
@@ -598,7 +682,7 @@ bool RunSize(const fs::path& root, int hours, int runs, CSize& size)
                     List(it->second.Walls()).c_str(), Median(it->second.Walls()), List(it->second.Works()).c_str(),
                     Median(it->second.Works()), note.c_str());
     };
-    show("pigz -1", ", output " + std::to_string(static_cast<int>(MB(fs::file_size(gz1)))) + " MB");
+    show("pigz -1", ", output " + std::to_string(static_cast<int>(MB(gz1Bytes))) + " MB");
     show("save", ", file " + std::to_string(static_cast<int>(MB(size.file))) + " MB");
     show("save, process", "");
     std::printf("    the last one's %s\n", savePhases.c_str());
@@ -608,6 +692,8 @@ bool RunSize(const fs::path& root, int hours, int runs, CSize& size)
     show("open, process", "");
     std::printf("    the last one's %s\n", openPhases.c_str());
     show("program chart", ": the file on the command line until its first chart is painted");
+    if (!chartSaid.empty())
+        std::printf("    the last one's %s\n", chartSaid.c_str());
     show("save of opened", ", opened again and checked");
     std::printf("  commands: %s\n            %s\n            %s\n            %s\n            %s\n", pigz1.c_str(),
                 saveCommand.c_str(), pigzd.c_str(), openCommand.c_str(),
@@ -631,12 +717,24 @@ bool RunSize(const fs::path& root, int hours, int runs, CSize& size)
     ratio("open", "pigz -d", 1.0);
     ratio("open, process", "pigz -d", 1.0);
     ratio("program chart", "open, process", 1.2);
+    // The whole processes' peak resident memory beside the samples as floats.
+    const double floats = static_cast<double>(samples) * CHANNELS * sizeof(float) / 1e6;
+    for (const auto& [what, said] : {std::pair<const char*, const std::string&>{"open, process", openPhases},
+                                     std::pair<const char*, const std::string&>{"program chart", chartSaid}})
+    {
+        const size_t at = said.find("peak resident ");
+        if (at == std::string::npos)
+            continue;
+        const double peak = std::atof(said.c_str() + at + std::strlen("peak resident "));
+        std::printf("  %s peak resident / samples as floats (%.1f MB): %.2f, goal at most 1.5: %s\n", what, floats,
+                    peak / floats, peak / floats <= 1.5 ? "met" : "NOT met");
+    }
     std::printf("  file / zlib level 6: %.3f (goal at most 1.15), zlib level 6: %.1f MB\n",
                 static_cast<double>(size.file) / static_cast<double>(size.zlib6), MB(size.zlib6));
     bench::PrintGoal("bench_document_save_open/" + std::to_string(hours) + "h", "file / zlib level 6",
                      static_cast<double>(size.file) / static_cast<double>(size.zlib6), "<=", 1.15);
     std::fflush(stdout);
-    for (const fs::path& path : {gz1, gz6})
+    for (const fs::path& path : {gz1, gzMembers})
         fs::remove(path);
     return true;
 }
@@ -668,8 +766,12 @@ int OpenOnly(const char* file, int hours, const char* probeList)
     doc.Initialize();
     const double initialized = ProcessorSeconds(RUSAGE_SELF);
     const int opened = doc.LoadFile(wxString::FromUTF8(file), nullptr, true, false);
-    std::printf("processor seconds: %.2f to start the toolkit, %.2f for the document, %.2f for the open\n", started,
-                initialized - started, ProcessorSeconds(RUSAGE_SELF) - initialized);
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    std::printf("processor seconds: %.2f to start the toolkit, %.2f for the document, %.2f for the open, peak "
+                "resident %.1f MB\n",
+                started, initialized - started, ProcessorSeconds(RUSAGE_SELF) - initialized,
+                static_cast<double>(usage.ru_maxrss) * 1024.0 / 1e6);
     if (opened != 0)
     {
         std::fprintf(stderr, "the open failed: %s\n", doc.GetLastFileError().utf8_string().c_str());

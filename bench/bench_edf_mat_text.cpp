@@ -307,22 +307,24 @@ void MneAnchor(benchmark::State& state, const fs::path& path)
     TheFiles().MakeInputs();
     for (auto _ : state)
     {
-        const std::string command = "/usr/bin/python3 -c \"import time, mne; t = time.perf_counter(); "
+        const std::string command = "/usr/bin/python3 -c \"import time, mne; t = time.perf_counter(); c = time.process_time(); "
                                     "r = mne.io.read_raw_" +
                                     std::string(path.extension() == ".bdf" ? "bdf" : "edf") + "('" + path.string() +
-                                    "', preload=True, verbose=False); print(time.perf_counter() - t, r.get_data().shape)\" 2>&1";
+                                    "', preload=True, verbose=False); print(time.perf_counter() - t, time.process_time() - c, r.get_data().shape)\" 2>&1";
         FILE* pipe = popen(command.c_str(), "r");
         char line[512] = {};
         const std::string out = pipe != nullptr && std::fgets(line, sizeof line, pipe) ? line : "";
         if (pipe != nullptr)
             pclose(pipe);
-        double seconds = 0.0;
-        if (std::sscanf(out.c_str(), "%lf", &seconds) != 1)
+        double seconds = 0.0, processor = 0.0;
+        if (std::sscanf(out.c_str(), "%lf %lf", &seconds, &processor) != 2)
         {
             state.SkipWithError(("python3-mne is not available: " + out).c_str());
             return;
         }
         state.SetIterationTime(seconds);
+        // Its processor seconds (every thread of the Python process), beside the imports' CPU column.
+        state.counters["cpu_s"] = processor;
     }
 }
 void BM_MneReadEDF64(benchmark::State& state) { MneAnchor(state, TheFiles().edf); }
@@ -751,9 +753,9 @@ int RunProcess(const std::string& what, const std::string& argument, const fs::p
 }
 } // namespace
 
-BENCHMARK(BM_ImportEDF64)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ImportEDF64)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(BM_MneReadEDF64)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
-BENCHMARK(BM_ImportBDF16)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ImportBDF16)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(BM_ImportBDF16AndSave)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Iterations(2);
 BENCHMARK(BM_MneReadBDF16)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 BENCHMARK(BM_ExportEDF)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Runs());

@@ -497,9 +497,10 @@ void CkymBaseChart::OnPaint(wxPaintEvent& /*event*/)
     {
         rusage usage{};
         ::getrusage(RUSAGE_SELF, &usage);
-        std::printf("first chart painted: processor %.3f s\n",
+        std::printf("first chart painted: processor %.3f s, peak resident %.1f MB\n",
                     static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                        static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6);
+                        static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6,
+                    static_cast<double>(usage.ru_maxrss) * 1024.0 / 1e6);
         std::fflush(stdout);
         ::_exit(0);
     }

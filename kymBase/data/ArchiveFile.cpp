@@ -89,6 +89,11 @@ bool CArchiveFile::ReadAt(uint64_t offset, void* into, size_t n) const
     return true;
 }
 
+void CArchiveFile::WillNeed(uint64_t offset, uint64_t n) const
+{
+    ::posix_fadvise(m_descriptor, static_cast<off_t>(offset), static_cast<off_t>(n), POSIX_FADV_WILLNEED);
+}
+
 int64_t CArchiveFile::Length() const
 {
     struct stat status{};

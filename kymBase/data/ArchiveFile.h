@@ -30,6 +30,8 @@ public:
     // `n` bytes at `offset`; false when the file ends before them or a read fails.
     // Safe from several threads at once (each read says where it reads).
     bool ReadAt(uint64_t offset, void* into, size_t n) const;
+    // Asks the kernel to read `n` bytes at `offset` ahead of the reads that follow.
+    void WillNeed(uint64_t offset, uint64_t n) const;
     // The file's length in bytes; -1 when unknown.
     int64_t Length() const;
     // True while the file is as it was when opened: the same length and no write

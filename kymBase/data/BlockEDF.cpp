@@ -92,6 +92,7 @@ int32_t CBlock::ImportEDFFile(const CAcquisitionSettings& settings, CEDFFile& fi
         int64_t count;
         double rate;
         bool copy;
+        float* direct;              // where its samples go as they are decoded, when it is copied in one pass
         std::vector<double> values; // the signal's samples read last
         std::vector<float> kept;    // all its samples, when they are converted
     };
@@ -113,7 +114,7 @@ int32_t CBlock::ImportEDFFile(const CAcquisitionSettings& settings, CEDFFile& fi
         channel.GetSamplesForWriting().reserve(static_cast<size_t>(points));
         const double rate = file.GetSignalRate(signal);
         readings.push_back({&channel, static_cast<int>(p) + 1, signal, file.GetSamplesInFile(signal), rate,
-                            rate == blockRate, {}, {}});
+                            rate == blockRate, nullptr, {}, {}});
         if (!readings.back().copy)
             readings.back().kept.reserve(static_cast<size_t>(readings.back().count));
     }
@@ -134,11 +135,27 @@ int32_t CBlock::ImportEDFFile(const CAcquisitionSettings& settings, CEDFFile& fi
         const int64_t recordBytes = file.GetRecordBytes();
         const int64_t chunk = std::clamp<int64_t>(RECORD_CHUNK_BYTES / recordBytes, 1, records);
         std::vector<unsigned char> raw(static_cast<size_t>(chunk * recordBytes));
+        // A signal at the block's rate goes straight into its channel, scaled as it is
+        // decoded: no copy in between and no call a sample.
+        for (Reading& reading : readings)
+            if (reading.copy && reading.count == records * file.GetSamplesPerRecord(reading.signal) && reading.count > 0)
+            {
+                CSampleStore& samples = reading.channel->GetSamplesForWriting();
+                samples.ResizeForOverwrite(static_cast<size_t>(reading.count));
+                reading.direct = samples.data();
+            }
+        // A read that fails leaves no channel half filled.
+        const auto clearDirect = [&] {
+            for (Reading& reading : readings)
+                if (reading.direct != nullptr)
+                    reading.channel->ClearData();
+        };
         for (int64_t first = 0; first < records; first += chunk)
         {
             const int64_t n = std::min(chunk, records - first);
             if (!file.ReadRecords(first, n, raw.data()))
             {
+                clearDirect();
                 WriteDiagnosticLog(wxString::Format("CBlock::ImportEDFFile: data record %lld could not be read\n",
                                                     static_cast<long long>(first)));
                 return vgf::ERR_OPEN_FILE_READ;
@@ -146,6 +163,18 @@ int32_t CBlock::ImportEDFFile(const CAcquisitionSettings& settings, CEDFFile& fi
             ParallelFor(readings.size(), [&](size_t r) {
                 Reading& reading = readings[r];
                 const int perRecord = file.GetSamplesPerRecord(reading.signal);
+                if (reading.direct != nullptr)
+                {
+                    // The channel's own scaling (AppendScaledValue's), sample for sample.
+                    const double slope = reading.channel->GetSlope();
+                    const double offset = reading.channel->GetOffset();
+                    float* out = reading.direct + first * perRecord;
+                    for (int64_t record = 0; record < n; ++record)
+                        file.ForEachPhysicalSample(reading.signal, raw.data() + record * recordBytes, [&](double value) {
+                            *out++ = static_cast<float>(value * slope + offset);
+                        });
+                    return;
+                }
                 reading.values.resize(static_cast<size_t>(n * perRecord));
                 double* value = reading.values.data();
                 for (int64_t record = 0; record < n; ++record)

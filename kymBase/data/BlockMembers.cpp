@@ -7,13 +7,11 @@
 #include "data/ZipMemberStream.h"
 
 #include "foundation/ByteOutputStream.h"
-#include "foundation/Crc32.h"
 #include "foundation/CLocaleTextInputStream.h"
 #include "foundation/CLocaleTextOutputStream.h"
 #include "foundation/DiagnosticLog.h"
 #include "foundation/ErrorTexts.h"
 #include "foundation/Extended80.h"
-#include "foundation/HugePages.h"
 #include "foundation/MemoryClaim.h"
 #include "foundation/ParallelFor.h"
 #include "foundation/SharedConstants.h"
@@ -213,21 +211,27 @@ int32_t CopyMemberToFile(wxInputStream& in, const wxString& path, uint64_t limit
 
 // The samples of a channel file decoded as its bytes pass: the header's
 // decimation factor checked, each 10-byte value scaled by the channel's
-// calibration and appended, a value split between two chunks carried over. The
+// calibration and stored, a value split between two pieces carried over. The
 // result is the channel's own reader's, without reading the file a second time.
+// When the file's length is known the samples are sized from it before a value
+// is decoded and filled in place; else they are appended as they come.
 class CChannelFileDecoder
 {
 public:
-    explicit CChannelFileDecoder(CDataChannel& channel)
-        : m_channel(channel), m_slope(channel.GetSlope()), m_offset(channel.GetOffset())
+    // `length`: the file's length in bytes, or -1 when it is not known.
+    CChannelFileDecoder(CDataChannel& channel, int64_t length)
+        : m_channel(channel), m_slope(channel.GetSlope()), m_offset(channel.GetOffset()), m_length(length)
     {
-        m_values.reserve(VALUE_BATCH);
+        if (m_length < 0)
+            m_values.reserve(VALUE_BATCH);
     }
 
     bool IsOutOfMemory() const { return m_out_of_memory; }
+    // The header says a factor above 1: the channel's own reader reads such a file.
+    bool IsOlderForm() const { return m_factor > 1; }
 
-    // False for a header whose decimation factor no writer makes, or samples
-    // beyond the machine's memory.
+    // False for a header whose decimation factor no writer makes, a length that
+    // is not a whole number of values, or samples beyond the machine's memory.
     bool Take(const uint8_t* bytes, size_t n)
     {
         if (m_header_length < m_header.size())
@@ -237,13 +241,8 @@ public:
             m_header_length += take;
             bytes += take;
             n -= take;
-            if (m_header_length == m_header.size())
-            {
-                m_factor = static_cast<int32_t>(uint32_t{m_header[0]} | uint32_t{m_header[1]} << 8 |
-                                                uint32_t{m_header[2]} << 16 | uint32_t{m_header[3]} << 24);
-                if (m_factor < 1 || m_factor > CDataChannel::MAX_FILE_DECIMATION)
-                    return false;
-            }
+            if (m_header_length == m_header.size() && !BeginValues())
+                return false;
         }
         // An older file with a factor above 1 is read back by the channel's reader.
         if (m_factor != 1 || n == 0)
@@ -259,23 +258,29 @@ public:
             n -= take;
             if (m_carry_length < m_carry.size())
                 return true;
-            Append(m_carry.data());
+            if (!Append(m_carry.data(), 1))
+                return false;
             m_carry_length = 0;
         }
-        for (; n >= EXTENDED80_SIZE; bytes += EXTENDED80_SIZE, n -= EXTENDED80_SIZE)
-            Append(bytes);
+        const size_t whole = n / EXTENDED80_SIZE;
+        if (!Append(bytes, whole))
+            return false;
+        bytes += whole * EXTENDED80_SIZE;
+        n -= whole * EXTENDED80_SIZE;
         std::memcpy(m_carry.data(), bytes, n);
         m_carry_length = n;
         return true;
     }
 
-    // After the last byte: 0, or 29 for a file shorter than its header or ending
-    // in part of a value. A factor above 1 reads the written file `folder` now.
+    // After the last byte: 0, or 29 for a file shorter than its header, ending in
+    // part of a value or short of its length. A factor above 1 reads the written
+    // file of `folder` now.
     int32_t Finish(const wxString& folder)
     {
         if (!Flush())
             return vgf::ERR_INSUFFICIENT_MEMORY;
-        if (m_header_length < m_header.size() || (m_factor == 1 && m_carry_length > 0))
+        if (m_header_length < m_header.size() || (m_factor == 1 && m_carry_length > 0) ||
+            (m_samples != nullptr && m_decoded != m_count))
             return vgf::ERR_BUFFER_FILE_READ;
         if (m_factor == 1)
             return vgf::RESULT_OK;
@@ -286,17 +291,58 @@ public:
 
 private:
     static constexpr size_t VALUE_BATCH = 4096;
+    static constexpr size_t HEADER = CDataChannel::BUFFER_FILE_HEADER_SIZE;
 
-    // The samples of a member arrive as it is inflated, so their memory is
-    // claimed as they come, a step at a time: a small member that inflates to
-    // gigabytes stops at the memory the machine has, not after taking it.
+    // The samples of a member of unknown length arrive as it is inflated, so
+    // their memory is claimed as they come, a step at a time: a small member
+    // that inflates to gigabytes stops at the memory the machine has, not after
+    // taking it.
     static constexpr uint64_t CLAIM_STEP = uint64_t{16} << 20;
 
-    void Append(const uint8_t* value)
+    // The header is complete: its factor checked and, for a file of known
+    // length, the samples made room for.
+    bool BeginValues()
     {
-        m_values.push_back(Extended80ToDouble(value) * m_slope + m_offset);
-        if (m_values.size() == VALUE_BATCH && !Flush())
+        m_factor = static_cast<int32_t>(uint32_t{m_header[0]} | uint32_t{m_header[1]} << 8 |
+                                        uint32_t{m_header[2]} << 16 | uint32_t{m_header[3]} << 24);
+        if (m_factor < 1 || m_factor > CDataChannel::MAX_FILE_DECIMATION)
+            return false;
+        if (m_factor != 1 || m_length < 0)
+            return true;
+        const uint64_t values = static_cast<uint64_t>(m_length) - HEADER;
+        if (values % EXTENDED80_SIZE != 0)
+            return false;
+        m_count = static_cast<size_t>(values / EXTENDED80_SIZE);
+        if (!m_claim.Claim(m_count * sizeof(float)))
+        {
             m_out_of_memory = true;
+            return false;
+        }
+        m_channel.GetSamplesForWriting().ResizeForOverwrite(m_count);
+        m_samples = m_count > 0 ? m_channel.GetSamplesForWriting().data() : nullptr;
+        return true;
+    }
+
+    // `n` whole values at `values`.
+    bool Append(const uint8_t* values, size_t n)
+    {
+        if (m_length >= 0)
+        {
+            if (n > m_count - m_decoded)
+                return false;
+            float* const out = m_samples + m_decoded;
+            for (size_t i = 0; i < n; ++i)
+                out[i] = static_cast<float>(Extended80ToDouble(values + i * EXTENDED80_SIZE) * m_slope + m_offset);
+            m_decoded += n;
+            return true;
+        }
+        for (size_t i = 0; i < n; ++i)
+        {
+            m_values.push_back(Extended80ToDouble(values + i * EXTENDED80_SIZE) * m_slope + m_offset);
+            if (m_values.size() == VALUE_BATCH && !Flush())
+                return false;
+        }
+        return true;
     }
 
     // False when the samples would take more memory than the machine has.
@@ -304,6 +350,8 @@ private:
     {
         if (m_out_of_memory)
             return false;
+        if (m_values.empty())
+            return true;
         const uint64_t needed = (static_cast<uint64_t>(m_channel.GetSampleCount()) + m_values.size()) * sizeof(float);
         const uint64_t deficit = needed > m_claim.GetBytes() ? needed - m_claim.GetBytes() : 0;
         // A whole step when it fits, else just what the samples need.
@@ -320,11 +368,17 @@ private:
     CDataChannel& m_channel;
     const double m_slope;
     const double m_offset;
-    std::array<uint8_t, CDataChannel::BUFFER_FILE_HEADER_SIZE> m_header{};
+    const int64_t m_length;
+    std::array<uint8_t, HEADER> m_header{};
     size_t m_header_length = 0;
     int32_t m_factor = 0;
     std::array<uint8_t, EXTENDED80_SIZE> m_carry{};
     size_t m_carry_length = 0;
+    // Filled in place (known length).
+    float* m_samples = nullptr;
+    size_t m_count = 0;
+    size_t m_decoded = 0;
+    // Appended (unknown length).
     std::vector<double> m_values;
     CMemoryClaim m_claim;
     bool m_out_of_memory = false;
@@ -340,7 +394,7 @@ int32_t ReadChannelMember(wxInputStream& in, const wxString& folder, const wxStr
     if (channel == nullptr)
         return CopyMemberToFile(in, path, MAX_CHANNEL_FILE_BYTES);
     channel->ClearData();
-    CChannelFileDecoder decoder(*channel);
+    CChannelFileDecoder decoder(*channel, -1);
     int32_t result = CopyMemberToFile(in, path, MAX_CHANNEL_FILE_BYTES,
                                       [&](const uint8_t* bytes, size_t n) { return decoder.Take(bytes, n); });
     if (result == vgf::RESULT_OK || decoder.IsOutOfMemory())
@@ -350,153 +404,79 @@ int32_t ReadChannelMember(wxInputStream& in, const wxString& folder, const wxStr
     return result;
 }
 
-// The largest channel member inflated whole in memory: a worker's share of the
-// memory a save may use (each of the workers holds one member at a time).
-uint64_t WholeMemberLimit()
+// The code of a member that did not stream through.
+int32_t StreamedCode(CInflatedMember::EResult streamed)
 {
-    const uint64_t workers = UsableCores();
-    return std::max<uint64_t>(uint64_t{64} << 20, CParallelZipMembers::MemoryBudget() / workers);
-}
-
-// Buffers for channel members inflated whole, handed from one member to the next
-// of the same open (their pages are already there) and freed with the open. Each
-// is a mapping of its own, so a member's tens of megabytes come in huge pages:
-// small pages cost a fault each as the member is inflated, and giving them back
-// held the process's memory map for milliseconds a member, stalling the thread
-// that builds the window meanwhile.
-class CInflateBuffers
-{
-public:
-    // One that holds `size` bytes; empty when memory runs out.
-    CMappedBuffer Take(size_t size)
+    switch (streamed)
     {
-        {
-            std::lock_guard lock(m_mutex);
-            const auto fits =
-                std::find_if(m_free.begin(), m_free.end(), [&](const CMappedBuffer& b) { return b.Size() >= size; });
-            if (fits != m_free.end())
-            {
-                CMappedBuffer buffer = std::move(*fits);
-                m_free.erase(fits);
-                return buffer;
-            }
-        }
-        try
-        {
-            return CMappedBuffer(size == 0 ? 1 : size);
-        }
-        catch (const std::bad_alloc&)
-        {
-            return {}; // empty: the member's reader says the memory ran out
-        }
-    }
-    void Give(CMappedBuffer&& buffer)
-    {
-        if (buffer.Data() == nullptr)
-            return;
-        std::lock_guard lock(m_mutex);
-        m_free.push_back(std::move(buffer));
-    }
-
-private:
-    std::mutex m_mutex;
-    std::vector<CMappedBuffer> m_free;
-};
-
-// A channel member inflated whole (CInflatedMember) into memory and, when the
-// block has a channel of that number, decoded into the channel's samples, which
-// are sized from the member's length before a value is decoded. The bytes pass
-// once, a slice at a time while it is in the cache: counted into the CRC and
-// decoded. A channel's file in the usual form is not written into the folder:
-// the archive holds it (`archived` says so, and the block keeps the member);
-// anything else (no channel of that number, an older form) is written to `path`.
-// Codes as ReadChannelMember; `handled` false when the member is the stream
-// reader's (nothing done then).
-int32_t InflateChannelMember(const CArchiveFile& archive, const wxZipEntry& entry, const wxString& folder,
-                             const wxString& path, CDataChannel* channel, CInflateBuffers& buffers, bool& handled,
-                             bool& archived)
-{
-    // The whole member is in memory at once: a member the machine's memory does
-    // not hold is left to the stream, which claims its samples as they come.
-    handled = false;
-    archived = false;
-    CMemoryClaim buffer;
-    if (entry.GetSize() < 0 || !buffer.Claim(static_cast<uint64_t>(entry.GetSize())))
-        return vgf::RESULT_OK;
-    handled = true;
-    CInflatedMember member;
-    switch (member.Read(archive, entry, std::min(WholeMemberLimit(), MAX_CHANNEL_FILE_BYTES)))
-    {
-    case CInflatedMember::INFLATED: break;
-    case CInflatedMember::NOT_HANDLED: handled = false; return vgf::RESULT_OK;
+    case CInflatedMember::INFLATED:
+    case CInflatedMember::NOT_HANDLED: return vgf::RESULT_OK;
     case CInflatedMember::OUT_OF_MEMORY: return vgf::ERR_INSUFFICIENT_MEMORY;
     case CInflatedMember::DAMAGED: return vgf::ERR_BUFFER_FILE_READ;
     case CInflatedMember::READ_FAILED: return vgf::ERR_OPEN_FILE_READ;
     }
-    const size_t size = member.GetSize();
-    struct CLease
-    {
-        CInflateBuffers& pool;
-        CMappedBuffer buffer;
-        ~CLease() { pool.Give(std::move(buffer)); }
-    } lease{buffers, buffers.Take(size)};
-    uint8_t* const data = lease.buffer.Data();
-    if (data == nullptr)
-        return vgf::ERR_INSUFFICIENT_MEMORY;
-    if (member.InflateInto(data) != CInflatedMember::INFLATED)
-        return vgf::ERR_BUFFER_FILE_READ;
+    return vgf::ERR_BUFFER_FILE_READ;
+}
 
-    constexpr size_t HEADER = CDataChannel::BUFFER_FILE_HEADER_SIZE;
-    const int32_t factor = size < HEADER ? 0
-                                         : static_cast<int32_t>(uint32_t{data[0]} | uint32_t{data[1]} << 8 |
-                                                                uint32_t{data[2]} << 16 | uint32_t{data[3]} << 24);
-    size_t count = 0;
-    CMemoryClaim claim;
+// A channel member inflated a piece at a time from the archive (CInflatedMember::
+// Stream) and, when the block has a channel of that number, decoded into the
+// channel's samples as the pieces pass: neither the member nor its compressed
+// bytes are ever whole in memory, only the samples are, whatever the length. A
+// channel's file in the usual form is not written into the folder: the archive
+// holds it (`archived` says so, and the block keeps the member); anything else
+// (no channel of that number, an older form) is written to `path`. Codes as
+// ReadChannelMember; `handled` false when the member is the stream reader's
+// (nothing done then).
+int32_t DecodeChannelMember(const CArchiveFile& archive, const wxZipEntry& entry, const wxString& folder,
+                            const wxString& path, CDataChannel* channel, bool& handled, bool& archived)
+{
+    handled = true;
+    archived = false;
+    CInflatedMember member;
     if (channel != nullptr)
     {
         channel->ClearData();
-        if (factor < 1 || factor > CDataChannel::MAX_FILE_DECIMATION ||
-            (factor == 1 && (size - HEADER) % EXTENDED80_SIZE != 0))
-            return vgf::ERR_BUFFER_FILE_READ;
-        // An older file with a factor above 1 is read back by the channel's reader.
-        if (factor == 1)
+        CChannelFileDecoder decoder(*channel, entry.GetSize());
+        const CInflatedMember::EResult streamed =
+            member.Stream(archive, entry, MAX_CHANNEL_FILE_BYTES,
+                          [&](const uint8_t* bytes, size_t n) { return decoder.Take(bytes, n) && !decoder.IsOlderForm(); });
+        if (streamed == CInflatedMember::NOT_HANDLED)
         {
-            count = (size - HEADER) / EXTENDED80_SIZE;
-            if (!claim.Claim(count * sizeof(float)))
-                return vgf::ERR_INSUFFICIENT_MEMORY;
-            channel->GetSamplesForWriting().ResizeForOverwrite(count);
+            handled = false;
+            return vgf::RESULT_OK;
+        }
+        // An older form is written to the folder below and read from there.
+        if (!decoder.IsOlderForm())
+        {
+            int32_t result = decoder.IsOutOfMemory() ? vgf::ERR_INSUFFICIENT_MEMORY : StreamedCode(streamed);
+            if (result == vgf::RESULT_OK)
+                result = decoder.Finish(folder);
+            if (result == vgf::RESULT_OK)
+                archived = true;
+            else
+                channel->ClearData();
+            return result;
         }
     }
-    float* const samples = count > 0 ? channel->GetSamplesForWriting().data() : nullptr;
-    const double slope = channel != nullptr ? channel->GetSlope() : 1.0;
-    const double offset = channel != nullptr ? channel->GetOffset() : 0.0;
-    uint32_t crc = 0;
-    size_t decoded = 0;
-    for (size_t at = 0; at < size;)
+    CInflatedMember::EResult streamed = CInflatedMember::DAMAGED;
+    const bool written = WriteFolderFile(path, [&](wxOutputStream& out) {
+        streamed = member.Stream(archive, entry, MAX_CHANNEL_FILE_BYTES, [&](const uint8_t* bytes, size_t n) {
+            out.Write(bytes, n);
+            return out.IsOk() && out.LastWrite() == n;
+        });
+        return streamed == CInflatedMember::INFLATED;
+    });
+    if (streamed == CInflatedMember::NOT_HANDLED)
     {
-        const size_t n = std::min(MEMBER_CHUNK, size - at);
-        crc = Crc32(crc, data + at, n);
-        at += n;
-        // Every value whose last byte has passed.
-        const size_t whole = at < HEADER ? 0 : std::min(count, (at - HEADER) / EXTENDED80_SIZE);
-        for (; decoded < whole; ++decoded)
-            samples[decoded] =
-                static_cast<float>(Extended80ToDouble(data + HEADER + decoded * EXTENDED80_SIZE) * slope + offset);
+        handled = false;
+        return vgf::RESULT_OK;
     }
-    int32_t result = vgf::RESULT_OK;
-    if (!member.CheckCrc(crc))
-        result = vgf::ERR_BUFFER_FILE_READ;
-    else if (channel != nullptr && factor == 1)
-        archived = true;
-    else
-        result = WriteFolderFile(path, [&](wxOutputStream& out) {
-                     out.Write(data, size);
-                     return out.IsOk() && out.LastWrite() == size;
-                 })
-                     ? vgf::RESULT_OK
-                     : vgf::ERR_OPEN_FILE_READ;
-    if (result == vgf::RESULT_OK && channel != nullptr && factor != 1)
+    int32_t result = streamed != CInflatedMember::INFLATED ? StreamedCode(streamed)
+                     : written                              ? vgf::RESULT_OK
+                                                            : vgf::ERR_OPEN_FILE_READ;
+    if (result == vgf::RESULT_OK && channel != nullptr)
     {
+        channel->ClearData();
         int read = 0;
         result = channel->ReadChannelFile(folder, read);
     }
@@ -664,22 +644,28 @@ int32_t CBlock::WriteArchivedChannelFiles()
     {
         if (archived == nullptr)
             continue;
+        // A piece at a time: a day's member is as large as the memory it would take.
         CInflatedMember member;
-        const CInflatedMember::EResult read = member.Read(*archived->archive, *archived->entry, MAX_CHANNEL_FILE_BYTES);
+        CInflatedMember::EResult read = CInflatedMember::READ_FAILED;
+        bool writeFailed = false;
+        const bool written = WriteFolderFile(JoinPath(m_working_folder, name), [&](wxOutputStream& out) {
+            read = member.Stream(*archived->archive, *archived->entry, MAX_CHANNEL_FILE_BYTES,
+                                 [&](const uint8_t* bytes, size_t n) {
+                                     out.Write(bytes, n);
+                                     writeFailed = !out.IsOk() || out.LastWrite() != n;
+                                     return !writeFailed;
+                                 });
+            return read == CInflatedMember::INFLATED;
+        });
+        if (writeFailed)
+            return vgf::ERR_OPEN_FILE_WRITE;
         if (read == CInflatedMember::OUT_OF_MEMORY)
             return vgf::ERR_INSUFFICIENT_MEMORY;
+        if (read == CInflatedMember::DAMAGED)
+            return vgf::ERR_BUFFER_FILE_READ;
         if (read != CInflatedMember::INFLATED)
             return vgf::ERR_OPEN_FILE_READ;
-        const size_t size = member.GetSize();
-        std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[size == 0 ? 1 : size]);
-        if (!bytes)
-            return vgf::ERR_INSUFFICIENT_MEMORY;
-        if (member.InflateInto(bytes.get()) != CInflatedMember::INFLATED || !member.CheckCrc(Crc32(0, bytes.get(), size)))
-            return vgf::ERR_BUFFER_FILE_READ;
-        if (!WriteFolderFile(JoinPath(m_working_folder, name), [&](wxOutputStream& out) {
-                out.Write(bytes.get(), size);
-                return out.IsOk() && out.LastWrite() == size;
-            }))
+        if (!written)
             return vgf::ERR_OPEN_FILE_WRITE;
     }
     // Every file is on the disk now: the archive is no longer needed.
@@ -1581,10 +1567,10 @@ bool CBlockLoad::Begin()
             member.store = FindChannel(*m_loaded[static_cast<size_t>(member.block)], member.channel);
         if (m_status)
             m_status(_("Reading Channel Data"));
-        // Mapped while the members are inflated; the blocks keep it open, unmapped
-        // (see CArchiveFile).
-        m_mapped = CArchiveFile::Open(m_path, true);
-        m_archive = m_mapped ? m_mapped->Reopened() : nullptr;
+        // Read while the members are inflated, and kept open by the blocks (see
+        // CArchiveFile). Not mapped: the pages of a mapping count in the
+        // process's memory as they are read, the whole file by the end.
+        m_archive = CArchiveFile::Open(m_path);
         if (!m_archive)
             failure = Fail(vgf::ERR_OPEN_FILE_READ, m_path + ": cannot be opened");
     }
@@ -1602,24 +1588,29 @@ size_t CBlockLoad::MostChannelsOfABlock() const
 
 void CBlockLoad::InflateChannels()
 {
-    if (!m_failure.Ok() || m_channels.empty() || !m_mapped)
+    if (!m_failure.Ok() || m_channels.empty() || !m_archive)
         return;
     wxLogNull quiet;
-    // Each channel's member is inflated, written to its file and decoded into its
-    // samples on a worker; every worker touches only its own channel.
+    // Each channel's member is inflated and decoded into its samples (or written
+    // to its file) on a worker; every worker touches only its own channel.
     std::vector<const wxZipEntry*> entries;
     for (CChannelMember& member : m_channels)
         entries.push_back(member.entry.get());
-    CInflateBuffers buffers;
-    const CArchiveFile& mapped = *m_mapped;
+    const CArchiveFile& archive = *m_archive;
+    // A member is inflated from start to end by one thread: with a member or two
+    // more than there are cores, a few workers would inflate two in a row and the
+    // open take twice as long. Up to twice the cores, each member has a thread of
+    // its own and the cores share them.
+    const size_t cores = UsableCores();
+    const unsigned workers = static_cast<unsigned>(entries.size() <= 2 * cores ? entries.size() : cores);
     m_inflated = CParallelZipMembers::ForEachEntry(
         m_path, entries,
         [&](wxZipInputStream& in, size_t index) -> int32_t {
             CChannelMember& member = m_channels[index];
             const auto start = std::chrono::steady_clock::now();
             bool handled = false;
-            int32_t read = InflateChannelMember(mapped, *member.entry, member.folder, member.target, member.store,
-                                                buffers, handled, member.archived);
+            int32_t read = DecodeChannelMember(archive, *member.entry, member.folder, member.target, member.store,
+                                               handled, member.archived);
             if (!handled)
             {
                 read = ReadChannelMember(in, member.folder, member.target, member.store);
@@ -1630,14 +1621,12 @@ void CBlockLoad::InflateChannels()
             member.millis = MillisSince(start);
             return read;
         },
-        m_inflate_failed);
-    m_mapped.reset();
+        m_inflate_failed, workers);
 }
 
 CBlockLoadResult CBlockLoad::Finish(std::vector<std::unique_ptr<CBlock>>& blocks)
 {
     wxLogNull quiet;
-    m_mapped.reset();
     if (m_inflated != vgf::RESULT_OK && m_failure.Ok())
         m_failure = Fail(m_inflated, m_channels[m_inflate_failed].name + ": " +
                                          GetErrorText(m_inflated).Strip(wxString::both));

@@ -66,7 +66,6 @@ private:
     wxString m_staging;
     std::vector<std::unique_ptr<CBlock>> m_loaded;
     std::vector<CChannelMember> m_channels;
-    std::shared_ptr<const CArchiveFile> m_mapped;  // while the members are inflated
     std::shared_ptr<const CArchiveFile> m_archive; // what the blocks keep
     CBlockLoadResult m_failure;
     int32_t m_inflated = 0;

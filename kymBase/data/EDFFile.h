@@ -65,10 +65,11 @@ public:
     // Reads `count` whole data records, starting at record `first`, into `buffer`
     // (count x GetRecordBytes() bytes); false when they are not all there.
     bool ReadRecords(int64_t first, int64_t count, unsigned char* buffer);
-    // The signal's samples in a record that ReadRecords read, in physical units, stored
-    // from `out` on; the digital values are held to the header's digital range as the
-    // library does. Returns the end of the values stored.
-    double* PhysicalSamples(int signal, const unsigned char* record, double* out) const
+    // The signal's samples in a record that ReadRecords read, in physical units, each
+    // handed to `store` in order; the digital values are held to the header's digital
+    // range as the library does.
+    template <typename Store>
+    void ForEachPhysicalSample(int signal, const unsigned char* record, Store&& store) const
     {
         const SignalLayout& layout = m_layout[static_cast<size_t>(signal)];
         const unsigned char* p = record + layout.offset;
@@ -81,8 +82,13 @@ public:
             else
                 digital = static_cast<int16_t>(static_cast<uint16_t>(p[0] | p[1] << 8));
             digital = std::clamp(digital, layout.digital_min, layout.digital_max);
-            *out++ = layout.bit_value * (layout.digital_offset + digital);
+            store(layout.bit_value * (layout.digital_offset + digital));
         }
+    }
+    // The same stored from `out` on; returns the end of the values stored.
+    double* PhysicalSamples(int signal, const unsigned char* record, double* out) const
+    {
+        ForEachPhysicalSample(signal, record, [&](double value) { *out++ = value; });
         return out;
     }
 

@@ -13,10 +13,17 @@
 // directory does not state, a member larger than the caller allows) is
 // NOT_HANDLED, and the caller reads it through the toolkit's stream as before.
 // Read may run on any thread; every call opens the archive on its own.
+//
+// Stream is the way for a member that need not be whole in memory: its
+// compressed bytes are read a piece at a time and inflated (by ISA-L, which
+// streams at about libdeflate's speed) into a small buffer handed to the
+// caller, so that an open holds a few hundred kilobytes per member in flight
+// whatever the member's length.
 #include <wx/string.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class CArchiveFile;
@@ -48,6 +55,14 @@ public:
     EResult Read(const wxString& archivePath, const wxZipEntry& entry, uint64_t limit);
     // The same from an archive kept open.
     EResult Read(const CArchiveFile& archive, const wxZipEntry& entry, uint64_t limit);
+    // Receives the inflated bytes piece by piece; false stops the member.
+    using CSink = std::function<bool(const uint8_t* bytes, size_t n)>;
+    // Inflates `entry` of `archive` a piece at a time into `take` (pieces of at
+    // most 128 kB), checking the length and the CRC-32 the archive states:
+    // INFLATED when every byte passed and both hold; DAMAGED for bytes that do not
+    // inflate to them or a sink that said stop; NOT_HANDLED, READ_FAILED and
+    // OUT_OF_MEMORY as Read. Nothing of the member is kept.
+    EResult Stream(const CArchiveFile& archive, const wxZipEntry& entry, uint64_t limit, const CSink& take);
     // The member's length, inflated (as the archive states it).
     size_t GetSize() const { return m_size; }
     // Inflates the member into `out` (GetSize() bytes): INFLATED, or DAMAGED when
@@ -64,6 +79,9 @@ public:
     void Clear();
 
 private:
+    // Checks the entry and finds its compressed bytes: `start` their offset.
+    EResult Locate(const CArchiveFile& archive, const wxZipEntry& entry, uint64_t limit, uint64_t& start);
+
     std::unique_ptr<uint8_t[]> m_packed; // the compressed bytes (or the stored ones) when copied
     // Where they are: in m_packed, or in the archive's mapping (which the caller
     // keeps while this object is used).

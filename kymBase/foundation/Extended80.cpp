@@ -65,7 +65,7 @@ void DoubleToExtended80Special(double v, uint8_t* out) noexcept
     DoubleToExtended80(v, out);
 }
 
-double Extended80ToDouble(const uint8_t* in) noexcept
+double Extended80ToDoubleSpecial(const uint8_t* in) noexcept
 {
     const uint32_t head = (uint32_t{in[0]} << 8) | in[1];
     uint64_t significand = 0;

@@ -61,8 +61,36 @@ inline void DoubleToExtended80(double v, uint8_t* out) noexcept
     std::memcpy(out, &head, sizeof head);
     std::memcpy(out + 2, &significand, sizeof significand);
 }
-// Reads the 10-byte form at in[0..9].
-double Extended80ToDouble(const uint8_t* in) noexcept;
+// Every value the reader of Extended80ToDouble meets (out of line).
+double Extended80ToDoubleSpecial(const uint8_t* in) noexcept;
+
+// Reads the 10-byte form at in[0..9]. Every sample of an open passes here, so
+// the common case is inline: a normalised value whose exponent a normal double
+// has, its significand rounded to 53 bits (nearest, ties to even; a carry
+// raises the exponent, up to infinity).
+inline double Extended80ToDouble(const uint8_t* in) noexcept
+{
+    uint16_t head = 0;
+    uint64_t significand = 0;
+    std::memcpy(&head, in, sizeof head);
+    std::memcpy(&significand, in + 2, sizeof significand);
+    if constexpr (std::endian::native == std::endian::little)
+    {
+        head = static_cast<uint16_t>((head >> 8) | (head << 8));
+        significand = __builtin_bswap64(significand);
+    }
+    // The double's biased exponent: 16383 - 1023 below the extended one.
+    const uint32_t exponent = (head & 0x7FFFu) - 15360u;
+    if ((significand >> 63) != 0 && exponent - 1u < 0x7FEu) [[likely]]
+    {
+        const uint64_t kept = significand >> 11;
+        const uint64_t rounded = kept + (((significand & 0x7FFu) + (kept & 1u) + 0x3FFu) >> 11);
+        // The integer bit, at 52, adds one to the exponent field: hence exponent - 1.
+        const uint64_t bits = (uint64_t{exponent - 1u} << 52) + rounded;
+        return std::bit_cast<double>(bits | (uint64_t{head & 0x8000u} << 48));
+    }
+    return Extended80ToDoubleSpecial(in);
+}
 
 inline std::array<uint8_t, EXTENDED80_SIZE> DoubleToExtended80(double v) noexcept
 {

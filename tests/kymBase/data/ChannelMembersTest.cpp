@@ -24,8 +24,10 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <sstream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ChannelMembersTestFile
@@ -360,6 +362,134 @@ TEST(ChannelMembersTest, ChannelFilesThatAreNotChannelFilesAreRefusedWithNothing
         for ([[maybe_unused]] const auto& e : fs::directory_iterator(root))
             ++entries;
         EXPECT_EQ(entries, 1u) << "only blk0 stays in the root";
+    }
+}
+
+
+namespace
+{
+// Counts from a generator of their own (a linear congruential one, top 16
+// bits): little repetition, so a member's compressed bytes take several reads.
+std::vector<int64_t> NoisyCounts(uint32_t seed, int n)
+{
+    std::vector<int64_t> values;
+    uint32_t state = seed;
+    for (int i = 0; i < n; ++i)
+    {
+        state = state * 1664525u + 1013904223u;
+        values.push_back(static_cast<int64_t>(state >> 16) - 32768);
+    }
+    return values;
+}
+
+// Where a member's compressed bytes lie in an archive, as Python's zipfile finds them.
+std::pair<uintmax_t, uintmax_t> PackedRange(const fs::path& archive, const std::string& member)
+{
+    int status = 0;
+    const std::string said = independent_zip::CommandOutput(
+        "/usr/bin/python3 -c 'import sys, zipfile, struct\n"
+        "f = open(sys.argv[1], \"rb\")\n"
+        "i = zipfile.ZipFile(f).getinfo(sys.argv[2])\n"
+        "f.seek(i.header_offset + 26)\n"
+        "n, m = struct.unpack(\"<HH\", f.read(4))\n"
+        "print(i.header_offset + 30 + n + m, i.compress_size)' " +
+            independent_zip::Quoted(archive) + " " + member,
+        status);
+    std::istringstream fields(said);
+    uintmax_t start = 0, length = 0;
+    fields >> start >> length;
+    return {start, length};
+}
+} // namespace
+
+// Every way a channel member is read (a piece at a time from the archive, or
+// through the zip stream when the directory's entry is not one the first way
+// takes)
+// gives every sample as the calibration turns the stored value into one, for
+// members of one piece and of many (values split between pieces); a member
+// damaged in its middle fails the open, naming the member, with the blocks
+// opened before left as they were.
+TEST(ChannelMembersTest, EveryWayOfReadingAMemberGivesEverySampleAndRefusesADamagedOne)
+{
+    wxLogNull quiet;
+    CTempDir dir;
+    constexpr int POINTS = 300000; // 3 MB members: several compressed reads, many inflated pieces
+    const std::vector<CChannelSpec> channels = {{0, 1.0, 0.0, 1}, {1, -0.001, 12.75, 1}, {4, 0.25, 3.5, 1}};
+    const std::map<int, std::vector<int64_t>> stored = {
+        {0, Counts(0, POINTS)}, {1, NoisyCounts(11, POINTS)}, {4, NoisyCounts(4242, POINTS)}};
+    const CBlockSpec small = {100.0, 1000, {{2, 2.0, -1.0, 1}}};
+    std::unique_ptr<CBlock> first = MakeBlock(0, dir.Path() / "rec" / "blk0", {1000.0, POINTS, channels});
+    for (const auto& [number, values] : stored)
+        WriteFile(dir.Path() / "rec" / "blk0" / CDataChannel::BufferFileName(number).utf8_string(), ChannelFile(values));
+    std::unique_ptr<CBlock> second = MakeBlock(1, dir.Path() / "rec" / "blk1", small);
+    const fs::path saved = dir.Path() / "doc.kymdata";
+    ASSERT_EQ(CBlockMembers::SaveBlocks(saved.string(), {first.get(), second.get()}), 0);
+
+    // The same archive with its directory naming another method for every
+    // deflated member (9, deflate64) than their local headers do: such members
+    // are left to the zip stream, which goes by the local header.
+    const fs::path restated = dir.Path() / "restated.kymdata";
+    {
+        std::string bytes = ReadFile(saved);
+        size_t restatedCount = 0;
+        for (size_t at = 0; at + 46 < bytes.size(); ++at)
+            if (bytes.compare(at, 4, "PK\x01\x02") == 0 && bytes[at + 10] == 8)
+            {
+                bytes[at + 10] = 9;
+                ++restatedCount;
+            }
+        ASSERT_GE(restatedCount, 4u);
+        WriteFile(restated, bytes);
+    }
+
+    const auto expected = [&](const CChannelSpec& c, const std::vector<int64_t>& values) {
+        std::vector<float> samples;
+        for (const int64_t v : values)
+            samples.push_back(static_cast<float>(static_cast<double>(v) * c.slope + c.offset));
+        return samples;
+    };
+    struct CCase
+    {
+        const char* what;
+        fs::path file;
+    };
+    for (const CCase& c : {CCase{"read from the archive in pieces", saved},
+                           CCase{"read through the zip stream", restated}})
+    {
+        SCOPED_TRACE(c.what);
+        const fs::path root = dir.Path() / c.file.stem();
+        std::vector<std::unique_ptr<CBlock>> loaded;
+        const CBlockLoadResult result = CBlockMembers::LoadBlocks(c.file.string(), root.string(), loaded);
+        ASSERT_TRUE(result.Ok()) << result.code << " " << result.detail.utf8_string();
+        ASSERT_EQ(loaded.size(), 2u);
+        for (const CChannelSpec& spec : channels)
+        {
+            const CDataChannel* channel = loaded[0]->FindDataChannel(spec.number);
+            ASSERT_NE(channel, nullptr) << spec.number;
+            EXPECT_TRUE(Samples(*channel) == expected(spec, stored.at(spec.number))) << "channel " << spec.number;
+        }
+        const CDataChannel* little = loaded[1]->FindDataChannel(2);
+        ASSERT_NE(little, nullptr);
+        EXPECT_TRUE(Samples(*little) == Expected(small.channels[0], small.points));
+        EXPECT_EQ(loaded[0]->GetPointCount(), POINTS);
+
+        // 64 bytes in the middle of the noisy member's compressed bytes inverted.
+        const auto [start, length] = PackedRange(saved, "blk0/CH001.dat");
+        ASSERT_GT(length, 1000000u) << "the member takes several reads";
+        std::string bytes = ReadFile(c.file);
+        for (uintmax_t i = 0; i < 64; ++i)
+            bytes[start + length / 2 + i] = static_cast<char>(~bytes[start + length / 2 + i]);
+        const fs::path damaged = dir.Path() / "damaged.kymdata";
+        WriteFile(damaged, bytes);
+        const CBlock* before = loaded[0].get();
+        const CBlockLoadResult refused = CBlockMembers::LoadBlocks(damaged.string(), root.string(), loaded);
+        EXPECT_FALSE(refused.Ok());
+        EXPECT_TRUE(refused.code == vgf::ERR_BUFFER_FILE_READ || refused.code == vgf::ERR_OPEN_FILE_READ)
+            << refused.code;
+        EXPECT_TRUE(refused.detail.Contains("blk0/CH001.dat")) << refused.detail.utf8_string();
+        ASSERT_EQ(loaded.size(), 2u);
+        EXPECT_EQ(loaded[0].get(), before);
+        EXPECT_TRUE(Samples(*loaded[0]->FindDataChannel(1)) == expected(channels[1], stored.at(1)));
     }
 }
 
