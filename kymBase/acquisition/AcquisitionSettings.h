@@ -57,6 +57,37 @@ public:
     virtual void ShowMessage(const wxString& caption, const wxString& message) = 0;
 };
 
+// The recorded sample count per channel. The acquisition worker raises it in the
+// recording block's settings, sample by sample, while the window reads it (the
+// block's duration, the display fill): a store publishes with release ordering
+// and a load acquires, so the samples counted are seen written. On x86 both are
+// plain moves, no locked instruction; a copy takes the count as it stands.
+class CPointCount
+{
+public:
+    CPointCount(int32_t value = 0) : m_value(value) {}
+    CPointCount(const CPointCount& other) : m_value(other.Load()) {}
+    CPointCount& operator=(const CPointCount& other)
+    {
+        Store(other.Load());
+        return *this;
+    }
+    CPointCount& operator=(int32_t value)
+    {
+        Store(value);
+        return *this;
+    }
+    operator int32_t() const { return Load(); }
+    int32_t Load() const { return m_value.load(std::memory_order_acquire); }
+    void Store(int32_t value) { m_value.store(value, std::memory_order_release); }
+    // The writer's own step: it alone stores, so its last value is read back
+    // unordered and the sum published, one load and one store.
+    void Advance(int32_t by) { m_value.store(m_value.load(std::memory_order_relaxed) + by, std::memory_order_release); }
+
+private:
+    std::atomic<int32_t> m_value;
+};
+
 class CAcquisitionSettings
 {
 public:
@@ -174,6 +205,8 @@ public:
     void SetStartTime(const wxDateTime& time) { m_start_time = time; }
     int32_t GetPointCount() const { return m_num_points; }
     void SetPointCount(int32_t count) { m_num_points = count; }
+    // Only the writer of the count (the worker while it records).
+    void AdvancePointCount(int32_t by) { m_num_points.Advance(by); }
     // The block's title: the text kept beside the acquisition mode.
     const wxString& GetTitle() const { return m_acquisition_mode_text; }
     void SetTitle(const wxString& title) { m_acquisition_mode_text = title; }
@@ -254,7 +287,7 @@ public:
     wxString m_pc_user_name;
     wxString m_start_text;
     wxString m_settings_name;
-    int32_t m_num_points = 0;
+    CPointCount m_num_points = 0;            // written by the worker while it records
     int32_t m_binary_data = 0;
     int32_t m_barometric_pressure = 0;       // -1 when none was read
     bool m_options_flag = false;
