@@ -57,35 +57,69 @@ public:
     virtual void ShowMessage(const wxString& caption, const wxString& message) = 0;
 };
 
-// The recorded sample count per channel. The acquisition worker raises it in the
-// recording block's settings, sample by sample, while the window reads it (the
-// block's duration, the display fill): a store publishes with release ordering
-// and a load acquires, so the samples counted are seen written. On x86 both are
-// plain moves, no locked instruction; a copy takes the count as it stands.
-class CPointCount
+// A field of a recording block that the acquisition worker writes while the
+// window reads it: a store publishes with release ordering and a load acquires,
+// so what the value stands for is seen written. On x86 both are plain moves, no
+// locked instruction; a copy takes the value as it stands.
+template <typename T>
+class CPublished
 {
 public:
-    CPointCount(int32_t value = 0) : m_value(value) {}
-    CPointCount(const CPointCount& other) : m_value(other.Load()) {}
-    CPointCount& operator=(const CPointCount& other)
+    CPublished(T value = T()) : m_value(value) {}
+    CPublished(const CPublished& other) : m_value(other.Load()) {}
+    CPublished& operator=(const CPublished& other)
     {
         Store(other.Load());
         return *this;
     }
+    T Load() const { return m_value.load(std::memory_order_acquire); }
+    void Store(T value) { m_value.store(value, std::memory_order_release); }
+
+protected:
+    std::atomic<T> m_value;
+};
+
+// The recorded sample count per channel, raised sample by sample while the
+// window reads the block's duration and fills its display.
+class CPointCount : public CPublished<int32_t>
+{
+public:
+    using CPublished::CPublished;
     CPointCount& operator=(int32_t value)
     {
         Store(value);
         return *this;
     }
     operator int32_t() const { return Load(); }
-    int32_t Load() const { return m_value.load(std::memory_order_acquire); }
-    void Store(int32_t value) { m_value.store(value, std::memory_order_release); }
     // The writer's own step: it alone stores, so its last value is read back
     // unordered and the sum published, one load and one store.
     void Advance(int32_t by) { m_value.store(m_value.load(std::memory_order_relaxed) + by, std::memory_order_release); }
+};
+
+// The block's start time, set again by the worker at each sweep it buffers
+// while the window labels its time axis from it: kept as the date's
+// milliseconds, the invalid date as the toolkit's own mark for it.
+class CStartTime : public CPublished<int64_t>
+{
+public:
+    CStartTime() : CPublished(INVALID) {}
+    CStartTime& operator=(const wxDateTime& time)
+    {
+        Store(time.IsValid() ? static_cast<int64_t>(time.GetValue().GetValue()) : INVALID);
+        return *this;
+    }
+    operator wxDateTime() const { return Get(); }
+    wxDateTime Get() const
+    {
+        const int64_t value = Load();
+        return value == INVALID ? wxDateTime() : wxDateTime(wxLongLong(value));
+    }
+    bool IsValid() const { return Get().IsValid(); }
+    wxString Format(const wxString& format) const { return Get().Format(format); }
+    bool operator==(const CStartTime& other) const { return Load() == other.Load(); }
 
 private:
-    std::atomic<int32_t> m_value;
+    static constexpr int64_t INVALID = INT64_MIN;
 };
 
 class CAcquisitionSettings
@@ -201,7 +235,7 @@ public:
     // ---- accessors kept for the block model
     double GetSpeed() const { return m_speed; }
     void SetSpeed(double speed) { m_speed = speed; }
-    const wxDateTime& GetStartTime() const { return m_start_time; }
+    wxDateTime GetStartTime() const { return m_start_time; }
     void SetStartTime(const wxDateTime& time) { m_start_time = time; }
     int32_t GetPointCount() const { return m_num_points; }
     void SetPointCount(int32_t count) { m_num_points = count; }
@@ -274,7 +308,7 @@ public:
     int32_t m_audio_channel = 0;             // -1
     uint32_t m_recording_index = 0;          // high 16: group; low 16: index
     int32_t m_save_every_blocks = 0;
-    wxDateTime m_start_time;                 // invalid
+    CStartTime m_start_time;                 // invalid; written by the worker at each buffered sweep
     int32_t m_num_analog_inputs = 0;
     int32_t m_num_outputs = 0;
     int32_t m_num_digital_inputs = 0;
