@@ -9,7 +9,9 @@
 #include "platform/serial/Serial.h"
 #include "platform/serial/SerialText.h"
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -84,8 +86,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             while (done < n)
             {
                 const ssize_t count = write(terminal.master, data + at + done, n - done);
+                if (count < 0 && errno == EINTR)
+                    continue;
                 if (count <= 0)
-                    vgf::fuzz::Fail("the pseudo-terminal took no bytes");
+                    vgf::fuzz::Fail("the pseudo-terminal took no bytes: " +
+                                    std::string(count < 0 ? std::strerror(errno) : "none written") + " after " +
+                                    std::to_string(sent + done) + " of this input's bytes");
                 done += static_cast<size_t>(count);
             }
             sent += n;

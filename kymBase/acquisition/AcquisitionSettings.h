@@ -57,6 +57,71 @@ public:
     virtual void ShowMessage(const wxString& caption, const wxString& message) = 0;
 };
 
+// A field of a recording block that the acquisition worker writes while the
+// window reads it: a store publishes with release ordering and a load acquires,
+// so what the value stands for is seen written. On x86 both are plain moves, no
+// locked instruction; a copy takes the value as it stands.
+template <typename T>
+class CPublished
+{
+public:
+    CPublished(T value = T()) : m_value(value) {}
+    CPublished(const CPublished& other) : m_value(other.Load()) {}
+    CPublished& operator=(const CPublished& other)
+    {
+        Store(other.Load());
+        return *this;
+    }
+    T Load() const { return m_value.load(std::memory_order_acquire); }
+    void Store(T value) { m_value.store(value, std::memory_order_release); }
+
+protected:
+    std::atomic<T> m_value;
+};
+
+// The recorded sample count per channel, raised sample by sample while the
+// window reads the block's duration and fills its display.
+class CPointCount : public CPublished<int32_t>
+{
+public:
+    using CPublished::CPublished;
+    CPointCount& operator=(int32_t value)
+    {
+        Store(value);
+        return *this;
+    }
+    operator int32_t() const { return Load(); }
+    // The writer's own step: it alone stores, so its last value is read back
+    // unordered and the sum published, one load and one store.
+    void Advance(int32_t by) { m_value.store(m_value.load(std::memory_order_relaxed) + by, std::memory_order_release); }
+};
+
+// The block's start time, set again by the worker at each sweep it buffers
+// while the window labels its time axis from it: kept as the date's
+// milliseconds, the invalid date as the toolkit's own mark for it.
+class CStartTime : public CPublished<int64_t>
+{
+public:
+    CStartTime() : CPublished(INVALID) {}
+    CStartTime& operator=(const wxDateTime& time)
+    {
+        Store(time.IsValid() ? static_cast<int64_t>(time.GetValue().GetValue()) : INVALID);
+        return *this;
+    }
+    operator wxDateTime() const { return Get(); }
+    wxDateTime Get() const
+    {
+        const int64_t value = Load();
+        return value == INVALID ? wxDateTime() : wxDateTime(wxLongLong(value));
+    }
+    bool IsValid() const { return Get().IsValid(); }
+    wxString Format(const wxString& format) const { return Get().Format(format); }
+    bool operator==(const CStartTime& other) const { return Load() == other.Load(); }
+
+private:
+    static constexpr int64_t INVALID = INT64_MIN;
+};
+
 class CAcquisitionSettings
 {
 public:
@@ -170,10 +235,12 @@ public:
     // ---- accessors kept for the block model
     double GetSpeed() const { return m_speed; }
     void SetSpeed(double speed) { m_speed = speed; }
-    const wxDateTime& GetStartTime() const { return m_start_time; }
+    wxDateTime GetStartTime() const { return m_start_time; }
     void SetStartTime(const wxDateTime& time) { m_start_time = time; }
     int32_t GetPointCount() const { return m_num_points; }
     void SetPointCount(int32_t count) { m_num_points = count; }
+    // Only the writer of the count (the worker while it records).
+    void AdvancePointCount(int32_t by) { m_num_points.Advance(by); }
     // The block's title: the text kept beside the acquisition mode.
     const wxString& GetTitle() const { return m_acquisition_mode_text; }
     void SetTitle(const wxString& title) { m_acquisition_mode_text = title; }
@@ -241,7 +308,7 @@ public:
     int32_t m_audio_channel = 0;             // -1
     uint32_t m_recording_index = 0;          // high 16: group; low 16: index
     int32_t m_save_every_blocks = 0;
-    wxDateTime m_start_time;                 // invalid
+    CStartTime m_start_time;                 // invalid; written by the worker at each buffered sweep
     int32_t m_num_analog_inputs = 0;
     int32_t m_num_outputs = 0;
     int32_t m_num_digital_inputs = 0;
@@ -254,7 +321,7 @@ public:
     wxString m_pc_user_name;
     wxString m_start_text;
     wxString m_settings_name;
-    int32_t m_num_points = 0;
+    CPointCount m_num_points = 0;            // written by the worker while it records
     int32_t m_binary_data = 0;
     int32_t m_barometric_pressure = 0;       // -1 when none was read
     bool m_options_flag = false;

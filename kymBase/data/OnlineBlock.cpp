@@ -628,7 +628,7 @@ inline void COnlineBlock::AdvanceRing()
     ++m_ring_position;
     if (static_cast<int64_t>(m_ring_position) >= m_ring_length)
         m_ring_position = 0;
-    SetPointCount(GetPointCount() + 1);
+    GetAcquisitionSettings().AdvancePointCount(1);
 }
 
 int32_t COnlineBlock::PlainRunLength(int32_t flags, int32_t available, int64_t stopAt) const
@@ -668,7 +668,7 @@ void COnlineBlock::RecordPlainRun(Frames& frames, int32_t run)
         m_ring_position = static_cast<uint32_t>((p + steps) % static_cast<uint64_t>(m_ring_length));
     }
     m_ring_written += run;
-    SetPointCount(GetPointCount() + run);
+    GetAcquisitionSettings().AdvancePointCount(run);
 }
 
 bool COnlineBlock::TriggerFires(int32_t deviceTrigger)

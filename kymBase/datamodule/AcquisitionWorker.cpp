@@ -40,15 +40,16 @@ void CDataModuleThread::Pause(CDataModule& module, int slices, int sliceMs, int 
 
 int CDataModuleThread::RunLoop(CDataModule& module)
 {
-    CAcquisitionSettings& settings = module.GetAcquisitionSettings();
-    const int mode = settings.m_acquisition_mode;
+    // A device test's raised mode never enters the settings: the window reads
+    // their mode while the worker runs.
+    const int testMode = module.m_device_test_mode.exchange(CDataModule::NO_DEVICE_TEST, std::memory_order_acq_rel);
+    const int mode = testMode != CDataModule::NO_DEVICE_TEST ? testMode : module.GetAcquisitionSettings().m_acquisition_mode;
     const size_t devices = module.GetAcquisitionModule().GetDevices().size();
 
     if (IsHardwareTest(mode, devices))
     {
         // The test's own result is not the worker's concern; the run always ends.
         module.GetAcquisitionModule().TestHardware(mode, 0, 0);
-        settings.m_acquisition_mode = mode - HARDWARE_TEST_MODE_OFFSET;
         m_hardware_test.store(true, std::memory_order_release);
         return vgf::ERR_INSUFFICIENT_MEMORY;
     }

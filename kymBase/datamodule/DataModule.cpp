@@ -375,6 +375,8 @@ void CDataModule::EndWorker()
     }
     m_thread->Wait(wxTHREAD_WAIT_BLOCK);
     m_thread.reset();
+    // A worker stopped before it took its device test leaves it: the next run records.
+    m_device_test_mode.store(NO_DEVICE_TEST, std::memory_order_release);
 }
 
 void CDataModule::Audit(const wxString& text)
@@ -931,11 +933,14 @@ int CDataModule::StartDeviceTest()
     if (devices != 1)
         return vgf::ERR_FUNCTION_NOT_SUPPORTED;
     WriteDiagnosticLog(wxT("Testing Device \n"));
-    m_acq_settings.m_acquisition_mode += CDataModuleThread::HARDWARE_TEST_MODE_OFFSET;
+    // The worker takes the raised mode from here; the settings keep the user's
+    // mode, which the window reads while the test runs.
+    m_device_test_mode.store(m_acq_settings.m_acquisition_mode + CDataModuleThread::HARDWARE_TEST_MODE_OFFSET,
+                             std::memory_order_release);
     m_recording_block = nullptr;
     const int result = LaunchWorker(RECORD_HARDWARE_TEST);
     if (result != 0)
-        m_acq_settings.m_acquisition_mode -= CDataModuleThread::HARDWARE_TEST_MODE_OFFSET;
+        m_device_test_mode.store(NO_DEVICE_TEST, std::memory_order_release);
     return result;
 }
 

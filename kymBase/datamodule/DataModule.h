@@ -1720,6 +1720,10 @@ private:
     static CDiskRoomWatch::RoomSource& DefaultDiskRoomSource();
     std::atomic<int> m_end_code{0};
     std::atomic<int64_t> m_step_count{0};
+    // The raised mode of a device test the next worker runs (StartDeviceTest), taken
+    // by that worker; NO_DEVICE_TEST otherwise.
+    static constexpr int NO_DEVICE_TEST = -1;
+    std::atomic<int> m_device_test_mode{NO_DEVICE_TEST};
 
     // Setters, preset marks and scripts.
     CFindCalculation m_find_calculation;

@@ -243,6 +243,13 @@ bool WaitUntil(const std::function<bool()>& condition)
     return condition();
 }
 
+// The window with the keyboard focus has this title.
+bool HasFocus(const std::string& title)
+{
+    const std::string cmd = "[ \"$(xdotool getwindowfocus getwindowname 2>/dev/null)\" = '" + title + "' ]";
+    return std::system(cmd.c_str()) == 0;
+}
+
 // Some channel file of the block folder holds whole samples.
 bool HasSamples(const std::filesystem::path& block)
 {
@@ -269,9 +276,12 @@ TEST(Application, ATerminationRequestAsksNothingAndKeepsTheUnsavedRecording)
         // The title names the recorder once it is connected; a key before that
         // finds nothing to record from.
         ASSERT_TRUE(app.WaitShown(" - KYM366 - Vellograf$"));
-        // The device status window comes up after the title and takes the focus:
-        // a key typed into the frame before it shows may land there instead.
+        // The device status window comes up after the title and takes the focus
+        // a moment after it shows (longer on a slow or loaded machine): a key
+        // typed into the frame before it has taken it would land there instead.
         ASSERT_TRUE(app.WaitShown("^DeviceStatusDialog$"));
+        ASSERT_TRUE(WaitUntil([] { return HasFocus("DeviceStatusDialog"); }))
+            << "the device status window did not take the focus";
         ASSERT_TRUE(TypeIntoFrame(app.Pid(), "ctrl+r"));
         ASSERT_TRUE(WaitUntil([&] { return HasSamples(folder / "cur_file" / "blk0"); })) << "nothing was recorded";
         ASSERT_TRUE(TypeIntoFrame(app.Pid(), "ctrl+r"));

@@ -215,6 +215,8 @@ public:
     int TestHardware(int a, int b, int c) override
     {
         m_mode = a;
+        if (m_settings)
+            m_settings_mode = m_settings->m_acquisition_mode;
         ++m_calls;
         (void)b;
         (void)c;
@@ -222,6 +224,9 @@ public:
     }
     std::atomic<int> m_mode{-1};
     std::atomic<int> m_calls{0};
+    // The settings the window reads while the test runs, and their mode then.
+    const CAcquisitionSettings* m_settings = nullptr;
+    std::atomic<int> m_settings_mode{-1};
 };
 
 } // namespace
@@ -244,12 +249,16 @@ TEST_F(AcquisitionWorkerTest, AHardwareTestRunsTheDevicesTestAndNoStep)
     std::atomic<int> steps{0};
     m_module.SetStepOverrideForTesting([&](CDataModule&) { return ++steps, 0; });
     m_module.GetAcquisitionSettings().m_acquisition_mode = 1;
+    device->m_settings = &m_module.GetAcquisitionSettings();
     ASSERT_EQ(m_module.StartDeviceTest(), 0);
     EXPECT_EQ(m_module.GetRecordState(), CDataModule::RECORD_HARDWARE_TEST);
     const CDataModuleThread* worker = m_module.GetThread();
     ASSERT_TRUE(WaitFor([&] { return worker->HasStarted() && !worker->IsRunning(); }));
     EXPECT_EQ(device->m_calls.load(), 1);
     EXPECT_EQ(device->m_mode.load(), 101);
+    // The raised mode is the worker's own: the window, reading the settings
+    // meanwhile, never sees it (nor does the worker write them).
+    EXPECT_EQ(device->m_settings_mode.load(), 1);
     EXPECT_EQ(steps.load(), 0);
     EXPECT_EQ(m_module.GetAcquisitionSettings().m_acquisition_mode, 1);
     EXPECT_EQ(m_module.GetEndCode(), 0); // a finished test is no failure
