@@ -227,7 +227,7 @@ int Run(const std::string& setupName, double hours, double reportMinutes, bool i
     // The last figure while recording, before the check reads everything back.
     const long lastRss = ProcessStatusKb("VmRSS");
     const double lastHours = static_cast<double>(rig.module->GetRecordedPointCount()) / rate / 3600.0;
-    const long hwm = ProcessStatusKb("VmHWM");
+    const long hwmRecording = ProcessStatusKb("VmHWM");
     const int64_t recorded = rig.module->GetRecordedPointCount();
     rig.module->Stop(false);
 
@@ -244,12 +244,16 @@ int Run(const std::string& setupName, double hours, double reportMinutes, bool i
         wrong += WrongSamples(samples, channel, setup, first);
         ++channel;
     }
+    // The check reads the whole recording back faster than the trimmer gives its
+    // file pages back, so the peak after it is mostly page cache the kernel may reclaim.
+    const long hwmChecked = ProcessStatusKb("VmHWM");
     const double recordedHours = static_cast<double>(recorded) / rate / 3600.0;
     std::printf("recorded %.3f h (%lld frames, %d channels) in %.1f s wall (x%.1f real time), %.1f s CPU; peak VmRSS "
-                "%.3f GB while recording (VmHWM %.3f GB, checking included); %lld samples wrong, %lld missing%s%s\n",
+                "%.3f GB while recording (VmHWM %.3f GB), VmHWM %.3f GB once every sample was read back; %lld samples "
+                "wrong, %lld missing%s%s\n",
                 recordedHours, static_cast<long long>(recorded), channel, wall, recordedHours * 3600.0 / wall, cpu,
-                Gb(peakRss), Gb(hwm), static_cast<long long>(wrong), static_cast<long long>(missing),
-                first.empty() ? "" : "; first: ", first.c_str());
+                Gb(peakRss), Gb(hwmRecording), Gb(hwmChecked), static_cast<long long>(wrong),
+                static_cast<long long>(missing), first.empty() ? "" : "; first: ", first.c_str());
     if (anchorRss >= 0 && recordedHours > anchorHours)
     {
         const double growth = (Gb(lastRss) - Gb(anchorRss)) / (lastHours - anchorHours);
