@@ -103,9 +103,10 @@ inline std::string WrongSamplesOf(const CSampleStore& samples, int64_t first, co
         tolerance);
 }
 
-// Every channel of `channels` (in order) against `expected` (one each).
+// Every channel of `channels` (in order) against `expected` (one each); sample 0
+// of a channel that settles in none is sub-frame `firstSubFrame` of the stream.
 inline SignalCheck CheckRecordedSignal(const std::vector<CDataChannel*>& channels,
-                                       const std::vector<ExpectedSignal>& expected)
+                                       const std::vector<ExpectedSignal>& expected, int64_t firstSubFrame = 0)
 {
     SignalCheck check;
     if (channels.size() != expected.size())
@@ -127,7 +128,7 @@ inline SignalCheck CheckRecordedSignal(const std::vector<CDataChannel*>& channel
         const CSampleStore& samples = channel.GetSamples();
         const int64_t spoilAt = spoil ? static_cast<int64_t>(samples.size() / 2) : -1;
         spoil = false;
-        std::string wrong = WrongSamplesOf(samples, channel.GetSettlingCount(), expected[c], name, spoilAt);
+        std::string wrong = WrongSamplesOf(samples, firstSubFrame + channel.GetSettlingCount(), expected[c], name, spoilAt);
         check.checkedSamples += static_cast<int64_t>(samples.size());
         if (!wrong.empty())
             check.wrong += (check.wrong.empty() ? "" : "; ") + wrong;
@@ -139,9 +140,10 @@ inline SignalCheck CheckRecordedSignal(const std::vector<CDataChannel*>& channel
 // run failed and what differs said, when a sample is not its signal. The channels
 // left unchecked are printed once.
 inline bool CheckSamplesOrSkip(benchmark::State& state, const CSimulatedAcquisitionRig& rig,
-                               const std::vector<ExpectedSignal>& expected)
+                               const std::vector<ExpectedSignal>& expected, int64_t firstSubFrame = 0)
 {
-    const SignalCheck check = CheckRecordedSignal(rig.module->GetBlockList().back().GetChannels(), expected);
+    const SignalCheck check =
+        CheckRecordedSignal(rig.module->GetBlockList().back().GetChannels(), expected, firstSubFrame);
     static std::string printed;
     if (!check.unchecked.empty() && check.unchecked != printed)
     {
