@@ -59,10 +59,12 @@ struct SignalCheck
     int64_t checkedSamples = 0;
 };
 
-// Samples of one channel against its expected signal. `spoilAt` (or -1) is the
-// sample changed as it is read.
+// Samples of one channel against its expected signal: sample i is the mean of
+// sub-frames first + k i .. first + k i + k - 1 (k: `subFramesPerSample`, a driver
+// that averages its oversampled sub-frames). `spoilAt` (or -1) is the sample
+// changed as it is read.
 inline std::string WrongSamplesOf(const CSampleStore& samples, int64_t first, const ExpectedSignal& expected,
-                                  const std::string& name, int64_t spoilAt)
+                                  const std::string& name, int64_t spoilAt, int subFramesPerSample = 1)
 {
     const int64_t n = static_cast<int64_t>(samples.size());
     auto sample = [&](int64_t i) {
@@ -76,7 +78,13 @@ inline std::string WrongSamplesOf(const CSampleStore& samples, int64_t first, co
         const double value = samples[0];
         return bench::CompareEvery(name + ", wired to a constant,", n, sample, [value](int64_t) { return value; });
     }
-    auto word = [&](int64_t i) { return expected.word(static_cast<uint64_t>(first + i)); };
+    const int k = std::max(subFramesPerSample, 1);
+    auto word = [&](int64_t i) {
+        double sum = 0.0;
+        for (int j = 0; j < k; ++j)
+            sum += expected.word(static_cast<uint64_t>(first + k * i + j));
+        return sum / k;
+    };
     // The image is fitted on the extreme words of the first million samples.
     int64_t lo = 0, hi = 0;
     for (int64_t i = 0, probe = std::min<int64_t>(n, 1 << 20); i < probe; ++i)
@@ -106,7 +114,8 @@ inline std::string WrongSamplesOf(const CSampleStore& samples, int64_t first, co
 // Every channel of `channels` (in order) against `expected` (one each); sample 0
 // of a channel that settles in none is sub-frame `firstSubFrame` of the stream.
 inline SignalCheck CheckRecordedSignal(const std::vector<CDataChannel*>& channels,
-                                       const std::vector<ExpectedSignal>& expected, int64_t firstSubFrame = 0)
+                                       const std::vector<ExpectedSignal>& expected, int64_t firstSubFrame = 0,
+                                       int subFramesPerSample = 1)
 {
     SignalCheck check;
     if (channels.size() != expected.size())
@@ -128,7 +137,8 @@ inline SignalCheck CheckRecordedSignal(const std::vector<CDataChannel*>& channel
         const CSampleStore& samples = channel.GetSamples();
         const int64_t spoilAt = spoil ? static_cast<int64_t>(samples.size() / 2) : -1;
         spoil = false;
-        std::string wrong = WrongSamplesOf(samples, firstSubFrame + channel.GetSettlingCount(), expected[c], name, spoilAt);
+        std::string wrong = WrongSamplesOf(samples, firstSubFrame + channel.GetSettlingCount(), expected[c], name, spoilAt,
+                                           subFramesPerSample);
         check.checkedSamples += static_cast<int64_t>(samples.size());
         if (!wrong.empty())
             check.wrong += (check.wrong.empty() ? "" : "; ") + wrong;
@@ -140,10 +150,11 @@ inline SignalCheck CheckRecordedSignal(const std::vector<CDataChannel*>& channel
 // run failed and what differs said, when a sample is not its signal. The channels
 // left unchecked are printed once.
 inline bool CheckSamplesOrSkip(benchmark::State& state, const CSimulatedAcquisitionRig& rig,
-                               const std::vector<ExpectedSignal>& expected, int64_t firstSubFrame = 0)
+                               const std::vector<ExpectedSignal>& expected, int64_t firstSubFrame = 0,
+                               int subFramesPerSample = 1)
 {
-    const SignalCheck check =
-        CheckRecordedSignal(rig.module->GetBlockList().back().GetChannels(), expected, firstSubFrame);
+    const SignalCheck check = CheckRecordedSignal(rig.module->GetBlockList().back().GetChannels(), expected,
+                                                  firstSubFrame, subFramesPerSample);
     static std::string printed;
     if (!check.unchecked.empty() && check.unchecked != printed)
     {
