@@ -50,6 +50,20 @@ struct ExpectedSignal
     }
 };
 
+// Where a family documents no word of its own (a simulated subject with sensor
+// noise): the signed little-endian 16-bit word at `column` of each sub-frame of
+// `bytes`, the stream as the simulator renders it (CSimulatedUsbRecorder::
+// RenderSubFrames), `stride` bytes a sub-frame.
+inline ExpectedSignal RenderedWords(std::shared_ptr<const std::vector<uint8_t>> bytes, uint32_t stride, int column)
+{
+    return ExpectedSignal::Words([bytes, stride, column](uint64_t i) {
+        const size_t at = static_cast<size_t>(i) * stride + 2 * static_cast<size_t>(column);
+        if (at + 1 >= bytes->size())
+            return std::nan("");
+        return static_cast<double>(static_cast<int16_t>((*bytes)[at] | ((*bytes)[at + 1] << 8)));
+    });
+}
+
 // The outcome: empty `wrong` when every checked sample agrees; `unchecked` names
 // the channels left out and why.
 struct SignalCheck
