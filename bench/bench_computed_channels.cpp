@@ -21,9 +21,10 @@
 // something: a run fails naming any channel that stayed at 0. Every sample of the
 // channels whose rule is a plain formula over the signals (FIR filter, smoothing,
 // derivative, arithmetic, integral, EMG RMS, ARV and TKE, baseline subtraction,
-// gain-telegraph rescaling from the amplifier's gain table) is compared, untimed,
+// gain-telegraph rescaling from the amplifier's gain table, the rate from the
+// beats' known times) is compared, untimed,
 // with that rule worked out here in plain loops (the filter's windowed-sinc design
-// too); the others (rate, EEG band powers, beat detector, envelope) are detectors,
+// too); the others (EEG band powers, beat detector, envelope) are detectors,
 // spectral estimates or an error-function envelope with no rule short enough to
 // restate here: they get the checks above. The output names which.
 // VGF_BENCH_SPOIL=1 scales one sample of the FIR channel before its check.
@@ -223,6 +224,31 @@ struct CEmgWindow : CReference
     }
 };
 
+// Cycles per minute of source 7: a cycle ends at each rise above +0.5 after a fall
+// below -0.5 (the beats at known times of the 3 Hz wave), the rate of the last
+// completed cycle held until the next; 0 until two rises have been seen.
+struct CRate : CReference
+{
+    bool fallen = false;
+    int64_t n = 0, lastRise = 0;
+    double rate = 0.0;
+    double Next(const std::array<float, CKymOnlineGenericFn::FRAME_SIZE>& frame) override
+    {
+        const double t = frame[7];
+        ++n;
+        if (fallen && t > 0.5)
+        {
+            if (lastRise > 0)
+                rate = 60.0 * RATE / static_cast<double>(n - lastRise);
+            lastRise = n;
+            fallen = false;
+        }
+        if (t < -0.5)
+            fallen = true;
+        return rate;
+    }
+};
+
 // Source 4 less the mean of its first second; 0 during that second.
 struct CBaseline : CReference
 {
@@ -322,7 +348,8 @@ const CCandidate CANDIDATES[] = {
     {"derivative 3/0", 3, 0, 4, -1, {0.0, 0.0, 0.0, 0.0}, "A", NAN, {&DerivativeAtEnd, 1e-3},
      [] { return std::unique_ptr<CReference>(new CDerivative); }, 1e-3, 1e-5},
     // Thresholds at +-0.5 of the 3 Hz wave (not following a displayed range): 180 a minute.
-    {"rate 1/0", 1, 0, 7, -1, {0.5, -0.5, -5.0, -5.0}, "A", 180.0},
+    {"rate 1/0", 1, 0, 7, -1, {0.5, -0.5, -5.0, -5.0}, "A", 180.0, {nullptr, 0.0},
+     [] { return std::unique_ptr<CReference>(new CRate); }, 1e-4, 1e-6},
     {"arithmetic 6/0", 6, 0, 0, 4, {0.0, 0.0, 0.0, 0.0}, "A*2+B", NAN, {&ArithmeticAtEnd, 1e-5},
      [] { return std::unique_ptr<CReference>(new CArithmetic); }, 1e-5, 1e-6},
     // Its amplitude is 1 / (18 pi), about 0.018.
