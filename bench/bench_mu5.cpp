@@ -64,7 +64,7 @@ std::vector<ExpectedSignal> Mu5Signals(const SimulatedRecording& recording)
         else if (c == MU5_R1_INPUT || c == MU5_R2_INPUT)
             expected.push_back(ExpectedSignal::Unchecked("a dropout hold and high-pass filter, no image of one word"));
         else if (c == MU5_SPIROMETER_INPUT || c == MU5_RESISTANCE_INPUT)
-            expected.push_back(ExpectedSignal::Unchecked("a 10 Hz low-pass filter in its converter, no image of one word"));
+            expected.push_back(ExpectedSignal::Unchecked("its mode's 10 Hz anti-aliasing low-pass, no image of one word"));
         else
             expected.push_back(ExpectedSignal::Words([c](uint64_t i) { return CSimulatedMu5Recorder::AnalogWord(c, i); }));
     }
