@@ -142,6 +142,15 @@ bool SpoilIfRequested(T& value)
     return true;
 }
 
+// A text as a check reads it: VGF_BENCH_SPOIL=1 changes it (a character more), so
+// that a check that compares texts must fail.
+inline std::string SpoiltText(std::string text)
+{
+    if (SpoilRequested())
+        text += '#';
+    return text;
+}
+
 // A count of results as a check reads it: VGF_BENCH_SPOIL=1 changes it, so that a
 // check that compares only the number of results must fail too.
 inline double SpoiltCount(size_t n)

@@ -11,9 +11,11 @@
 #include <unistd.h>
 
 #include <wx/app.h>
+#include <wx/image.h>
 #include <wx/init.h>
 #include <wx/log.h>
 
+#include "OutputCheck.h"
 #include "WallClock.h"
 
 #include <chrono>
@@ -199,4 +201,15 @@ inline int RunOnOwnDisplay(const char* name, int width, int height, int argc, ch
     std::filesystem::remove_all(folder, ignored);
     Display().Stop();
     return status;
+}
+
+// With VGF_BENCH_SPOIL=1, the pixel at (x, y) of a picture read back inverted, so
+// that a benchmark's comparison of pictures must fail.
+inline void SpoilPixelIfRequested(wxImage& image, int x, int y)
+{
+    if (!bench::SpoilRequested() || !image.IsOk() || x < 0 || y < 0 || x >= image.GetWidth() || y >= image.GetHeight())
+        return;
+    image.SetRGB(x, y, static_cast<unsigned char>(255 - image.GetRed(x, y)),
+                 static_cast<unsigned char>(255 - image.GetGreen(x, y)),
+                 static_cast<unsigned char>(255 - image.GetBlue(x, y)));
 }

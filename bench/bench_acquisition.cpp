@@ -20,8 +20,11 @@
 //   so 60 s of recording pass in the time the work takes. "lost_frames" counts
 //   frames the recorder produced that did not reach the block (must be 0);
 //   "wall_s" is the wall time of the run.
+#include "RecordedSignal.h"
 #include "SimulatedAcquisitionRig.h"
 #include "ToolkitMain.h"
+
+#include "platform/usb/SimulatedClassicRecorder.h"
 
 #include <wx/stopwatch.h>
 #include <wx/utils.h>
@@ -38,6 +41,16 @@ constexpr double RATE = 200000.0;
 SimulatedRecording Kym366(const std::string& serial)
 {
     return {.entry = "kym366:serial=" + serial, .rate = RATE, .inputs = 1, .outputs = 1, .digitalInputs = 1};
+}
+
+// The input's 1 Hz sine (its default mode filters it: the samples lag the words),
+// the output's start level (constant), the digital square, at `rate` sub-frames a
+// second.
+std::vector<ExpectedSignal> Kym366Signals(double rate)
+{
+    return {ExpectedSignal::Unchecked("filtered by the driver, it lags its sine"),
+            ExpectedSignal::Constant(),
+            ExpectedSignal::Words([rate](uint64_t i) { return CSimulatedClassicRecorder::DigitalWord(i, rate); })};
 }
 
 void BM_AcquisitionFirstRecording(benchmark::State& state)
@@ -60,13 +73,16 @@ void BM_AcquisitionFirstRecording(benchmark::State& state)
             return;
 
         const int64_t recorded = rig.module->GetRecordedPointCount();
+        const double subFrameRate = rig.recorder->GetSubFrameRate();
         rig.module->Stop(false);
-        const int64_t stored = rig.SamplesPerChannel();
+        const int64_t stored = rig.StoredPerChannel();
         if (recorded != target || stored != target)
         {
             state.SkipWithError(MissingText("frames", recorded, stored, target).c_str());
             return;
         }
+        if (!CheckSamplesOrSkip(state, rig, Kym366Signals(subFrameRate)))
+            return;
         const double seconds = CHUNKS * CHUNK_MS / 1000.0;
         state.counters["x_real_time"] = seconds / times.stepCpu;
         state.counters["first_chunk_x"] = CHUNK_MS / 1000.0 / times.chunkCpu.front();
@@ -121,17 +137,20 @@ void BM_SixtySecondsWithWorkerPacing(benchmark::State& state)
                wall.Time() < 900000)
             wxMilliSleep(5);
         const double wallSeconds = wall.Time() / 1000.0;
+        const double subFrameRate = rig.recorder->GetSubFrameRate();
         rig.module->Stop(false);
         const int64_t recorded = rig.module->GetBlockList().back().GetPointCount();
         const int64_t lost = expected - recorded;
-        if (lost != 0 || rig.SamplesPerChannel() != recorded)
+        if (lost != 0 || rig.StoredPerChannel() != recorded)
             state.SkipWithError(("frames missing: " + std::to_string(recorded) + " of " + std::to_string(expected))
                                     .c_str());
+        else
+            CheckSamplesOrSkip(state, rig, Kym366Signals(subFrameRate));
         state.counters["lost_frames"] = static_cast<double>(lost);
         state.counters["dropped_by_recorder"] = static_cast<double>(rig.recorder->GetDroppedSubFrames());
         state.counters["overrun"] = rig.Device()->GetUsb().IsOverrun() ? 1 : 0;
         state.counters["recorded_frames"] = static_cast<double>(recorded);
-        state.counters["samples_per_channel"] = static_cast<double>(rig.SamplesPerChannel());
+        state.counters["samples_per_channel"] = static_cast<double>(rig.StoredPerChannel());
         state.counters["worker_steps"] = static_cast<double>(rig.module->GetStepCount());
         state.counters["last_error"] = rig.module->GetLastError();
         state.counters["wall_s"] = wallSeconds;

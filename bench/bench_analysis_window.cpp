@@ -332,6 +332,9 @@ std::string CheckCells(CAnalysisWindow& window, CVgfDocument& doc)
         double shownMean = NAN;
         if (!strip || !strip->GetCellText(0).ToCDouble(&shownMax) || !strip->GetCellText(1).ToCDouble(&shownMean))
             return "chart " + std::to_string(c) + " has no values";
+        // VGF_BENCH_SPOIL=1 changes the first chart's Max as it is read (the check must catch it).
+        if (c == 0)
+            bench::SpoilIfRequested(shownMax);
         if (std::fabs(shownMax - largest) > 6e-4 || std::fabs(shownMean - mean) > 6e-4)
             return "chart " + std::to_string(c) + " shows Max " + std::to_string(shownMax) + " and Mean " +
                    std::to_string(shownMean) + " for " + std::to_string(largest) + " and " + std::to_string(mean);

@@ -293,6 +293,9 @@ void BM_BioFeedbackLive(benchmark::State& state)
                  anchor.server, anchor.wall, 100.0 * anchor.Share(), 100.0 * own, own < 0.05 ? "met" : "NOT met",
                  ratio, LoadAverage());
     const double expectedFrames = shown.wall * 1000.0 / FRAME_MS;
+    // VGF_BENCH_SPOIL=1 moves the highest value shown past the range (the check must catch it).
+    if (bench::SpoilRequested())
+        shown.highest += 2 * RANGE;
     if (!linked)
         state.SkipWithError("the display did not link the score channel");
     else if (!recording)

@@ -285,6 +285,8 @@ void BM_MultiChartFrame(benchmark::State& state)
     // pool kept its threads.
     std::string fault;
     const wxImage image = bitmap.IsOk() ? bitmap.ConvertToImage() : wxImage();
+    // VGF_BENCH_SPOIL=1 changes one sample the picture is compared with (the check must catch it).
+    bench::SpoilIfRequested(topTrace);
     if (!image.IsOk() || image.GetWidth() != WIDTH || image.GetHeight() != HEIGHT)
         fault = "no picture of the chart's size";
     else if (chart->GetNumPoints() != SAMPLES)

@@ -20,11 +20,13 @@
 // rules give on the signals, worked out here), and that every channel produced
 // something: a run fails naming any channel that stayed at 0. Every sample of the
 // channels whose rule is a plain formula over the signals (FIR filter, smoothing,
-// derivative, arithmetic, integral, EMG RMS, ARV and TKE) is compared, untimed, with
-// that rule worked out here in plain loops (the filter's windowed-sinc design
-// too); the others (rate, EEG band powers, beat detector, baseline, gain
-// telegraph, envelope) are detectors or spectral estimates with no rule short
-// enough to restate here: they get the checks above. The output names which.
+// derivative, arithmetic, integral, EMG RMS, ARV and TKE, baseline subtraction,
+// gain-telegraph rescaling from the amplifier's gain table, the rate from the
+// beats' known times) is compared, untimed,
+// with that rule worked out here in plain loops (the filter's windowed-sinc design
+// too); the others (EEG band powers, beat detector, envelope) are detectors,
+// spectral estimates or an error-function envelope with no rule short enough to
+// restate here: they get the checks above. The output names which.
 // VGF_BENCH_SPOIL=1 scales one sample of the FIR channel before its check.
 //
 // BM_OneFunction/k: channel k of the list alone, ns per sample.
@@ -48,6 +50,7 @@
 #include "channels/DataChannel.h"
 #include "analysis/CompChannelSettings.h"
 #include "computed/ComputedDataChannel.h"
+#include "computed/GainTelegraphTables.h"
 #include "computed/KymOnlineGenericFn.h"
 #include "channels/Mark.h"
 
@@ -221,6 +224,69 @@ struct CEmgWindow : CReference
     }
 };
 
+// Cycles per minute of source 7: a cycle ends at each rise above +0.5 after a fall
+// below -0.5 (the beats at known times of the 3 Hz wave), the rate of the last
+// completed cycle held until the next; 0 until two rises have been seen.
+struct CRate : CReference
+{
+    bool fallen = false;
+    int64_t n = 0, lastRise = 0;
+    double rate = 0.0;
+    double Next(const std::array<float, CKymOnlineGenericFn::FRAME_SIZE>& frame) override
+    {
+        const double t = frame[7];
+        ++n;
+        if (fallen && t > 0.5)
+        {
+            if (lastRise > 0)
+                rate = 60.0 * RATE / static_cast<double>(n - lastRise);
+            lastRise = n;
+            fallen = false;
+        }
+        if (t < -0.5)
+            fallen = true;
+        return rate;
+    }
+};
+
+// Source 4 less the mean of its first second; 0 during that second.
+struct CBaseline : CReference
+{
+    double sum = 0.0, mean = 0.0;
+    int64_t count = 0;
+    double Next(const std::array<float, CKymOnlineGenericFn::FRAME_SIZE>& frame) override
+    {
+        const double x = frame[4];
+        if (count < static_cast<int64_t>(RATE))
+        {
+            sum += x;
+            if (++count == static_cast<int64_t>(RATE))
+                mean = sum / RATE;
+            return 0.0;
+        }
+        return x - mean;
+    }
+};
+
+// Source 5 measured at the gain of a Warner PC501 whose telegraph (source 6) selects
+// the first step whose upper bound lies above its voltage, rescaled to the model's
+// reference gain: x * reference / gain. The steps are the amplifier's data table.
+struct CGainTelegraph : CReference
+{
+    double Next(const std::array<float, CKymOnlineGenericFn::FRAME_SIZE>& frame) override
+    {
+        const CKymGainTable& table = vgf::gain_telegraph::PC501;
+        double gain = table.gains[table.steps - 1];
+        for (int k = 0; k < table.steps; ++k)
+            if (frame[6] < table.upper_bounds[k])
+            {
+                gain = table.gains[k];
+                break;
+            }
+        return frame[5] * table.reference_gain / gain;
+    }
+};
+
 struct CCandidate
 {
     const char* name;
@@ -282,7 +348,8 @@ const CCandidate CANDIDATES[] = {
     {"derivative 3/0", 3, 0, 4, -1, {0.0, 0.0, 0.0, 0.0}, "A", NAN, {&DerivativeAtEnd, 1e-3},
      [] { return std::unique_ptr<CReference>(new CDerivative); }, 1e-3, 1e-5},
     // Thresholds at +-0.5 of the 3 Hz wave (not following a displayed range): 180 a minute.
-    {"rate 1/0", 1, 0, 7, -1, {0.5, -0.5, -5.0, -5.0}, "A", 180.0},
+    {"rate 1/0", 1, 0, 7, -1, {0.5, -0.5, -5.0, -5.0}, "A", 180.0, {nullptr, 0.0},
+     [] { return std::unique_ptr<CReference>(new CRate); }, 1e-4, 1e-6},
     {"arithmetic 6/0", 6, 0, 0, 4, {0.0, 0.0, 0.0, 0.0}, "A*2+B", NAN, {&ArithmeticAtEnd, 1e-5},
      [] { return std::unique_ptr<CReference>(new CArithmetic); }, 1e-5, 1e-6},
     // Its amplitude is 1 / (18 pi), about 0.018.
@@ -299,8 +366,10 @@ const CCandidate CANDIDATES[] = {
     {"EMG TKE 25/2", 25, 2, 3, -1, {10.0, 1.0, 0.0, 0.0}, "A", NAN, {nullptr, 0.0},
      [] { return std::unique_ptr<CReference>(new CEmgWindow(2, 100)); }, 1e-7, 1e-4},
     {"beat detector 11/8", 11, 8, 1, -1, {0.0, 0.0, 0.0, 0.0}, "A"},
-    {"baseline 24/2", 24, 2, 4, -1, {1.0, 0.0, 0.0, 0.0}, "A"},
-    {"gain telegraph 13/0", 13, 0, 5, 6, {0.0, 0.0, 0.0, 0.0}, "A"},
+    {"baseline 24/2", 24, 2, 4, -1, {1.0, 0.0, 0.0, 0.0}, "A", NAN, {nullptr, 0.0},
+     [] { return std::unique_ptr<CReference>(new CBaseline); }, 1e-5, 1e-5},
+    {"gain telegraph 13/0", 13, 0, 5, 6, {0.0, 0.0, 0.0, 0.0}, "A", NAN, {nullptr, 0.0},
+     [] { return std::unique_ptr<CReference>(new CGainTelegraph); }, 1e-5, 1e-5},
     {"envelope 1/16", 1, 16, 7, 7, {0.5, -0.5, -5.0, -5.0}, "A"},
     {"pulse 22/2", 22, 2, 8, -1, {0.0, 0.0, 0.0, 0.0}, "A"},
     {"EMG MVC 25/4", 25, 4, 3, -1, {50.0, 1.0, 0.0, 2.0}, "A"},

@@ -286,6 +286,8 @@ void BM_EEGLive(benchmark::State& state)
                  pane.server, pane.wall, 100.0 * pane.Share(), pane.wall > 0 ? pane.chart_paints / pane.wall : 0.0,
                  pane.wall > 0 ? pane.head_paints / pane.wall : 0.0, anchor.program, anchor.server, anchor.wall,
                  100.0 * anchor.Share(), ratio, LoadAverage());
+    // VGF_BENCH_SPOIL=1 changes the number of bound traces as it is read (the check must catch it).
+    bench::SpoilIfRequested(bound);
     if (!anchor.started || !pane.started)
         state.SkipWithError("the recording did not start");
     else if (std::fabs(settings.m_speed - recorder.rate) > 0.5)
@@ -297,7 +299,9 @@ void BM_EEGLive(benchmark::State& state)
         state.SkipWithError("the EEG chart or the head map was not repainted during the run");
     else if (!montageName.Contains(wxT("R-18.1 wrt Cz")) || rows != 18 || bound != rows ||
              pane.filled != bound * 4 || !pane.finite)
-        state.SkipWithError("the montage is not bound, or the band-value table is not filled with numbers");
+        state.SkipWithError(("the montage is not bound (" + std::to_string(bound) + " of " + std::to_string(rows) +
+                             " traces), or the band-value table is not filled with numbers")
+                                .c_str());
 }
 BENCHMARK(BM_EEGLive)
     ->ArgNames({"recorder"})

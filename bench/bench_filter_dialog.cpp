@@ -79,8 +79,11 @@ std::string CheckPlot(CFilterDlg& dialog, double high, int paintsBefore)
     if (chart->m_cursor_pos[0] != 0.0f ||
         chart->m_cursor_pos[1] != static_cast<float>(static_cast<int>(512 * high / (RATE / 2.0))))
         return "the range markers are not at the cutoffs";
-    if (std::fabs(PlotAt(plot, 50.0) - 0.9f) > 0.01f)
-        return "the pass band is not at 0 dB";
+    // VGF_BENCH_SPOIL=1 changes the pass band's point as it is read (the check must catch it).
+    float passBand = PlotAt(plot, 50.0);
+    bench::SpoilIfRequested(passBand);
+    if (std::fabs(passBand - 0.9f) > 0.01f)
+        return "the pass band is not at 0 dB: " + std::to_string(passBand) + " instead of 0.9";
     if (PlotAt(plot, high + 50.0) > 0.45f)
         return "the stop band is not below -45 dB";
     return {};

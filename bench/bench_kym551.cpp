@@ -11,8 +11,11 @@
 // step runs until the block holds them (timed: CPU of the whole process).
 // "x_real_time" is 10 s over that CPU time (goal: at least 100); the run is
 // refused when a scan or a channel is missing.
+#include "RecordedSignal.h"
 #include "SimulatedAcquisitionRig.h"
 #include "ToolkitMain.h"
+
+#include "platform/usb/SimulatedKym551Recorder.h"
 
 #include <string>
 
@@ -58,7 +61,7 @@ void BM_Kym551Recording(benchmark::State& state)
             return;
         const int64_t recorded = rig.module->GetRecordedPointCount();
         rig.module->Stop(false);
-        const int64_t stored = rig.SamplesPerChannel();
+        const int64_t stored = rig.StoredPerChannel();
         if (recorded < static_cast<int64_t>(chunkScans) * CHUNKS - 1 || stored != recorded)
         {
             state.SkipWithError(("scans missing: " + std::to_string(recorded) + " recorded, " +
@@ -66,6 +69,22 @@ void BM_Kym551Recording(benchmark::State& state)
                                     .c_str());
             return;
         }
+        // The inputs' signals, input 10 wired to output 1 at rest, output 1's level at
+        // rest, output 2 (the status word's pulse bits) idle, the digital inputs
+        // counting seconds; sample 0 is sub-frame 1.
+        std::vector<ExpectedSignal> expected;
+        for (int k = 0; k < 10; ++k)
+            expected.push_back(k == CSimulatedKym551Recorder::LOOPBACK_INPUT
+                                   ? ExpectedSignal::Constant()
+                                   : ExpectedSignal::Words([k](uint64_t i) {
+                                         return CSimulatedKym551Recorder::SignalWord(k, i, KYM551_BENCH_RATE);
+                                     }));
+        expected.push_back(ExpectedSignal::Constant());
+        expected.push_back(ExpectedSignal::Constant());
+        expected.push_back(ExpectedSignal::Words(
+            [](uint64_t i) { return CSimulatedKym551Recorder::SignalDigital(i, KYM551_BENCH_RATE); }));
+        if (!CheckSamplesOrSkip(state, rig, expected, 1))
+            return;
         state.counters["x_real_time"] = CHUNKS * CHUNK_MS / 1000.0 / times.stepCpu;
         state.counters["scans"] = static_cast<double>(recorded);
         state.counters["minor_faults"] = static_cast<double>(times.minorFaults);

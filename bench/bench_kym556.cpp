@@ -11,8 +11,11 @@
 // untimed reader and simulator too. "frames" and "samples_per_channel" show
 // that the work happened: the run is refused when a frame or a sample is
 // missing or a channel is absent.
+#include "RecordedSignal.h"
 #include "SimulatedAcquisitionRig.h"
 #include "ToolkitMain.h"
+
+#include "platform/usb/SimulatedKym55xRecorder.h"
 
 #include <string>
 
@@ -47,12 +50,23 @@ void RunKym55xRecording(benchmark::State& state, const std::string& family)
             return;
         const int64_t recorded = rig.module->GetRecordedPointCount();
         rig.module->Stop(false);
-        const int64_t stored = rig.SamplesPerChannel();
+        const int64_t stored = rig.StoredPerChannel();
         if (recorded != target || stored != target)
         {
             state.SkipWithError(MissingText("frames", recorded, stored, target).c_str());
             return;
         }
+        // Every word position of the sub-frame is a channel, in the block's order.
+        std::vector<ExpectedSignal> expected;
+        for (int w = 0; w < K55_CHANNELS; ++w)
+            if (w == CSimulatedKym55xRecorder::LOOPBACK_INPUT || (w >= K55_ANALOG && w < K55_ANALOG + K55_OUTPUTS))
+                expected.push_back(ExpectedSignal::Constant()); // S1 at rest, and the outputs' monitors at rest
+            else
+                expected.push_back(ExpectedSignal::Words([w](uint64_t i) {
+                    return CSimulatedKym55xRecorder::Word(i, w, K55_ANALOG, K55_OUTPUTS);
+                }));
+        if (!CheckSamplesOrSkip(state, rig, expected))
+            return;
         const double seconds = CHUNKS * CHUNK_MS / 1000.0;
         state.counters["x_real_time"] = seconds / times.stepCpu;
         state.counters["reader_x"] = seconds / times.allCpu;

@@ -13,8 +13,12 @@
 // the whole process). "x_real_time" is 10 s over that time (goal: at least
 // 100); "reader_x" counts the reader and the simulator too. A run with a
 // frame or a sample missing, or with another channel count, is refused.
+#include "RecordedSignal.h"
 #include "SimulatedAcquisitionRig.h"
 #include "ToolkitMain.h"
+
+#include "platform/usb/SimulatedKym769Recorder.h"
+#include "platform/usb/SimulatedKym9xxRecorder.h"
 
 namespace {
 
@@ -22,7 +26,40 @@ const SimulatedRecording KYM738_RUN{.entry = "kym769:model=9", .rate = 5000.0, .
 const SimulatedRecording KYM938_RUN{
     .entry = "kym9xx:model=13", .rate = 6250.0, .inputs = 16, .outputs = 1, .digitalInputs = 1};
 
-void RunFamily(benchmark::State& state, const SimulatedRecording& recording)
+// What each channel holds, in the block's order: the inputs' sines (the input
+// wired to output 1 reads it at rest), the outputs' monitors at rest, and the
+// KYM9xx's digital word, (sub-frame / 100) mod 16.
+std::vector<ExpectedSignal> Kym769Signals(const SimulatedRecording& recording)
+{
+    std::vector<ExpectedSignal> expected;
+    for (int c = 0; c < recording.inputs; ++c)
+        expected.push_back(c == recording.inputs - 1 ? ExpectedSignal::Constant()
+                                                     : ExpectedSignal::Words([c, rate = recording.rate](uint64_t i) {
+                                                           // Bit 0 marks trigger sub-frames.
+                                                           return CSimulatedKym769Recorder::AnalogWord(c, i, rate) & ~1u;
+                                                       }));
+    for (int o = 0; o < recording.outputs; ++o)
+        expected.push_back(ExpectedSignal::Constant());
+    return expected;
+}
+std::vector<ExpectedSignal> Kym9xxSignals(const SimulatedRecording& recording)
+{
+    std::vector<ExpectedSignal> expected;
+    for (int c = 0; c < recording.inputs; ++c)
+        expected.push_back(c == CSimulatedKym9xxRecorder::LOOPBACK_INPUT
+                               ? ExpectedSignal::Constant()
+                               : ExpectedSignal::Words([c, rate = recording.rate](uint64_t i) {
+                                     return CSimulatedKym9xxRecorder::AnalogWord(c, i, rate);
+                                 }));
+    for (int o = 0; o < recording.outputs; ++o)
+        expected.push_back(ExpectedSignal::Constant());
+    for (int d = 0; d < recording.digitalInputs; ++d)
+        expected.push_back(ExpectedSignal::Words([](uint64_t i) { return static_cast<double>((i / 100) % 16); }));
+    return expected;
+}
+
+void RunFamily(benchmark::State& state, const SimulatedRecording& recording,
+               std::vector<ExpectedSignal> (*signals)(const SimulatedRecording&))
 {
     // Chunks of 200 ms hold whole frames at both rates.
     constexpr int CHUNK_MS = 200;
@@ -42,12 +79,14 @@ void RunFamily(benchmark::State& state, const SimulatedRecording& recording)
             return;
         const int64_t recorded = rig.module->GetRecordedPointCount();
         rig.module->Stop(false);
-        const int64_t stored = rig.SamplesPerChannel();
+        const int64_t stored = rig.StoredPerChannel();
         if (recorded != target || stored != target)
         {
             state.SkipWithError(MissingText("frames", recorded, stored, target).c_str());
             return;
         }
+        if (!CheckSamplesOrSkip(state, rig, signals(rig.recording)))
+            return;
         const double seconds = CHUNKS * CHUNK_MS / 1000.0;
         state.counters["x_real_time"] = seconds / times.stepCpu;
         state.counters["reader_x"] = seconds / times.allCpu;
@@ -60,11 +99,11 @@ void RunFamily(benchmark::State& state, const SimulatedRecording& recording)
 
 void BM_Kym738AllChannels(benchmark::State& state)
 {
-    RunFamily(state, KYM738_RUN);
+    RunFamily(state, KYM738_RUN, Kym769Signals);
 }
 void BM_Kym938AllChannels(benchmark::State& state)
 {
-    RunFamily(state, KYM938_RUN);
+    RunFamily(state, KYM938_RUN, Kym9xxSignals);
 }
 BENCHMARK(BM_Kym738AllChannels)->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Kym938AllChannels)->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -12,8 +12,12 @@
 //   "x_real_time" is 10 s over that CPU time (goal: at least 100);
 //   "reader_x" counts the untimed reader and simulator too. The run is
 //   refused when a sample is missing or a channel holds another count.
+#include "RecordedSignal.h"
 #include "SimulatedAcquisitionRig.h"
 #include "ToolkitMain.h"
+
+#include "platform/usb/SimulatedLetterRecorder.h"
+#include "platform/usb/SimulatedOju966Recorder.h"
 
 #include <algorithm>
 #include <string>
@@ -49,6 +53,36 @@ const LetterBenchFamily LETTER_BENCH_FAMILIES[] = {
     {"po2366", 1000.0, 2, 0, 0, 0},
 };
 
+// What each channel holds, in the block's order, at `rate` sub-frames a second:
+// the inputs' sines (the KYM331's last input and the KYM539's fourth read output 1
+// at rest), the outputs' monitors at rest, the digital word (sub-frame / 10) mod
+// 16; the oximeter's saturation input its percent.
+std::vector<ExpectedSignal> LetterSignals(const LetterBenchFamily& family, double rate)
+{
+    const std::string name = family.family;
+    const bool letter = name == "kym331" || name == "kym539";
+    std::vector<ExpectedSignal> expected;
+    for (int k = 0; k < family.inputs; ++k)
+    {
+        if (letter && k == family.inputs - 1)
+            expected.push_back(ExpectedSignal::Constant());
+        else if (letter)
+            expected.push_back(ExpectedSignal::Words(
+                [k, rate](uint64_t i) { return CSimulatedLetterRecorder::AnalogWord(k, i, rate); }));
+        else if (name == "po2366" && k == 1)
+            expected.push_back(ExpectedSignal::Words(
+                [rate](uint64_t i) { return CSimulatedOju966Recorder::SaturationWord(i, rate); }));
+        else
+            expected.push_back(ExpectedSignal::Words(
+                [k, rate](uint64_t i) { return CSimulatedOju966Recorder::SignalWord(k, i, rate); }));
+    }
+    for (int o = 0; o < family.outputs; ++o)
+        expected.push_back(ExpectedSignal::Constant());
+    for (int d = 0; d < family.digital; ++d)
+        expected.push_back(ExpectedSignal::Words([](uint64_t i) { return static_cast<double>((i / 10) % 16); }));
+    return expected;
+}
+
 void BM_LetterRecorder(benchmark::State& state)
 {
     const LetterBenchFamily& family = LETTER_BENCH_FAMILIES[state.range(0)];
@@ -75,14 +109,18 @@ void BM_LetterRecorder(benchmark::State& state)
         if (!rig.RecordChunks(state, CHUNK_MS, CHUNKS, target, expected, times))
             return;
         const int64_t recorded = rig.module->GetRecordedPointCount();
+        const double subFrameRate = rig.recorder->GetSubFrameRate();
+        const int oversampling = std::max(rig.Device()->GetOversampling(), 1);
         rig.module->Stop(false);
-        const int64_t stored = rig.SamplesPerChannel();
+        const int64_t stored = rig.StoredPerChannel();
         const int64_t tenSeconds = static_cast<int64_t>(family.rate * CHUNKS * CHUNK_MS / 1000);
         if (recorded != target || stored != target || target - before < tenSeconds - 1)
         {
             state.SkipWithError(MissingText("samples", recorded, stored, target).c_str());
             return;
         }
+        if (!CheckSamplesOrSkip(state, rig, LetterSignals(family, subFrameRate), family.dropped, oversampling))
+            return;
         const double seconds = CHUNKS * CHUNK_MS / 1000.0;
         state.counters["x_real_time"] = seconds / times.stepCpu;
         state.counters["reader_x"] = seconds / times.allCpu;

@@ -248,8 +248,14 @@ void BM_LiveScroll(benchmark::State& state)
         fault = "a chart was not painted within 60 s";
     if (charts.size() != CHANNELS)
         fault = "expected " + std::to_string(CHANNELS) + " charts, got " + std::to_string(charts.size());
-    const wxImage image = picture ? bitmap.ConvertToImage()
-                                  : ScreenShot(wxRect(panel->GetScreenPosition(), panel->GetClientSize()));
+    wxImage image = picture ? bitmap.ConvertToImage()
+                            : ScreenShot(wxRect(panel->GetScreenPosition(), panel->GetClientSize()));
+    // VGF_BENCH_SPOIL=1 changes a pixel of the first chart as read back (the check must catch it).
+    if (!charts.empty() && image.IsOk())
+    {
+        const wxRect first(panel->GetSashWindow(0)->GetPosition() + charts[0]->GetPosition(), charts[0]->GetSize());
+        SpoilPixelIfRequested(image, first.x + first.width / 2, first.y + first.height / 2);
+    }
     const char* where = picture ? "the picture" : "the screen";
     if (fault.empty() && !image.IsOk())
         fault = std::string("could not read ") + where;

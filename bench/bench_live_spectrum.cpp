@@ -5,9 +5,12 @@
 // is the thread CPU time of a refresh times ten refreshes per second.
 // Goal: under 25 % of one core.
 //
-// The run checks its work: every channel's spectrum has 2048 bins with its peak at
-// the bin of that channel's tone (the bins' values are not compared: the live
-// window's segment rule is not restated here).
+// The run checks its work: every bin of every channel's spectrum against a plain
+// DFT worked out here by the live window's documented rule: the newest whole
+// 4096-sample segments of the one-second window (two, across the ring's end), each
+// Blackman-windowed (0.42 - 0.5 cos(2 pi i / n) + 0.08 cos(4 pi i / n)) and
+// transformed with every bin times 2 / n, bin k the mean over the segments of
+// (re^2 + im^2) / 2; and the peak at the bin of the tone.
 #include "CpuTime.h"
 #include "ToolkitMain.h"
 
@@ -65,6 +68,43 @@ struct CLiveChannels
     }
 };
 
+// The spectrum of one channel by that rule, from the samples of its ring (the
+// window starts at ring position RING - WINDOW / 2 and wraps), in a plain DFT.
+std::vector<double> PlainSpectrum(const CDisplayRing& ring)
+{
+    const int whole = WINDOW / SEGMENT * SEGMENT;
+    const int first = RING - WINDOW / 2 + (WINDOW - whole);
+    std::vector<double> cosines(SEGMENT), sines(SEGMENT), window(SEGMENT), x(SEGMENT);
+    for (int i = 0; i < SEGMENT; ++i)
+    {
+        cosines[static_cast<size_t>(i)] = std::cos(2.0 * M_PI * i / SEGMENT);
+        sines[static_cast<size_t>(i)] = std::sin(2.0 * M_PI * i / SEGMENT);
+        window[static_cast<size_t>(i)] =
+            0.42 - 0.5 * std::cos(2.0 * M_PI * i / SEGMENT) + 0.08 * std::cos(4.0 * M_PI * i / SEGMENT);
+    }
+    const int segments = whole / SEGMENT;
+    std::vector<double> bins(SEGMENT / 2, 0.0);
+    for (int s = 0; s < segments; ++s)
+    {
+        for (int i = 0; i < SEGMENT; ++i)
+            x[static_cast<size_t>(i)] =
+                window[static_cast<size_t>(i)] * ring[static_cast<size_t>((first + s * SEGMENT + i) % RING)];
+        for (int k = 0; k < SEGMENT / 2; ++k)
+        {
+            double re = 0.0, im = 0.0;
+            for (int i = 0, at = 0; i < SEGMENT; ++i, at = (at + k) % SEGMENT)
+            {
+                re += x[static_cast<size_t>(i)] * cosines[static_cast<size_t>(at)];
+                im -= x[static_cast<size_t>(i)] * sines[static_cast<size_t>(at)];
+            }
+            re *= 2.0 / SEGMENT;
+            im *= 2.0 / SEGMENT;
+            bins[static_cast<size_t>(k)] += (re * re + im * im) / 2.0 / segments;
+        }
+    }
+    return bins;
+}
+
 void BM_LiveSpectrum16Channels(benchmark::State& state)
 {
     CLiveChannels live;
@@ -86,11 +126,22 @@ void BM_LiveSpectrum16Channels(benchmark::State& state)
     for (int c = 0; c < CHANNELS; ++c)
     {
         const std::vector<double>& s = spectra[static_cast<size_t>(c)];
-        // VGF_BENCH_SPOIL=1 moves the peak as read (the check must catch it).
-        const double peak = bench::SpoiltCount(static_cast<size_t>(std::max_element(s.begin(), s.end()) - s.begin()));
+        const auto peak = std::max_element(s.begin(), s.end()) - s.begin();
         if (s.size() != SEGMENT / 2 || peak != 100 + 50 * c)
         {
             state.SkipWithError("a spectrum is missing or its peak is in the wrong bin");
+            return;
+        }
+        // Every bin, within the rounding of the transform (VGF_BENCH_SPOIL=1 changes
+        // the first channel's middle bin as it is read: the check must catch it).
+        const std::vector<double> expected = PlainSpectrum(*live.rings[static_cast<size_t>(c)]);
+        const double top = *std::max_element(expected.begin(), expected.end());
+        if (const std::string wrong = bench::CompareAll(
+                "channel " + std::to_string(c + 1) + " spectrum", s,
+                [&](int64_t k) { return expected[static_cast<size_t>(k)]; }, c == 0, 1e-12 * top, 1e-6);
+            !wrong.empty())
+        {
+            state.SkipWithError(wrong.c_str());
             return;
         }
     }

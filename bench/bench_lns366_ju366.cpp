@@ -14,8 +14,11 @@
 //   10 s over that CPU time (goal: at least 100). The run is refused when a
 //   frame is missing or a channel holds another sample count; "channels" and
 //   "samples_per_channel" show the work that was done.
+#include "RecordedSignal.h"
 #include "SimulatedAcquisitionRig.h"
 #include "ToolkitMain.h"
+
+#include "platform/usb/SimulatedLns366Recorder.h"
 
 #include <string>
 
@@ -63,13 +66,49 @@ void BM_RecorderFirstRecording(benchmark::State& state)
         if (!rig.RecordChunks(state, CHUNK_MS, CHUNKS, target, [&](int64_t t) { return t + chunkFrames; }, times))
             return;
         const int64_t recorded = rig.module->GetRecordedPointCount();
+        // The gas analysers' subject and sensor noise have no word of their own: their
+        // stream as the simulator renders it, taken before the stop ends it.
+        const bool lns = std::string(run.family) == "lns366";
+        const uint32_t stride = rig.recorder->GetSubFrameBytes();
+        auto rendered = std::make_shared<std::vector<uint8_t>>();
+        if (!lns)
+        {
+            rendered->resize(static_cast<size_t>(recorded) * stride);
+            rig.recorder->RenderSubFrames(0, static_cast<uint64_t>(recorded), rendered->data());
+        }
         rig.module->Stop(false);
-        const int64_t stored = rig.SamplesPerChannel();
+        const int64_t stored = rig.StoredPerChannel();
         if (recorded != target || stored != target)
         {
             state.SkipWithError(MissingText("frames", recorded, stored, target).c_str());
             return;
         }
+        // The JZ-366: its inputs' sines, input 3 wired to the output at rest, the flow
+        // of a subject still quiet (SimulatedBreathing.h: the first ten seconds), the
+        // output's segment word at rest, the digital count. The gas analysers: the
+        // flow head's pressure and the O2 and CO2 sensors filtered by the driver, the
+        // probe, barometer and inside temperature constant, the 1 Hz square as the
+        // stream holds it.
+        std::vector<ExpectedSignal> expected;
+        for (int k = 0; k < run.analog; ++k)
+            if (!lns && k == 0)
+                expected.push_back(ExpectedSignal::Unchecked("the driver filters the flow head's pressure"));
+            else if (!lns && (k == 1 || k == 2))
+                expected.push_back(ExpectedSignal::Unchecked("the driver filters the gas sensor's noise"));
+            else if (!lns && k == 3)
+                expected.push_back(RenderedWords(rendered, stride, k));
+            else if (!lns || k == CSimulatedLns366Recorder::LOOPBACK_INPUT || k == CSimulatedLns366Recorder::FLOW_INPUT)
+                expected.push_back(ExpectedSignal::Constant());
+            else
+                expected.push_back(ExpectedSignal::Words(
+                    [k, rate = run.rate](uint64_t i) { return CSimulatedLns366Recorder::AnalogWord(k, i, rate); }));
+        if (run.output)
+            expected.push_back(ExpectedSignal::Constant());
+        if (run.digital)
+            expected.push_back(ExpectedSignal::Words(
+                [rate = run.rate](uint64_t i) { return CSimulatedLns366Recorder::DigitalWord(i, rate); }));
+        if (!CheckSamplesOrSkip(state, rig, expected))
+            return;
         state.counters["x_real_time"] = CHUNKS * CHUNK_MS / 1000.0 / times.stepCpu;
         state.counters["channels"] = recording.Channels();
         state.counters["minor_faults"] = static_cast<double>(times.minorFaults);

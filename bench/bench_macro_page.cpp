@@ -98,8 +98,10 @@ std::string CheckLines(CMacroSetupDialog& page)
     CMacroStepList& list = *page.GetStepList();
     if (list.GetCount() != STEPS || list.GetItemCount() != STEPS)
         return "the step list does not hold every step";
-    if (list.GetString(0) != FIRST || list.GetItemText(0) != FIRST)
-        return "the first line reads " + list.GetItemText(0).ToStdString();
+    // VGF_BENCH_SPOIL=1 changes the first line as it is read (the check must catch it).
+    const wxString first = wxString::FromUTF8(bench::SpoiltText(list.GetItemText(0).utf8_string()));
+    if (list.GetString(0) != FIRST || first != FIRST)
+        return "the first line reads " + first.ToStdString();
     if (list.GetItemText(1) != INNER)
         return "the second line reads " + list.GetItemText(1).ToStdString();
     if (list.GetItemText(STEPS - 1) != LAST)

@@ -121,9 +121,11 @@ std::string CheckEnds(CMarksDialog& dialog, const wxString& first, const wxStrin
     wxGrid& sheet = *dialog.GetMarksSheet();
     if (sheet.GetNumberRows() != MARKS)
         return "the table does not hold every mark";
-    if (sheet.GetCellValue(0, CMarksDialog::COL_MARK) != first)
-        return "the first row reads " + sheet.GetCellValue(0, CMarksDialog::COL_MARK).ToStdString() + ", not " +
-               first.ToStdString();
+    // VGF_BENCH_SPOIL=1 changes the first row's mark as it is read (the check must catch it).
+    const wxString shown =
+        wxString::FromUTF8(bench::SpoiltText(sheet.GetCellValue(0, CMarksDialog::COL_MARK).utf8_string()));
+    if (shown != first)
+        return "the first row reads " + shown.ToStdString() + ", not " + first.ToStdString();
     if (sheet.GetCellValue(MARKS - 1, CMarksDialog::COL_MARK) != last)
         return "the last row reads " + sheet.GetCellValue(MARKS - 1, CMarksDialog::COL_MARK).ToStdString();
     return {};

@@ -11,8 +11,11 @@
 // 100); argument 1 records every channel but the pulse sensor's and SpO2 inputs; "steady_x" the same for the second half. The run is refused when a
 // frame is missing or a channel holds another number of samples (the block
 // leaves out the frames its filters settle in: those are counted apart).
+#include "RecordedSignal.h"
 #include "SimulatedAcquisitionRig.h"
 #include "ToolkitMain.h"
+
+#include "platform/usb/SimulatedMu5Recorder.h"
 
 #include <algorithm>
 #include <string>
@@ -26,6 +29,14 @@ constexpr int MU5_OUTPUTS = 6;
 // one second's samples for every sample.
 constexpr int MU5_PULSE_INPUT = 7;
 constexpr int MU5_SPO2_INPUT = 8;
+// The second BNC input, wired to S1.
+constexpr int MU5_S1_INPUT = 3;
+// Inputs whose default modes filter.
+constexpr int MU5_SPIROMETER_INPUT = 0;
+constexpr int MU5_RESISTANCE_INPUT = 6;
+// The front ends' inputs, filtered.
+constexpr int MU5_R1_INPUT = 10;
+constexpr int MU5_R2_INPUT = 11;
 
 SimulatedRecording Mu5(bool withPulse)
 {
@@ -35,6 +46,33 @@ SimulatedRecording Mu5(bool withPulse)
             .outputs = MU5_OUTPUTS,
             .digitalInputs = 1,
             .inputsOff = withPulse ? std::vector<int>{} : std::vector<int>{MU5_PULSE_INPUT, MU5_SPO2_INPUT}};
+}
+
+// What each recorded channel holds, in the block's order: the analog inputs that
+// are on, the outputs' monitors, the digital input.
+std::vector<ExpectedSignal> Mu5Signals(const SimulatedRecording& recording)
+{
+    std::vector<ExpectedSignal> expected;
+    for (int c = 0; c < recording.inputs; ++c)
+    {
+        if (std::find(recording.inputsOff.begin(), recording.inputsOff.end(), c) != recording.inputsOff.end())
+            continue;
+        if (c == MU5_S1_INPUT)
+            expected.push_back(ExpectedSignal::Constant()); // wired to S1, at rest
+        else if (c == MU5_PULSE_INPUT || c == MU5_SPO2_INPUT)
+            expected.push_back(ExpectedSignal::Unchecked("a converter of a second's window, no image of one word"));
+        else if (c == MU5_R1_INPUT || c == MU5_R2_INPUT)
+            expected.push_back(ExpectedSignal::Unchecked("a dropout hold and high-pass filter, no image of one word"));
+        else if (c == MU5_SPIROMETER_INPUT || c == MU5_RESISTANCE_INPUT)
+            expected.push_back(ExpectedSignal::Unchecked("its mode's 10 Hz anti-aliasing low-pass, no image of one word"));
+        else
+            expected.push_back(ExpectedSignal::Words([c](uint64_t i) { return CSimulatedMu5Recorder::AnalogWord(c, i); }));
+    }
+    for (int o = 0; o < recording.outputs; ++o)
+        expected.push_back(ExpectedSignal::Constant()); // every output at rest
+    for (int d = 0; d < recording.digitalInputs; ++d)
+        expected.push_back(ExpectedSignal::Words([](uint64_t i) { return CSimulatedMu5Recorder::DigitalWord(i); }));
+    return expected;
 }
 
 void BM_Mu5AllChannelsHighestRate(benchmark::State& state)
@@ -63,7 +101,7 @@ void BM_Mu5AllChannelsHighestRate(benchmark::State& state)
         const int64_t recorded = rig.module->GetRecordedPointCount();
         const uint32_t words = static_cast<uint32_t>(rig.recorder->GetSubFrameBytes() / 2);
         rig.module->Stop(false);
-        const int64_t stored = rig.SamplesPerChannel();
+        const int64_t stored = rig.StoredPerChannel();
         const int channels = rig.recording.Channels();
         if (recorded != target || stored + settling != target || words != static_cast<uint32_t>(channels))
         {
@@ -74,6 +112,8 @@ void BM_Mu5AllChannelsHighestRate(benchmark::State& state)
                                     .c_str());
             return;
         }
+        if (!CheckSamplesOrSkip(state, rig, Mu5Signals(rig.recording)))
+            return;
         const double seconds = CHUNKS * CHUNK_MS / 1000.0;
         state.counters["x_real_time"] = seconds / times.stepCpu;
         state.counters["steady_x"] = seconds / 2 / times.SecondHalf();

@@ -214,8 +214,12 @@ void BM_OpenPreferences(benchmark::State& state)
 
         std::string error;
         wxSpinCtrl* spin = LineWidthSpin(*dialog);
-        if (!spin || spin->GetValue() != shown_width)
-            error = "the Options page does not show the document's line width";
+        // VGF_BENCH_SPOIL=1 changes the width as it is read (the check must catch it).
+        int width = spin ? spin->GetValue() : -1;
+        bench::SpoilIfRequested(width);
+        if (!spin || width != shown_width)
+            error = "the Options page shows line width " + std::to_string(width) + " instead of the document's " +
+                    std::to_string(shown_width);
         else if (!CRig::Check(dialog->GetAcquisitionSettings(), error))
             error = "the dialog's copy: " + error;
         dialog->Hide();

@@ -350,7 +350,11 @@ std::string CheckRecordedValues(CDevice& device, const COnlineBlock& block, cons
         CHardwareChannel* hardware = HardwareChannelOf(device, data);
         if (hardware == nullptr)
             return "channel " + std::to_string(data.GetChannelIndex()) + " has no hardware channel";
-        const RecordedChannel recorded = Recorded(data);
+        RecordedChannel recorded = Recorded(data);
+        // VGF_BENCH_SPOIL=1 changes one sample of the first channel as it is read
+        // (the check of the values must catch it).
+        if (c == 0)
+            bench::SpoilIfRequested(recorded.values);
         if (recorded.values.empty())
             return "channel " + std::to_string(data.GetChannelIndex()) + " holds no samples";
         const bool linear = IsLinearPath(*hardware);
@@ -623,9 +627,7 @@ void BM_RecorderFamily(benchmark::State& state)
         // channel as early. The sub-frames the driver dropped at the start (found
         // by the check of the values) and a partial sample at the end are all the
         // recording may lack.
-        // VGF_BENCH_SPOIL=1 changes the first channel's count (the check must catch it).
-        const auto perChannel =
-            static_cast<int64_t>(bench::SpoiltCount(static_cast<size_t>(block.GetChannels().front()->GetSampleCount())));
+        const auto perChannel = static_cast<int64_t>(block.GetChannels().front()->GetSampleCount());
         int64_t settling = 0;
         int64_t stored = 0;
         for (const CDataChannel* channel : block.GetChannels())

@@ -72,13 +72,17 @@ std::string Compare(const CDataChannel& channel, int64_t samples, double range, 
     for (int64_t n = 0; n < samples; ++n)
     {
         const double expected = Scaled(volts(static_cast<double>(n) / rate), range);
-        const double difference = std::fabs(channel.GetSample(static_cast<int>(n)) - expected);
+        double got = channel.GetSample(static_cast<int>(n));
+        // VGF_BENCH_SPOIL=1 changes the first input's middle sample as it is read (the check must catch it).
+        if (n == samples / 2 && channel.GetChannelIndex() == 0)
+            bench::SpoilIfRequested(got);
+        const double difference = std::fabs(got - expected);
         if (difference <= 1e-6)
             continue;
         if (std::fabs(difference - step) <= 1e-6 && ++edges <= samples / 10000 + 2)
             continue;
         return "channel " + std::to_string(channel.GetChannelIndex()) + " sample " + std::to_string(n) + " is " +
-               std::to_string(channel.GetSample(static_cast<int>(n))) + ", expected " + std::to_string(expected);
+               std::to_string(got) + ", expected " + std::to_string(expected);
     }
     return {};
 }

@@ -213,9 +213,11 @@ void BM_ScopeOverlayAndAverage(benchmark::State& state)
         else if (channel.GetAverageBuffer().size() != static_cast<size_t>(POINTS))
             fault = "channel " + std::to_string(c) + " has no average";
         else
-            for (int i = 0; i < POINTS && fault.empty(); i += 7)
-                if (std::abs(channel.GetAverageBuffer()[static_cast<size_t>(i)] - ExpectedAverage(c, i)) > 1e-4)
-                    fault = "channel " + std::to_string(c) + " averages sample " + std::to_string(i) + " wrongly";
+            // Every sample of the average (VGF_BENCH_SPOIL=1 changes one of the first
+            // channel's as it is read: the check must catch it).
+            fault = bench::CompareAll(
+                "channel " + std::to_string(c) + " average", channel.GetAverageBuffer(),
+                [&](int64_t i) { return ExpectedAverage(c, static_cast<int>(i)); }, c == 0, 1e-4);
     }
     for (size_t k = 0; k < pictures.size() && fault.empty(); ++k)
     {

@@ -1,6 +1,7 @@
 // The checks every benchmark runs on its output (bench/OutputCheck.h), given
 // output spoilt as a fault would spoil it: each must fail and say where.
 #include "OutputCheck.h"
+#include "SignalImage.h"
 
 #include <gtest/gtest.h>
 
@@ -91,6 +92,77 @@ TEST(BenchOutputCheck, SpoilSwitchChangesOneValue)
     for (size_t i = 0; i < values.size(); ++i)
         changed += values[i] != before[i] ? 1 : 0;
     EXPECT_EQ(changed, 1u);
+}
+
+// A recording's channel as a driver gives it: an affine image of the simulator's
+// words (KYM556-like: (1000 + 37 i) mod 65536, over +-10 V), as floats.
+uint16_t Word(uint64_t i)
+{
+    return static_cast<uint16_t>((1000u + 37u * i) & 0xFFFF);
+}
+std::vector<float> Recorded(size_t n)
+{
+    std::vector<float> v(n);
+    for (size_t i = 0; i < n; ++i)
+        v[i] = static_cast<float>(-10.0 + 20.0 * Word(i) / 65535.0);
+    return v;
+}
+
+TEST(BenchOutputCheck, RecordedSamplesMustBeAnImageOfTheWords)
+{
+    unsetenv("VGF_BENCH_SPOIL");
+    const ExpectedSignal words = ExpectedSignal::Words([](uint64_t i) { return Word(i); });
+    struct Case
+    {
+        const char* name;
+        void (*spoil)(std::vector<float>&);
+        ExpectedSignal::Kind kind;
+        bool wrong;
+    };
+    const Case cases[] = {
+        {"as recorded", [](std::vector<float>&) {}, ExpectedSignal::Kind::Affine, false},
+        {"scaled and offset (the driver's business)",
+         [](std::vector<float>& v) { for (float& x : v) x = 2.5f * x + 1.0f; }, ExpectedSignal::Kind::Affine, false},
+        {"a sample lost", [](std::vector<float>& v) { v.erase(v.begin() + 5000); v.push_back(v.back()); },
+         ExpectedSignal::Kind::Affine, true},
+        {"a sample repeated", [](std::vector<float>& v) { v.insert(v.begin() + 5000, v[5000]); v.pop_back(); },
+         ExpectedSignal::Kind::Affine, true},
+        {"shifted by one", [](std::vector<float>& v) { v.erase(v.begin()); v.push_back(0.0f); },
+         ExpectedSignal::Kind::Affine, true},
+        {"a sample zeroed", [](std::vector<float>& v) { v[7777] = 0.0f; }, ExpectedSignal::Kind::Affine, true},
+        {"one word's step off", [](std::vector<float>& v) { v[123] += 20.0f / 65535.0f; },
+         ExpectedSignal::Kind::Affine, true},
+        {"every sample the same", [](std::vector<float>& v) { std::fill(v.begin(), v.end(), 1.0f); },
+         ExpectedSignal::Kind::Affine, true},
+        {"constant, as wired", [](std::vector<float>& v) { std::fill(v.begin(), v.end(), -0.25f); },
+         ExpectedSignal::Kind::Constant, false},
+        {"constant but one", [](std::vector<float>& v) { std::fill(v.begin(), v.end(), -0.25f); v[99] = 0.0f; },
+         ExpectedSignal::Kind::Constant, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<float> got = Recorded(10000);
+        c.spoil(got);
+        const ExpectedSignal expected = c.kind == ExpectedSignal::Kind::Constant ? ExpectedSignal::Constant() : words;
+        const std::string wrong = WrongSamplesOf(got, 0, expected, "channel 2", -1);
+        EXPECT_EQ(!wrong.empty(), c.wrong) << wrong;
+        if (c.wrong)
+            EXPECT_NE(wrong.find("channel 2"), std::string::npos) << wrong;
+    }
+    // Sample 0 may be a later sub-frame (a driver that drops the first), and a
+    // sample the mean of several (oversampling).
+    const std::vector<float> all = Recorded(10002);
+    const std::vector<float> later(all.begin() + 2, all.end());
+    EXPECT_NE(WrongSamplesOf(later, 0, words, "c", -1), "");
+    EXPECT_EQ(WrongSamplesOf(later, 2, words, "c", -1), "");
+    std::vector<float> means(5000);
+    for (size_t i = 0; i < means.size(); ++i)
+        means[i] = static_cast<float>(-10.0 + 20.0 * (Word(2 * i) + Word(2 * i + 1)) / 2.0 / 65535.0);
+    EXPECT_EQ(WrongSamplesOf(means, 0, words, "c", -1, 2), "");
+    EXPECT_NE(WrongSamplesOf(means, 0, words, "c", -1, 1), "");
+    // The spoilt read (VGF_BENCH_SPOIL=1 in a benchmark) is found.
+    EXPECT_NE(WrongSamplesOf(Recorded(10000), 0, words, "c", 5000), "");
 }
 
 TEST(BenchOutputCheck, GoalLineFormat)

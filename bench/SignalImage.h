@@ -1,0 +1,94 @@
+#pragma once
+// One channel's samples against a signal worked out from a recorder's words: they
+// must be one affine image of the word sequence (the driver's scaling is its own
+// business; a lost, repeated, shifted or zeroed sample breaks the image), or, for
+// an input wired to a constant, constant. Apart from the recording road so that
+// the test of the benchmarks' checks can give it spoilt samples.
+#include "OutputCheck.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+
+// What one recorded channel must hold.
+struct ExpectedSignal
+{
+    enum class Kind
+    {
+        Affine,   // one affine image of word(sub-frame)
+        Constant, // every sample equal to the first
+        Unchecked // a rule that is no image of a word: `why` says which
+    };
+    Kind kind = Kind::Affine;
+    std::function<double(uint64_t subFrame)> word;
+    std::string why;
+
+    static ExpectedSignal Words(std::function<double(uint64_t)> word)
+    {
+        return {Kind::Affine, std::move(word), {}};
+    }
+    static ExpectedSignal Constant()
+    {
+        return {Kind::Constant, {}, {}};
+    }
+    static ExpectedSignal Unchecked(std::string why)
+    {
+        return {Kind::Unchecked, {}, std::move(why)};
+    }
+};
+
+// Samples of one channel against its expected signal: sample i is the mean of
+// sub-frames first + k i .. first + k i + k - 1 (k: `subFramesPerSample`, a driver
+// that averages its oversampled sub-frames). `spoilAt` (or -1) is the sample
+// changed as it is read. `samples`: any container of floats (size() and []).
+template <typename Samples>
+std::string WrongSamplesOf(const Samples& samples, int64_t first, const ExpectedSignal& expected,
+                                  const std::string& name, int64_t spoilAt, int subFramesPerSample = 1)
+{
+    const int64_t n = static_cast<int64_t>(samples.size());
+    auto sample = [&](int64_t i) {
+        const double v = samples[static_cast<size_t>(i)];
+        return i == spoilAt ? v + 1 + std::fabs(v) / 100 : v;
+    };
+    if (n == 0)
+        return name + ": no samples";
+    if (expected.kind == ExpectedSignal::Kind::Constant)
+    {
+        const double value = samples[0];
+        return bench::CompareEvery(name + ", wired to a constant,", n, sample, [value](int64_t) { return value; });
+    }
+    const int k = std::max(subFramesPerSample, 1);
+    auto word = [&](int64_t i) {
+        double sum = 0.0;
+        for (int j = 0; j < k; ++j)
+            sum += expected.word(static_cast<uint64_t>(first + k * i + j));
+        return sum / k;
+    };
+    // The image is fitted on the extreme words of the first million samples.
+    int64_t lo = 0, hi = 0;
+    for (int64_t i = 0, probe = std::min<int64_t>(n, 1 << 20); i < probe; ++i)
+    {
+        if (word(i) < word(lo))
+            lo = i;
+        if (word(i) > word(hi))
+            hi = i;
+    }
+    const double wlo = word(lo), whi = word(hi);
+    if (!(whi > wlo))
+        return name + ": its words do not vary, the benchmark cannot tell its samples apart";
+    const double slope = (sample(hi) - sample(lo)) / (whi - wlo);
+    const double offset = sample(lo) - slope * wlo;
+    const double range = std::fabs(slope * (whi - wlo));
+    if (!(range > 0.0))
+        return name + ": constant " + std::to_string(sample(0)) + ", it does not follow its signal";
+    // A quarter of one word's step, or float rounding of the sample and of a word
+    // the driver scales in floats.
+    const double scaled = std::fabs(slope) * std::max(std::fabs(wlo), std::fabs(whi));
+    const double tolerance = std::max({0.25 * std::fabs(slope), 4e-7 * range, 4.0 * std::ldexp(scaled, -24)});
+    return bench::CompareEvery(
+        name + ", an affine image of its words,", n, sample, [&](int64_t i) { return offset + slope * word(i); },
+        tolerance);
+}
