@@ -95,7 +95,11 @@ protected:
             CWaitingReadStepper stepper(*m_recorder);
             started = Start();
         }
-        // Where the stream that is kept started, on the recorder's clock (s).
+        // Where the stream that is kept started, on the recorder's clock (s). The
+        // stepper moves the clock on for the reader until it is destroyed, for as
+        // long as a busy machine holds this thread after the start: the stream may
+        // already be far longer than the start needed, and every time below is
+        // counted from its beginning.
         m_stream = (static_cast<double>(m_recorder->GetClockMicroseconds()) -
                     static_cast<double>(m_recorder->GetSubFramesSampled()) * 1e6 / m_recorder->GetSubFrameRate()) /
                    1e6;
@@ -124,12 +128,12 @@ protected:
                 return false;
             })) << "never fired";
             seconds -= applyAt;
-            applyAt += m_fired;
         }
+        // The stream's length so far and the `seconds` stepped from here are all
+        // to be recorded (the driver may drop the stream's first sub-frames).
+        const double sampled = static_cast<double>(m_recorder->GetClockMicroseconds()) / 1e6 - m_stream;
         const int ms = static_cast<int>(std::ceil(seconds * 1000.0));
-        // The driver may drop the stream's first sub-frames.
-        EXPECT_TRUE(
-            RecordUntilSamples(ms, static_cast<int>((seconds + std::max(applyAt, 0.0) - 0.005) * c.speed)));
+        EXPECT_TRUE(RecordUntilSamples(ms, static_cast<int>((sampled + seconds - 0.005) * c.speed)));
         m_module->Stop(false);
         if (m_module->GetBlockList().empty())
             return {};
@@ -260,11 +264,13 @@ TEST_P(StimulatorLoopbackTest, AProtocolAppliedWhileRecordingPlaysFromThen)
     constexpr double APPLIED_AT = 0.3;
     const double seconds = APPLIED_AT + c.delay + c.count * c.period + 0.05;
     const std::vector<float> v = Record(seconds, APPLIED_AT);
-    ASSERT_GE(v.size(), static_cast<size_t>((seconds + m_fired) * c.speed * 0.9));
     // The output fired within the clock's steps after the apply, until the
     // worker had sent it.
-    SCOPED_TRACE(::testing::Message() << "fired " << m_fired << " s after the apply");
+    SCOPED_TRACE(::testing::Message() << "fired " << m_fired << " s after the apply, "
+                                      << m_applied - m_stream << " s into the stream");
     const double origin = m_applied - m_stream - c.dropped;
+    // The recording goes on past the protocol's last pulse.
+    ASSERT_GE(v.size(), static_cast<size_t>((origin + m_fired + c.delay + c.count * c.period) * c.speed));
     ExpectPulses(v, c, origin, m_fired, static_cast<size_t>((origin + m_fired) * c.speed) + 1);
 }
 
