@@ -67,8 +67,10 @@ protected:
 
     // The recorded samples of the case's channel over `seconds`: the protocol
     // starts with the recording, or with `applyAt` >= 0 it is applied that many
-    // seconds into it (as the stimulator tool panel's Apply does).
-    std::vector<float> Record(double seconds, double applyAt = -1.0)
+    // seconds into it (as the stimulator tool panel's Apply does). With `runOn`
+    // the clock goes on moving for the reader after the start until the stream
+    // is that long (s), as it does while a busy machine holds this thread.
+    std::vector<float> Record(double seconds, double applyAt = -1.0, double runOn = 0.0)
     {
         const LoopbackCase& c = GetParam();
         wxLogNull quiet;
@@ -94,6 +96,11 @@ protected:
             // A start that waits for the first sub-frames gets them.
             CWaitingReadStepper stepper(*m_recorder);
             started = Start();
+            if (started == 0 && runOn > 0.0)
+                EXPECT_TRUE(WaitFor([&] {
+                    return static_cast<double>(m_recorder->GetSubFramesSampled()) / m_recorder->GetSubFrameRate() >=
+                           runOn;
+                })) << "the stream did not run on";
         }
         // Where the stream that is kept started, on the recorder's clock (s). The
         // stepper moves the clock on for the reader until it is destroyed, for as
@@ -263,7 +270,9 @@ TEST_P(StimulatorLoopbackTest, AProtocolAppliedWhileRecordingPlaysFromThen)
     const LoopbackCase& c = GetParam();
     constexpr double APPLIED_AT = 0.3;
     const double seconds = APPLIED_AT + c.delay + c.count * c.period + 0.05;
-    const std::vector<float> v = Record(seconds, APPLIED_AT);
+    // The stream has run on 0.2 s past its start before the apply is counted
+    // from: the times are the stream's, however long the start took to return.
+    const std::vector<float> v = Record(seconds, APPLIED_AT, 0.2);
     // The output fired within the clock's steps after the apply, until the
     // worker had sent it.
     SCOPED_TRACE(::testing::Message() << "fired " << m_fired << " s after the apply, "
