@@ -207,6 +207,10 @@ protected:
     double m_fired = 0.0;
 };
 
+// Samples: what the times, added up in seconds, may be off by in round-off. An
+// onset on the edge of its window (origin + delay + 1 sample) is within it.
+constexpr double ROUND_OFF = 1e-6;
+
 // The samples of one recorded channel hold `count` pulses from `origin` on (s),
 // the first `slack` seconds later at the most; levels are checked from `from` on.
 void ExpectPulses(const std::vector<float>& v, const LoopbackCase& c, double origin, double slack = 0.0,
@@ -245,8 +249,8 @@ void ExpectPulses(const std::vector<float>& v, const LoopbackCase& c, double ori
     {
         const double expected = (origin + c.delay + k * c.period) * c.speed;
         const double onset = static_cast<double>(onsets[static_cast<size_t>(k)]);
-        EXPECT_GE(onset, expected - 1.0) << "onset of pulse " << k;
-        EXPECT_LE(onset, expected + 1.0 + slack * c.speed) << "onset of pulse " << k;
+        EXPECT_GE(onset, expected - 1.0 - ROUND_OFF) << "onset of pulse " << k;
+        EXPECT_LE(onset, expected + 1.0 + slack * c.speed + ROUND_OFF) << "onset of pulse " << k;
         // Later pulses keep the period from the first, whenever it came.
         if (k > 0)
             EXPECT_NEAR(onset - static_cast<double>(onsets[0]), k * c.period * c.speed, 1.0) << "period " << k;
@@ -280,7 +284,7 @@ TEST_P(StimulatorLoopbackTest, AProtocolAppliedWhileRecordingPlaysFromThen)
     const double origin = m_applied - m_stream - c.dropped;
     // The recording goes on past the protocol's last pulse.
     ASSERT_GE(v.size(), static_cast<size_t>((origin + m_fired + c.delay + c.count * c.period) * c.speed));
-    ExpectPulses(v, c, origin, m_fired, static_cast<size_t>((origin + m_fired) * c.speed) + 1);
+    ExpectPulses(v, c, origin, m_fired, static_cast<size_t>((origin + m_fired) * c.speed + ROUND_OFF) + 1);
 }
 
 // Channel numbers: outputs from FIRST_OUTPUT_CHANNEL in the recorder's order.
