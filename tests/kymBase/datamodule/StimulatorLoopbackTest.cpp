@@ -67,8 +67,10 @@ protected:
 
     // The recorded samples of the case's channel over `seconds`: the protocol
     // starts with the recording, or with `applyAt` >= 0 it is applied that many
-    // seconds into it (as the stimulator tool panel's Apply does).
-    std::vector<float> Record(double seconds, double applyAt = -1.0)
+    // seconds into it (as the stimulator tool panel's Apply does). With `runOn`
+    // the clock goes on moving for the reader after the start until the stream
+    // is that long (s), as it does while a busy machine holds this thread.
+    std::vector<float> Record(double seconds, double applyAt = -1.0, double runOn = 0.0)
     {
         const LoopbackCase& c = GetParam();
         wxLogNull quiet;
@@ -94,8 +96,17 @@ protected:
             // A start that waits for the first sub-frames gets them.
             CWaitingReadStepper stepper(*m_recorder);
             started = Start();
+            if (started == 0 && runOn > 0.0)
+                EXPECT_TRUE(WaitFor([&] {
+                    return static_cast<double>(m_recorder->GetSubFramesSampled()) / m_recorder->GetSubFrameRate() >=
+                           runOn;
+                })) << "the stream did not run on";
         }
-        // Where the stream that is kept started, on the recorder's clock (s).
+        // Where the stream that is kept started, on the recorder's clock (s). The
+        // stepper moves the clock on for the reader until it is destroyed, for as
+        // long as a busy machine holds this thread after the start: the stream may
+        // already be far longer than the start needed, and every time below is
+        // counted from its beginning.
         m_stream = (static_cast<double>(m_recorder->GetClockMicroseconds()) -
                     static_cast<double>(m_recorder->GetSubFramesSampled()) * 1e6 / m_recorder->GetSubFrameRate()) /
                    1e6;
@@ -124,12 +135,12 @@ protected:
                 return false;
             })) << "never fired";
             seconds -= applyAt;
-            applyAt += m_fired;
         }
+        // The stream's length so far and the `seconds` stepped from here are all
+        // to be recorded (the driver may drop the stream's first sub-frames).
+        const double sampled = static_cast<double>(m_recorder->GetClockMicroseconds()) / 1e6 - m_stream;
         const int ms = static_cast<int>(std::ceil(seconds * 1000.0));
-        // The driver may drop the stream's first sub-frames.
-        EXPECT_TRUE(
-            RecordUntilSamples(ms, static_cast<int>((seconds + std::max(applyAt, 0.0) - 0.005) * c.speed)));
+        EXPECT_TRUE(RecordUntilSamples(ms, static_cast<int>((sampled + seconds - 0.005) * c.speed)));
         m_module->Stop(false);
         if (m_module->GetBlockList().empty())
             return {};
@@ -196,6 +207,10 @@ protected:
     double m_fired = 0.0;
 };
 
+// Samples: what the times, added up in seconds, may be off by in round-off. An
+// onset on the edge of its window (origin + delay + 1 sample) is within it.
+constexpr double ROUND_OFF = 1e-6;
+
 // The samples of one recorded channel hold `count` pulses from `origin` on (s),
 // the first `slack` seconds later at the most; levels are checked from `from` on.
 void ExpectPulses(const std::vector<float>& v, const LoopbackCase& c, double origin, double slack = 0.0,
@@ -234,8 +249,8 @@ void ExpectPulses(const std::vector<float>& v, const LoopbackCase& c, double ori
     {
         const double expected = (origin + c.delay + k * c.period) * c.speed;
         const double onset = static_cast<double>(onsets[static_cast<size_t>(k)]);
-        EXPECT_GE(onset, expected - 1.0) << "onset of pulse " << k;
-        EXPECT_LE(onset, expected + 1.0 + slack * c.speed) << "onset of pulse " << k;
+        EXPECT_GE(onset, expected - 1.0 - ROUND_OFF) << "onset of pulse " << k;
+        EXPECT_LE(onset, expected + 1.0 + slack * c.speed + ROUND_OFF) << "onset of pulse " << k;
         // Later pulses keep the period from the first, whenever it came.
         if (k > 0)
             EXPECT_NEAR(onset - static_cast<double>(onsets[0]), k * c.period * c.speed, 1.0) << "period " << k;
@@ -259,13 +274,17 @@ TEST_P(StimulatorLoopbackTest, AProtocolAppliedWhileRecordingPlaysFromThen)
     const LoopbackCase& c = GetParam();
     constexpr double APPLIED_AT = 0.3;
     const double seconds = APPLIED_AT + c.delay + c.count * c.period + 0.05;
-    const std::vector<float> v = Record(seconds, APPLIED_AT);
-    ASSERT_GE(v.size(), static_cast<size_t>((seconds + m_fired) * c.speed * 0.9));
+    // The stream has run on 0.2 s past its start before the apply is counted
+    // from: the times are the stream's, however long the start took to return.
+    const std::vector<float> v = Record(seconds, APPLIED_AT, 0.2);
     // The output fired within the clock's steps after the apply, until the
     // worker had sent it.
-    SCOPED_TRACE(::testing::Message() << "fired " << m_fired << " s after the apply");
+    SCOPED_TRACE(::testing::Message() << "fired " << m_fired << " s after the apply, "
+                                      << m_applied - m_stream << " s into the stream");
     const double origin = m_applied - m_stream - c.dropped;
-    ExpectPulses(v, c, origin, m_fired, static_cast<size_t>((origin + m_fired) * c.speed) + 1);
+    // The recording goes on past the protocol's last pulse.
+    ASSERT_GE(v.size(), static_cast<size_t>((origin + m_fired + c.delay + c.count * c.period) * c.speed));
+    ExpectPulses(v, c, origin, m_fired, static_cast<size_t>((origin + m_fired) * c.speed + ROUND_OFF) + 1);
 }
 
 // Channel numbers: outputs from FIRST_OUTPUT_CHANNEL in the recorder's order.
