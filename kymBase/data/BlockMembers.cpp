@@ -640,8 +640,12 @@ std::vector<std::pair<wxString, const CArchivedMember*>> CBlock::ChannelFileName
 
 int32_t CBlock::WriteArchivedChannelFiles()
 {
-    for (const auto& [name, archived] : ChannelFileNames())
+    for (const auto& named : ChannelFileNames())
     {
+        // Plain names, not a structured binding: the lambdas below capture them,
+        // which clang 14 (the fuzz build's compiler) does not allow of a binding.
+        const auto& name = named.first;
+        const auto& archived = named.second;
         if (archived == nullptr)
             continue;
         // A piece at a time: a day's member is as large as the memory it would take.
