@@ -164,4 +164,93 @@ private:
     int32_t m_count = 0;
     std::vector<double> m_buffer;
 };
+
+// The slope detector of the respiration converter: the sum of the last three
+// values less the sum of the three before them, in floats, from zeros.
+class SlopeDetector
+{
+public:
+    float Step(float v)
+    {
+        const float sum = v + m_v1 + m_v2;
+        const float result = sum - m_s3;
+        m_v2 = m_v1;
+        m_v1 = v;
+        m_s3 = m_s2;
+        m_s2 = m_s1;
+        m_s1 = sum;
+        return result;
+    }
+
+private:
+    float m_v1 = 0, m_v2 = 0, m_s1 = 0, m_s2 = 0, m_s3 = 0;
+};
+
+// A hardware channel's path for one raw word, restated from its documented mode
+// rules: the mode's converter (by its code and parameters p1, p2, p3) on
+// slope x raw + offset in floats, then the anti-aliasing low-pass at 1 / (2 x
+// oversampling) of the raw rate, or at the mode's bandwidth where that is lower
+// (bandwidth / (2 x rate); five times p2 for codes 3 and 7, p2 / 10 for the
+// sensor converters). Supported() is false for a converter not restated here.
+class ChannelPath
+{
+public:
+    ChannelPath(int code, int p1, int p2, int p3, float slope, float offset, float rate, float oversampling)
+        : m_code(code), m_slope(slope), m_offset(offset)
+    {
+        const float base = 1.0f / (2.0f * oversampling);
+        double fraction = -1.0, bandwidth = 0.0;
+        switch (code)
+        {
+        case 0: break;
+        case 3:
+        case 7:
+            bandwidth = p2;
+            fraction = 5.0 * p2 / (2.0 * rate);
+            break;
+        case 4:
+        case 101:
+        case 114:
+            bandwidth = p2;
+            fraction = bandwidth / (2.0 * rate);
+            m_supported = !(code == 114 && p1 > 500); // the FIR high-pass is not restated
+            m_highPass = p1 > 0;
+            break;
+        case 102:
+        case 107:
+            bandwidth = p2 / 10.0;
+            fraction = bandwidth / (2.0 * rate);
+            break;
+        case 120: m_notch = Cascade(Notch(p1 / static_cast<double>(rate), p2 != 0 ? 2.0 * p1 / rate : 0.0)); break;
+        default: m_supported = false; break;
+        }
+        if (m_highPass)
+            m_hp = Cascade(Bessel(static_cast<float>(p1 / 1000.0 / (2.0 * rate)), rate, 1, p3 == 1));
+        m_aa = Cascade(Bessel(bandwidth > 0.0 && base > fraction ? fraction : base, rate, 0, false));
+    }
+    bool Supported() const { return m_supported; }
+
+    // The filtered value of one raw word.
+    double Step(float raw)
+    {
+        const float v = m_slope * raw + m_offset;
+        float c = v;
+        if (m_highPass)
+            c = static_cast<float>(m_hp.FilterPrimed(v));
+        else if (m_code == 102)
+            c = v == 0.0f ? v : 787000.0f / v - 15.0f;
+        else if (m_code == 107)
+            c = m_slope3.Step(v);
+        else if (m_code == 120)
+            c = static_cast<float>(m_notch.Filter(v));
+        return m_aa.Filter(c);
+    }
+
+private:
+    int m_code;
+    float m_slope, m_offset;
+    bool m_supported = true, m_highPass = false;
+    Cascade m_hp, m_notch, m_aa;
+    SlopeDetector m_slope3;
+};
 } // namespace restated

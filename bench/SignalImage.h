@@ -80,7 +80,15 @@ std::string WrongSamplesOf(const Samples& samples, int64_t first, const Expected
         return sum / k;
     };
     if (expected.kind == ExpectedSignal::Kind::Values)
-        return bench::CompareEvery(name + ", " + expected.why + ",", n, sample, word, expected.tolerance);
+    {
+        // At least eight float steps of the largest value: the driver keeps floats
+        // of sums it forms in doubles.
+        double top = 0.0;
+        for (int64_t i = 0; i < n; ++i)
+            top = std::max(top, std::fabs(word(i)));
+        return bench::CompareEvery(name + ", " + expected.why + ",", n, sample, word,
+                                   std::max(expected.tolerance, 8.0 * std::ldexp(top, -24)));
+    }
     // The image is fitted on the extreme words of the first million samples.
     int64_t lo = 0, hi = 0;
     for (int64_t i = 0, probe = std::min<int64_t>(n, 1 << 20); i < probe; ++i)
@@ -155,4 +163,30 @@ inline ExpectedSignal FilteredImage(std::function<double(uint64_t)> word, const 
     ExpectedSignal signal = ExpectedSignal::Words(RestatedFilterOf(std::move(word), 1.0f, 0.0f, design));
     signal.wholeWords = false;
     return signal;
+}
+
+// A channel's values through its whole path restated (restated::ChannelPath), word
+// by word from the first the channel saw.
+inline ExpectedSignal RestatedPathWords(std::function<double(uint64_t)> word, const restated::ChannelPath& path,
+                                        const std::string& why)
+{
+    struct SState
+    {
+        std::function<double(uint64_t)> word;
+        restated::ChannelPath path;
+        std::vector<double> values;
+    };
+    auto state = std::make_shared<SState>(SState{std::move(word), path, {}});
+    return ExpectedSignal::Values(
+        [state](uint64_t i) {
+            while (state->values.size() <= i)
+            {
+                const double w = state->word(state->values.size());
+                if (std::isnan(w))
+                    return std::nan("");
+                state->values.push_back(state->path.Step(static_cast<float>(w)));
+            }
+            return state->values[static_cast<size_t>(i)];
+        },
+        0.0, why);
 }

@@ -56,17 +56,9 @@ constexpr double OUTPUT_RATE = 1000.0;
 // mean of its ten filtered samples.
 std::vector<double> RestatedOutputs(int code, int64_t outputs)
 {
-    const float rate = static_cast<float>(OVERSAMPLING * OUTPUT_RATE);
     const float slope = (10.0f - -10.0f) / (65535.0f - 0.0f);
-    const float offset = 10.0f - slope * 65535.0f;
-    double fraction = 1.0f / (2.0f * OVERSAMPLING);
-    if (code == 4)
-        fraction = 100 / (2.0 * rate);
-    else if (code == 102)
-        fraction = 100 / 10.0 / (2.0 * rate);
-    restated::Cascade antiAliasing(restated::Bessel(fraction, rate, 0, false));
-    restated::Cascade highPass(restated::Bessel(static_cast<float>(500 / 1000.0 / (2.0 * rate)), rate, 1, true));
-    restated::Cascade notch(restated::Notch(500.0 / rate, 2.0 * 500.0 / rate));
+    restated::ChannelPath path(code, 500, 100, 1, slope, 10.0f - slope * 65535.0f,
+                               static_cast<float>(OVERSAMPLING * OUTPUT_RATE), static_cast<float>(OVERSAMPLING));
     std::vector<double> out(static_cast<size_t>(outputs));
     uint16_t raw = 0;
     for (int64_t k = 0; k < outputs; ++k)
@@ -75,15 +67,7 @@ std::vector<double> RestatedOutputs(int code, int64_t outputs)
         for (int i = 0; i < OVERSAMPLING; ++i)
         {
             raw = static_cast<uint16_t>(raw + 977);
-            const float v = slope * static_cast<float>(raw) + offset;
-            float c = v;
-            if (code == 4)
-                c = static_cast<float>(highPass.FilterPrimed(v));
-            else if (code == 102)
-                c = v == 0.0f ? v : 787000.0f / v - 15.0f;
-            else if (code == 120)
-                c = static_cast<float>(notch.Filter(v));
-            sum += antiAliasing.Filter(c);
+            sum += path.Step(static_cast<float>(raw));
         }
         out[static_cast<size_t>(k)] = sum / OVERSAMPLING;
     }
