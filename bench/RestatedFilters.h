@@ -186,12 +186,42 @@ private:
     float m_v1 = 0, m_v2 = 0, m_s1 = 0, m_s2 = 0, m_s3 = 0;
 };
 
+// The dropout hold of the MU5's front ends: a zero word, or a lone mid-scale word
+// (32768) while the last accepted one lay more than 100 away from it (up to four
+// in a row), stands for the last accepted word.
+class DropoutHold
+{
+public:
+    bool Hold(float x)
+    {
+        if (x == 0.0f)
+            return true;
+        if (x == 32768.0f && (m_held > 32768.0f + 100.0f || m_held < 32768.0f - 100.0f))
+        {
+            if (++m_count < 5)
+                return true;
+            m_count = 0;
+            m_held = x;
+            return false;
+        }
+        m_count = 0;
+        m_held = x;
+        return false;
+    }
+    float Held() const { return m_held; }
+
+private:
+    float m_held = 0.0f;
+    int m_count = 0;
+};
+
 // A hardware channel's path for one raw word, restated from its documented mode
 // rules: the mode's converter (by its code and parameters p1, p2, p3) on
 // slope x raw + offset in floats, then the anti-aliasing low-pass at 1 / (2 x
 // oversampling) of the raw rate, or at the mode's bandwidth where that is lower
 // (bandwidth / (2 x rate); five times p2 for codes 3 and 7, p2 / 10 for the
-// sensor converters). Supported() is false for a converter not restated here.
+// sensor converters, a quarter of the rate for the MU5's front ends). Supported()
+// is false for a converter not restated here.
 class ChannelPath
 {
 public:
@@ -222,6 +252,11 @@ public:
             fraction = bandwidth / (2.0 * rate);
             break;
         case 120: m_notch = Cascade(Notch(p1 / static_cast<double>(rate), p2 != 0 ? 2.0 * p1 / rate : 0.0)); break;
+        case 126: // the dropout hold, a high-pass when p1 > 0, the low-pass at a quarter of the rate
+            bandwidth = p2;
+            fraction = 0.25;
+            m_highPass = p1 > 0;
+            break;
         default: m_supported = false; break;
         }
         if (m_highPass)
@@ -233,7 +268,8 @@ public:
     // The filtered value of one raw word.
     double Step(float raw)
     {
-        const float v = m_slope * raw + m_offset;
+        const float v =
+            m_code == 126 && m_hold.Hold(raw) ? m_slope * m_hold.Held() + m_offset : m_slope * raw + m_offset;
         float c = v;
         if (m_highPass)
             c = static_cast<float>(m_hp.FilterPrimed(v));
@@ -252,5 +288,6 @@ private:
     bool m_supported = true, m_highPass = false;
     Cascade m_hp, m_notch, m_aa;
     SlopeDetector m_slope3;
+    DropoutHold m_hold;
 };
 } // namespace restated

@@ -49,22 +49,30 @@ SimulatedRecording Mu5(bool withPulse)
 }
 
 // What each recorded channel holds, in the block's order: the analog inputs that
-// are on, the outputs' monitors, the digital input.
-std::vector<ExpectedSignal> Mu5Signals(const SimulatedRecording& recording)
+// are on, the outputs' monitors, the digital input. The spirometer and resistance
+// inputs (their modes' 10 Hz low-pass) and the front ends (dropout hold, the
+// low-pass at a quarter of the rate) through their mode's path restated.
+std::vector<ExpectedSignal> Mu5Signals(const CSimulatedAcquisitionRig& rig)
 {
+    const SimulatedRecording& recording = rig.recording;
     std::vector<ExpectedSignal> expected;
     for (int c = 0; c < recording.inputs; ++c)
     {
         if (std::find(recording.inputsOff.begin(), recording.inputsOff.end(), c) != recording.inputsOff.end())
             continue;
+        const auto word = [c](uint64_t i) { return CSimulatedMu5Recorder::AnalogWord(c, i); };
         if (c == MU5_S1_INPUT)
             expected.push_back(ExpectedSignal::Constant()); // wired to S1, at rest
         else if (c == MU5_PULSE_INPUT || c == MU5_SPO2_INPUT)
-            expected.push_back(ExpectedSignal::Unchecked("a converter of a second's window, no image of one word"));
-        else if (c == MU5_R1_INPUT || c == MU5_R2_INPUT)
-            expected.push_back(ExpectedSignal::Unchecked("a dropout hold and high-pass filter, no image of one word"));
-        else if (c == MU5_SPIROMETER_INPUT || c == MU5_RESISTANCE_INPUT)
-            expected.push_back(ExpectedSignal::Unchecked("its mode's 10 Hz anti-aliasing low-pass, no image of one word"));
+            expected.push_back(ExpectedSignal::Unchecked("a converter of a second's window, not restated here"));
+        else if (c == MU5_R1_INPUT || c == MU5_R2_INPUT || c == MU5_SPIROMETER_INPUT || c == MU5_RESISTANCE_INPUT)
+        {
+            const restated::ChannelPath path = PathOfMode(
+                rig.Device()->GetAnalogChannels()[static_cast<size_t>(c)], std::max(rig.Device()->GetOversampling(), 1));
+            expected.push_back(path.Supported()
+                                   ? RestatedPathWords(word, path, "its words through its mode's path, restated")
+                                   : ExpectedSignal::Unchecked("its mode's converter is not restated here"));
+        }
         else
             expected.push_back(ExpectedSignal::Words([c](uint64_t i) { return CSimulatedMu5Recorder::AnalogWord(c, i); }));
     }
@@ -112,7 +120,7 @@ void BM_Mu5AllChannelsHighestRate(benchmark::State& state)
                                     .c_str());
             return;
         }
-        if (!CheckSamplesOrSkip(state, rig, Mu5Signals(rig.recording)))
+        if (!CheckSamplesOrSkip(state, rig, Mu5Signals(rig), 0, std::max(rig.Device()->GetOversampling(), 1)))
             return;
         const double seconds = CHUNKS * CHUNK_MS / 1000.0;
         state.counters["x_real_time"] = seconds / times.stepCpu;
