@@ -208,14 +208,15 @@ double SensorCurve(int device, int channel, double t)
     return channel == 0 ? 650.0 + 50.0 * std::sin(2.0 * pi * t / 30.0) : 1250.0 + 40.0 * std::sin(2.0 * pi * t / 40.0);
 }
 
-// A sample read `when` seconds after the devices were opened holds a page sent
-// in the second and a half before (four pages a second, the receive thread's
-// lag, the open itself): a whole number of its units between the curve's
-// rounded least and greatest there (1 ms steps: the curves move less than a
-// unit in one). The heart rate is that of one R-R interval of the simulated
-// rhythm, 72 +- 4 bpm: a whole number from 67 to 77 with its rounding. -1 only
-// before the channel's first page.
-std::string CheckRealTimeLogs(const std::array<CReadLog, 3>& logs)
+// A sample read `when` seconds after the open began (the stick's clock started
+// within the `openSpan` seconds the open took) holds a page sent in the second and
+// a half before by the stick's clock (four pages a second, the receive thread's
+// lag): a whole number of its units between the curve's rounded least and greatest
+// there (1 ms steps: the curves move less than a unit in one). The heart rate is
+// that of one R-R interval of the simulated rhythm, 72 +- 4 bpm: a whole number
+// from 66 to 78 with the rounding of its beat times. -1 only before the channel's
+// first page.
+std::string CheckRealTimeLogs(const std::array<CReadLog, 3>& logs, double openSpan)
 {
     std::string wrong;
     for (const SChannelRule& rule : ChannelRules())
@@ -229,9 +230,9 @@ std::string CheckRealTimeLogs(const std::array<CReadLog, 3>& logs)
                 return true;
             seen = 1;
             if (rule.device == 0)
-                return whole >= 67 && whole <= 77;
+                return whole >= 66 && whole <= 78;
             double lo = INFINITY, hi = -INFINITY;
-            for (double t = std::max(0.0, when - 1.5); t <= when + 0.001; t += 0.001)
+            for (double t = std::max(0.0, when - openSpan - 1.5); t <= when + 0.001; t += 0.001)
             {
                 lo = std::min(lo, SensorCurve(rule.device, rule.channel, t));
                 hi = std::max(hi, SensorCurve(rule.device, rule.channel, t));
@@ -419,6 +420,7 @@ void BM_AntReceiveRealTime(benchmark::State& state)
             const auto opening = std::chrono::steady_clock::now();
             if (!rig.Open())
                 state.SkipWithError("the devices could not be opened");
+            const double openSpan = std::chrono::duration<double>(std::chrono::steady_clock::now() - opening).count();
             const long before = library.GetBroadcastCount();
             const double cpuStart = ProcessCpuSeconds();
             const auto start = std::chrono::steady_clock::now();
@@ -444,7 +446,7 @@ void BM_AntReceiveRealTime(benchmark::State& state)
             for (CkymAntPlusDevice* device : devices)
                 device->Stop();
             if (wrongSamples.empty())
-                wrongSamples = CheckRealTimeLogs(logs);
+                wrongSamples = CheckRealTimeLogs(logs, openSpan);
         }
         // Three sensors at four pages a second, less the first quarter second of each.
         const double expected = 3.0 * PAGES_PER_SECOND * wall;
