@@ -165,18 +165,18 @@ inline ExpectedSignal FilteredImage(std::function<double(uint64_t)> word, const 
     return signal;
 }
 
-// A channel's values through its whole path restated (restated::ChannelPath), word
-// by word from the first the channel saw.
-inline ExpectedSignal RestatedPathWords(std::function<double(uint64_t)> word, const restated::ChannelPath& path,
-                                        const std::string& why)
+// A channel's values from `step` (one word in, one value out, in order), word by
+// word from the first the channel saw, worked out as far as they are asked for.
+inline ExpectedSignal RestatedValues(std::function<double(uint64_t)> word, std::function<double(float)> step,
+                                     const std::string& why)
 {
     struct SState
     {
         std::function<double(uint64_t)> word;
-        restated::ChannelPath path;
+        std::function<double(float)> step;
         std::vector<double> values;
     };
-    auto state = std::make_shared<SState>(SState{std::move(word), path, {}});
+    auto state = std::make_shared<SState>(SState{std::move(word), std::move(step), {}});
     return ExpectedSignal::Values(
         [state](uint64_t i) {
             while (state->values.size() <= i)
@@ -184,9 +184,17 @@ inline ExpectedSignal RestatedPathWords(std::function<double(uint64_t)> word, co
                 const double w = state->word(state->values.size());
                 if (std::isnan(w))
                     return std::nan("");
-                state->values.push_back(state->path.Step(static_cast<float>(w)));
+                state->values.push_back(state->step(static_cast<float>(w)));
             }
             return state->values[static_cast<size_t>(i)];
         },
         0.0, why);
+}
+
+// A channel's values through its whole path restated (restated::ChannelPath).
+inline ExpectedSignal RestatedPathWords(std::function<double(uint64_t)> word, const restated::ChannelPath& path,
+                                        const std::string& why)
+{
+    auto shared = std::make_shared<restated::ChannelPath>(path);
+    return RestatedValues(std::move(word), [shared](float raw) { return shared->Step(raw); }, why);
 }
