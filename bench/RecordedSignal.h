@@ -14,6 +14,7 @@
 #include "SimulatedAcquisitionRig.h"
 
 #include "channels/DataChannel.h"
+#include "channels/HardwareChannel.h"
 #include "foundation/SampleStore.h"
 
 #include <algorithm>
@@ -36,6 +37,26 @@ inline ExpectedSignal RenderedWords(std::shared_ptr<const std::vector<uint8_t>> 
             return std::nan("");
         return static_cast<double>(static_cast<int16_t>((*bytes)[at] | ((*bytes)[at + 1] << 8)));
     });
+}
+
+// The restated path of a hardware channel in the mode it records in: the mode's
+// converter code and parameters and its two points (units at raw high and low:
+// slope and offset in floats, one to one when the raw points agree), at the raw
+// rate of `oversampling` sub-frames a sample.
+inline restated::ChannelPath PathOfMode(const CHardwareChannel& channel, int oversampling)
+{
+    const CChannelMode& mode = channel.GetModes().at(static_cast<size_t>(channel.GetMode()));
+    float slope = 1.0f, offset = 0.0f;
+    const float rawHigh = mode.m_rawHigh == mode.m_rawLow ? mode.m_unitsHigh : mode.m_rawHigh;
+    const float rawLow = mode.m_rawHigh == mode.m_rawLow ? mode.m_unitsLow : mode.m_rawLow;
+    if (rawHigh - rawLow != 0.0f)
+    {
+        slope = (mode.m_unitsHigh - mode.m_unitsLow) / (rawHigh - rawLow);
+        offset = mode.m_unitsHigh - slope * rawHigh;
+    }
+    const float k = static_cast<float>(std::max(oversampling, 1));
+    return restated::ChannelPath(mode.m_converterCode, mode.m_parameter1, mode.m_parameter2, mode.m_parameter3, slope,
+                                 offset, k * channel.GetOutputRate(), k);
 }
 
 // The outcome: empty `wrong` when every checked sample agrees; `unchecked` names

@@ -43,12 +43,17 @@ SimulatedRecording Kym366(const std::string& serial)
     return {.entry = "kym366:serial=" + serial, .rate = RATE, .inputs = 1, .outputs = 1, .digitalInputs = 1};
 }
 
-// The input's 1 Hz sine (its default mode filters it: the samples lag the words),
-// the output's start level (constant), the digital square, at `rate` sub-frames a
-// second.
+// The input's 1 Hz sine through its default mode (ECG1: 0 .. 65535 for -12.5 ..
+// 12.5 mV, the channel's Bessel low-pass at five times the mode's 30 Hz, a fraction
+// 150 / (2 x rate) of the sub-frame rate), the output's start level (constant), the
+// digital square, at `rate` sub-frames a second.
 std::vector<ExpectedSignal> Kym366Signals(double rate)
 {
-    return {ExpectedSignal::Unchecked("filtered by the driver, it lags its sine"),
+    const float slope = (12.5f - -12.5f) / (65535.0f - 0.0f);
+    return {FilteredWords([rate](uint64_t i) { return CSimulatedClassicRecorder::AnalogWord(i, rate); }, slope,
+                          12.5f - slope * 65535.0f, restated::Bessel(5.0 * 30 / (2.0 * static_cast<float>(rate)),
+                                                                     rate, 0, false),
+                          65535.0, "its words through the mode's 150 Hz low-pass, restated"),
             ExpectedSignal::Constant(),
             ExpectedSignal::Words([rate](uint64_t i) { return CSimulatedClassicRecorder::DigitalWord(i, rate); })};
 }

@@ -9,17 +9,27 @@
 // own work of framing the pages counts in, so the figure is an upper bound.
 //
 // The run fails when a value decoded or recorded differs from the one the
-// page carried (worked out here from the page layouts), or a page is lost.
+// page carried (worked out here from the page layouts), or a page is lost:
+// every recorded sample of every channel is compared, each the value of a page
+// sent by then, the pages a channel follows never going back (the receive thread
+// decodes while the reads go on). At the sensors' own pace every sample is one
+// the simulated sensor's documented curve gives in the second and a half before
+// the read (power, cadence, SmO2, total haemoglobin), or, for the heart rate,
+// a whole rate of the simulated rhythm's 72 +- 4 bpm. VGF_BENCH_SPOIL=1 changes
+// one heart-rate sample as the check reads it.
 #include <benchmark/benchmark.h>
 
 #include "BenchmarkMain.h"
 #include "CpuTime.h"
 #include "LoadAverage.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
-#include <memory>
 #include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -73,6 +83,168 @@ struct SPage
 SPage PageValues(int index)
 {
     return {60 + index % 120, 100 + index % 1000, 50 + index % 100, 1000 + index % 1000, 300 + index % 700};
+}
+
+// Every frame one device's reads gave, channel by channel, each with the moment
+// of its read (a page index, or seconds since the devices were opened). Sized
+// before the timed stretch, so that logging costs no fresh page there.
+struct CReadLog
+{
+    int channels = 0;
+    std::vector<float> values;
+    std::vector<double> when;
+    size_t frames = 0;
+
+    void Reserve(int channelCount, size_t frameCount)
+    {
+        channels = channelCount;
+        values.assign(frameCount * static_cast<size_t>(channels), 0.0f);
+        when.assign(frameCount, 0.0);
+        frames = 0;
+    }
+    // One read of up to `wanted` frames into the log.
+    void Read(CDevice& device, int wanted, double moment)
+    {
+        int frames_read = std::min<int>(wanted, static_cast<int>(when.size() - frames));
+        if (frames_read <= 0)
+            return;
+        device.ReadData(values.data() + frames * static_cast<size_t>(channels),
+                        frames_read * channels, frames_read, nullptr, nullptr);
+        for (int f = 0; f < frames_read; ++f)
+            when[frames + static_cast<size_t>(f)] = moment;
+        frames += static_cast<size_t>(frames_read);
+    }
+};
+
+// One channel of a log against its rule; empty when every sample holds to it,
+// else which channel, how many samples differ and the first. `fits(value, when,
+// state)` judges one sample and may move `state` (the page the channel follows);
+// `spoil`: the middle sample is changed as it is read.
+std::string WrongSamples(const std::string& what, const CReadLog& log, int channel,
+                         const std::function<bool(double value, double when, long& state)>& fits, bool spoil)
+{
+    long state = -1, wrong = 0;
+    size_t first = 0;
+    double firstValue = 0.0;
+    const size_t spoilt = spoil && bench::SpoilRequested() ? log.frames / 2 : SIZE_MAX;
+    for (size_t f = 0; f < log.frames; ++f)
+    {
+        double v = log.values[f * static_cast<size_t>(log.channels) + static_cast<size_t>(channel)];
+        if (f == spoilt)
+            v = v + 1 + v / 100;
+        if (!fits(v, log.when[f], state) && wrong++ == 0)
+        {
+            first = f;
+            firstValue = v;
+        }
+    }
+    if (log.frames == 0)
+        return what + ": no samples recorded";
+    if (wrong == 0)
+        return {};
+    char text[256];
+    std::snprintf(text, sizeof text, "%s: %ld of %zu samples differ, the first at %zu: %.9g", what.c_str(), wrong,
+                  log.frames, first, firstValue);
+    return text;
+}
+
+// What a channel holds for the page of index p, in its units, per device and
+// channel (heart rate; power, cadence; SmO2, total haemoglobin), and the factor
+// from the page's number to those units; -1 stands before any page.
+struct SChannelRule
+{
+    int device, channel;
+    std::string name;
+    std::function<int(const SPage&)> raw;
+    double scale;
+};
+const std::vector<SChannelRule>& ChannelRules()
+{
+    static const std::vector<SChannelRule> rules = {
+        {0, 0, "heart rate", [](const SPage& v) { return v.hr; }, 1.0},
+        {1, 0, "power", [](const SPage& v) { return v.power; }, 1.0},
+        {1, 1, "cadence", [](const SPage& v) { return v.cadence; }, 1.0},
+        {2, 0, "SmO2", [](const SPage& v) { return v.smo2; }, 0.1},
+        {2, 1, "total haemoglobin", [](const SPage& v) { return v.totalHb; }, 0.01},
+    };
+    return rules;
+}
+
+// Path: sample of a read made after page `latest` was sent is the value of a page
+// from the one the channel last showed up to `latest`, or -1 before any page.
+std::string CheckPathLogs(const std::array<CReadLog, 3>& logs)
+{
+    std::string wrong;
+    for (const SChannelRule& rule : ChannelRules())
+    {
+        const auto fits = [&](double v, double latest, long& page) {
+            // Float rounding of a number of at most four digits times its unit.
+            const auto same = [&](int raw) { return bench::Close(v, raw * rule.scale, 1e-4, 1e-6); };
+            if (page < 0 && same(-1))
+                return true;
+            for (long p = std::max(page, 0L); p <= static_cast<long>(latest); ++p)
+                if (same(rule.raw(PageValues(static_cast<int>(p)))))
+                {
+                    page = p;
+                    return true;
+                }
+            return false;
+        };
+        const std::string text = WrongSamples(rule.name, logs[static_cast<size_t>(rule.device)], rule.channel, fits,
+                                              rule.device == 0 && rule.channel == 0);
+        if (!text.empty())
+            wrong += (wrong.empty() ? "" : "; ") + text;
+    }
+    return wrong;
+}
+
+// At the sensors' own pace: the simulated sensors' curves (whole numbers of their
+// units: W, rpm, 0.1 %, 0.01 g/dl) at t seconds after the stick opened.
+double SensorCurve(int device, int channel, double t)
+{
+    constexpr double pi = 3.14159265358979323846;
+    if (device == 1)
+        return channel == 0 ? 200.0 + 50.0 * std::sin(2.0 * pi * t / 15.0) : 85.0 + 5.0 * std::sin(2.0 * pi * t / 25.0);
+    return channel == 0 ? 650.0 + 50.0 * std::sin(2.0 * pi * t / 30.0) : 1250.0 + 40.0 * std::sin(2.0 * pi * t / 40.0);
+}
+
+// A sample read `when` seconds after the open began (the stick's clock started
+// within the `openSpan` seconds the open took) holds a page sent in the second and
+// a half before by the stick's clock (four pages a second, the receive thread's
+// lag): a whole number of its units between the curve's rounded least and greatest
+// there (1 ms steps: the curves move less than a unit in one). The heart rate is
+// that of one R-R interval of the simulated rhythm, 72 +- 4 bpm: a whole number
+// from 66 to 78 with the rounding of its beat times. -1 only before the channel's
+// first page.
+std::string CheckRealTimeLogs(const std::array<CReadLog, 3>& logs, double openSpan)
+{
+    std::string wrong;
+    for (const SChannelRule& rule : ChannelRules())
+    {
+        const auto fits = [&](double v, double when, long& seen) {
+            const double raw = v / rule.scale;
+            const double whole = std::round(raw);
+            if (!bench::Close(raw, whole, 1e-3, 1e-6))
+                return false;
+            if (whole == -1.0 && seen < 0)
+                return true;
+            seen = 1;
+            if (rule.device == 0)
+                return whole >= 66 && whole <= 78;
+            double lo = INFINITY, hi = -INFINITY;
+            for (double t = std::max(0.0, when - openSpan - 1.5); t <= when + 0.001; t += 0.001)
+            {
+                lo = std::min(lo, SensorCurve(rule.device, rule.channel, t));
+                hi = std::max(hi, SensorCurve(rule.device, rule.channel, t));
+            }
+            return whole >= std::round(lo) && whole <= std::round(hi);
+        };
+        const std::string text = WrongSamples(rule.name, logs[static_cast<size_t>(rule.device)], rule.channel, fits,
+                                              rule.device == 0 && rule.channel == 0);
+        if (!text.empty())
+            wrong += (wrong.empty() ? "" : "; ") + text;
+    }
+    return wrong;
 }
 
 // The simulated stick, the library over it, the key and the three devices,
@@ -134,9 +306,14 @@ void BM_AntReceivePath(benchmark::State& state)
         std::vector<float> values(64);
         double cpu = 0.0, wall = 0.0, dataSeconds = 0.0;
         long wrongValues = 0, lostPages = 0;
+        std::string wrongSamples;
         int index = 0;
+        std::array<CReadLog, 3> logs;
         for (auto _ : state)
         {
+            for (size_t d = 0; d < devices.size(); ++d)
+                logs[d].Reserve(static_cast<int>(devices[d]->GetAnalogChannels().size()),
+                                static_cast<size_t>(seconds) * RATE);
             const long dispatchedBefore = library.GetBroadcastCount();
             const double cpuStart = ProcessCpuSeconds();
             const auto wallStart = std::chrono::steady_clock::now();
@@ -156,12 +333,8 @@ void BM_AntReceivePath(benchmark::State& state)
                     pages += 3;
                     // A quarter of a second of reads between the pages.
                     for (int r = 0; r < RATE / PAGES_PER_SECOND / FRAMES_PER_READ; ++r)
-                        for (CkymAntPlusDevice* device : devices)
-                        {
-                            int frames = FRAMES_PER_READ;
-                            device->ReadData(values.data(), static_cast<int>(values.size()), frames, nullptr, nullptr);
-                            benchmark::DoNotOptimize(values.data());
-                        }
+                        for (size_t d = 0; d < devices.size(); ++d)
+                            logs[d].Read(*devices[d], FRAMES_PER_READ, index);
                 }
             // Every page is taken before the time is read.
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -184,13 +357,16 @@ void BM_AntReceivePath(benchmark::State& state)
             wrongValues += std::fabs(values[0] - last.smo2 * 0.1f) > 1e-3f || std::fabs(values[1] - last.totalHb * 0.01f) > 1e-4f;
             frames = 1;
             rig.power->ReadData(values.data(), static_cast<int>(values.size()), frames, nullptr, nullptr);
-            bench::SpoilIfRequested(values[0]); // VGF_BENCH_SPOIL=1: the check must catch it
             wrongValues += values[0] != static_cast<float>(last.power) || values[1] != static_cast<float>(last.cadence);
+            if (wrongSamples.empty())
+                wrongSamples = CheckPathLogs(logs);
         }
         if (lostPages != 0)
             state.SkipWithError("pages were lost on the way");
         else if (wrongValues != 0)
             state.SkipWithError("a decoded or recorded value differs from the page's");
+        else if (!wrongSamples.empty())
+            state.SkipWithError(("recorded samples differ from the pages': " + wrongSamples).c_str());
         state.counters["cpu_percent_of_core"] = dataSeconds > 0 ? 100.0 * cpu / dataSeconds : 0.0;
         state.counters["cpu_s"] = cpu;
         state.counters["wall_s"] = wall;
@@ -219,8 +395,14 @@ void BM_AntReceiveRealTime(benchmark::State& state)
         std::vector<float> values(64);
         double cpu = 0.0, wall = 0.0, anchorCpu = 0.0, anchorWall = 0.0;
         long pages = 0, outOfRange = 0;
+        std::string wrongSamples;
+        std::array<CReadLog, 3> logs;
         for (auto _ : state)
         {
+            // Room for the reads of the stretch and a second more.
+            for (size_t d = 0; d < devices.size(); ++d)
+                logs[d].Reserve(static_cast<int>(devices[d]->GetAnalogChannels().size()),
+                                static_cast<size_t>(seconds + 1) * 1000 / 10 * FRAMES_PER_READ);
             // The anchor: the reader's own pace with nothing to read and no stick.
             {
                 const double cpuStart = ProcessCpuSeconds();
@@ -235,8 +417,10 @@ void BM_AntReceiveRealTime(benchmark::State& state)
                 anchorCpu += ProcessCpuSeconds() - cpuStart;
                 anchorWall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             }
+            const auto opening = std::chrono::steady_clock::now();
             if (!rig.Open())
                 state.SkipWithError("the devices could not be opened");
+            const double openSpan = std::chrono::duration<double>(std::chrono::steady_clock::now() - opening).count();
             const long before = library.GetBroadcastCount();
             const double cpuStart = ProcessCpuSeconds();
             const auto start = std::chrono::steady_clock::now();
@@ -245,12 +429,9 @@ void BM_AntReceiveRealTime(benchmark::State& state)
             {
                 next += std::chrono::milliseconds(FRAMES_PER_READ);
                 std::this_thread::sleep_until(next);
-                for (CkymAntPlusDevice* device : devices)
-                {
-                    int frames = FRAMES_PER_READ;
-                    device->ReadData(values.data(), static_cast<int>(values.size()), frames, nullptr, nullptr);
-                    benchmark::DoNotOptimize(values.data());
-                }
+                const double moment = std::chrono::duration<double>(std::chrono::steady_clock::now() - opening).count();
+                for (size_t d = 0; d < devices.size(); ++d)
+                    logs[d].Read(*devices[d], FRAMES_PER_READ, moment);
             }
             cpu += ProcessCpuSeconds() - cpuStart;
             wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -264,6 +445,8 @@ void BM_AntReceiveRealTime(benchmark::State& state)
             outOfRange += rig.moxy->GetTotalHb() < 1210 || rig.moxy->GetTotalHb() > 1290;
             for (CkymAntPlusDevice* device : devices)
                 device->Stop();
+            if (wrongSamples.empty())
+                wrongSamples = CheckRealTimeLogs(logs, openSpan);
         }
         // Three sensors at four pages a second, less the first quarter second of each.
         const double expected = 3.0 * PAGES_PER_SECOND * wall;
@@ -271,6 +454,8 @@ void BM_AntReceiveRealTime(benchmark::State& state)
             state.SkipWithError("fewer pages than the sensors sent");
         else if (outOfRange != 0)
             state.SkipWithError("a decoded value lies outside the simulated sensor's range");
+        else if (!wrongSamples.empty())
+            state.SkipWithError(("recorded samples differ from the sensors': " + wrongSamples).c_str());
         // What the ANT+ devices add to the reader's own pace.
         const double added = wall > 0 && anchorWall > 0 ? 100.0 * (cpu / wall - anchorCpu / anchorWall) : 0.0;
         state.counters["cpu_percent_of_core"] = added;

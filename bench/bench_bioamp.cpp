@@ -30,8 +30,8 @@ struct BioAmpBenchFamily
     double rate; // the highest the driver allows with every input on
 };
 
-// The EEG channel (0-based) that records 0 whatever its input carries.
-constexpr int EEG_ZERO_CHANNEL = 22;
+// The EEG's GSR channel (0-based), which its default mode filters.
+constexpr int EEG_GSR_CHANNEL = 22;
 
 const BioAmpBenchFamily BIOAMP_BENCH_FAMILIES[] = {
     {"k7w", 4, 10000},  {"bio1v2", 8, 10000},         {"ecg35", 8, 12500},
@@ -81,20 +81,31 @@ void BM_BioAmpRecording(benchmark::State& state)
         }
         // Every input carries its sine (the front end's set-up chose it); the EEG's
         // words are signed. The driver averages its oversampled sub-frames. The other
-        // families' default modes filter (their samples lag the sine), and the EEG's
-        // 23rd channel holds 0 in this set-up while its words move.
+        // families' default modes filter (high-pass, sensor converters, the mode's
+        // low-pass), and so does the EEG's GSR channel: those are compared with their
+        // mode's path restated (converter and filters from the mode's documented
+        // rules and its parameters), the EEG's voltage inputs, unfiltered, as one
+        // affine image of their words.
+        const int oversampling = std::max(rig.Device()->GetOversampling(), 1);
         std::vector<ExpectedSignal> expected;
         for (int c = 0; c < family.channels && amplifier; ++c)
-            if (!eeg)
-                expected.push_back(ExpectedSignal::Unchecked("filtered by the driver, it lags its sine"));
-            else if (c == EEG_ZERO_CHANNEL)
-                expected.push_back(ExpectedSignal::Unchecked("holds 0 while its words move (not explained here)"));
-            else
-                expected.push_back(ExpectedSignal::Words([amplifier, c, eeg](uint64_t i) {
-                const uint32_t word = amplifier->InputWord(c, i);
-                return eeg ? static_cast<double>(static_cast<int32_t>(word)) : static_cast<double>(word);
-            }));
-        if (!CheckSamplesOrSkip(state, rig, expected, 0, std::max(rig.Device()->GetOversampling(), 1)))
+        {
+            const auto word = [amplifier, c, eeg](uint64_t i) {
+                const uint32_t w = amplifier->InputWord(c, i);
+                return eeg ? static_cast<double>(static_cast<int32_t>(w)) : static_cast<double>(w);
+            };
+            if (eeg && c != EEG_GSR_CHANNEL)
+            {
+                expected.push_back(ExpectedSignal::Words(word));
+                continue;
+            }
+            const restated::ChannelPath path =
+                PathOfMode(rig.Device()->GetAnalogChannels()[static_cast<size_t>(c)], oversampling);
+            expected.push_back(path.Supported()
+                                   ? RestatedPathWords(word, path, "its words through its mode's path, restated")
+                                   : ExpectedSignal::Unchecked("its mode's converter is not restated here"));
+        }
+        if (!CheckSamplesOrSkip(state, rig, expected, 0, oversampling))
             return;
         state.counters["x_real_time"] = CHUNKS * CHUNK_MS / 1000.0 / times.stepCpu;
         state.counters["frames"] = static_cast<double>(recorded);

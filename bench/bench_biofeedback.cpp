@@ -19,7 +19,11 @@
 // worked out here from the layout rules (bar top 5 % of the room below the
 // texts plus 20, half the bar 45 % of that room, the value and the tolerance
 // scaled to it). Otherwise the benchmark reports an error and the program fails.
+// VGF_BENCH_SECONDS=N records N seconds a run instead of 15 (the spoilt run of
+// the tests takes 3).
 #include <benchmark/benchmark.h>
+
+#include <cstdlib>
 
 #include "analysis/CompChannelSettings.h"
 #include "channels/ChannelUnitsSettings.h"
@@ -54,7 +58,6 @@ namespace
 constexpr int SCREEN_WIDTH = 1024;
 constexpr int SCREEN_HEIGHT = 768;
 constexpr double RATE = 1000.0;
-constexpr int RUN_SECONDS = 15;
 constexpr int FRAME_MS = 33;
 constexpr int SOURCE = 0;
 constexpr int SCORE = 128;
@@ -96,6 +99,14 @@ struct CRun
     double Share() const { return wall > 0.0 ? (program + server) / wall : 0.0; }
 };
 
+// Seconds recorded a run: 15, or VGF_BENCH_SECONDS.
+int RunSeconds()
+{
+    const char* text = std::getenv("VGF_BENCH_SECONDS");
+    const int seconds = text ? std::atoi(text) : 0;
+    return seconds > 0 ? seconds : 15;
+}
+
 CRun Measure(CDataModule& module, CBioFeedbackDisplay& display, bool shown)
 {
     CRun run;
@@ -104,7 +115,7 @@ CRun Measure(CDataModule& module, CBioFeedbackDisplay& display, bool shown)
     const double wall0 = WallSeconds();
     const double program0 = ProgramCpuSeconds();
     const double server0 = Display().PreciseCpuSeconds();
-    Pump(RUN_SECONDS, [&] {
+    Pump(RunSeconds(), [&] {
         ++run.frames;
         if (!shown)
             return;

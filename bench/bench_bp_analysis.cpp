@@ -10,10 +10,17 @@
 // has, and every cycle's start, start time, heart rate, peak and its time, minimum
 // before the peak, mean, weighted mean and pulse height equal those worked out here
 // by a plain loop over the wave (cycles start 5 samples before each trough, as the
-// window bounds them). The landmarks found on the smoothed derivatives (end
-// diastole and systole, notch, time constants) have no rule short enough to
-// restate here: those columns are not compared. VGF_BENCH_SPOIL=1 changes one
-// cycle's peak before the comparison.
+// window bounds them). Every other column (the landmarks found on the smoothed
+// derivatives: end diastole and systole, notch, their pressures, durations and
+// time constants) is compared with the wave's period instead: the wave repeats
+// every 900 samples, so each cycle but the first and the last must give the
+// second's values and its sample indices 900 later a cycle.
+// Their own rules (smoothing, four derivatives, searches between them, three
+// fits of the pressure's fall) are no plain loop a benchmark can restate beside
+// them: what this catches is a cycle measured otherwise than its neighbours (a
+// lost, shifted or changed value), not a rule wrong for every cycle alike.
+// VGF_BENCH_SPOIL=1 changes one cycle's peak and another's Weiss time constant
+// before the comparisons.
 #include <wx/app.h>
 #include <wx/init.h>
 #include <wx/log.h>
@@ -109,6 +116,39 @@ std::string CompareWithWave(const std::vector<std::vector<double>>& rows, int co
     }
     return {};
 }
+
+// Every column of cycles 2 .. count - 2 against cycle 1's, its sample indices 900
+// later a cycle (the start time, a float of the start, is the wave's check's).
+// The wave repeats sample for sample, so the same float operations give the same
+// values; a float step of the derivatives' running sums (restarted every 4096
+// samples) is allowed them, none the indices. Empty when all agree, else the
+// first column that differs.
+std::string CompareWithPeriod(const std::vector<std::vector<double>>& rows, int count)
+{
+    constexpr size_t START_TIME = 1, FIRST_INDEX = 139, LAST_INDEX = 148;
+    if (count < 4)
+        return "too few cycles to compare with the period";
+    const std::vector<double>& second = rows[1];
+    for (int r = 2; r + 1 < count; ++r)
+    {
+        const std::vector<double>& row = rows[static_cast<size_t>(r)];
+        if (row.size() != second.size())
+            return "cycle " + std::to_string(r) + " has " + std::to_string(row.size()) + " columns";
+        std::vector<std::pair<size_t, double>> values, indices;
+        for (size_t k = 0; k < second.size(); ++k)
+            if (k >= FIRST_INDEX && k <= LAST_INDEX)
+                indices.emplace_back(k, second[k] + PERIOD * (r - 1));
+            else if (k != START_TIME)
+                values.emplace_back(k, second[k]);
+        const std::string what = "cycle " + std::to_string(r) + " against the period";
+        std::string wrong = bench::CompareColumns(what, row, values, 0.0, 1e-6);
+        if (wrong.empty())
+            wrong = bench::CompareColumns(what, row, indices, 0.0, 0.0);
+        if (!wrong.empty())
+            return wrong;
+    }
+    return {};
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -183,10 +223,15 @@ int main(int argc, char** argv)
             {
                 std::vector<std::vector<double>> rows(dialog->m_results.begin(),
                                                       dialog->m_results.begin() + cycles);
+                // Spoilt: one cycle's peak and another's Weiss time constant, for each check.
                 if (bench::SpoilRequested())
+                {
                     rows[static_cast<size_t>(cycles / 3)][8] *= 1.01;
+                    rows[static_cast<size_t>(cycles / 2)][22] += 1.0;
+                }
                 const std::vector<double>& row = dialog->m_results[static_cast<size_t>(cycles / 2)];
-                const std::string wrong = CompareWithWave(rows, cycles);
+                const std::string byWave = CompareWithWave(rows, cycles), byPeriod = CompareWithPeriod(rows, cycles);
+                const std::string wrong = byWave + (byWave.empty() || byPeriod.empty() ? "" : "; ") + byPeriod;
                 if (!wrong.empty())
                     status = Fail(wrong.c_str());
                 else if (engineRow.size() < 9 || std::fabs(engineRow[8] - row[8]) > 0 || engineRow[2] != row[2])
@@ -200,8 +245,9 @@ int main(int argc, char** argv)
                     window.cpu / engine.cpu);
         std::printf("real time: %.0f x (goal >= 1000)\n", SECONDS / window.wall);
         bench::PrintAnchor("bench_bp_analysis", "every cycle's start, rate, peak, minimum, means and pulse height "
-                                                "against a plain loop over the wave (derivative landmarks not "
-                                                "compared: no rule short enough to restate)");
+                                                "against a plain loop over the wave; every column of every inner "
+                                                "cycle against the wave's period (the derivative landmarks' own "
+                                                "rules are not restated)");
         bench::PrintGoal("bench_bp_analysis", "window / engine wall", window.wall / engine.wall, "<=", 1.5, status == 0);
         bench::PrintGoal("bench_bp_analysis", "x real time", SECONDS / window.wall, ">=", 1000.0, status == 0);
         std::printf("load average: %.2f\n", LoadAverage());

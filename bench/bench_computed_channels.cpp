@@ -22,11 +22,13 @@
 // channels whose rule is a plain formula over the signals (FIR filter, smoothing,
 // derivative, arithmetic, integral, EMG RMS, ARV and TKE, baseline subtraction,
 // gain-telegraph rescaling from the amplifier's gain table, the rate from the
-// beats' known times) is compared, untimed,
-// with that rule worked out here in plain loops (the filter's windowed-sinc design
-// too); the others (EEG band powers, beat detector, envelope) are detectors,
-// spectral estimates or an error-function envelope with no rule short enough to
-// restate here: they get the checks above. The output names which.
+// beats' known times, the EEG band powers and their ratio by a plain DFT of their
+// windows, the classic beat detector, the envelope with the true error function)
+// is compared, untimed, with that rule worked out here in plain loops (the
+// filter's windowed-sinc design too). Of the candidates past the first 16, which
+// only BM_OneFunction runs, those without such a rule (pulse, EMG MVC and
+// threshold, biofeedback, reaction time) get the checks above. The output names
+// which.
 // VGF_BENCH_SPOIL=1 scales one sample of the FIR channel before its check.
 //
 // BM_OneFunction/k: channel k of the list alone, ns per sample.
@@ -82,7 +84,9 @@ struct CReference
     virtual ~CReference() = default;
     virtual double Next(const std::array<float, CKymOnlineGenericFn::FRAME_SIZE>& frame) = 0;
 };
-using CReferenceMaker = std::unique_ptr<CReference> (*)();
+// Made from the channel's definition as the factory completed it (the parameters a
+// function type fills in by default).
+using CReferenceMaker = std::unique_ptr<CReference> (*)(const CCompChannelSettings&);
 
 // Keeps the last `n` values of one source, newest last, zeros before the start.
 struct CHistory
@@ -287,6 +291,173 @@ struct CGainTelegraph : CReference
     }
 };
 
+// The band power of source `source` over windows of n = rate / parameter 3 samples
+// (a Blackman window with denominator n), one every n / 5 samples, the first once
+// n + n / 5 samples have come, each over the n samples from where the last began
+// plus n / 5: the power re^2 + im^2 of bins lower .. upper (the band's edges,
+// parameters 2 and 1, in bins of rate / n Hz, truncated) of the transform scaled by
+// 2 / n, each bin's power taken to a float and summed in floats; held between
+// windows, 0 before the first. The ratio (sub-type 16): windows of one second,
+// alpha 8-11, beta 12-39, theta 4-6 and delta 1-2 Hz at half weight, the bands of
+// the bits of parameter 1 over those of parameter 2. The bins are a plain DFT here.
+struct CBandPower : CReference
+{
+    size_t source;
+    bool ratio;
+    int32_t n = 0, hop = 0, countdown = 0, lower = 0, upper = 0, numerator = 0, denominator = 0;
+    int64_t start = 0;
+    std::vector<float> samples;
+    std::vector<double> window, cosine, sine;
+    float held = 0.0f;
+    CBandPower(const CCompChannelSettings& d, bool isRatio) : source(static_cast<size_t>(d.m_sourceChannels[0])), ratio(isRatio)
+    {
+        const float rate = static_cast<float>(d.m_samplingRate);
+        n = isRatio ? static_cast<int32_t>(rate) : static_cast<int32_t>(rate / static_cast<float>(d.GetParameter(3)));
+        int32_t lo = static_cast<int32_t>(d.GetParameter(2)), hi = static_cast<int32_t>(d.GetParameter(1));
+        if (lo > hi)
+            std::swap(lo, hi);
+        lower = static_cast<int32_t>(static_cast<float>(int64_t{n} * lo) / rate);
+        upper = static_cast<int32_t>(static_cast<float>(int64_t{n} * hi) / rate);
+        numerator = static_cast<int32_t>(d.GetParameter(1)) & 15;
+        denominator = static_cast<int32_t>(d.GetParameter(2)) & 15;
+        hop = n / 5;
+        countdown = n + n / 5;
+        window.resize(static_cast<size_t>(n));
+        cosine.resize(static_cast<size_t>(n));
+        sine.resize(static_cast<size_t>(n));
+        for (int32_t i = 0; i < n; ++i)
+        {
+            window[static_cast<size_t>(i)] = 0.42 - 0.5 * std::cos(2.0 * std::numbers::pi * i / n) +
+                                             0.08 * std::cos(4.0 * std::numbers::pi * i / n);
+            cosine[static_cast<size_t>(i)] = std::cos(2.0 * std::numbers::pi * i / n);
+            sine[static_cast<size_t>(i)] = std::sin(2.0 * std::numbers::pi * i / n);
+        }
+    }
+    // Bins lo .. hi (within the window's n) times weight, summed in floats.
+    float Band(int32_t lo, int32_t hi, double weight) const
+    {
+        float sum = 0.0f;
+        for (int32_t k = std::max(lo, 0); k <= std::min(hi, n - 1); ++k)
+        {
+            double re = 0.0, im = 0.0;
+            for (int32_t j = 0; j < n; ++j)
+            {
+                const double x = samples[static_cast<size_t>(start + j)] * window[static_cast<size_t>(j)];
+                const size_t at = static_cast<size_t>((int64_t{j} * k) % n);
+                re += x * cosine[at];
+                im -= x * sine[at];
+            }
+            re *= 2.0 / n;
+            im *= 2.0 / n;
+            sum += static_cast<float>(weight * (re * re + im * im));
+        }
+        return sum;
+    }
+    double Next(const std::array<float, CKymOnlineGenericFn::FRAME_SIZE>& frame) override
+    {
+        samples.push_back(frame[source]);
+        if (--countdown > 0)
+            return held;
+        countdown = std::max(hop, 1);
+        if (!ratio)
+            held = lower > upper ? 0.0f : Band(lower, upper, 1.0);
+        else
+        {
+            const float bands[4] = {Band(8, 11, 0.5), Band(12, 39, 0.5), Band(4, 6, 0.5), Band(1, 2, 0.5)};
+            float num = 0.0f, den = 0.0f;
+            for (int b = 0; b < 4; ++b)
+            {
+                num += numerator & (1 << b) ? bands[b] : 0.0f;
+                den += denominator & (1 << b) ? bands[b] : 0.0f;
+            }
+            held = den != 0.0f ? num / den : 0.0f;
+        }
+        start += hop;
+        return held;
+    }
+};
+
+// The classic beat detector on source `source`, in floats: a recursive sum of the
+// product of the four latest absolute steps times 10000, the previous output
+// weighted 0.5 + 0.25; a sample whose step from the last accepted one exceeds the
+// jump limit (the sum of the steps, after 100 samples the first 96 and the latest
+// four) is skipped, the last output given, when the limit is above 0, a sample has
+// been accepted and the sample before was not skipped too.
+struct CClassicBeats : CReference
+{
+    size_t source;
+    float previous = 0, d0 = 0, d1 = 0, d2 = 0, d3 = 0, y = 0, limit = 0;
+    int32_t accepted = 0, skipped = 0;
+    explicit CClassicBeats(size_t src) : source(src) {}
+    double Next(const std::array<float, CKymOnlineGenericFn::FRAME_SIZE>& frame) override
+    {
+        const double x = frame[source];
+        const float step = static_cast<float>(std::fabs(x - static_cast<double>(previous)));
+        if (accepted > 0 && limit > 0.0f && step > limit && skipped == 0)
+        {
+            ++skipped;
+            return y;
+        }
+        skipped = 0;
+        ++accepted;
+        double product = 0.0;
+        if (!std::isnan(d3) && !std::isnan(d2))
+            product = static_cast<double>(d3 * 10000.0f * d2 * d1 * d0);
+        if (accepted > 2)
+            product += static_cast<double>(static_cast<float>(y * 0.5f + y * 0.25f));
+        const float kept = accepted > 100 ? limit - d0 : limit;
+        d0 = d1;
+        d1 = d2;
+        d2 = d3;
+        d3 = std::fabs(static_cast<float>(x) - previous);
+        previous = static_cast<float>(x);
+        limit = kept + d3;
+        y = static_cast<float>(product);
+        return static_cast<float>(product);
+    }
+};
+
+// The envelope of source 7 over the cycles it marks itself (a rise above +0.5 after
+// a fall below -0.5): from the second rise on, each cycle's peak-to-peak (the
+// extremes since the last rise, starting from the thresholds) becomes the target,
+// and the output moves from the previous target to it along (1 + erf(4 t / T - 2))
+// / 2, t the samples since the rise and T the last cycle's length; 0 before. The
+// true erf here, where the program documents the Abramowitz-Stegun approximation
+// (error below 1.5e-7): the tolerance allows that share of the swing.
+struct CEnvelope : CReference
+{
+    int state = 0;
+    int64_t counter = 0, lastRise = 0;
+    double a0 = 0, a1 = 0, low = 0.5, high = -0.5, period = 0;
+    double Next(const std::array<float, CKymOnlineGenericFn::FRAME_SIZE>& frame) override
+    {
+        const double v = frame[7], t = frame[7];
+        ++counter;
+        high = std::max(high, v);
+        low = std::min(low, v);
+        if (state == 1 && t > 0.5)
+        {
+            if (lastRise > 0)
+            {
+                a0 = a1;
+                a1 = high - low;
+                low = 0.5;
+                high = -0.5;
+                period = static_cast<double>(counter - lastRise);
+            }
+            lastRise = counter;
+        }
+        if (t < -0.5)
+            state = 1;
+        if (t > 0.5)
+            state = 2;
+        if (period <= 0.0)
+            return 0.0;
+        const double x = 4.0 * static_cast<double>(counter - lastRise) / period - 2.0;
+        return static_cast<float>(a0 + (a1 - a0) * (1.0 + std::erf(x)) / 2.0);
+    }
+};
+
 struct CCandidate
 {
     const char* name;
@@ -342,35 +513,44 @@ double IntegralAtEnd(const CSignals& signals)
 const CCandidate CANDIDATES[] = {
     // 40 Hz at 10 kHz: the tap count rises to the 251 that span one period of the cut-off.
     {"FIR filter 7/0", 7, 0, 0, -1, {40.0, 0.0, 101.0, 0.0}, "A", NAN, {nullptr, 0.0},
-     [] { return std::unique_ptr<CReference>(new CLowPassFir(0, 40.0, 125)); }, 1e-5, 1e-5},
+     [](const CCompChannelSettings&) { return std::unique_ptr<CReference>(new CLowPassFir(0, 40.0, 125)); }, 1e-5, 1e-5},
     {"smoothing 8/0", 8, 0, 4, -1, {2.0, 0.0, 51.0, 0.0}, "A", NAN, {nullptr, 0.0},
-     [] { return std::unique_ptr<CReference>(new CMovingAverage(4, 51)); }, 1e-5, 1e-5},
+     [](const CCompChannelSettings&) { return std::unique_ptr<CReference>(new CMovingAverage(4, 51)); }, 1e-5, 1e-5},
     {"derivative 3/0", 3, 0, 4, -1, {0.0, 0.0, 0.0, 0.0}, "A", NAN, {&DerivativeAtEnd, 1e-3},
-     [] { return std::unique_ptr<CReference>(new CDerivative); }, 1e-3, 1e-5},
+     [](const CCompChannelSettings&) { return std::unique_ptr<CReference>(new CDerivative); }, 1e-3, 1e-5},
     // Thresholds at +-0.5 of the 3 Hz wave (not following a displayed range): 180 a minute.
     {"rate 1/0", 1, 0, 7, -1, {0.5, -0.5, -5.0, -5.0}, "A", 180.0, {nullptr, 0.0},
-     [] { return std::unique_ptr<CReference>(new CRate); }, 1e-4, 1e-6},
+     [](const CCompChannelSettings&) { return std::unique_ptr<CReference>(new CRate); }, 1e-4, 1e-6},
     {"arithmetic 6/0", 6, 0, 0, 4, {0.0, 0.0, 0.0, 0.0}, "A*2+B", NAN, {&ArithmeticAtEnd, 1e-5},
-     [] { return std::unique_ptr<CReference>(new CArithmetic); }, 1e-5, 1e-6},
+     [](const CCompChannelSettings&) { return std::unique_ptr<CReference>(new CArithmetic); }, 1e-5, 1e-6},
     // Its amplitude is 1 / (18 pi), about 0.018.
     {"integral 2/0", 2, 0, 9, -1, {0.0, 0.0, 0.0, 0.0}, "A", NAN, {&IntegralAtEnd, 1e-5},
-     [] { return std::unique_ptr<CReference>(new CIntegral); }, 1e-5, 1e-5},
-    {"EEG alpha power 12/7", 12, 7, 2, -1, {0.0, 0.0, 0.0, 0.0}, "A"},
-    {"EEG beta power 12/8", 12, 8, 2, -1, {0.0, 0.0, 0.0, 0.0}, "A"},
-    {"EEG power ratio 12/16", 12, 16, 2, -1, {1.0, 4.0, 0.0, 0.0}, "A"},
+     [](const CCompChannelSettings&) { return std::unique_ptr<CReference>(new CIntegral); }, 1e-5, 1e-5},
+    // The band powers: float sums of bins whose plain DFT differs from the transform's
+    // by rounding far below a float step; a float step of the sum, and of a quotient.
+    {"EEG alpha power 12/7", 12, 7, 2, -1, {0.0, 0.0, 0.0, 0.0}, "A", NAN, {nullptr, 0.0},
+     [](const CCompChannelSettings& d) { return std::unique_ptr<CReference>(new CBandPower(d, false)); }, 1e-6, 1e-5},
+    {"EEG beta power 12/8", 12, 8, 2, -1, {0.0, 0.0, 0.0, 0.0}, "A", NAN, {nullptr, 0.0},
+     [](const CCompChannelSettings& d) { return std::unique_ptr<CReference>(new CBandPower(d, false)); }, 1e-6, 1e-5},
+    {"EEG power ratio 12/16", 12, 16, 2, -1, {1.0, 4.0, 0.0, 0.0}, "A", NAN, {nullptr, 0.0},
+     [](const CCompChannelSettings& d) { return std::unique_ptr<CReference>(new CBandPower(d, true)); }, 1e-6, 1e-5},
     // 50 ms windows (500 samples) after the mean of the first second.
     {"EMG RMS 25/0", 25, 0, 3, -1, {50.0, 1.0, 0.0, 0.0}, "A", NAN, {nullptr, 0.0},
-     [] { return std::unique_ptr<CReference>(new CEmgWindow(0, 500)); }, 1e-5, 1e-4},
+     [](const CCompChannelSettings&) { return std::unique_ptr<CReference>(new CEmgWindow(0, 500)); }, 1e-5, 1e-4},
     {"EMG ARV 25/1", 25, 1, 3, -1, {50.0, 1.0, 0.0, 0.0}, "A", NAN, {nullptr, 0.0},
-     [] { return std::unique_ptr<CReference>(new CEmgWindow(1, 500)); }, 1e-5, 1e-4},
+     [](const CCompChannelSettings&) { return std::unique_ptr<CReference>(new CEmgWindow(1, 500)); }, 1e-5, 1e-4},
     {"EMG TKE 25/2", 25, 2, 3, -1, {10.0, 1.0, 0.0, 0.0}, "A", NAN, {nullptr, 0.0},
-     [] { return std::unique_ptr<CReference>(new CEmgWindow(2, 100)); }, 1e-7, 1e-4},
-    {"beat detector 11/8", 11, 8, 1, -1, {0.0, 0.0, 0.0, 0.0}, "A"},
+     [](const CCompChannelSettings&) { return std::unique_ptr<CReference>(new CEmgWindow(2, 100)); }, 1e-7, 1e-4},
+    // The same float steps in the same order.
+    {"beat detector 11/8", 11, 8, 1, -1, {0.0, 0.0, 0.0, 0.0}, "A", NAN, {nullptr, 0.0},
+     [](const CCompChannelSettings&) { return std::unique_ptr<CReference>(new CClassicBeats(1)); }, 1e-6, 1e-6},
     {"baseline 24/2", 24, 2, 4, -1, {1.0, 0.0, 0.0, 0.0}, "A", NAN, {nullptr, 0.0},
-     [] { return std::unique_ptr<CReference>(new CBaseline); }, 1e-5, 1e-5},
+     [](const CCompChannelSettings&) { return std::unique_ptr<CReference>(new CBaseline); }, 1e-5, 1e-5},
     {"gain telegraph 13/0", 13, 0, 5, 6, {0.0, 0.0, 0.0, 0.0}, "A", NAN, {nullptr, 0.0},
-     [] { return std::unique_ptr<CReference>(new CGainTelegraph); }, 1e-5, 1e-5},
-    {"envelope 1/16", 1, 16, 7, 7, {0.5, -0.5, -5.0, -5.0}, "A"},
+     [](const CCompChannelSettings&) { return std::unique_ptr<CReference>(new CGainTelegraph); }, 1e-5, 1e-5},
+    // The sine's swing is 2: 1.5e-7 of it, and a float step of the output.
+    {"envelope 1/16", 1, 16, 7, 7, {0.5, -0.5, -5.0, -5.0}, "A", NAN, {nullptr, 0.0},
+     [](const CCompChannelSettings&) { return std::unique_ptr<CReference>(new CEnvelope); }, 5e-7, 1e-6},
     {"pulse 22/2", 22, 2, 8, -1, {0.0, 0.0, 0.0, 0.0}, "A"},
     {"EMG MVC 25/4", 25, 4, 3, -1, {50.0, 1.0, 0.0, 2.0}, "A"},
     {"EMG threshold 25/3", 25, 3, 3, -1, {0.3, 5.0, 0.0, 0.0}, "A"},
@@ -447,7 +627,7 @@ struct CRecording
             channel->SetupDisplayRing(DISPLAY_LENGTH, 0);
             m_computed.push_back(std::move(channel));
             m_used.push_back(&c);
-            m_references.push_back(c.reference ? c.reference() : nullptr);
+            m_references.push_back(c.reference ? c.reference(m_computed.back()->GetDefinition()) : nullptr);
         }
         for (int c = 0; c < HARDWARE; ++c)
         {
@@ -607,9 +787,11 @@ void Run(benchmark::State& state, bool hardwareStores)
             (c->reference ? restated : not_restated) += std::string(" [") + c->name + "]";
         bench::PrintAnchor("bench_computed_channels",
                            "every sample against its rule worked out in plain loops here:" + restated +
-                               "; no rule short enough to restate (checked for whole stores, finite values, the "
-                               "rate's settled value, no channel left at 0):" +
-                               not_restated);
+                               (not_restated.empty()
+                                    ? std::string("; every channel so compared")
+                                    : "; no rule short enough to restate (checked for whole stores, finite values, "
+                                      "no channel left at 0):" +
+                                          not_restated));
     }
     double cpu = 0.0;
     int64_t seconds = 0;

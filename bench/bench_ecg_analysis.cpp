@@ -181,10 +181,9 @@ CSheetFixture& Sheet()
     return fixture;
 }
 
-// Runs `action` then repaints the sheet; reports wall and CPU ms per action, and
-// the goal's line for `name`.
+// Runs `action` then repaints the sheet; reports wall and CPU ms per action.
 template <class Action>
-void TimeSheetAction(benchmark::State& state, const char* name, Action action)
+void TimeSheetAction(benchmark::State& state, Action action)
 {
     CSheetFixture& s = Sheet();
     double wall = 0.0, cpu = 0.0, worst = 0.0;
@@ -211,10 +210,7 @@ void TimeSheetAction(benchmark::State& state, const char* name, Action action)
     state.counters["wall_ms"] = wall / static_cast<double>(n) * 1e3;
     state.counters["cpu_ms"] = cpu / static_cast<double>(n) * 1e3;
     state.counters["worst_ms"] = worst * 1e3;
-    const double mean_ms = wall / static_cast<double>(n) * 1e3;
-    std::printf("GOAL ecg-sheet-%s: %s of the 4000-row sheet, repainted, mean wall ms %.1f < 100 %s\n", name, name,
-                mean_ms, mean_ms < 100.0 ? "MET" : "NOT MET");
-    std::fflush(stdout);
+    // Its goal (mean wall ms < 100) is printed from the counter by the shared reporter.
     const int rows = s.m_dialog->m_results_sheet->GetRowCount();
     state.counters["rows"] = rows;
     if (rows < SHEET_ROWS)
@@ -231,7 +227,7 @@ int Column(CResultsSheet& sheet, const wxString& label)
 
 void BM_EcgSheetFill(benchmark::State& state)
 {
-    TimeSheetAction(state, "fill", [](CSheetFixture& s) { s.m_dialog->UpdateResultsTable(); });
+    TimeSheetAction(state, [](CSheetFixture& s) { s.m_dialog->UpdateResultsTable(); });
 }
 BENCHMARK(BM_EcgSheetFill)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 
@@ -241,7 +237,7 @@ void BM_EcgSheetScroll(benchmark::State& state)
     int step = 0;
     // Steps after which the sheet's view did not move (it must move on every one).
     int stood = 0;
-    TimeSheetAction(state, "scroll",
+    TimeSheetAction(state,
                     [&step, &stood](CSheetFixture& s)
                     {
                         // A screen further down each time, wrapping at the end.
@@ -262,7 +258,7 @@ void BM_EcgSheetSort(benchmark::State& state)
 {
     bool descending = true;
     double expected = 0.0;
-    TimeSheetAction(state, "sort",
+    TimeSheetAction(state,
                     [&](CSheetFixture& s)
                     {
                         auto& rows = s.m_dialog->m_results;

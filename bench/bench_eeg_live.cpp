@@ -53,6 +53,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
@@ -61,7 +62,13 @@ namespace
 constexpr int SCREEN_WIDTH = 1280;
 constexpr int SCREEN_HEIGHT = 1024;
 constexpr int INPUTS = 24;
-constexpr int RUN_SECONDS = 15;
+// Seconds recorded a run: 15, or VGF_BENCH_SECONDS (the spoilt run of the tests takes 3).
+int RunSeconds()
+{
+    const char* text = std::getenv("VGF_BENCH_SECONDS");
+    const int seconds = text ? std::atoi(text) : 0;
+    return seconds > 0 ? seconds : 15;
+}
 
 // The 10-20 sites of the EEG recorder's first twenty inputs with their head
 // positions (x toward the nose, y toward the left ear, z up), then four inputs
@@ -133,7 +140,7 @@ struct CRun
     double Share() const { return wall > 0.0 ? (program + server) / wall : 0.0; }
 };
 
-// Records for RUN_SECONDS after a first second that fills the display; with the
+// Records for RunSeconds() after a first second that fills the display; with the
 // EEG pane shown, the band values are asked for every second.
 CRun Record(CMainFrame& frame, CDataModule& module, CEEGDisplay* eeg, double rate)
 {
@@ -153,7 +160,7 @@ CRun Record(CMainFrame& frame, CDataModule& module, CEEGDisplay* eeg, double rat
     const double program0 = ProgramCpuSeconds();
     const double server0 = Display().PreciseCpuSeconds();
     const bool shown = frame.IsEEGDisplayShown();
-    Pump(RUN_SECONDS, [&] {
+    Pump(RunSeconds(), [&] {
         if (!shown)
             return;
         DisplayState().m_cursor_mode = 2;
@@ -295,7 +302,7 @@ void BM_EEGLive(benchmark::State& state)
     else if (static_cast<double>(anchor.points) < 0.9 * recorder.rate * anchor.wall ||
              static_cast<double>(pane.points) < 0.9 * recorder.rate * pane.wall)
         state.SkipWithError("the recording fell behind the recorder's rate");
-    else if (pane.chart_paints < RUN_SECONDS || pane.head_paints < RUN_SECONDS / 2)
+    else if (pane.chart_paints < RunSeconds() || pane.head_paints < RunSeconds() / 2)
         state.SkipWithError("the EEG chart or the head map was not repainted during the run");
     else if (!montageName.Contains(wxT("R-18.1 wrt Cz")) || rows != 18 || bound != rows ||
              pane.filled != bound * 4 || !pane.finite)

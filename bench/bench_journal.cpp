@@ -27,8 +27,11 @@
 // Checked: every ODT package has the 100 headings, 100 page breaks, 50 picture
 // frames whose pictures are members listed in its manifest, and every XML member
 // parses (the toolkit's XML reader); every HTML page has the 100 headings and 50
-// pictures, each a file in its folder; every typed key is in the editor's text at
-// the caret's place. A failed check fails the program.
+// pictures, each a file in its folder; in both, the text of every heading and
+// paragraph, in order, is the one written (worked out here as it was typed); every
+// typed key is in the editor's text at the caret's place. A failed check fails the
+// program. VGF_BENCH_SPOIL=1 changes the middle paragraph's text as the check reads
+// it (--benchmark_filter=^BM_Save keeps that run short).
 //
 // Run under a display: xvfb-run -a build/test/bench/bench_journal
 #include "document/VgfDocument.h"
@@ -258,6 +261,93 @@ private:
 
 // ---- checks of the saved files
 
+// Every heading and paragraph as it was typed, in order: a page's heading, then
+// its paragraphs (the protocol text, the italic "Note.", a space, the bold
+// "Result", " within range.").
+std::vector<std::string> TypedTexts()
+{
+    std::vector<std::string> texts;
+    for (int page = 0; page < PAGES; ++page)
+    {
+        texts.push_back(PageHeading(page));
+        for (int p = 0; p < PARAGRAPHS_PER_PAGE; ++p)
+            texts.push_back(std::string(ParagraphText(page, p).utf8_str()) + "Note. Result within range.");
+    }
+    return texts;
+}
+
+// The texts read (empty paragraphs, such as those that hold only a picture, left
+// out) against those typed; empty when they agree, else the first that differs.
+// With VGF_BENCH_SPOIL=1 the middle text is changed as it is read.
+std::string CompareTexts(std::vector<std::string> read)
+{
+    read.erase(std::remove(read.begin(), read.end(), std::string()), read.end());
+    if (!read.empty())
+        read[read.size() / 2] = bench::SpoiltText(read[read.size() / 2]);
+    const std::vector<std::string> typed = TypedTexts();
+    for (size_t i = 0; i < std::min(read.size(), typed.size()); ++i)
+        if (read[i] != typed[i])
+            return "text " + std::to_string(i) + " differs: \"" + read[i] + "\" instead of \"" + typed[i] + "\"";
+    if (read.size() != typed.size())
+        return std::to_string(read.size()) + " texts instead of " + std::to_string(typed.size());
+    return {};
+}
+
+// The text of an element and everything in it; an ODF space element
+// (text:s, text:c="n") stands for its spaces, a tab or line break for one character.
+// Leading white space is dropped (an empty `text` takes none).
+void AppendText(const wxXmlNode* node, std::string& text)
+{
+    for (; node; node = node->GetNext())
+    {
+        if (node->GetType() == wxXML_TEXT_NODE || node->GetType() == wxXML_CDATA_SECTION_NODE)
+        {
+            // White space written as characters collapses to one space, as ODF reads it.
+            for (const char c : std::string(node->GetContent().utf8_str()))
+            {
+                const bool space = c == ' ' || c == '\t' || c == '\n' || c == '\r';
+                if (!space)
+                    text += c;
+                else if (!text.empty() && text.back() != ' ')
+                    text += ' ';
+            }
+        }
+        else if (node->GetType() == wxXML_ELEMENT_NODE)
+        {
+            if (node->GetName() == wxT("text:s"))
+                text.append(static_cast<size_t>(std::max(1L, wxAtol(node->GetAttribute(wxT("text:c"), wxT("1"))))),
+                            ' ');
+            else if (node->GetName() == wxT("text:tab"))
+                text += '\t';
+            else if (node->GetName() == wxT("text:line-break"))
+                text += '\n';
+            else
+                AppendText(node->GetChildren(), text);
+        }
+    }
+}
+
+// The texts of every heading and paragraph of content.xml, in order.
+void CollectParagraphTexts(const wxXmlNode* node, std::vector<std::string>& texts)
+{
+    for (; node; node = node->GetNext())
+    {
+        if (node->GetType() != wxXML_ELEMENT_NODE)
+            continue;
+        if (node->GetName() == wxT("text:h") || node->GetName() == wxT("text:p"))
+        {
+            std::string text;
+            AppendText(node->GetChildren(), text);
+            // White space at a paragraph's end, like that at its start, is not its text.
+            while (!text.empty() && text.back() == ' ')
+                text.pop_back();
+            texts.push_back(text);
+        }
+        else
+            CollectParagraphTexts(node->GetChildren(), texts);
+    }
+}
+
 std::string FileText(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -381,7 +471,47 @@ bool CheckOdt(const fs::path& path, std::string& error)
             return false;
         }
     }
-    return true;
+    // A space between two runs is a node of white space alone, which the reader
+    // drops unless told to keep it.
+    wxStringInputStream textsIn(wxString::FromUTF8(byName["content.xml"].data(), byName["content.xml"].size()));
+    wxXmlDocument withSpaces;
+    withSpaces.Load(textsIn, wxT("UTF-8"), wxXMLDOC_KEEP_WHITESPACE_NODES);
+    std::vector<std::string> texts;
+    CollectParagraphTexts(withSpaces.GetRoot(), texts);
+    error = CompareTexts(texts);
+    return error.empty();
+}
+
+// The texts of the page's paragraphs, in order: what stands between each "<p" and
+// its "</p>" without the tags and line ends, the entities read as their characters.
+std::vector<std::string> HtmlParagraphTexts(const std::string& page)
+{
+    std::vector<std::string> texts;
+    for (size_t at = page.find("<p"); at != std::string::npos; at = page.find("<p", at + 2))
+    {
+        if (at + 2 < page.size() && page[at + 2] != '>' && page[at + 2] != ' ' && page[at + 2] != '\n')
+            continue; // another tag beginning with p
+        const size_t end = page.find("</p>", at);
+        const std::string inner = page.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        std::string text;
+        bool inTag = false;
+        for (size_t i = 0; i < inner.size(); ++i)
+        {
+            const char c = inner[i];
+            if (c == '<')
+                inTag = true;
+            else if (c == '>')
+                inTag = false;
+            else if (!inTag && c != '\n' && c != '\r')
+                text += c;
+        }
+        for (const auto& [entity, character] : {std::pair<std::string, std::string>{"&nbsp;", " "}, {"&lt;", "<"},
+                                                {"&gt;", ">"}, {"&quot;", "\""}, {"&#39;", "'"}, {"&amp;", "&"}})
+            for (size_t e = text.find(entity); e != std::string::npos; e = text.find(entity, e + character.size()))
+                text.replace(e, entity.size(), character);
+        texts.push_back(text);
+    }
+    return texts;
 }
 
 // The page: 100 headings and 50 pictures, each a file in the folder beside it.
@@ -418,7 +548,8 @@ bool CheckHtml(const fs::path& path, std::string& error)
             return false;
         }
     }
-    return true;
+    error = CompareTexts(HtmlParagraphTexts(page));
+    return error.empty();
 }
 
 // ---- saves and their anchors
@@ -728,17 +859,13 @@ void Summary()
         const Figure& a = g_figures[line.anchor];
         std::printf("%-50s %10.2f %10.2f %12.2f %8.2f %6s\n", line.what, f.wall * 1000.0, f.cpu * 1000.0,
                     a.wall * 1000.0, a.wall > 0 ? f.wall / a.wall : 0.0, f.wall < line.goal ? "met" : "MISSED");
-        bench::PrintGoal(std::string("bench_journal/") + line.what, "wall ms", f.wall * 1000.0, "<",
-                         line.goal * 1000.0);
     }
-    // The goals again, one line each for a script.
+    // The goals, one line each for a script (a figure whose run failed has none:
+    // its error fails the program).
     for (const Line& line : lines)
         if (g_figures.count(line.figure) && line.anchor == std::string(line.figure) + "-anchor")
-        {
-            const double wall = g_figures[line.figure].wall;
-            std::printf("GOAL journal-%s: %s, wall ms %.2f < %.0f %s\n", line.figure, line.what, wall * 1000.0,
-                        line.goal * 1000.0, wall < line.goal ? "MET" : "NOT MET");
-        }
+            bench::PrintGoal(std::string("bench_journal/") + line.figure, std::string(line.what) + ", wall ms",
+                             g_figures[line.figure].wall * 1000.0, "<", line.goal * 1000.0);
     std::printf("anchors: the same members zipped again, or written as files into a folder, zipped from there "
                 "and removed; the same files written plainly; the same key in a one-page journal\n");
 }

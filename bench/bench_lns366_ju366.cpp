@@ -69,6 +69,8 @@ void BM_RecorderFirstRecording(benchmark::State& state)
         // The gas analysers' subject and sensor noise have no word of their own: their
         // stream as the simulator renders it, taken before the stop ends it.
         const bool lns = std::string(run.family) == "lns366";
+        // The JU566 (a Pro) filters its flow head's pressure; the JU366's spirometer mode is linear.
+        const bool pro = std::string(run.family) == "ju566";
         const uint32_t stride = rig.recorder->GetSubFrameBytes();
         auto rendered = std::make_shared<std::vector<uint8_t>>();
         if (!lns)
@@ -86,16 +88,20 @@ void BM_RecorderFirstRecording(benchmark::State& state)
         // The JZ-366: its inputs' sines, input 3 wired to the output at rest, the flow
         // of a subject still quiet (SimulatedBreathing.h: the first ten seconds), the
         // output's segment word at rest, the digital count. The gas analysers: the
-        // flow head's pressure and the O2 and CO2 sensors filtered by the driver, the
-        // probe, barometer and inside temperature constant, the 1 Hz square as the
-        // stream holds it.
+        // O2 and CO2 sensors (and the JU566's flow head's pressure) through the
+        // driver's low-pass (restated), the JU366's flow head's pressure as the stream
+        // holds it, the probe, barometer and inside temperature constant, the 1 Hz
+        // square as the stream holds it.
         std::vector<ExpectedSignal> expected;
         for (int k = 0; k < run.analog; ++k)
-            if (!lns && k == 0)
-                expected.push_back(ExpectedSignal::Unchecked("the driver filters the flow head's pressure"));
-            else if (!lns && (k == 1 || k == 2))
-                expected.push_back(ExpectedSignal::Unchecked("the driver filters the gas sensor's noise"));
-            else if (!lns && k == 3)
+            if (!lns && (k == 1 || k == 2 || (k == 0 && pro)))
+                // The filtered modes: the channel's Bessel low-pass at their 10 Hz (the
+                // flow head's pressure, on the Pro) and 1 Hz (the O2 and CO2 sensors), a
+                // fraction of bandwidth / (2 x rate) of the rate.
+                expected.push_back(FilteredImage(RenderedWords(rendered, stride, k).word,
+                                                 restated::Bessel((k == 0 ? 10 : 1) / (2.0 * static_cast<float>(run.rate)),
+                                                                  run.rate, 0, false)));
+            else if (!lns && k <= 3)
                 expected.push_back(RenderedWords(rendered, stride, k));
             else if (!lns || k == CSimulatedLns366Recorder::LOOPBACK_INPUT || k == CSimulatedLns366Recorder::FLOW_INPUT)
                 expected.push_back(ExpectedSignal::Constant());

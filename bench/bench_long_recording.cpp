@@ -19,10 +19,13 @@
 // changed. The anchor is the resident memory at the first report: the growth
 // from there per recorded hour is the figure, beside the growth the samples
 // alone would need in memory (4 bytes each). The last line reads "GOAL ... MET"
-// or "GOAL ... NOT MET"; the exit status is 1 when it is not met. The buffer
+// or "GOAL ... NOT MET"; the exit status is 1 when it is not met (VGF_BENCH_SPOIL=1
+// changes one sample of the first channel as the check reads it, so that it must
+// fail: `--hours=0.001` keeps that run to seconds). The buffer
 // files go with the run's folder (under TMPDIR, /tmp by default): a kym556 hour
 // takes about 35 GB of its disk while it runs.
 #include "LoadAverage.h"
+#include "OutputCheck.h"
 #include "SimulatedAcquisitionRig.h"
 #include "../tests/support/ProcessStatus.h"
 
@@ -86,26 +89,38 @@ Setup MakeSetup(const std::string& name)
 // Samples of one channel that are not the signal: an affine image of the words
 // (fitted on the extreme words), within a quarter of one word's step and float
 // rounding (of the sample, and of the scaled word where the driver scales in
-// floats); or, for a constant input, all bit-equal to the first.
-int64_t WrongSamples(const CSampleStore& samples, int channel, const Setup& setup, std::string& first)
+// floats); or, for a constant input, all bit-equal to the first. Sample `spoilAt`
+// (or none: -1) is changed as it is read.
+int64_t WrongSamples(const CSampleStore& stored, int channel, const Setup& setup, std::string& first, int64_t spoilAt)
 {
-    const size_t n = samples.size();
+    const size_t n = stored.size();
     if (n == 0)
         return 0;
+    struct
+    {
+        const CSampleStore& stored;
+        size_t spoilt;
+        float operator[](size_t i) const
+        {
+            const float v = stored[i];
+            return i == spoilt ? v + 1 + std::fabs(v) / 100 : v;
+        }
+    } samples{stored, spoilAt < 0 ? SIZE_MAX : static_cast<size_t>(spoilAt)};
     int64_t wrong = 0;
     // Reading gives every page back again: the check must not itself fill the memory.
     constexpr size_t PIECE = size_t{32} << 20;
     auto note = [&](size_t i, double expected) {
         if (wrong++ == 0)
             first = "channel " + std::to_string(channel + 1) + " sample " + std::to_string(i) + ": " +
-                    std::to_string(samples[i]) + ", expected " + std::to_string(expected);
+                    std::to_string(samples[i]) + " instead of " + std::to_string(expected);
     };
     if (setup.constant(channel))
     {
         const float value = samples[0];
         for (size_t i = 0; i < n; ++i)
         {
-            if (std::memcmp(&samples[i], &value, sizeof value) != 0)
+            const float sample = samples[i];
+            if (std::memcmp(&sample, &value, sizeof value) != 0)
                 note(i, value);
             if (i % PIECE == 0)
                 CSampleStore::TrimResident();
@@ -147,6 +162,15 @@ int64_t WrongSamples(const CSampleStore& samples, int channel, const Setup& setu
     return wrong;
 }
 
+// A run that could not record: why, then its GOAL line.
+int Failed(const std::string& setupName, const char* why)
+{
+    std::printf("failed: %s\n", why);
+    bench::PrintGoal("bench_long_recording/" + setupName, "peak VmRSS GB while recording", 0.0, "<", RSS_LIMIT_GB,
+                     false);
+    return 1;
+}
+
 int Run(const std::string& setupName, double hours, double reportMinutes, bool inMemory)
 {
     CSampleStore::AllowSpillForTesting(!inMemory);
@@ -154,8 +178,7 @@ int Run(const std::string& setupName, double hours, double reportMinutes, bool i
     CSimulatedAcquisitionRig rig(setup.recording);
     if (rig.Start() != 0)
     {
-        std::printf("GOAL long recording in bounded memory NOT MET: the simulated recorder could not be started\n");
-        return 1;
+        return Failed(setupName, "the simulated recorder could not be started");
     }
     // The rate the recorder really runs at.
     const double rate = rig.module->GetAcquisitionSettings().m_speed;
@@ -165,9 +188,8 @@ int Run(const std::string& setupName, double hours, double reportMinutes, bool i
                 inMemory ? ", samples kept in memory" : "", LoadAverage());
     if (std::fabs(rate - setup.recording.rate) > 0.5)
     {
-        std::printf("GOAL long recording in bounded memory NOT MET: the recorder runs at %.1f Hz, not %.0f\n", rate,
-                    setup.recording.rate);
-        return 1;
+        std::printf("the recorder runs at %.1f Hz, not %.0f\n", rate, setup.recording.rate);
+        return Failed(setupName, "the recorder runs at another rate");
     }
     const int64_t total = std::llround(hours * 3600.0 * rate);
     // A tenth of a recorded second at a time: what the receive ring holds.
@@ -188,22 +210,15 @@ int Run(const std::string& setupName, double hours, double reportMinutes, bool i
         rig.recorder->AdvanceClock(static_cast<uint64_t>(std::llround(static_cast<double>(step) * 1e6 / rate)));
         std::string problem;
         if (!rig.WaitForReader(&problem))
-        {
-            std::printf("GOAL long recording in bounded memory NOT MET: %s\n", problem.c_str());
-            return 1;
-        }
+            return Failed(setupName, problem.c_str());
         if (rig.Device()->GetUsb().IsOverrun())
-        {
-            std::printf("GOAL long recording in bounded memory NOT MET: the receive ring overran\n");
-            return 1;
-        }
+            return Failed(setupName, "the receive ring overran");
         target += step;
         while (rig.module->GetRecordedPointCount() < target)
             if (const int error = rig.module->ChartStep(); error > 0)
             {
-                std::printf("GOAL long recording in bounded memory NOT MET: chart step error %d at %.3f h\n", error,
-                            static_cast<double>(target) / rate / 3600.0);
-                return 1;
+                std::printf("chart step error %d at %.3f h\n", error, static_cast<double>(target) / rate / 3600.0);
+                return Failed(setupName, "a chart step failed");
             }
         peakRss = std::max(peakRss, ProcessStatusKb("VmRSS"));
         if (target >= nextReport || target >= total)
@@ -241,7 +256,8 @@ int Run(const std::string& setupName, double hours, double reportMinutes, bool i
     {
         const CSampleStore& samples = data->GetSamples();
         missing += std::max<int64_t>(0, recorded - static_cast<int64_t>(samples.size()));
-        wrong += WrongSamples(samples, channel, setup, first);
+        const int64_t spoilAt = channel == 0 && bench::SpoilRequested() ? static_cast<int64_t>(samples.size() / 2) : -1;
+        wrong += WrongSamples(samples, channel, setup, first, spoilAt);
         ++channel;
     }
     // The check reads the whole recording back faster than the trimmer gives its
@@ -250,7 +266,7 @@ int Run(const std::string& setupName, double hours, double reportMinutes, bool i
     const double recordedHours = static_cast<double>(recorded) / rate / 3600.0;
     std::printf("recorded %.3f h (%lld frames, %d channels) in %.1f s wall (x%.1f real time), %.1f s CPU; peak VmRSS "
                 "%.3f GB while recording (VmHWM %.3f GB), VmHWM %.3f GB once every sample was read back; %lld samples "
-                "wrong, %lld missing%s%s\n",
+                "differ, %lld missing%s%s\n",
                 recordedHours, static_cast<long long>(recorded), channel, wall, recordedHours * 3600.0 / wall, cpu,
                 Gb(peakRss), Gb(hwmRecording), Gb(hwmChecked), static_cast<long long>(wrong),
                 static_cast<long long>(missing), first.empty() ? "" : "; first: ", first.c_str());
@@ -263,11 +279,12 @@ int Run(const std::string& setupName, double hours, double reportMinutes, bool i
                     Gb(anchorRss), anchorHours, Gb(lastRss), lastHours, growth, growth / samplesAlone, samplesAlone,
                     LoadAverage());
     }
-    const bool met = Gb(peakRss) < RSS_LIMIT_GB && wrong == 0 && missing == 0 && recorded == total &&
-                     channel == setup.recording.inputs;
-    std::printf("GOAL resident memory below %.1f GB over %.2f recorded hours, every sample kept: %s\n", RSS_LIMIT_GB,
-                hours, met ? "MET" : "NOT MET");
-    return met ? 0 : 1;
+    const bool right = wrong == 0 && missing == 0 && recorded == total && channel == setup.recording.inputs;
+    char what[128];
+    std::snprintf(what, sizeof what, "peak VmRSS GB while recording %.3g h", hours);
+    const bool met = bench::PrintGoal("bench_long_recording/" + setupName, what, Gb(peakRss), "<", RSS_LIMIT_GB, right);
+    // A wrong recording is a failed run (exit 1) whatever its memory; so is memory over the limit.
+    return met && right ? 0 : 1;
 }
 } // namespace
 

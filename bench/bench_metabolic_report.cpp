@@ -12,10 +12,15 @@
 // load average. The run checks its own work and fails when it is wrong: the rows
 // are the hour's; every row's breathing rate is the wave's 20 a minute, its heart
 // rate the heart-rate channel's line at the row's time and the rows 10 s apart (as
-// the wave gives them, worked out here; the gas exchange, whose rule of delays and
-// sampled flow is not restated here, is compared with the engine's in BTPS only); every picture the page names exists and reads back as a JPEG of
-// the graph's size, the saved page points into its own folder. Needs a display
-// (run under xvfb-run).
+// the wave gives them, worked out here); every row's gas exchange (VO2, VCO2, per
+// kilogram, RER, REE, METs, O2 minimum, CO2 maximum, tidal volume, breathing rate,
+// inspired and expired volumes per minute, fat, carbohydrate and energy) against
+// the documented breath-by-breath rule restated here in plain loops over the same
+// samples (breaths between the CO2 peaks, the O2 lag, the aligned windows, the
+// analyser's sampled flow, the nitrogen correction, Lusk's table), the volumes
+// in BTPS (the documented 1.2104 without a barometric pressure); every picture the
+// page names exists and reads back as a JPEG of the graph's size, the saved page
+// points into its own folder. Needs a display (run under xvfb-run).
 #include <wx/app.h>
 #include <wx/image.h>
 #include <wx/init.h>
@@ -104,6 +109,168 @@ std::string CompareWithWave(const std::vector<std::vector<double>>& rows)
     }
     return {};
 }
+// The settings the rule reads: FiO2, FiCO2, averaging time, weight, analyser flow.
+struct SGasSettings
+{
+    double fio2, fico2, averaging, weight, analyserFlow;
+};
+
+// The breath-by-breath rule as documented, in plain loops over the wave's samples:
+// one row a closed period, its columns laid out as the window shows them (volumes
+// 11, 13 and 14 in BTPS).
+std::vector<std::vector<double>> RestatedGasExchange(const SGasSettings& g)
+{
+    static const double LUSK[31] = {4.686, 4.690, 4.702, 4.714, 4.727, 4.739, 4.751, 4.764, 4.776, 4.788, 4.801,
+                                    4.813, 4.825, 4.838, 4.850, 4.862, 4.875, 4.887, 4.899, 4.911, 4.924, 4.936,
+                                    4.948, 4.961, 4.973, 4.985, 4.998, 5.010, 5.022, 5.035, 5.047};
+    constexpr double BTPS = 1.2104;
+    const int64_t N = SAMPLES;
+    const double R = RATE;
+    std::vector<float> o2(N), co2(N), volume(N), heart(N);
+    for (int64_t i = 0; i < N; ++i)
+    {
+        o2[i] = Breath(0, static_cast<int>(i));
+        co2[i] = Breath(1, static_cast<int>(i));
+        volume[i] = Breath(2, static_cast<int>(i));
+        heart[i] = Breath(3, static_cast<int>(i));
+    }
+    const auto firstMin = [](const std::vector<float>& q, int64_t a, int64_t b) {
+        int64_t at = a;
+        for (int64_t i = a; i < b; ++i)
+            if (q[i] < q[at])
+                at = i;
+        return at;
+    };
+    // The cycles: each breath's CO2 peak (first index of its largest sample); the
+    // wave's CO2 crosses both thresholds once a way every breath.
+    std::vector<int64_t> C;
+    for (int64_t b = 0; b + BREATH <= N; b += BREATH)
+    {
+        int64_t at = b;
+        for (int64_t i = b; i < b + BREATH; ++i)
+            if (co2[i] > co2[at])
+                at = i;
+        C.push_back(at);
+    }
+    const float fin2 = 100.0f - static_cast<float>(static_cast<float>(g.fio2) + static_cast<float>(g.fico2));
+    const int64_t P = static_cast<int64_t>(static_cast<float>(g.averaging) * R);
+    const double weight = std::max(static_cast<float>(g.weight), 1.0f);
+    const double b = (g.analyserFlow / 60.0) / (R * 1000.0);
+    int64_t lag = firstMin(o2, C[0], firstMin(co2, C[0], C[1])) - C[0];
+    int64_t E = C[1] + P, anchor = 0;
+    double sTime = 0, sC = 0, sO2 = 0, sHeart = 0, sRate = 0, sExpired = 0, sInspired = 0, sVo2 = 0, sVco2 = 0;
+    int64_t count = 0;
+    std::vector<std::vector<double>> rows;
+    for (size_t k = 1; k < C.size(); ++k)
+    {
+        const int64_t s = k > 1 ? C[k - 1] : C[1], e = C[k], n = e - s;
+        const int64_t vPrev = anchor;
+        anchor = s;
+        if (n < 1 || e + lag >= N)
+            continue;
+        const double c = co2[s];
+        const int64_t co2Min = firstMin(co2, s, e);
+        anchor = firstMin(volume, s, e);
+        double heartSum = 0.0;
+        for (int64_t i = s; i < e; ++i)
+            heartSum += heart[i];
+        const double heartMean = heartSum / static_cast<double>(n);
+        const int64_t o2Min = co2Min > s ? firstMin(o2, s, co2Min) : s;
+        lag = o2Min - s;
+        if (o2Min + n > N)
+            continue;
+        double oMax = o2[s], vi = 0, ve = 0, o2Sum = 0, co2Sum = 0;
+        for (int64_t j = 0; j < n; ++j)
+        {
+            const int64_t at = vPrev + j;
+            const double dV = at >= 1 ? static_cast<double>(volume[at]) - volume[at - 1] : 0.0;
+            const double o = o2[o2Min + j];
+            oMax = std::max(oMax, o);
+            if (dV >= 0.0)
+                vi += dV - b;
+            else
+            {
+                ve += -dV + b;
+                o2Sum += o * (-dV + b);
+                co2Sum += co2[s + j] * (-dV + b);
+            }
+        }
+        const double f = static_cast<float>(60.0f * static_cast<float>(R) / static_cast<float>(n));
+        const double nitrogen = 100.0 - (static_cast<double>(o2[o2Min]) + c);
+        double vo2 = 0.0, vco2 = 0.0;
+        if (ve != 0.0)
+        {
+            vo2 = (nitrogen * oMax / fin2 - std::fabs(o2Sum / ve)) * 10.0 * std::fabs(ve);
+            vco2 = (std::fabs(co2Sum / ve) - nitrogen * co2[co2Min] / fin2) * 10.0 * std::fabs(ve);
+        }
+        if (e < E)
+        {
+            sTime += static_cast<double>(s + e) / (2.0 * R);
+            sC += c;
+            sO2 += o2[o2Min];
+            sHeart += heartMean;
+            sRate += f;
+            sExpired += std::fabs(ve);
+            sInspired += vi;
+            sVo2 += f * vo2;
+            sVco2 += f * vco2;
+            ++count;
+            continue;
+        }
+        // The wave gives every period its breaths: a period without one is a fault
+        // the row count and the spacing check name.
+        std::vector<double> v(20, 0.0);
+        const double m = static_cast<double>(std::max<int64_t>(count, 1));
+        v[1] = sTime / m;
+        v[2] = sVo2 / m;
+        v[3] = sVco2 / m;
+        v[9] = sO2 / m;
+        v[10] = sC / m;
+        v[11] = sExpired / m * BTPS;
+        v[12] = sRate / m;
+        v[13] = v[12] * sInspired / m * BTPS;
+        v[14] = v[12] * sExpired / m * BTPS;
+        v[16] = sHeart / m;
+        if (v[2] > 0.0)
+            v[6] = v[3] / v[2];
+        v[4] = v[2] / weight;
+        v[5] = v[3] / weight;
+        v[8] = v[4] * 10.0 / 35.0;
+        v[2] /= 1000.0;
+        v[3] /= 1000.0;
+        v[7] = (3.94 * v[2] + 1.1 * v[3]) * 1000.0 * 1.44;
+        v[17] = std::clamp((1.0 - v[6]) * 100.0 / 0.3, 0.0, 100.0);
+        v[18] = 100.0 - v[17];
+        v[19] = LUSK[static_cast<int>(std::clamp((v[6] - 0.7) * 100.0 + 0.5, 0.0, 30.0))] * v[2];
+        rows.push_back(v);
+        E += P;
+        sTime = sC = sO2 = sHeart = sRate = sExpired = sInspired = sVo2 = sVco2 = 0.0;
+        count = 0;
+    }
+    return rows;
+}
+
+// Columns 1 to 19 of every row against the restated rule; the same double
+// arithmetic on the same float samples, in the same order: a few steps of
+// rounding of each sum.
+std::string CompareGasExchange(const std::vector<std::vector<double>>& rows, const SGasSettings& g)
+{
+    const std::vector<std::vector<double>> expected = RestatedGasExchange(g);
+    if (rows.size() != expected.size())
+        return std::to_string(rows.size()) + " rows instead of the rule's " + std::to_string(expected.size());
+    for (size_t r = 0; r < rows.size(); ++r)
+    {
+        std::vector<std::pair<size_t, double>> columns;
+        for (size_t k = 1; k < 20; ++k)
+            if (k != 15) // no power channel
+                columns.emplace_back(k, expected[r][k]);
+        const std::string wrong =
+            bench::CompareColumns("row " + std::to_string(r) + " (gas exchange)", rows[r], columns, 1e-9, 1e-9);
+        if (!wrong.empty())
+            return wrong;
+    }
+    return {};
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -161,9 +328,24 @@ int main(int argc, char** argv)
         if (status == 0)
         {
             std::vector<std::vector<double>> shown(dialog->m_results.begin(), dialog->m_results.begin() + rows);
+            // Spoilt: one row's heart rate and another's VO2, one for each check.
             if (bench::SpoilRequested())
+            {
                 shown[shown.size() / 3][16] += 1.0;
-            const std::string wrong = CompareWithWave(shown);
+                shown[shown.size() / 2][2] *= 1.01;
+            }
+            std::string wrong = CompareWithWave(shown);
+            const COfflineCalcData& settings = dialog->m_calc_data;
+            const std::string gas = std::fabs(dialog->m_stpd_to_btps - 1.2104) > 1e-12
+                                        ? "the volumes are not corrected by the documented 1.2104 without a "
+                                          "barometric pressure"
+                                        : CompareGasExchange(shown, {settings.GetParameter(0), settings.GetParameter(1),
+                                                                     settings.GetParameter(2), settings.GetParameter(3),
+                                                                     settings.GetParameter(6)});
+            wrong += (wrong.empty() || gas.empty() ? "" : "; ") + gas;
+            const std::vector<double>& middle = shown[shown.size() / 2];
+            std::printf("row %zu at %.1f s: VO2 %.4g l/min, VCO2 %.4g l/min, RER %.4g, VE %.4g l/min\n",
+                        shown.size() / 2, middle[1], middle[2], middle[3], middle[6], middle[14]);
             if (!wrong.empty())
                 status = Fail(wrong.c_str());
         }
@@ -255,8 +437,8 @@ int main(int argc, char** argv)
         std::printf("goal %s\n", report.wall < 2.0 ? "met" : "NOT met");
         bench::PrintAnchor("bench_metabolic_report",
                            "every row's breathing rate, heart rate and spacing against the wave (worked out here); "
-                           "gas exchange only against the engine (its delay rule not restated); every picture read "
-                           "back as a JPEG");
+                           "its gas exchange against the documented breath-by-breath rule restated in plain loops; "
+                           "every picture read back as a JPEG");
         bench::PrintGoal("bench_metabolic_report", "Calculate wall s", calculation.wall, "<", 1.0, status == 0);
         bench::PrintGoal("bench_metabolic_report", "report with graphs wall s", report.wall, "<", 2.0, status == 0);
         default_application::SetWatchedStarter({});

@@ -165,6 +165,69 @@ TEST(BenchOutputCheck, RecordedSamplesMustBeAnImageOfTheWords)
     EXPECT_NE(WrongSamplesOf(Recorded(10000), 0, words, "c", 5000), "");
 }
 
+// The restated filters against their documented edge cases and what a filter of
+// the design must do: a low-pass passes its first sample and a constant and
+// stays pass-through above 0.264 of the rate; a high-pass primed at 0.01 of
+// 1000 Hz collects 200 samples (0 for the first 199) and passes a step; a notch at 0.05 of the rate
+// takes a sine there out once it has settled (pole radius 0.99: ~0.99^n).
+TEST(BenchOutputCheck, RestatedFiltersKeepTheirDesign)
+{
+    restated::Cascade low(restated::Bessel(0.01, 1000.0, 0, false));
+    EXPECT_DOUBLE_EQ(low.Filter(3.25), 3.25);
+    for (int i = 0; i < 1000; ++i)
+        EXPECT_NEAR(low.Filter(3.25), 3.25, 1e-12);
+    restated::Cascade wide(restated::Bessel(0.3, 1000.0, 0, false));
+    EXPECT_EQ(wide.Filter(1.0), 1.0);
+    EXPECT_EQ(wide.Filter(-7.5), -7.5);
+
+    restated::Cascade high(restated::Bessel(0.01, 1000.0, 1, true));
+    for (int i = 0; i < 199; ++i)
+        EXPECT_EQ(high.FilterPrimed(5.0), 0.0) << i;
+    // The 200th gives the primed output (its start-up transient not yet gone over so
+    // short a buffer), and a high-pass passes a sudden step of 1 almost whole.
+    const double primed = high.FilterPrimed(5.0);
+    EXPECT_TRUE(std::isfinite(primed) && primed != 0.0) << primed;
+    const double before = high.FilterPrimed(5.0);
+    const double step = high.FilterPrimed(6.0) - before;
+    EXPECT_GT(step, 0.9);
+    EXPECT_LE(step, 1.0);
+
+    restated::Cascade notch(restated::Notch(0.05, 0.0));
+    double late = 0.0;
+    for (int i = 0; i < 4000; ++i)
+    {
+        const double y = notch.Filter(std::sin(2.0 * M_PI * 0.05 * i));
+        if (i >= 3000)
+            late = std::max(late, std::fabs(y));
+    }
+    EXPECT_LT(late, 1e-3);
+}
+
+// A channel filtered by its driver: the samples must be one affine image of the
+// words through the restated filter; the unfiltered words, another cut-off, a lost
+// sample or one changed do not pass.
+TEST(BenchOutputCheck, FilteredSamplesMustFollowTheRestatedFilter)
+{
+    unsetenv("VGF_BENCH_SPOIL");
+    const auto word = [](uint64_t i) { return static_cast<double>((i * 7919u) % 2001u) - 1000.0; };
+    const restated::Design design = restated::Bessel(0.01, 1000.0, 0, false);
+    // The driver: 0.01 x word - 3 in floats, then a low-pass of its own in doubles, kept as floats.
+    std::vector<float> got(20000);
+    restated::Cascade driver(design);
+    for (size_t i = 0; i < got.size(); ++i)
+        got[i] = static_cast<float>(driver.Filter(0.01f * static_cast<float>(word(i)) - 3.0f));
+    const ExpectedSignal image = FilteredImage(word, design);
+    EXPECT_EQ(WrongSamplesOf(got, 0, image, "c", -1), "");
+    EXPECT_EQ(WrongSamplesOf(got, 0, FilteredWords(word, 0.01f, -3.0f, design, 1000.0, "restated"), "c", -1), "");
+    EXPECT_NE(WrongSamplesOf(got, 0, ExpectedSignal::Words(word), "c", -1), "");
+    EXPECT_NE(WrongSamplesOf(got, 0, FilteredImage(word, restated::Bessel(0.011, 1000.0, 0, false)), "c", -1), "");
+    EXPECT_NE(WrongSamplesOf(got, 0, FilteredWords(word, 0.01f, -3.0f, design, 1000.0, "restated"), "c", 10000), "");
+    std::vector<float> lost = got;
+    lost.erase(lost.begin() + 12000);
+    EXPECT_NE(WrongSamplesOf(lost, 0, FilteredImage(word, design), "c", -1), "");
+    EXPECT_NE(WrongSamplesOf(got, 0, FilteredImage(word, design), "c", 15000), "");
+}
+
 TEST(BenchOutputCheck, GoalLineFormat)
 {
     struct Case
