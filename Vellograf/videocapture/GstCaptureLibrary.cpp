@@ -10,6 +10,7 @@
 #include <wx/string.h>
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <regex>
@@ -408,9 +409,25 @@ public:
     std::wstring m_error;
 
 private:
+    // The window's slot as the streaming thread receives it. GLib's own locks hand
+    // the pipeline to that thread and the thread sanitizer cannot see them; the
+    // flag makes the hand-over of what the GUI thread built one it can.
+    struct CPreviewTarget
+    {
+        explicit CPreviewTarget(CaptureWindowPtr slot) : window(std::move(slot))
+        {
+            published.store(true, std::memory_order_release);
+        }
+        CaptureWindowPtr window;
+        std::atomic<bool> published{false};
+    };
+
     // The capture's streaming thread: the frame goes into the window's slot.
     static GstFlowReturn OnPreviewSample(GstElement* sink, gpointer data)
     {
+        auto* target = static_cast<CPreviewTarget*>(data);
+        if (!target->published.load(std::memory_order_acquire))
+            return GST_FLOW_OK;
         GstSample* sample = nullptr;
         g_signal_emit_by_name(sink, "pull-sample", &sample);
         if (sample == nullptr)
@@ -428,7 +445,7 @@ private:
             // RGB rows are padded to four bytes.
             const size_t stride = (static_cast<size_t>(width) * 3 + 3) & ~size_t{3};
             if (map.size >= stride * static_cast<size_t>(height))
-                (*static_cast<CaptureWindowPtr*>(data))->Put(map.data, width, height, stride);
+                target->window->Put(map.data, width, height, stride);
             gst_buffer_unmap(buffer, &map);
         }
         gst_sample_unref(sample);
@@ -579,9 +596,9 @@ private:
             g_object_set(queue, "max-size-buffers", 2u, nullptr);
             gst_util_set_object_arg(G_OBJECT(queue), "leaky", "downstream");
             g_object_set(sink, "emit-signals", TRUE, "sync", FALSE, "max-buffers", 1u, "drop", TRUE, nullptr);
-            auto* slot = new CaptureWindowPtr(node.window);
-            g_signal_connect_data(sink, "new-sample", G_CALLBACK(&CGstCaptureSession::OnPreviewSample), slot,
-                                  [](gpointer data, GClosure*) { delete static_cast<CaptureWindowPtr*>(data); },
+            auto* target = new CPreviewTarget(node.window);
+            g_signal_connect_data(sink, "new-sample", G_CALLBACK(&CGstCaptureSession::OnPreviewSample), target,
+                                  [](gpointer data, GClosure*) { delete static_cast<CPreviewTarget*>(data); },
                                   static_cast<GConnectFlags>(0));
             return true;
         }
