@@ -32,6 +32,9 @@ struct CSpillFile
     std::atomic<size_t> used{0};
     // Writing to disk has been started up to here (the trimmer's own).
     size_t synced = 0;
+    // The mapping reads nothing ahead until its first QUIET_BYTES have been written
+    // (the trimmer's own, under the registry's lock).
+    bool quiet = false;
 
     CSpillFile() = default;
     CSpillFile(const CSpillFile&) = delete;
@@ -183,6 +186,13 @@ CMapping GrowMapping(float* old, size_t oldBytes, size_t newBytes)
 }
 
 constexpr size_t SMALL_PAGE = 4096;
+// A file-backed store's first bytes are faulted in without read-ahead. Every page of
+// the file is written before it is read, so what the kernel reads ahead is zeros; its
+// window (the disk's read_ahead_kb, 8 MiB on some machines) can far exceed what a
+// short recording writes, and a recording's every channel paid for the pages of a
+// whole window. Past these bytes read-ahead comes back: its large pages make the
+// faults of a long recording cheaper than one small page at a time.
+constexpr size_t QUIET_BYTES = size_t{2} << 20;
 
 // Every file-backed store's file, the spill folder and the trimmer that gives the
 // resident pages of their older parts back.
@@ -243,6 +253,7 @@ public:
         }
         file->base = static_cast<float*>(start);
         file->bytes = bytes;
+        file->quiet = bytes > QUIET_BYTES && madvise(start, bytes, MADV_RANDOM) == 0;
         {
             std::lock_guard<std::mutex> lock(m_lock);
             m_files.push_back(file);
@@ -306,6 +317,7 @@ public:
             std::lock_guard<std::mutex> lock(m_lock);
             for (const auto& file : m_files)
             {
+                EndQuietStart(*file);
                 const size_t used = std::min(file->used.load(std::memory_order_relaxed), file->bytes);
                 if (used <= CSampleStore::SPILL_KEEP_BYTES)
                     continue;
@@ -335,6 +347,20 @@ public:
     }
 
 private:
+    // Read-ahead back on for a file whose store has written past its quiet start: the
+    // page there is in the page cache (nothing else reads the file ahead of its writer).
+    static void EndQuietStart(CSpillFile& file)
+    {
+        if (!file.quiet || file.bytes <= QUIET_BYTES)
+            return;
+        unsigned char resident = 0;
+        if (mincore(reinterpret_cast<char*>(file.base) + QUIET_BYTES, SMALL_PAGE, &resident) != 0 ||
+            (resident & 1) == 0)
+            return;
+        madvise(file.base, file.bytes, MADV_NORMAL);
+        file.quiet = false;
+    }
+
     // Takes the disk for [from, to) now, so that a full disk shows at growth and not
     // as a fault when a page is first written; extends the file to `to`.
     static bool Reserve(int fd, size_t from, size_t to)

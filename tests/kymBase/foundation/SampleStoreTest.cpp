@@ -26,6 +26,7 @@
 #include <vector>
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 namespace SampleStoreTestFile
 {
@@ -592,6 +593,51 @@ TEST(SampleStoreTest, TrimmedPagesGoBackToTheSystemAndReadBackExactly)
     reader.join();
     for (size_t i = 0; i < samples; ++i)
         wrong += store[i] != Pattern(i, i >= samples - 1024 * 1024 ? 19.5f : 0.5f);
+    EXPECT_EQ(wrong, 0u);
+}
+
+// Pages of a store's file that its writer has not reached are not read ahead into
+// memory while the store is young: a short recording's channel costs what it writes,
+// not the disk's read-ahead window of zeros (8 MiB on some machines). Past the quiet
+// start (2 MiB) and a trimmer pass, writing goes on and every sample reads back.
+TEST(SampleStoreTest, AYoungFileReadsNothingAheadOfItsWriter)
+{
+    CTempDir folder;
+    CSpillFolder spill(folder.Str());
+    CSampleStore::PauseTrimmerForTesting(true);
+    constexpr size_t samples = size_t{24} << 20 >> 2; // a 60 s reserve at 100 kHz
+    CSampleStore store;
+    store.reserve(samples);
+    ASSERT_TRUE(store.IsFileBacked());
+    constexpr size_t first = size_t{1} << 20 >> 2; // 1 MiB written
+    store.ResizeForOverwrite(first);
+    for (size_t i = 0; i < first; ++i)
+        store[i] = Pattern(i, 0.25f);
+    // The file's page-cache pages beyond what was written, 1 MiB to 16 MiB.
+    const long pageBytes = sysconf(_SC_PAGESIZE);
+    const size_t from = first * sizeof(float) + static_cast<size_t>(pageBytes);
+    const size_t length = (size_t{16} << 20) - from;
+    std::vector<unsigned char> resident(length / static_cast<size_t>(pageBytes));
+    auto* at = reinterpret_cast<char*>(store.data()) + from;
+    ASSERT_EQ(0, mincore(at, length, resident.data()));
+    size_t ahead = 0;
+    for (unsigned char r : resident)
+        ahead += r & 1;
+    // A fault may map its neighbours (at most 16 pages, 64 kB); nothing further.
+    EXPECT_LE(ahead, 16u) << ahead << " pages beyond the writer are in memory";
+
+    const size_t second = size_t{6} << 20 >> 2; // on to 6 MiB, a pass, then on to 12 MiB
+    store.ResizeForOverwrite(second);
+    for (size_t i = first; i < second; ++i)
+        store[i] = Pattern(i, 0.25f);
+    CSampleStore::TrimResident();
+    store.ResizeForOverwrite(2 * second);
+    for (size_t i = second; i < 2 * second; ++i)
+        store[i] = Pattern(i, 0.25f);
+    CSampleStore::PauseTrimmerForTesting(false);
+    size_t wrong = 0;
+    for (size_t i = 0; i < 2 * second; ++i)
+        wrong += store[i] != Pattern(i, 0.25f);
     EXPECT_EQ(wrong, 0u);
 }
 
