@@ -121,7 +121,9 @@ int CkymMU5Device::WriteBlocks(uint32_t bytes, const uint8_t* data, int pauseMs)
     const uint32_t blocks = (bytes + BLOCK_BYTES - 1) / BLOCK_BYTES;
     for (uint32_t k = 0; k < blocks; ++k)
     {
-        if (!m_usb.UsbDataWritePipe(BLOCK_BYTES, data + static_cast<size_t>(k) * BLOCK_BYTES))
+        // While recording the reader sends the block: a block it could not send is
+        // refused too, before anything closes or starts the table.
+        if (!m_usb.UsbDataWritePipeSent(BLOCK_BYTES, data + static_cast<size_t>(k) * BLOCK_BYTES))
             return vgf::ERR_STIM_BLOCK_WRITE;
         WaitMs(pauseMs);
     }
