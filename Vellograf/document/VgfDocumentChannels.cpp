@@ -11,6 +11,7 @@
 
 #include "channels/ChannelUnitsSettings.h"
 #include "foundation/DiagnosticLog.h"
+#include "foundation/ErrorTexts.h"
 #include "foundation/ResultCodes.h"
 #include "shared/MainWinChView.h"
 
@@ -271,7 +272,11 @@ std::vector<CDacChannelSettings>& CVgfDocument::GetDacSettings(bool refresh)
 void CVgfDocument::SetOutputSettings(const std::vector<CDacChannelSettings>& outputs, int mask, bool start)
 {
     wxBusyCursor busy;
-    m_data_module.SetOutputSettings(outputs, mask, start);
+    // Without a recorder there is nothing to refuse; a programme a recorder refused
+    // leaves its output silent, and the user is told.
+    const int result = m_data_module.SetOutputSettings(outputs, mask, start);
+    if (result != vgf::RESULT_OK && result != vgf::ERR_NO_DEVICE)
+        ReportMessage(GetErrorText(result));
     // The devices take the table in their own time; the cursor shows it.
     wxMilliSleep(10);
 }

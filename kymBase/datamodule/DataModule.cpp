@@ -1602,7 +1602,11 @@ void CDataModule::TakeOutputRequests()
         m_acq_module->SetDacSettings(*m_worker_dac_table);
     }
     if (start != 0)
-        m_acq_module->StartDacs(start, option, false);
+    {
+        // A programme a recorder refused leaves its output silent: the user is told.
+        if (const int started = m_acq_module->StartDacs(start, option, false); started != vgf::RESULT_OK)
+            PostUserMessage(GetErrorText(started));
+    }
     const int stop = m_stop_dacs_mask.exchange(0, std::memory_order_acq_rel);
     if (stop != 0)
         m_acq_module->StopDacs(static_cast<uint32_t>(stop));

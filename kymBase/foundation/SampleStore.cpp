@@ -32,6 +32,9 @@ struct CSpillFile
     std::atomic<size_t> used{0};
     // Writing to disk has been started up to here (the trimmer's own).
     size_t synced = 0;
+    // The mapping reads nothing ahead until its first QUIET_BYTES have been written
+    // (the trimmer's own, under the registry's lock).
+    bool quiet = false;
 
     CSpillFile() = default;
     CSpillFile(const CSpillFile&) = delete;
@@ -183,6 +186,13 @@ CMapping GrowMapping(float* old, size_t oldBytes, size_t newBytes)
 }
 
 constexpr size_t SMALL_PAGE = 4096;
+// A file-backed store's first bytes are faulted in without read-ahead. Every page of
+// the file is written before it is read, so what the kernel reads ahead is zeros; its
+// window (the disk's read_ahead_kb, 8 MiB on some machines) can far exceed what a
+// short recording writes, and a recording's every channel paid for the pages of a
+// whole window. Past these bytes read-ahead comes back: its large pages make the
+// faults of a long recording cheaper than one small page at a time.
+constexpr size_t QUIET_BYTES = size_t{2} << 20;
 
 // Every file-backed store's file, the spill folder and the trimmer that gives the
 // resident pages of their older parts back.
@@ -243,6 +253,7 @@ public:
         }
         file->base = static_cast<float*>(start);
         file->bytes = bytes;
+        file->quiet = bytes > QUIET_BYTES && madvise(start, bytes, MADV_RANDOM) == 0;
         {
             std::lock_guard<std::mutex> lock(m_lock);
             m_files.push_back(file);
@@ -306,6 +317,7 @@ public:
             std::lock_guard<std::mutex> lock(m_lock);
             for (const auto& file : m_files)
             {
+                EndQuietStart(*file);
                 const size_t used = std::min(file->used.load(std::memory_order_relaxed), file->bytes);
                 if (used <= CSampleStore::SPILL_KEEP_BYTES)
                     continue;
@@ -335,6 +347,20 @@ public:
     }
 
 private:
+    // Read-ahead back on for a file whose store has written past its quiet start: the
+    // page there is in the page cache (nothing else reads the file ahead of its writer).
+    static void EndQuietStart(CSpillFile& file)
+    {
+        if (!file.quiet || file.bytes <= QUIET_BYTES)
+            return;
+        unsigned char resident = 0;
+        if (mincore(reinterpret_cast<char*>(file.base) + QUIET_BYTES, SMALL_PAGE, &resident) != 0 ||
+            (resident & 1) == 0)
+            return;
+        madvise(file.base, file.bytes, MADV_NORMAL);
+        file.quiet = false;
+    }
+
     // Takes the disk for [from, to) now, so that a full disk shows at growth and not
     // as a fault when a page is first written; extends the file to `to`.
     static bool Reserve(int fd, size_t from, size_t to)
@@ -412,6 +438,23 @@ float* MappingOf(float* data)
                                     CSampleStore::LARGE_BYTES);
 }
 
+// Writes bytes at the start of the file; false where the file took fewer.
+bool WriteAll(int fd, const float* data, size_t bytes)
+{
+    const auto* from = reinterpret_cast<const char*>(data);
+    size_t done = 0;
+    while (done < bytes)
+    {
+        const ssize_t n = pwrite(fd, from + done, bytes - done, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
 size_t OffsetOf(const float* data)
 {
     return reinterpret_cast<uintptr_t>(data) % CSampleStore::LARGE_BYTES;
@@ -438,11 +481,12 @@ CSampleStore::CSampleStore(const CSampleStore& other)
 }
 
 CSampleStore::CSampleStore(CSampleStore&& other) noexcept
-    : m_data(other.m_data), m_size(other.m_size), m_capacity(other.m_capacity), m_clean(other.m_clean),
-      m_spill(std::move(other.m_spill))
+    : m_data(other.m_data), m_size(other.m_size), m_capacity(other.m_capacity), m_fileAt(other.m_fileAt),
+      m_limit(other.m_limit), m_clean(other.m_clean), m_spill(std::move(other.m_spill))
 {
     other.m_data = nullptr;
-    other.m_size = other.m_capacity = other.m_clean = 0;
+    other.m_size = other.m_capacity = other.m_limit = other.m_clean = 0;
+    other.m_fileAt = NO_FILE;
 }
 
 CSampleStore& CSampleStore::operator=(const CSampleStore& other)
@@ -495,17 +539,23 @@ void CSampleStore::Release() noexcept
     else
         std::free(m_data);
     m_data = nullptr;
-    m_size = m_capacity = m_clean = 0;
+    m_size = m_clean = 0;
+    m_fileAt = NO_FILE;
+    SetCapacity(0);
 }
 
-void CSampleStore::Reallocate(size_t wanted, bool mayUseFile)
+void CSampleStore::Reallocate(size_t wanted, bool mayUseFile, bool young)
 {
     if (wanted == 0)
     {
         Release();
         return;
     }
-    if (mayUseFile && (m_spill || wanted >= SPILL_SAMPLES))
+    if (wanted < SPILL_SAMPLES)
+        m_fileAt = NO_FILE;
+    if (young && mayUseFile && !m_spill && wanted >= SPILL_SAMPLES)
+        m_fileAt = YOUNG_SAMPLES; // its room in memory until it holds more
+    else if (mayUseFile && (m_spill || wanted >= SPILL_SAMPLES))
     {
         if (ReallocateInFile(wanted))
             return;
@@ -535,7 +585,7 @@ void CSampleStore::Reallocate(size_t wanted, bool mayUseFile)
                 throw std::bad_alloc();
         }
         m_data = fresh;
-        m_capacity = wanted;
+        SetCapacity(wanted);
         // Heap memory holds whatever it held: none of it counts as zeros.
         m_clean = wanted;
         return;
@@ -569,29 +619,46 @@ void CSampleStore::Reallocate(size_t wanted, bool mayUseFile)
             return;
         m_clean = std::min(m_clean, capacity);
     }
-    m_capacity = capacity;
+    SetCapacity(capacity);
 }
 
 void CSampleStore::Grow(size_t needed)
 {
     if (needed > max_size())
         throw std::length_error("sample store too large");
+    if (needed > m_fileAt)
+    {
+        // A young store that outgrows its memory moves into its file, room and all;
+        // where no file can be had it stays in memory.
+        m_fileAt = NO_FILE;
+        const size_t room = m_capacity;
+        if (std::max(needed, room) < SPILL_SAMPLES || !ReallocateInFile(std::max(needed, room)))
+            SetCapacity(room);
+        if (needed <= m_capacity)
+        {
+            if (m_spill)
+                m_spill->used.store(Bytes(needed), std::memory_order_relaxed);
+            return;
+        }
+    }
     // A mapping grows without copying, so it need not run far ahead of its samples; a
     // file grows in steps that its disk reserves.
     const size_t grown = m_spill ? m_capacity + SPILL_STEP_BYTES / sizeof(float)
                          : IsMapped() ? m_capacity + m_capacity / 2
                                       : m_capacity * 2;
     const size_t wanted = std::max({needed, grown, FIRST_CAPACITY});
+    // Room for a file-backed store taken while it holds little is memory at first.
+    const bool young = needed < YOUNG_SAMPLES;
     try
     {
-        Reallocate(wanted);
+        Reallocate(wanted, true, young);
     }
     catch (const std::bad_alloc&)
     {
         // Near the memory's limit the geometric step may be refused where the need is not.
         if (needed >= wanted)
             throw;
-        Reallocate(needed);
+        Reallocate(needed, true, young);
     }
     if (m_spill)
         m_spill->used.store(Bytes(std::min(needed, m_capacity)), std::memory_order_relaxed);
@@ -602,7 +669,7 @@ void CSampleStore::reserve(size_t n)
     if (n > max_size())
         throw std::length_error("sample store too large");
     if (n > m_capacity)
-        Reallocate(n);
+        Reallocate(n, true, m_size < YOUNG_SAMPLES);
 }
 void CSampleStore::resize(size_t n, float value)
 {
@@ -611,7 +678,7 @@ void CSampleStore::resize(size_t n, float value)
         SetSmallerSize(n);
         return;
     }
-    if (n > m_capacity)
+    if (n > m_limit)
         Grow(n);
     size_t written = n;
     // Memory the kernel still holds as zeros already reads as +0.0f.
@@ -629,7 +696,7 @@ void CSampleStore::ResizeForOverwrite(size_t n)
         SetSmallerSize(n);
         return;
     }
-    if (n > m_capacity)
+    if (n > m_limit)
         Grow(n);
     m_size = n;
 }
@@ -646,7 +713,7 @@ float* CSampleStore::OpenGap(size_t at, size_t n)
         return m_data + at;
     if (n > max_size() - m_size)
         throw std::length_error("sample store too large");
-    if (m_size + n > m_capacity)
+    if (m_size + n > m_limit)
         Grow(m_size + n);
     float* gap = m_data + at;
     if (at < m_size)
@@ -686,6 +753,8 @@ void CSampleStore::swap(CSampleStore& other) noexcept
     std::swap(m_data, other.m_data);
     std::swap(m_size, other.m_size);
     std::swap(m_capacity, other.m_capacity);
+    std::swap(m_fileAt, other.m_fileAt);
+    std::swap(m_limit, other.m_limit);
     std::swap(m_clean, other.m_clean);
     m_spill.swap(other.m_spill);
 }
@@ -731,14 +800,16 @@ bool CSampleStore::ReallocateInFile(size_t wanted)
         std::shared_ptr<CSpillFile> file = CSpillRegistry::Instance().Create(bytes);
         if (!file)
             return false;
-        if (m_size > 0)
-            std::memcpy(file->base, m_data, Bytes(m_size));
+        // Written through the file, not its mapping: the pages need not be faulted in
+        // and read first.
         const size_t size = m_size;
+        if (size > 0 && !WriteAll(file->fd, m_data, Bytes(size)))
+            std::memcpy(file->base, m_data, Bytes(size));
         Release();
         file->used.store(Bytes(size), std::memory_order_relaxed);
         m_data = file->base;
         m_size = size;
-        m_capacity = capacity;
+        SetCapacity(capacity);
         // The file beyond the samples reads as zeros.
         m_clean = size;
         m_spill = std::move(file);
@@ -751,7 +822,7 @@ bool CSampleStore::ReallocateInFile(size_t wanted)
         return capacity < m_capacity; // a store that cannot shrink keeps its memory
     m_data = moved;
     m_clean = std::min(m_clean, capacity);
-    m_capacity = capacity;
+    SetCapacity(capacity);
     return true;
 }
 

@@ -17,7 +17,9 @@
 //     kernel still holds as zeros writes no zeros of its own;
 //   - once a spill folder is set, a store of SPILL_BYTES or more keeps its samples
 //     in an unnamed file of its own there (shared mapping), reserved on disk in
-//     steps of SPILL_STEP_BYTES as it grows. A trimmer gives the process's pages of
+//     steps of SPILL_STEP_BYTES as it grows. A store given that room while it holds
+//     fewer than YOUNG_SAMPLES (a recording's reserve) starts in memory and moves into
+//     its file once it holds more, so that a short recording pays no file pages. A trimmer gives the process's pages of
 //     all but the last SPILL_KEEP_BYTES of each such file back every second; the
 //     samples stay in the file (and the page cache) and read back on the next touch,
 //     so a recording of a day needs disk, not memory. Where the file cannot be made
@@ -65,6 +67,9 @@ public:
     static constexpr size_t SPILL_SAMPLES = SPILL_BYTES / sizeof(float);
     static constexpr size_t SPILL_STEP_BYTES = size_t{16} << 20;
     static constexpr size_t SPILL_KEEP_BYTES = size_t{4} << 20;
+    // A file-backed store's room taken while it holds fewer samples than this is memory
+    // until it holds more (its file is made then).
+    static constexpr size_t YOUNG_SAMPLES = (size_t{2} << 20) / sizeof(float);
 
     // The folder for the files of large stores (UTF-8; empty: none, every store in
     // memory). Stores made large afterwards use it; the others stay where they are.
@@ -122,7 +127,7 @@ public:
 
     void push_back(float value)
     {
-        if (m_size == m_capacity) [[unlikely]]
+        if (m_size >= m_limit) [[unlikely]]
             Grow(m_size + 1);
         m_data[m_size++] = value;
     }
@@ -182,8 +187,14 @@ private:
         m_clean = std::max(m_clean, m_size);
         m_size = n;
     }
-    // Moves the samples into memory for newCapacity samples (at least the size).
-    void Reallocate(size_t newCapacity, bool mayUseFile = true);
+    // Moves the samples into memory for newCapacity samples (at least the size). With
+    // young, room for a file-backed store is memory while the store is young.
+    void Reallocate(size_t newCapacity, bool mayUseFile = true, bool young = false);
+    void SetCapacity(size_t capacity) noexcept
+    {
+        m_capacity = capacity;
+        m_limit = std::min(capacity, m_fileAt);
+    }
     // Reallocate for a file-backed store, or a store about to become one; false when
     // the file cannot take it (the store is then unchanged).
     bool ReallocateInFile(size_t newCapacity);
@@ -194,6 +205,12 @@ private:
     float* m_data = nullptr;
     size_t m_size = 0;
     size_t m_capacity = 0;
+    static constexpr size_t NO_FILE = SIZE_MAX;
+    // A young store moves into its file when it grows past this size (NO_FILE: it
+    // does not); m_limit is the least of it and the capacity, the size whose growth
+    // needs Grow.
+    size_t m_fileAt = NO_FILE;
+    size_t m_limit = 0;
     // From max(m_clean, m_size) to the capacity the memory has never been written
     // since it was mapped and reads as zeros; heap memory sets it to the capacity.
     size_t m_clean = 0;

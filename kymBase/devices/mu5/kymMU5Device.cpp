@@ -774,8 +774,11 @@ int CkymMU5Device::ConfigureAndStart(int a)
     m_output_enable = enable;
     for (size_t n = 0; n < m_output_channels.size(); ++n)
     {
-        if (n < static_cast<size_t>(OUTPUTS))
-            SendDacParameters(static_cast<int>(n), true, false);
+        // A programme the recorder refused would leave the recording without its
+        // stimulus: the recording does not start, and the refusal is the result.
+        if (n < static_cast<size_t>(OUTPUTS) &&
+            SendDacParameters(static_cast<int>(n), true, false) == vgf::ERR_STIM_BLOCK_WRITE)
+            return vgf::ERR_STIM_BLOCK_WRITE;
         WaitMs(1);
         const CDacChannelSettings& s = m_output_channels[n].GetSettings();
         if (s.m_mode == CDacChannelSettings::MODE_OFF)

@@ -121,7 +121,9 @@ int CkymMU5Device::WriteBlocks(uint32_t bytes, const uint8_t* data, int pauseMs)
     const uint32_t blocks = (bytes + BLOCK_BYTES - 1) / BLOCK_BYTES;
     for (uint32_t k = 0; k < blocks; ++k)
     {
-        if (!m_usb.UsbDataWritePipe(BLOCK_BYTES, data + static_cast<size_t>(k) * BLOCK_BYTES))
+        // While recording the reader sends the block: a block it could not send is
+        // refused too, before anything closes or starts the table.
+        if (!m_usb.UsbDataWritePipeSent(BLOCK_BYTES, data + static_cast<size_t>(k) * BLOCK_BYTES))
             return vgf::ERR_STIM_BLOCK_WRITE;
         WaitMs(pauseMs);
     }
@@ -144,11 +146,20 @@ int CkymMU5Device::DownloadTable(int output, int announceIndex, uint32_t bytes, 
     std::array<uint8_t, 8> announce{};
     Mu5Store32(announce.data(), bytes);
     const uint16_t value = static_cast<uint16_t>(std::min<uint32_t>(bytes / 4, 0xFFFF));
-    Write(REQ_ANNOUNCE, value, static_cast<uint16_t>(announceIndex), 8, announce.data());
+    if (!Write(REQ_ANNOUNCE, value, static_cast<uint16_t>(announceIndex), 8, announce.data()))
+        return vgf::ERR_STIM_BLOCK_WRITE;
     WaitMs(announceWaitMs);
+    // A table the recorder refused part of is not closed: "done" would have it
+    // run what arrived, and the caller does not start it.
     const int result = WriteBlocks(static_cast<uint32_t>(total), m_send_buffer.data(), pauseMs);
-    Write(REQ_DONE, value, static_cast<uint16_t>(announceIndex), 8, announce.data());
-    return result;
+    if (result != vgf::RESULT_OK)
+    {
+        Log(wxString::Format(wxS("CkymMU5Device::DownloadTable: output %d: table refused\n"), output));
+        return result;
+    }
+    if (!Write(REQ_DONE, value, static_cast<uint16_t>(announceIndex), 8, announce.data()))
+        return vgf::ERR_STIM_BLOCK_WRITE;
+    return vgf::RESULT_OK;
 }
 
 int CkymMU5Device::SendDacParameters(int output, bool force, bool start)
@@ -340,7 +351,13 @@ int CkymMU5Device::SendDacParameters(int output, bool force, bool start)
         Mu5Store32(&headerBytes[4 * k], header[k]);
     Write(REQ_OUTPUT_HEADER, 0, index, 64, headerBytes.data());
     const uint32_t bytes = static_cast<uint32_t>(4 * entries);
-    DownloadTable(n, (n << 8) + 1, bytes, static_cast<int>(bytes / BLOCK_BYTES) + 1, 2, 10);
+    if (const int sent = DownloadTable(n, (n << 8) + 1, bytes, static_cast<int>(bytes / BLOCK_BYTES) + 1, 2, 10);
+        sent != vgf::RESULT_OK)
+    {
+        // Not kept as sent: the next send downloads the table again.
+        m_output_settings[static_cast<size_t>(n)] = CDacChannelSettings();
+        return sent;
+    }
     WaitMs(5);
     WriteByte(REQ_OUTPUT_KIND, static_cast<uint16_t>(entries), index, MU5_KIND_TABLE);
     m_output_settings[static_cast<size_t>(n)] = s;
@@ -520,7 +537,11 @@ int CkymMU5Device::SendHvsParameters(bool force, bool start)
         Mu5Store32(announce.data(), bytes);
         const int blocks = static_cast<int>((bytes + BLOCK_BYTES - 1) / BLOCK_BYTES);
         // The announce names the words, as the header does.
-        DownloadTable(OUTPUT_HVS, 0x201, bytes, blocks, 20, 10);
+        if (const int sent = DownloadTable(OUTPUT_HVS, 0x201, bytes, blocks, 20, 10); sent != vgf::RESULT_OK)
+        {
+            m_output_settings[OUTPUT_HVS] = CDacChannelSettings();
+            return sent;
+        }
         WaitMs(1);
     }
     if (onlyAmplitude && !force && F() > 8)
@@ -592,7 +613,8 @@ int CkymMU5Device::SendDOUTParameters(bool force, bool start)
     WaitWhilePending(2, 1);
     const uint32_t bytes = static_cast<uint32_t>(4 * entries);
     const int blocks = std::min(static_cast<int>(bytes / BLOCK_BYTES) + 1, 8192 / BLOCK_BYTES);
-    DownloadTable(OUTPUT_DIO, 0x301, bytes, blocks, 20, 10);
+    if (const int sent = DownloadTable(OUTPUT_DIO, 0x301, bytes, blocks, 20, 10); sent != vgf::RESULT_OK)
+        return sent;
     if (start)
         WriteByte(REQ_OUTPUT_START, 0, 1u << OUTPUT_DIO, 0);
     return 0;
@@ -743,17 +765,23 @@ int CkymMU5Device::StartDacs(uint32_t mask, bool, bool force)
     if (!m_usb.IsOpen())
         return 0;
     uint32_t started = 0;
+    // A refused programme is the result; its output is not started (the others are).
+    int result = vgf::RESULT_OK;
     for (int n = 0; n < OUTPUTS && n < static_cast<int>(m_output_channels.size()); ++n)
     {
         if ((mask & (1u << n)) == 0)
             continue;
-        SendDacParameters(n, force, false);
+        if (SendDacParameters(n, force, false) == vgf::ERR_STIM_BLOCK_WRITE)
+        {
+            result = vgf::ERR_STIM_BLOCK_WRITE;
+            continue;
+        }
         if (n != OUTPUT_DIO)
             started |= 1u << n;
     }
     if (!force && started != 0)
         WriteByte(REQ_OUTPUT_START, 0, static_cast<uint16_t>(started), 0);
-    return 0;
+    return result;
 }
 
 int CkymMU5Device::StopDacs(uint32_t mask)

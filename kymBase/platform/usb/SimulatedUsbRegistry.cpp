@@ -20,6 +20,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 namespace {
 
@@ -80,6 +81,9 @@ CSimulatedUsbRegistry::Factory OnClock(Make make)
         if (!recorder)
             return recorder;
         recorder->SetManualClock(ManualClock(spec));
+        // blocks=refuse: every bulk block the host sends fails (stimulator tables among them).
+        if (const auto blocks = spec.options.find("blocks"); blocks != spec.options.end() && blocks->second == "refuse")
+            recorder->FailNextBulkWrites(std::numeric_limits<int>::max());
         const auto inputs = spec.options.find("inputs");
         if (inputs != spec.options.end() && !recorder->SetTestInputs(inputs->second))
             WriteDiagnosticLog(wxString::Format("%s: inputs=%s does not apply to %s\n", SIMULATED_USB_VARIABLE,
@@ -298,10 +302,12 @@ std::vector<SimulatedRecorderSpec> CSimulatedUsbRegistry::Parse(const std::strin
                 const bool gasOption = key == "timescale" || key == "sample" || key == "calgas";
                 std::string why;
                 if (key != "serial" && key != "firmware" && key != "clock" && key != "model" && key != "inputs" &&
-                    key != "polls" && key != "fault" && !gasOption)
+                    key != "polls" && key != "fault" && key != "blocks" && !gasOption)
                     problem("unknown option \"" + key + "\" of " + spec.family);
                 else if (gasOption && !GasOptionValue(key, value, why))
                     problem(why);
+                else if (key == "blocks" && value != "refuse")
+                    problem("blocks can only be refuse, not \"" + value + "\"");
                 else if (key == "fault" && value != "refuse" && value != "silent")
                     problem("fault must be refuse or silent, not \"" + value + "\"");
                 else if (key == "clock" && value != "real" && value != "manual")

@@ -6,6 +6,7 @@
 // value beyond its output's range, which must arrive clamped. Expected words
 // are worked by hand from each family's output protocol.
 #include "channels/DacChannelSettings.h"
+#include "data/OnlineBlock.h"
 #include "platform/usb/SimulatedKym551Recorder.h"
 #include "platform/usb/SimulatedKym55xRecorder.h"
 #include "platform/usb/SimulatedKym769Recorder.h"
@@ -211,6 +212,43 @@ TEST_F(Mu5EndToEndTest, APulseTrainReachesTheStimulatorAndTheHighVoltageCurrentA
     EXPECT_EQ(m_module->GetDacSettings(true)[2].m_amplitude, 20.0f);
 }
 
+
+// A table the MU5 refuses while it records (every bulk block fails at the
+// transport from the apply on) is told to the user with the download error's
+// text, and neither closed with done nor started.
+TEST_F(Mu5EndToEndTest, ATableTheRecorderRefusesIsToldAndNotStarted)
+{
+    const std::vector<CDacChannelSettings> table = Edited([](std::vector<CDacChannelSettings>& t) {
+        ASSERT_GE(t.size(), 1u);
+        PulseTrain(t[0]);
+    });
+    std::vector<wxString> messages;
+    m_module->Bind(BLOCK_EVT_MESSAGE, [&](wxCommandEvent& e) { messages.push_back(e.GetString()); });
+    wxLogNull quiet;
+    ASSERT_EQ(Start(), 0);
+    ASSERT_TRUE(recording_oracle::WaitFor([&] {
+        m_recorder->AdvanceClock(10 * 1000);
+        Pump();
+        return m_module->GetRecordedPointCount() > 0;
+    }));
+    const size_t before = Recorder().GetDownloads().size();
+    Recorder().FailNextBulkWrites(1000);
+    m_module->SetOutputSettings(table, 0x1, true);
+    const bool told = recording_oracle::WaitFor([&] {
+        m_recorder->AdvanceClock(10 * 1000);
+        Pump();
+        return !messages.empty();
+    });
+    m_module->Stop(false);
+    Pump();
+    ASSERT_TRUE(told);
+    EXPECT_EQ(messages.front(), wxString("Error: Downloading Dac Settings \n SendDacValues Failed\n"));
+    const std::vector<Mu5Download> downloads = Recorder().GetDownloads();
+    ASSERT_GT(downloads.size(), before);
+    for (size_t i = before; i < downloads.size(); ++i)
+        EXPECT_FALSE(downloads[i].done) << "download " << i;
+    EXPECT_FALSE(Started(0x1));
+}
 
 // ---------------------------------------------------------------------------
 // 556: S1 and S2 (+-15 V, 50 us steps) take a header (index 256 n) and a table

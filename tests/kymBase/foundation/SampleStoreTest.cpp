@@ -26,6 +26,7 @@
 #include <vector>
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 namespace SampleStoreTestFile
 {
@@ -593,6 +594,72 @@ TEST(SampleStoreTest, TrimmedPagesGoBackToTheSystemAndReadBackExactly)
     for (size_t i = 0; i < samples; ++i)
         wrong += store[i] != Pattern(i, i >= samples - 1024 * 1024 ? 19.5f : 0.5f);
     EXPECT_EQ(wrong, 0u);
+}
+
+// Room for a file-backed store taken while it holds little (a recording's reserve)
+// is memory until the store holds more than 2 MiB: a short recording's channel pays
+// no file pages. Then the store moves into its file with its samples and its room,
+// and the file's pages that its writer has not reached are not read ahead into
+// memory (zeros, a read-ahead window of them, 8 MiB on some machines). After a
+// trimmer pass writing goes on; every sample reads back, through each way of growing.
+TEST(SampleStoreTest, AYoungStoreIsMemoryThenItsFileReadsNothingAhead)
+{
+    CTempDir folder;
+    CSpillFolder spill(folder.Str());
+    CSampleStore::PauseTrimmerForTesting(true);
+    constexpr size_t reserved = size_t{24} << 20 >> 2; // a 60 s reserve at 100 kHz
+    constexpr size_t young = size_t{2} << 20 >> 2;
+    const uint64_t filesBefore = CSampleStore::SpillBytes();
+    struct SCase
+    {
+        const char* what;
+        bool pushed; // sample by sample, else in runs written after ResizeForOverwrite
+    };
+    for (const SCase c : {SCase{"runs", false}, SCase{"pushed", true}})
+    {
+        SCOPED_TRACE(c.what);
+        CSampleStore store;
+        store.reserve(reserved);
+        EXPECT_GE(store.capacity(), reserved);
+        EXPECT_FALSE(store.IsFileBacked());
+        auto writeTo = [&](size_t to) {
+            if (c.pushed)
+                for (size_t i = store.size(); i < to; ++i)
+                    store.push_back(Pattern(i, 0.25f));
+            else
+            {
+                const size_t from = store.size();
+                store.ResizeForOverwrite(to);
+                for (size_t i = from; i < to; ++i)
+                    store[i] = Pattern(i, 0.25f);
+            }
+        };
+        writeTo(young);
+        EXPECT_FALSE(store.IsFileBacked());
+        EXPECT_EQ(filesBefore, CSampleStore::SpillBytes());
+        constexpr size_t second = size_t{6} << 20 >> 2;
+        writeTo(second);
+        ASSERT_TRUE(store.IsFileBacked());
+        EXPECT_GE(store.capacity(), reserved);
+        // The file's page-cache pages beyond what was written, up to 16 MiB.
+        const long pageBytes = sysconf(_SC_PAGESIZE);
+        const size_t from = second * sizeof(float) + static_cast<size_t>(pageBytes);
+        const size_t length = (size_t{16} << 20) - from;
+        std::vector<unsigned char> resident(length / static_cast<size_t>(pageBytes));
+        ASSERT_EQ(0, mincore(reinterpret_cast<char*>(store.data()) + from, length, resident.data()));
+        size_t ahead = 0;
+        for (unsigned char r : resident)
+            ahead += r & 1;
+        // A fault may map its neighbours (at most 16 pages, 64 kB); nothing further.
+        EXPECT_LE(ahead, 16u) << ahead << " pages beyond the writer are in memory";
+        CSampleStore::TrimResident();
+        writeTo(2 * second);
+        size_t wrong = 0;
+        for (size_t i = 0; i < 2 * second; ++i)
+            wrong += store[i] != Pattern(i, 0.25f);
+        EXPECT_EQ(wrong, 0u);
+    }
+    CSampleStore::PauseTrimmerForTesting(false);
 }
 
 TEST(SampleStoreTest, StoresStayInMemoryWhereNoFileCanBeMade)

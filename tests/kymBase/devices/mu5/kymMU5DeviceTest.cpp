@@ -6,6 +6,8 @@
 #include "platform/usb/SimulatedMu5Recorder.h"
 
 #include "acquisition/AcquisitionModule.h"
+#include "foundation/ErrorTexts.h"
+#include "foundation/ResultCodes.h"
 #include "support/PulseTrainSettings.h"
 #include "support/RecorderDriverFixture.h"
 #include "Mu5TestHost.h"
@@ -373,6 +375,37 @@ TEST_F(Mu5DeviceTest, SetUpWithoutWirelessSendsSetupAndStarts)
     EXPECT_EQ(5u, Recorder().GetSubFrameWords());
     EXPECT_EQ(0, device.Stop());
     EXPECT_FALSE(Recorder().IsSampling());
+}
+
+// A stimulator programme the recorder refuses at the start (its first table
+// block fails at the transport) stops the start with 31, the text the user is
+// shown: the recorder is not started, so no recording runs without its stimulus.
+TEST_F(Mu5DeviceTest, RefusedProgrammeStopsTheStart)
+{
+    CkymMU5Device device(0);
+    Record(device, 1000, {2}, {0}, false);
+    CDacChannelSettings pulse;
+    pulse.m_mode = CDacChannelSettings::MODE_PULSE;
+    pulse.m_amplitude = 3.0f;
+    pulse.m_pulse_width = 0.001f;
+    pulse.m_pulse_count = 1;
+    device.GetOutputChannels().at(0).SetSettings(pulse);
+    Recorder().ClearRequestLog();
+    Recorder().ClearTransfers();
+    Recorder().FailNextBulkWrites(1);
+    EXPECT_EQ(vgf::ERR_STIM_BLOCK_WRITE, device.PreStartSetup(nullptr));
+    EXPECT_TRUE(Sent('6').empty());
+    EXPECT_TRUE(Sent('2').empty());
+    EXPECT_FALSE(Recorder().IsSampling());
+    EXPECT_EQ(wxS("Error: Downloading Dac Settings \n SendDacValues Failed\n"), GetErrorText(31));
+    // Accepted the next time, the programme is closed and the recorder started.
+    Recorder().ClearRequestLog();
+    Recorder().ClearTransfers();
+    ASSERT_EQ(0, device.PreStartSetup(nullptr));
+    ASSERT_FALSE(Recorder().GetDownloads().empty());
+    EXPECT_TRUE(Recorder().GetDownloads().back().done);
+    EXPECT_EQ(1u, Sent('6').size());
+    EXPECT_EQ(0, device.Stop());
 }
 
 TEST_F(Mu5DeviceTest, WirelessChannelsWaitForTheLink)

@@ -475,6 +475,90 @@ TEST_F(Mu5OutputsTest, FrontPanelEncoderStepsTheStimulator)
     EXPECT_EQ(0, m_device->ReadStimulatorControls());
 }
 
+// A table the recorder refuses (its announce or one of its blocks failed at the
+// transport) is not closed with "done", not given its entry count and not
+// started; the refusal is the send's result (31, whose text the user is shown),
+// and the same settings are downloaded in full on the next send.
+TEST_F(Mu5OutputsTest, RefusedTableIsNeitherClosedNorStarted)
+{
+    struct SCase
+    {
+        const char* what;
+        bool refuseAnnounce;  // else the first bulk block fails
+        bool throughStartDacs; // else SendDacParameters with a start
+    };
+    const SCase cases[] = {
+        {"a block refused, send and start", false, false},
+        {"the announce refused, send and start", true, false},
+        {"a block refused, start of both stimulators", false, true},
+        {"the announce refused, start of both stimulators", true, true},
+    };
+    const auto pulse = [](float amplitude) {
+        return [amplitude](CDacChannelSettings& s) {
+            s.m_mode = CDacChannelSettings::MODE_PULSE;
+            s.m_amplitude = amplitude;
+            s.m_pulse_width = 0.001f;
+            s.m_pulse_count = 1;
+        };
+    };
+    float amplitude = 1.0f;
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        // New settings each time, so that nothing counts as sent before.
+        amplitude += 1.0f;
+        Settings(0, pulse(amplitude));
+        Settings(1, pulse(-amplitude));
+        Clear();
+        const size_t before = Recorder().GetDownloads().size();
+        if (c.refuseAnnounce)
+            Recorder().FailNextRequests(1, 'C');
+        else
+            Recorder().FailNextBulkWrites(1);
+        if (c.throughStartDacs)
+            EXPECT_EQ(31, m_device->StartDacs(0x03, true, false));
+        else
+            EXPECT_EQ(31, m_device->SendDacParameters(0, false, true));
+        // Output 0: no done, and the only kind request is the one that opened the table.
+        const std::vector<Mu5Download> downloads = Recorder().GetDownloads();
+        const size_t expected = (c.refuseAnnounce ? 0u : 1u) + (c.throughStartDacs ? 1u : 0u);
+        ASSERT_EQ(before + expected, downloads.size());
+        for (size_t i = before; i < downloads.size(); ++i)
+            if (downloads[i].index == 0x0001)
+                EXPECT_FALSE(downloads[i].done);
+        size_t kindsOfOutput0 = 0;
+        for (const Mu5Transfer& t : Sent('9'))
+            if (t.setup.index == 0)
+            {
+                ++kindsOfOutput0;
+                EXPECT_EQ(0x8000, t.setup.value);
+            }
+        EXPECT_EQ(1u, kindsOfOutput0);
+        if (c.throughStartDacs)
+        {
+            // Output 1 went through and alone is started.
+            EXPECT_EQ(0x0101, downloads.back().index);
+            EXPECT_TRUE(downloads.back().done);
+            ASSERT_EQ(1u, Sent(':').size());
+            EXPECT_EQ(0x02, Sent(':')[0].setup.index);
+        }
+        else
+            EXPECT_TRUE(Sent(':').empty());
+
+        // The same settings again, unforced: downloaded in full, closed and started.
+        Clear();
+        ASSERT_EQ(0, m_device->SendDacParameters(0, false, true));
+        const std::vector<Mu5Download> again = Recorder().GetDownloads();
+        ASSERT_EQ(downloads.size() + 1, again.size());
+        EXPECT_EQ(0x0001, again.back().index);
+        EXPECT_TRUE(again.back().done);
+        ASSERT_EQ(512u, again.back().bytes.size());
+        EXPECT_EQ(static_cast<uint32_t>(S1Code(amplitude)) | (10u << 16), Le32(again.back().bytes, 0));
+        ASSERT_EQ(1u, Sent(':').size());
+        EXPECT_EQ(0x01, Sent(':')[0].setup.index);
+    }
+}
+
 TEST_F(Mu5OutputsTest, StartStopAndColour)
 {
     Clear();

@@ -29,6 +29,9 @@ TEST(SimulatedUsbRegistry, ParsesEntriesAndSkipsWhatItCannotUse)
         {"ju566:timescale=10,sample=chamber,calgas=15/5", {"ju566"}, 0},
         {"ju566:timescale=0,sample=nose,calgas=120/4", {"ju566"}, 3},
         {"ju366:timescale=5x,calgas=16", {"ju366"}, 2},
+        // A recorder that refuses every bulk block the host sends.
+        {"mu5:blocks=refuse", {"mu5"}, 0},
+        {"mu5:blocks=maybe", {"mu5"}, 1},
     };
     auto& registry = CSimulatedUsbRegistry::Instance();
     for (const Case& c : cases)
@@ -94,6 +97,22 @@ TEST(SimulatedUsbRegistry, SameTextSameRecordersAndDefaultSerials)
 
 // The gas analysers take their options: the faster protocol, the mixing
 // chamber and the cylinder's gas; without them the plain test at the mouth.
+TEST(SimulatedUsbRegistry, ARecorderCanRefuseTheBlocksItIsSent)
+{
+    for (const bool refuse : {false, true})
+    {
+        SCOPED_TRACE(refuse ? "blocks=refuse" : "default");
+        CScopedSimulatedUsb usb(refuse ? "mu5:clock=manual,blocks=refuse" : "mu5:clock=manual");
+        ASSERT_EQ(usb.Recorders().size(), 1u);
+        const uint8_t block[64] = {1, 2, 3};
+        for (int k = 0; k < 3; ++k)
+        {
+            uint32_t sent = 0;
+            EXPECT_EQ(!refuse, usb.Recorders().front()->WriteBulk(0x02, block, sizeof block, sent));
+        }
+    }
+}
+
 TEST(SimulatedUsbRegistry, GasAnalysersTakeTheirSubjectOptions)
 {
     {
