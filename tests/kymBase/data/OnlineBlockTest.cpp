@@ -598,10 +598,11 @@ TEST_F(OnlineBlockTest, RecordTimeStopsAtTheExactSample)
 }
 
 // A block counts its samples in 32 bits. Reaching the most it holds ends the
-// recording as a record time would, keeping every sample up to it, and tells the
-// user why once; frames in runs (plain recording) and frame by frame (a computed
+// block as a record time would, keeping every sample up to it, and says how many
+// frames of the last batch it took and left for the next block (the data module
+// tells the user); frames in runs (plain recording) and frame by frame (a computed
 // channel) stop at the same sample, in the middle of a batch or at its start.
-TEST_F(OnlineBlockTest, SampleLimitStopsTheRecordingWithEverySampleKept)
+TEST_F(OnlineBlockTest, SampleLimitEndsTheBlockWithEverySampleKept)
 {
     struct Case
     {
@@ -609,12 +610,13 @@ TEST_F(OnlineBlockTest, SampleLimitStopsTheRecordingWithEverySampleKept)
         bool computed;
         std::vector<int32_t> batches; // frames handed over, one batch after another
         int32_t limit;
+        int32_t taken, left; // of the last batch handed over
     };
     const Case cases[] = {
-        {"in runs, inside a batch", false, {60, 60}, 100},
-        {"in runs, at a batch's start", false, {50, 50, 30}, 100},
-        {"frame by frame, inside a batch", true, {70, 70}, 100},
-        {"frame by frame, at a batch's start", true, {100, 10}, 100},
+        {"in runs, inside a batch", false, {60, 60}, 100, 40, 20},
+        {"in runs, at a batch's start", false, {50, 50, 30}, 100, 0, 30},
+        {"frame by frame, inside a batch", true, {70, 70}, 100, 30, 40},
+        {"frame by frame, at a batch's start", true, {100, 10}, 100, 0, 10},
     };
     std::vector<wxString> messages;
     m_status.Bind(BLOCK_EVT_MESSAGE, [&](wxCommandEvent& e) { messages.push_back(e.GetString()); });
@@ -638,13 +640,13 @@ TEST_F(OnlineBlockTest, SampleLimitStopsTheRecordingWithEverySampleKept)
         }
         EXPECT_NE(m_record.load() & RECORD_COMPLETE, 0);
         EXPECT_TRUE(m_block.ReachedSampleLimit());
+        EXPECT_EQ(m_block.GetLimitFramesTaken(), c.taken);
+        EXPECT_EQ(m_block.GetLimitFramesLeft(), c.left);
         EXPECT_EQ(m_count, c.limit);
         EXPECT_EQ(at, static_cast<uint32_t>(c.limit % RING + RING)) << "the ring position and the end";
         EXPECT_FLOAT_EQ(m_block.GetCurrentValue(1), Signal(c.limit - 1, 1));
         DeliverEvents();
-        ASSERT_EQ(messages.size(), 1u);
-        EXPECT_TRUE(messages[0].Contains("at most 100 samples per channel")) << messages[0];
-        EXPECT_TRUE(messages[0].Contains("0 h 00 min 00 s at 1000 samples per second")) << messages[0];
+        EXPECT_TRUE(messages.empty()) << messages[0];
 
         EXPECT_EQ(m_block.EndRecording(m_displays), vgf::RESULT_OK);
         EXPECT_EQ(m_block.GetPointCount(), c.limit);
@@ -657,14 +659,17 @@ TEST_F(OnlineBlockTest, SampleLimitStopsTheRecordingWithEverySampleKept)
 }
 
 // The text at the real limit: 2^31 - 1 samples are 5 h 57 min 54.8 s at 100 kHz,
-// 596 h 31 min 23.6 s at 1 kHz.
+// 596 h 31 min 23.6 s at 1 kHz; it names the full block and the next (from 1).
 TEST(OnlineBlockSampleLimit, TextGivesTheLimitInSamplesAndTime)
 {
-    const wxString fast = COnlineBlock::SampleLimitText(CDataChannel::MAX_SAMPLE_COUNT, 100000.0);
+    const wxString fast = COnlineBlock::SampleLimitText(CDataChannel::MAX_SAMPLE_COUNT, 100000.0, 2);
     EXPECT_TRUE(fast.Contains("at most 2147483647 samples per channel")) << fast;
     EXPECT_TRUE(fast.Contains("5 h 57 min 54 s at 100000 samples per second")) << fast;
-    const wxString slow = COnlineBlock::SampleLimitText(CDataChannel::MAX_SAMPLE_COUNT, 1000.0);
+    EXPECT_TRUE(fast.StartsWith("Block 1 is full")) << fast;
+    EXPECT_TRUE(fast.Contains("goes on in block 2")) << fast;
+    const wxString slow = COnlineBlock::SampleLimitText(CDataChannel::MAX_SAMPLE_COUNT, 1000.0, 5);
     EXPECT_TRUE(slow.Contains("596 h 31 min 23 s at 1000 samples per second")) << slow;
+    EXPECT_TRUE(slow.StartsWith("Block 4 is full")) << slow;
 }
 
 TEST_F(OnlineBlockTest, AveragedScopeSweepsGiveTheExactAverage)

@@ -1,0 +1,220 @@
+// A recording longer than a block holds goes on by itself in the next blocks of
+// the document while the simulated recorder streams on: every sample of every
+// block is the simulator's word at its place in the stream (the check the
+// recording benchmarks run, so a sample lost or repeated at a seam breaks it),
+// each block starts at the moment of its first sample, a record time counts the
+// whole run, and a seam whose block cannot be made stops the run with every
+// sample of the full block kept.
+#include "acquisition/AcquisitionModule.h"
+#include "channels/DataChannel.h"
+#include "datamodule/DataModule.h"
+#include "platform/usb/SimulatedKym9xxRecorder.h"
+
+#include "SimulatedRecorderFixture.h"
+#include "../bench/SignalImage.h"
+
+#include <gtest/gtest.h>
+#include <wx/ffile.h>
+#include <wx/filename.h>
+#include <wx/log.h>
+
+#include <string>
+#include <vector>
+
+namespace BlockSeamTestFile
+{
+
+namespace
+{
+constexpr int INPUTS = 3; // analog inputs 0 to 2, none of them the one wired to the output
+
+class BlockSeamTest : public CSimulatedRecorderTest
+{
+protected:
+    BlockSeamTest() : CSimulatedRecorderTest("SEAM", "kym9xx", "model=13,") {}
+
+    void SetUp() override
+    {
+        CSimulatedRecorderTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        UseEventDrivenRuns();
+        CAcquisitionSettings& settings = m_module->GetAcquisitionSettings();
+        for (int c = 0; c < INPUTS; ++c)
+            settings.SetChannelOption(c, 1);
+        settings.SetChannelOption(CAcquisitionSettings::FIRST_OUTPUT_CHANNEL, 0);
+        settings.SetChannelOption(CAcquisitionSettings::FIRST_DIGITAL_INPUT_CHANNEL, 1);
+        settings.UpdateChannelMasks(false);
+        // What the application's event router does with these events.
+        m_module->Bind(wxEVT_BLOCK_FULL, [this](wxCommandEvent&) {
+            ++m_seams;
+            m_module->OnRecordingBlockFull();
+        });
+        m_module->Bind(wxEVT_PART_ACQUIRED, [this](wxCommandEvent&) {
+            int next = 0;
+            m_module->OnPartMultipleSweepAcquired(next);
+        });
+        m_module->Bind(wxEVT_RECORDING_STOPPED, [this](wxCommandEvent&) { ++m_stopped; });
+        m_module->Bind(BLOCK_EVT_MESSAGE, [this](wxCommandEvent& e) { m_messages.push_back(e.GetString()); });
+    }
+
+    // Frames of the run recorded so far: the finished blocks' and the current one's.
+    int64_t RecordedFrames() const
+    {
+        const auto& blocks = m_module->GetBlockList();
+        int64_t frames = 0;
+        size_t i = 0;
+        for (const COnlineBlock& block : blocks)
+            if (++i < blocks.size() || !m_module->IsAcquiring())
+                frames += block.GetPointCount();
+        return frames + (m_module->IsAcquiring() ? m_module->GetRecordedPointCount() : 0);
+    }
+
+    // Moves the recorder's clock on `ms` (at most a second a step) and waits until the
+    // run has recorded every frame sampled by then (or has ended).
+    ::testing::AssertionResult RecordRun(int ms, double rate)
+    {
+        for (int done = 0; done < ms;)
+        {
+            const int step = std::min(1000, ms - done);
+            m_recorder->AdvanceClock(static_cast<uint64_t>(step) * 1000);
+            done += step;
+            const auto want = static_cast<int64_t>(done * rate / 1000.0);
+            if (!PumpUntil([&] { return RecordedFrames() >= want || !m_module->IsAcquiring(); }))
+                return ::testing::AssertionFailure() << "recorded " << RecordedFrames() << " of " << want;
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    // What each recorded channel holds, in the block's order: the inputs' sines and
+    // the digital word, (sub-frame / 100) mod 16.
+    static std::vector<ExpectedSignal> Signals(const COnlineBlock& block, double rate)
+    {
+        std::vector<ExpectedSignal> expected;
+        for (const CDataChannel* channel : block.GetChannels())
+        {
+            const int c = channel->GetChannelIndex();
+            if (c < INPUTS)
+                expected.push_back(ExpectedSignal::Words(
+                    [c, rate](uint64_t i) { return CSimulatedKym9xxRecorder::AnalogWord(c, i, rate); }));
+            else if (c == CAcquisitionSettings::FIRST_DIGITAL_INPUT_CHANNEL)
+                expected.push_back(ExpectedSignal::Words([](uint64_t i) { return static_cast<double>((i / 100) % 16); }));
+            else
+                expected.push_back(ExpectedSignal::Unchecked("not turned on"));
+        }
+        return expected;
+    }
+
+    // Every block against the stream, block k from frame sum of the blocks before it
+    // on, and its start time: the block before's plus its samples at the rate, in
+    // whole milliseconds (the time's resolution), worked out here in integers.
+    void ExpectBlocksHoldTheStream(const std::vector<int64_t>& counts, double rate, const char* when)
+    {
+        SCOPED_TRACE(when);
+        const auto& blocks = m_module->GetBlockList();
+        ASSERT_EQ(blocks.size(), counts.size());
+        const auto rateWhole = static_cast<int64_t>(rate);
+        ASSERT_EQ(static_cast<double>(rateWhole), rate) << "a whole rate keeps the expected times in integers";
+        int64_t first = 0;
+        size_t k = 0;
+        wxLongLong startMs = blocks.front().GetStartTime().GetValue();
+        for (const COnlineBlock& block : blocks)
+        {
+            SCOPED_TRACE(testing::Message() << "block " << k);
+            EXPECT_EQ(block.GetPointCount(), counts[k]);
+            EXPECT_EQ(block.GetBlockNumber(), static_cast<int>(k));
+            EXPECT_EQ(block.GetStartTime().GetValue(), startMs);
+            const std::vector<ExpectedSignal> expected = Signals(block, rate);
+            ASSERT_EQ(block.GetChannels().size(), static_cast<size_t>(INPUTS + 1));
+            for (size_t c = 0; c < expected.size(); ++c)
+            {
+                const CDataChannel& channel = *block.GetChannels()[c];
+                EXPECT_EQ(channel.GetSampleCount(), counts[k]) << "channel " << channel.GetChannelIndex();
+                const std::string name = "channel " + std::to_string(channel.GetChannelIndex());
+                EXPECT_EQ(WrongSamplesOf(channel.GetSamples(), first, expected[c], name, -1), "");
+            }
+            first += counts[k];
+            startMs += wxLongLong(counts[k] * 1000 / rateWhole);
+            ++k;
+        }
+    }
+
+    int m_seams = 0;
+    int m_stopped = 0;
+    std::vector<wxString> m_messages;
+};
+
+} // namespace
+
+TEST_F(BlockSeamTest, TheRecordingGoesOnInNewBlocksWithEverySampleOnce)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t limit;       // samples per channel a block holds
+        int ms;              // of the recorder's clock
+        float recordTime;    // seconds, 0: none
+        std::vector<int64_t> blocks;
+    };
+    // A second of the clock is one batch of a thousand frames: a limit of 300 ends
+    // blocks inside a batch and inside the frames a full block left; 2500 ends
+    // them inside a batch too, one block to a few batches.
+    const Case cases[] = {
+        {"three seams, blocks of a few batches", 2500, 8000, 0.0f, {2500, 2500, 2500, 500}},
+        {"blocks shorter than one batch", 300, 2000, 0.0f, {300, 300, 300, 300, 300, 300, 200}},
+        {"a record time of the whole run", 300, 3000, 0.75f, {300, 300, 150}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_module->GetAcquisitionSettings().m_stop_time = c.recordTime;
+        m_module->SetBlockSampleLimitForTesting(c.limit);
+        m_seams = m_stopped = 0;
+        m_messages.clear();
+        ASSERT_EQ(m_module->Reset(), 0);
+        ASSERT_EQ(Start(), 0);
+        const double rate = m_module->GetBlockList().back().GetRate();
+        ASSERT_GT(rate, 0.0);
+        ASSERT_TRUE(RecordRun(c.ms, rate));
+        if (c.recordTime > 0.0f)
+            ASSERT_TRUE(PumpUntil([&] { return !m_module->IsAcquiring(); })) << "the record time ends the run";
+        EXPECT_EQ(m_stopped, c.recordTime > 0.0f ? 1 : 0) << "a seam is no stop";
+        EXPECT_EQ(m_module->Stop(), 0);
+        Pump();
+        EXPECT_EQ(m_seams, static_cast<int>(c.blocks.size()) - 1);
+        EXPECT_TRUE(m_messages.empty()) << m_messages.front();
+        EXPECT_EQ(m_recorder->GetDroppedSubFrames(), 0u);
+        ExpectBlocksHoldTheStream(c.blocks, rate, "after the stop");
+        // Each block has its own buffer folder, as a recording made by Record has.
+        for (size_t k = 0; k < c.blocks.size(); ++k)
+            EXPECT_TRUE(wxFileName::DirExists(m_module->GetBlockFilesFolder() + wxFileName::GetPathSeparator() +
+                                              wxString::Format("blk%d", static_cast<int>(k))))
+                << k;
+    }
+}
+
+TEST_F(BlockSeamTest, ASeamThatCannotMakeItsBlockStopsWithTheFullBlockKept)
+{
+    m_module->SetBlockSampleLimitForTesting(300);
+    ASSERT_EQ(Start(), 0);
+    // The next block's folder cannot be made: a file stands where it would go.
+    const wxString next = m_module->GetBlockFilesFolder() + wxFileName::GetPathSeparator() + wxT("blk1");
+    {
+        wxFFile file(next, "w");
+        ASSERT_TRUE(file.IsOpened());
+    }
+    const double rate = m_module->GetBlockList().back().GetRate();
+    wxLogNull quiet;
+    ASSERT_TRUE(RecordRun(1000, rate));
+    ASSERT_TRUE(PumpUntil([&] { return !m_module->IsAcquiring() && m_stopped == 1; }));
+    EXPECT_EQ(m_seams, 1);
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_TRUE(m_messages[0].StartsWith("Block 1 is full, and the recording could not go on")) << m_messages[0];
+    ExpectBlocksHoldTheStream({300}, rate, "stopped at the seam");
+    EXPECT_EQ(m_module->GetAcquisitionModule().GetPrimaryDevice() != nullptr &&
+                  m_recorder->IsStreaming(),
+              false)
+        << "the recorder is stopped with the run";
+}
+
+} // namespace BlockSeamTestFile
