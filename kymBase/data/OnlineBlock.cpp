@@ -174,6 +174,8 @@ void COnlineBlock::TakeRecordingFields(COnlineBlock& other)
     m_record_mode = other.m_record_mode;
     m_sample_limit = other.m_sample_limit;
     m_run_frames_before = other.m_run_frames_before;
+    m_run_samples_before = other.m_run_samples_before;
+    m_run_start = other.m_run_start;
     m_device_latency.store(other.m_device_latency.load());
     for (CCompChannelSettings& definition : GetAcquisitionSettings().m_comp_channels)
         if (definition.m_contextCalcData == &other.m_online_stores)
@@ -210,6 +212,8 @@ void COnlineBlock::ResetRecordingFields()
     m_ring_position = 0;
     m_ring_written = 0;
     m_run_frames_before = 0;
+    m_run_samples_before = 0;
+    m_run_start = wxDateTime();
     m_pretrigger_index = 0;
     m_pretrigger_buffer.clear();
     m_analog_count = m_digital_input_count = m_output_count = 0;
@@ -849,7 +853,7 @@ wxString COnlineBlock::SampleLimitText(int64_t limit, double rate, int32_t nextB
                             static_cast<long long>(seconds % 60), rate, static_cast<int>(nextBlock));
 }
 
-bool COnlineBlock::ContinueRun(const wxDateTime& start, int64_t framesBefore, CRecordState& record)
+bool COnlineBlock::ContinueRun(const COnlineBlock& full, int64_t fullFrames, CRecordState& record)
 {
     ClearBits(record, RECORD_START_DELAY | RECORD_WAIT_TRIGGER | RECORD_REARM_TRIGGER);
     m_pretrigger_samples = 0;
@@ -858,8 +862,15 @@ bool COnlineBlock::ContinueRun(const wxDateTime& start, int64_t framesBefore, CR
     m_pretrigger_index = 0;
     for (CDataChannel* channel : GetChannels())
         channel->SetSettlingCount(0);
-    m_run_frames_before = std::max<int64_t>(framesBefore, 0);
-    GetAcquisitionSettings().m_start_time = start;
+    m_run_frames_before = full.m_run_frames_before + std::max<int64_t>(fullFrames, 0);
+    m_run_samples_before = full.m_run_samples_before + full.GetPointCount();
+    m_run_start = full.GetRunStartTime();
+    // In whole milliseconds, the start time's own, rounded down; worked out in one
+    // step (seconds split into whole and fraction would lose a millisecond).
+    const double rate = GetRate();
+    const double ms = rate > 0.0 ? std::floor(static_cast<double>(m_run_samples_before) * 1000.0 / rate) : 0.0;
+    GetAcquisitionSettings().m_start_time =
+        m_run_start.IsValid() ? m_run_start + wxTimeSpan::Milliseconds(static_cast<wxLongLong_t>(ms)) : m_run_start;
     return WriteBlockSettings();
 }
 

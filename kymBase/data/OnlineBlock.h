@@ -180,15 +180,21 @@ public:
     // What the user is told when the recording goes on in block `nextBlock` (counted
     // from 1): `limit` samples per channel, and the time they take at `rate`.
     static wxString SampleLimitText(int64_t limit, double rate, int32_t nextBlock);
-    // A block set up to take over from a full one in the same run, with the device
-    // streaming on: its first sample is the one after the full block's last, so it
-    // records from its first frame on (no start delay, no trigger to wait for, no
-    // settling: the driver's filters settled in the earlier block), its start time is
-    // `start`, and a record time counts `framesBefore` frames of the run as recorded.
-    // False when "blk_setting.txt" could not be rewritten.
-    bool ContinueRun(const wxDateTime& start, int64_t framesBefore, CRecordState& record);
+    // A block set up to take over from the full block `full` of the same run, the
+    // device streaming on: its first sample is the one after the full block's last,
+    // so it records from its first frame on (no start delay, no trigger to wait for,
+    // no settling: the driver's filters settled in the earlier block), it starts at
+    // the run's start plus the samples of the run's earlier blocks at the rate
+    // (counted from the run's first block, so that the rounding to milliseconds of a
+    // start time never adds up), and a record time counts the run's earlier frames.
+    // `full` has finished its recording (its samples read back). False when
+    // "blk_setting.txt" could not be rewritten.
+    bool ContinueRun(const COnlineBlock& full, int64_t fullFrames, CRecordState& record);
     // The frames of the run recorded in the blocks before this one (0 but after a seam).
     int64_t GetRunFramesBefore() const { return m_run_frames_before; }
+    // The start of the run's first block, and the samples of the run's blocks before this one.
+    wxDateTime GetRunStartTime() const { return m_run_start.IsValid() ? m_run_start : GetStartTime(); }
+    int64_t GetRunSamplesBefore() const { return m_run_samples_before; }
     // Tests: a lower limit than CDataChannel::MAX_SAMPLE_COUNT, so that reaching it
     // takes a few frames instead of hours.
     void SetSampleLimitForTesting(int32_t limit) { m_sample_limit = limit; }
@@ -307,6 +313,8 @@ private:
     int32_t m_limit_frames_left = 0;
     int64_t m_sample_limit = CDataChannel::MAX_SAMPLE_COUNT;
     int64_t m_run_frames_before = 0;
+    int64_t m_run_samples_before = 0;
+    wxDateTime m_run_start; // invalid: this block starts the run
     uint32_t m_pretrigger_index = 0;
     std::vector<float> m_pretrigger_buffer;
     int32_t m_analog_count = 0;

@@ -1858,7 +1858,7 @@ int CDataModule::OnRecordingBlockFull()
     CDeviceMark none;
     AddPendingMarks(none, 0);
     DrainOutputChanges();
-    const int64_t framesBefore = full->GetRunFramesBefore() + full->GetPointCount();
+    const int32_t fullFrames = full->GetPointCount();
     const double rate = full->GetRate();
     m_recording_block = nullptr;
     int result = FinishRecordingBlock(*full, true);
@@ -1866,8 +1866,6 @@ int CDataModule::OnRecordingBlockFull()
     WriteAcquisitionSettingsFile();
     full->UpdateSampleCount(true);
     UpdateBlockList();
-    // Its first sample is the one after the full block's last.
-    const wxDateTime start = AddBlockSeconds(full->GetStartTime(), full->GetPointCount() / rate);
 
     // The next block, as a start makes it, with the devices streaming on.
     const int record = GetRecordState() & ~(RECORD_COMPLETE | RECORD_STOP_REQUESTED);
@@ -1880,7 +1878,7 @@ int CDataModule::OnRecordingBlockFull()
     m_record.store(record, std::memory_order_release);
     if (result == 0)
         result = SetUpRecordingBlock(next, index, true);
-    if (result == 0 && !next.ContinueRun(start, framesBefore, m_record))
+    if (result == 0 && !next.ContinueRun(*full, fullFrames, m_record))
         result = vgf::ERR_BUFFER_FILE_WRITE;
     if (result == 0)
         result = LaunchRecordingWorker(next, true);

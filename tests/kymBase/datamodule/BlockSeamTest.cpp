@@ -8,10 +8,9 @@
 #include "acquisition/AcquisitionModule.h"
 #include "channels/DataChannel.h"
 #include "datamodule/DataModule.h"
-#include "platform/usb/SimulatedKym9xxRecorder.h"
 
+#include "BlockSeamCheck.h"
 #include "SimulatedRecorderFixture.h"
-#include "../bench/SignalImage.h"
 
 #include <gtest/gtest.h>
 #include <wx/ffile.h>
@@ -26,7 +25,7 @@ namespace BlockSeamTestFile
 
 namespace
 {
-constexpr int INPUTS = 3; // analog inputs 0 to 2, none of them the one wired to the output
+using namespace block_seam;
 
 class BlockSeamTest : public CSimulatedRecorderTest
 {
@@ -39,12 +38,7 @@ protected:
         if (HasFatalFailure())
             return;
         UseEventDrivenRuns();
-        CAcquisitionSettings& settings = m_module->GetAcquisitionSettings();
-        for (int c = 0; c < INPUTS; ++c)
-            settings.SetChannelOption(c, 1);
-        settings.SetChannelOption(CAcquisitionSettings::FIRST_OUTPUT_CHANNEL, 0);
-        settings.SetChannelOption(CAcquisitionSettings::FIRST_DIGITAL_INPUT_CHANNEL, 1);
-        settings.UpdateChannelMasks(false);
+        TurnOnSeamChannels(m_module->GetAcquisitionSettings());
         // What the application's event router does with these events.
         m_module->Bind(wxEVT_BLOCK_FULL, [this](wxCommandEvent&) {
             ++m_seams;
@@ -86,59 +80,6 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
-    // What each recorded channel holds, in the block's order: the inputs' sines and
-    // the digital word, (sub-frame / 100) mod 16.
-    static std::vector<ExpectedSignal> Signals(const COnlineBlock& block, double rate)
-    {
-        std::vector<ExpectedSignal> expected;
-        for (const CDataChannel* channel : block.GetChannels())
-        {
-            const int c = channel->GetChannelIndex();
-            if (c < INPUTS)
-                expected.push_back(ExpectedSignal::Words(
-                    [c, rate](uint64_t i) { return CSimulatedKym9xxRecorder::AnalogWord(c, i, rate); }));
-            else if (c == CAcquisitionSettings::FIRST_DIGITAL_INPUT_CHANNEL)
-                expected.push_back(ExpectedSignal::Words([](uint64_t i) { return static_cast<double>((i / 100) % 16); }));
-            else
-                expected.push_back(ExpectedSignal::Unchecked("not turned on"));
-        }
-        return expected;
-    }
-
-    // Every block against the stream, block k from frame sum of the blocks before it
-    // on, and its start time: the block before's plus its samples at the rate, in
-    // whole milliseconds (the time's resolution), worked out here in integers.
-    void ExpectBlocksHoldTheStream(const std::vector<int64_t>& counts, double rate, const char* when)
-    {
-        SCOPED_TRACE(when);
-        const auto& blocks = m_module->GetBlockList();
-        ASSERT_EQ(blocks.size(), counts.size());
-        const auto rateWhole = static_cast<int64_t>(rate);
-        ASSERT_EQ(static_cast<double>(rateWhole), rate) << "a whole rate keeps the expected times in integers";
-        int64_t first = 0;
-        size_t k = 0;
-        wxLongLong startMs = blocks.front().GetStartTime().GetValue();
-        for (const COnlineBlock& block : blocks)
-        {
-            SCOPED_TRACE(testing::Message() << "block " << k);
-            EXPECT_EQ(block.GetPointCount(), counts[k]);
-            EXPECT_EQ(block.GetBlockNumber(), static_cast<int>(k));
-            EXPECT_EQ(block.GetStartTime().GetValue(), startMs);
-            const std::vector<ExpectedSignal> expected = Signals(block, rate);
-            ASSERT_EQ(block.GetChannels().size(), static_cast<size_t>(INPUTS + 1));
-            for (size_t c = 0; c < expected.size(); ++c)
-            {
-                const CDataChannel& channel = *block.GetChannels()[c];
-                EXPECT_EQ(channel.GetSampleCount(), counts[k]) << "channel " << channel.GetChannelIndex();
-                const std::string name = "channel " + std::to_string(channel.GetChannelIndex());
-                EXPECT_EQ(WrongSamplesOf(channel.GetSamples(), first, expected[c], name, -1), "");
-            }
-            first += counts[k];
-            startMs += wxLongLong(counts[k] * 1000 / rateWhole);
-            ++k;
-        }
-    }
-
     int m_seams = 0;
     int m_stopped = 0;
     std::vector<wxString> m_messages;
@@ -151,30 +92,35 @@ TEST_F(BlockSeamTest, TheRecordingGoesOnInNewBlocksWithEverySampleOnce)
     struct Case
     {
         const char* name;
+        double speed;
         int32_t limit;       // samples per channel a block holds
         int ms;              // of the recorder's clock
         float recordTime;    // seconds, 0: none
         std::vector<int64_t> blocks;
     };
-    // A second of the clock is one batch of a thousand frames: a limit of 300 ends
+    // A second of the clock is one batch of a second's frames: a limit of 300 ends
     // blocks inside a batch and inside the frames a full block left; 2500 ends
-    // them inside a batch too, one block to a few batches.
+    // them inside a batch too, one block to a few batches. At 3125 per second a
+    // block of 2502 samples lasts 800.64 ms: the starts of the later blocks count
+    // from the run's start (800, 1601, 2401 ms), not from the rounded start before.
     const Case cases[] = {
-        {"three seams, blocks of a few batches", 2500, 8000, 0.0f, {2500, 2500, 2500, 500}},
-        {"blocks shorter than one batch", 300, 2000, 0.0f, {300, 300, 300, 300, 300, 300, 200}},
-        {"a record time of the whole run", 300, 3000, 0.75f, {300, 300, 150}},
+        {"three seams, blocks of a few batches", 1000.0, 2500, 8000, 0.0f, {2500, 2500, 2500, 500}},
+        {"blocks shorter than one batch", 1000.0, 300, 2000, 0.0f, {300, 300, 300, 300, 300, 300, 200}},
+        {"a record time of the whole run", 1000.0, 300, 3000, 0.75f, {300, 300, 150}},
+        {"blocks of no whole milliseconds", 3125.0, 2502, 3000, 0.0f, {2502, 2502, 2502, 1869}},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         m_module->GetAcquisitionSettings().m_stop_time = c.recordTime;
+        m_module->GetAcquisitionSettings().m_speed = c.speed;
         m_module->SetBlockSampleLimitForTesting(c.limit);
         m_seams = m_stopped = 0;
         m_messages.clear();
         ASSERT_EQ(m_module->Reset(), 0);
         ASSERT_EQ(Start(), 0);
         const double rate = m_module->GetBlockList().back().GetRate();
-        ASSERT_GT(rate, 0.0);
+        ASSERT_EQ(rate, c.speed);
         ASSERT_TRUE(RecordRun(c.ms, rate));
         if (c.recordTime > 0.0f)
             ASSERT_TRUE(PumpUntil([&] { return !m_module->IsAcquiring(); })) << "the record time ends the run";
@@ -184,7 +130,7 @@ TEST_F(BlockSeamTest, TheRecordingGoesOnInNewBlocksWithEverySampleOnce)
         EXPECT_EQ(m_seams, static_cast<int>(c.blocks.size()) - 1);
         EXPECT_TRUE(m_messages.empty()) << m_messages.front();
         EXPECT_EQ(m_recorder->GetDroppedSubFrames(), 0u);
-        ExpectBlocksHoldTheStream(c.blocks, rate, "after the stop");
+        ExpectBlocksHoldTheStream(m_module->GetBlockList(), c.blocks, rate, "after the stop");
         // Each block has its own buffer folder, as a recording made by Record has.
         for (size_t k = 0; k < c.blocks.size(); ++k)
             EXPECT_TRUE(wxFileName::DirExists(m_module->GetBlockFilesFolder() + wxFileName::GetPathSeparator() +
@@ -210,7 +156,7 @@ TEST_F(BlockSeamTest, ASeamThatCannotMakeItsBlockStopsWithTheFullBlockKept)
     EXPECT_EQ(m_seams, 1);
     ASSERT_EQ(m_messages.size(), 1u);
     EXPECT_TRUE(m_messages[0].StartsWith("Block 1 is full, and the recording could not go on")) << m_messages[0];
-    ExpectBlocksHoldTheStream({300}, rate, "stopped at the seam");
+    ExpectBlocksHoldTheStream(m_module->GetBlockList(), {300}, rate, "stopped at the seam");
     EXPECT_EQ(m_module->GetAcquisitionModule().GetPrimaryDevice() != nullptr &&
                   m_recorder->IsStreaming(),
               false)
