@@ -845,15 +845,40 @@ uint32_t COnlineBlock::StopAtSampleLimit(int32_t& countOut, CRecordState& record
 wxString COnlineBlock::SampleLimitText(int64_t limit, double rate, int32_t nextBlock)
 {
     const auto seconds = static_cast<int64_t>(static_cast<double>(limit) / std::max(rate, 1e-9));
-    return wxString::Format(_("Block %d is full (a block holds at most %lld samples per channel, "
-                              "%lld h %02lld min %02lld s at %g samples per second): the recording goes on in "
-                              "block %d, with no sample lost."),
-                            static_cast<int>(nextBlock - 1), static_cast<long long>(limit),
-                            static_cast<long long>(seconds / 3600), static_cast<long long>(seconds / 60 % 60),
-                            static_cast<long long>(seconds % 60), rate, static_cast<int>(nextBlock));
+    // What matters first: the status line shows the start of it.
+    return wxString::Format(_("The recording goes on in block %d, no sample lost: block %d is full (a block holds "
+                              "at most %lld samples per channel, %lld h %02lld min %02lld s at %g samples per "
+                              "second)."),
+                            static_cast<int>(nextBlock), static_cast<int>(nextBlock - 1),
+                            static_cast<long long>(limit), static_cast<long long>(seconds / 3600),
+                            static_cast<long long>(seconds / 60 % 60), static_cast<long long>(seconds % 60), rate);
 }
 
-bool COnlineBlock::ContinueRun(const COnlineBlock& full, int64_t fullFrames, CRecordState& record)
+COnlineBlock::CLiveTraces COnlineBlock::CopyLiveTraces() const
+{
+    CLiveTraces traces;
+    const auto length = static_cast<int64_t>(m_ring_length);
+    const int64_t n = GetRingFilled();
+    if (n <= 0 || length <= 0)
+        return traces;
+    for (int32_t slot = 0; slot < m_real_count + m_computed_count && slot < CHANNEL_TABLE_SIZE; ++slot)
+    {
+        const int32_t number = m_channel_numbers[static_cast<size_t>(slot)];
+        const CDisplayRing* ring = IsChannelNumber(number) ? m_ring_table[static_cast<size_t>(number)] : nullptr;
+        if (ring == nullptr || static_cast<int64_t>(ring->size()) < length)
+            continue;
+        // The newest sample stands just before the ring position.
+        std::vector<float> trace(static_cast<size_t>(n));
+        const int64_t oldest = static_cast<int64_t>(m_ring_position) + length - n;
+        for (int64_t k = 0; k < n; ++k)
+            trace[static_cast<size_t>(k)] = LoadRingSample((*ring)[static_cast<size_t>((oldest + k) % length)]);
+        traces.emplace_back(number, std::move(trace));
+    }
+    return traces;
+}
+
+bool COnlineBlock::ContinueRun(const COnlineBlock& full, int64_t fullFrames, const CLiveTraces& traces,
+                               CRecordState& record)
 {
     ClearBits(record, RECORD_START_DELAY | RECORD_WAIT_TRIGGER | RECORD_REARM_TRIGGER);
     m_pretrigger_samples = 0;
@@ -862,6 +887,22 @@ bool COnlineBlock::ContinueRun(const COnlineBlock& full, int64_t fullFrames, CRe
     m_pretrigger_index = 0;
     for (CDataChannel* channel : GetChannels())
         channel->SetSettlingCount(0);
+    // Each trace ends at the ring's end, so that the first sample recorded (at ring
+    // position 0) follows it; the charts count it as this run's.
+    const auto length = static_cast<size_t>(std::max(m_ring_length, 0));
+    int64_t seeded = 0;
+    for (const auto& [number, trace] : traces)
+    {
+        CDisplayRing* ring = IsChannelNumber(number) ? m_ring_table[static_cast<size_t>(number)] : nullptr;
+        if (ring == nullptr || ring->size() < length)
+            continue;
+        const size_t n = std::min(trace.size(), length);
+        for (size_t k = 0; k < n; ++k)
+            StoreRingSample((*ring)[length - n + k], trace[trace.size() - n + k]);
+        seeded = std::max(seeded, static_cast<int64_t>(n));
+    }
+    m_ring_position = 0;
+    m_ring_written = seeded;
     m_run_frames_before = full.m_run_frames_before + std::max<int64_t>(fullFrames, 0);
     m_run_samples_before = full.m_run_samples_before + full.GetPointCount();
     m_run_start = full.GetRunStartTime();

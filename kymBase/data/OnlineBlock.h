@@ -187,9 +187,15 @@ public:
     // the run's start plus the samples of the run's earlier blocks at the rate
     // (counted from the run's first block, so that the rounding to milliseconds of a
     // start time never adds up), and a record time counts the run's earlier frames.
-    // `full` has finished its recording (its samples read back). False when
-    // "blk_setting.txt" could not be rewritten.
-    bool ContinueRun(const COnlineBlock& full, int64_t fullFrames, CRecordState& record);
+    // The live charts go on where they were: the display rings start with `traces`,
+    // what the full block's rings showed (CopyLiveTraces), as samples of this run.
+    // `full` has finished its recording (its samples read back); it took `fullFrames`
+    // frames. False when "blk_setting.txt" could not be rewritten.
+    using CLiveTraces = std::vector<std::pair<int32_t, std::vector<float>>>;
+    bool ContinueRun(const COnlineBlock& full, int64_t fullFrames, const CLiveTraces& traces, CRecordState& record);
+    // The samples of this run each display ring holds, oldest first, by channel number
+    // (the worker is not running).
+    CLiveTraces CopyLiveTraces() const;
     // The frames of the run recorded in the blocks before this one (0 but after a seam).
     int64_t GetRunFramesBefore() const { return m_run_frames_before; }
     // The start of the run's first block, and the samples of the run's blocks before this one.

@@ -1860,6 +1860,7 @@ int CDataModule::OnRecordingBlockFull()
     DrainOutputChanges();
     const int32_t fullFrames = full->GetPointCount();
     const double rate = full->GetRate();
+    const COnlineBlock::CLiveTraces traces = full->CopyLiveTraces();
     m_recording_block = nullptr;
     int result = FinishRecordingBlock(*full, true);
     m_acq_settings.m_num_points = full->GetPointCount();
@@ -1878,7 +1879,7 @@ int CDataModule::OnRecordingBlockFull()
     m_record.store(record, std::memory_order_release);
     if (result == 0)
         result = SetUpRecordingBlock(next, index, true);
-    if (result == 0 && !next.ContinueRun(*full, fullFrames, m_record))
+    if (result == 0 && !next.ContinueRun(*full, fullFrames, traces, m_record))
         result = vgf::ERR_BUFFER_FILE_WRITE;
     if (result == 0)
         result = LaunchRecordingWorker(next, true);

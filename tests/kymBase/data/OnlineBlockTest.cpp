@@ -658,6 +658,67 @@ TEST_F(OnlineBlockTest, SampleLimitEndsTheBlockWithEverySampleKept)
     }
 }
 
+// The block that takes over from a full one records from its first frame on
+// whatever the start settings say (no start delay, no trigger to wait for), starts
+// where the full block's samples end, counts a record time over both, and its
+// display rings begin with what the full block's showed, so that the live chart
+// goes on.
+TEST_F(OnlineBlockTest, ABlockThatTakesOverGoesOnWhereTheFullOneEnded)
+{
+    m_record = RECORD_ACQUIRING | RECORD_TO_FILE;
+    ASSERT_EQ(Setup(), vgf::RESULT_OK);
+    m_block.SetSampleLimitForTesting(100);
+    Chart(Frames(0, 60));
+    Chart(Frames(60, 60));
+    ASSERT_TRUE(m_block.ReachedSampleLimit());
+    const COnlineBlock::CLiveTraces traces = m_block.CopyLiveTraces();
+    ASSERT_EQ(traces.size(), 2u);
+    for (int32_t c = 0; c < 2; ++c)
+    {
+        EXPECT_EQ(traces[static_cast<size_t>(c)].first, c);
+        EXPECT_EQ(traces[static_cast<size_t>(c)].second, Column(100 - RING, RING, c)) << "the ring's last frames";
+    }
+    ASSERT_EQ(m_block.EndRecording(m_displays), vgf::RESULT_OK);
+
+    // The run's settings: a trigger, a start delay and a record time of 0.15 s.
+    m_settings.m_start_mode = START_MODE_CONDITION;
+    m_settings.m_start_delay_samples = 5;
+    m_settings.m_stop_time = 0.15f;
+    m_record = RECORD_ACQUIRING | RECORD_TO_FILE;
+    COnlineBlock next;
+    const wxString folder = wxString::FromUTF8((m_dir.Path() / "blk1").string());
+    ASSERT_EQ(next.SetupChannels(m_settings, folder, 0, m_displays, m_record, RING, &m_status, RECORD_MODE_CHART),
+              vgf::RESULT_OK);
+    ASSERT_TRUE(next.ContinueRun(m_block, 100, traces, m_record));
+    EXPECT_EQ(m_record.load(), RECORD_ACQUIRING | RECORD_TO_FILE) << "recording at once";
+    EXPECT_EQ(next.GetRunFramesBefore(), 100);
+    EXPECT_EQ(next.GetRunSamplesBefore(), 100);
+    EXPECT_EQ((next.GetStartTime() - m_block.GetStartTime()).GetMilliseconds(), 100);
+    EXPECT_EQ(next.GetRingFilled(), RING);
+    for (int32_t c = 0; c < 2; ++c)
+    {
+        const CDisplayRing* ring = next.GetDisplayRing(c);
+        ASSERT_NE(ring, nullptr);
+        EXPECT_EQ(std::vector<float>(ring->begin(), ring->begin() + RING), Column(100 - RING, RING, c)) << c;
+    }
+
+    // 0.15 s at 1000 per second is 150 frames of the run: 50 of them in this block.
+    const std::vector<float> batch = Frames(100, 80);
+    next.AddChartData(batch.data(), 80, m_count, m_record, 0);
+    EXPECT_EQ(m_count, 50);
+    EXPECT_NE(m_record.load() & RECORD_COMPLETE, 0);
+    EXPECT_FALSE(next.ReachedSampleLimit());
+    // The first frames recorded follow the trace at the ring's start.
+    EXPECT_FLOAT_EQ(LoadRingSample((*next.GetDisplayRing(1))[0]), Signal(100, 1));
+    ASSERT_EQ(next.EndRecording(m_displays), vgf::RESULT_OK);
+    for (int32_t c = 0; c < 2; ++c)
+    {
+        const CDataChannel* data = next.FindDataChannel(c);
+        ASSERT_NE(data, nullptr);
+        EXPECT_EQ(std::vector<float>(data->GetSamples().begin(), data->GetSamples().end()), Column(100, 50, c)) << c;
+    }
+}
+
 // The text at the real limit: 2^31 - 1 samples are 5 h 57 min 54.8 s at 100 kHz,
 // 596 h 31 min 23.6 s at 1 kHz; it names the full block and the next (from 1).
 TEST(OnlineBlockSampleLimit, TextGivesTheLimitInSamplesAndTime)
@@ -665,11 +726,12 @@ TEST(OnlineBlockSampleLimit, TextGivesTheLimitInSamplesAndTime)
     const wxString fast = COnlineBlock::SampleLimitText(CDataChannel::MAX_SAMPLE_COUNT, 100000.0, 2);
     EXPECT_TRUE(fast.Contains("at most 2147483647 samples per channel")) << fast;
     EXPECT_TRUE(fast.Contains("5 h 57 min 54 s at 100000 samples per second")) << fast;
-    EXPECT_TRUE(fast.StartsWith("Block 1 is full")) << fast;
-    EXPECT_TRUE(fast.Contains("goes on in block 2")) << fast;
+    EXPECT_TRUE(fast.StartsWith("The recording goes on in block 2")) << fast;
+    EXPECT_TRUE(fast.Contains("block 1 is full")) << fast;
     const wxString slow = COnlineBlock::SampleLimitText(CDataChannel::MAX_SAMPLE_COUNT, 1000.0, 5);
     EXPECT_TRUE(slow.Contains("596 h 31 min 23 s at 1000 samples per second")) << slow;
-    EXPECT_TRUE(slow.StartsWith("Block 4 is full")) << slow;
+    EXPECT_TRUE(slow.StartsWith("The recording goes on in block 5")) << slow;
+    EXPECT_TRUE(slow.Contains("block 4 is full")) << slow;
 }
 
 TEST_F(OnlineBlockTest, AveragedScopeSweepsGiveTheExactAverage)

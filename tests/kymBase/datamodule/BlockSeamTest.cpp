@@ -50,6 +50,7 @@ protected:
         });
         m_module->Bind(wxEVT_RECORDING_STOPPED, [this](wxCommandEvent&) { ++m_stopped; });
         m_module->Bind(BLOCK_EVT_MESSAGE, [this](wxCommandEvent& e) { m_messages.push_back(e.GetString()); });
+        m_module->SetProgressWindows([this](const wxString& text) { m_status.push_back(text); }, [](int) {});
     }
 
     // Frames of the run recorded so far: the finished blocks' and the current one's.
@@ -83,6 +84,7 @@ protected:
     int m_seams = 0;
     int m_stopped = 0;
     std::vector<wxString> m_messages;
+    std::vector<wxString> m_status; // the status line's texts, in order
 };
 
 } // namespace
@@ -117,6 +119,7 @@ TEST_F(BlockSeamTest, TheRecordingGoesOnInNewBlocksWithEverySampleOnce)
         m_module->SetBlockSampleLimitForTesting(c.limit);
         m_seams = m_stopped = 0;
         m_messages.clear();
+        m_status.clear();
         ASSERT_EQ(m_module->Reset(), 0);
         ASSERT_EQ(Start(), 0);
         const double rate = m_module->GetBlockList().back().GetRate();
@@ -128,7 +131,18 @@ TEST_F(BlockSeamTest, TheRecordingGoesOnInNewBlocksWithEverySampleOnce)
         EXPECT_EQ(m_module->Stop(), 0);
         Pump();
         EXPECT_EQ(m_seams, static_cast<int>(c.blocks.size()) - 1);
+        // The user is told on the status line, nothing waits for an answer.
         EXPECT_TRUE(m_messages.empty()) << m_messages.front();
+        std::vector<wxString> told;
+        for (const wxString& text : m_status)
+            if (text.StartsWith("The recording goes on in block"))
+                told.push_back(text);
+        ASSERT_EQ(told.size(), c.blocks.size() - 1);
+        for (size_t k = 0; k < told.size(); ++k)
+            EXPECT_TRUE(told[k].StartsWith(wxString::Format("The recording goes on in block %d, no sample lost: "
+                                                            "block %d is full (a block holds at most %d samples",
+                                                            static_cast<int>(k + 2), static_cast<int>(k + 1), c.limit)))
+                << told[k];
         EXPECT_EQ(m_recorder->GetDroppedSubFrames(), 0u);
         ExpectBlocksHoldTheStream(m_module->GetBlockList(), c.blocks, rate, "after the stop");
         // Each block has its own buffer folder, as a recording made by Record has.
@@ -156,6 +170,7 @@ TEST_F(BlockSeamTest, ASeamThatCannotMakeItsBlockStopsWithTheFullBlockKept)
     EXPECT_EQ(m_seams, 1);
     ASSERT_EQ(m_messages.size(), 1u);
     EXPECT_TRUE(m_messages[0].StartsWith("Block 1 is full, and the recording could not go on")) << m_messages[0];
+    EXPECT_TRUE(m_messages[0].Contains("it stopped. Everything recorded is kept.")) << m_messages[0];
     ExpectBlocksHoldTheStream(m_module->GetBlockList(), {300}, rate, "stopped at the seam");
     EXPECT_EQ(m_module->GetAcquisitionModule().GetPrimaryDevice() != nullptr &&
                   m_recorder->IsStreaming(),
