@@ -261,6 +261,20 @@ void ExpectBlockHoldsBufferFiles(const CBlock& block, const std::map<std::string
     }
 }
 
+// A document started on the working folder of a killed run, the way the next
+// start of the program meets it; the folder stays the working folder while it lives.
+struct CStartAfterKill
+{
+    explicit CStartAfterKill(const fs::path& work) : folder("VGF_WORKING_FOLDER", work.string())
+    {
+        doc.SetUi(&ui);
+        doc.Initialize();
+    }
+    CScopedEnv folder;
+    CAnsweringUi ui;
+    CVgfDocument doc;
+};
+
 std::string ReadFileBytes(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -316,11 +330,9 @@ TEST(CrashRecordingTest, KilledRecordingIsRecoveredWithEverySampleOnDisk)
     std::set<std::string> cut = cutByKill;
     cut.insert(torn);
 
-    CScopedEnv folder("VGF_WORKING_FOLDER", work.string());
-    CAnsweringUi ui;
-    CVgfDocument doc;
-    doc.SetUi(&ui);
-    doc.Initialize();
+    CStartAfterKill start(work);
+    CVgfDocument& doc = start.doc;
+    const CAnsweringUi& ui = start.ui;
     ASSERT_TRUE(doc.IsCrashed());
     const CrashRecoveryReport& report = doc.GetCrashRecoveryReport();
     EXPECT_FALSE(report.asked) << "asked only by the recover-or-reset step";
@@ -421,11 +433,8 @@ TEST(CrashRecordingTest, AKilledRunAcrossBlockSeamsIsRecoveredWithEveryBlock)
             EXPECT_EQ(values.size(), LIMIT) << "blk" << k << "/" << name;
     }
 
-    CScopedEnv folder("VGF_WORKING_FOLDER", work.string());
-    CAnsweringUi ui;
-    CVgfDocument doc;
-    doc.SetUi(&ui);
-    doc.Initialize();
+    CStartAfterKill start(work);
+    CVgfDocument& doc = start.doc;
     ASSERT_TRUE(doc.IsCrashed());
     EXPECT_TRUE(doc.GetCrashRecoveryReport().missing.empty()) << doc.GetCrashRecoveryReport().missing.front();
     ASSERT_EQ(doc.RunCrashRecoveryChoice(), CrashChoiceResult::OpenCrashData);
