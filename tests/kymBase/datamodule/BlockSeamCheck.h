@@ -24,6 +24,7 @@ namespace block_seam
 
 // Analog inputs 0 to 2 (none of them the one wired to the output) and the digital input.
 constexpr int INPUTS = 3;
+constexpr int MODEL = 13;
 
 inline void TurnOnSeamChannels(CAcquisitionSettings& settings)
 {
@@ -34,17 +35,19 @@ inline void TurnOnSeamChannels(CAcquisitionSettings& settings)
     settings.UpdateChannelMasks(false);
 }
 
-// What each recorded channel holds, in the block's order: the inputs' sines and the
-// digital word, (sub-frame / 100) mod 16.
+// What each recorded channel holds, in the block's order: the inputs' sines (a
+// further recorder's inputs numbered after the first's) and the digital word,
+// (sub-frame / 100) mod 16.
 inline std::vector<ExpectedSignal> Signals(const CBlock& block, double rate)
 {
     std::vector<ExpectedSignal> expected;
     for (const CDataChannel* channel : block.GetChannels())
     {
         const int c = channel->GetChannelIndex();
-        if (c < INPUTS)
+        const int input = c % CSimulatedKym9xxRecorder::InputsOf(MODEL);
+        if (c < CAcquisitionSettings::FIRST_OUTPUT_CHANNEL && input < INPUTS)
             expected.push_back(ExpectedSignal::Words(
-                [c, rate](uint64_t i) { return CSimulatedKym9xxRecorder::AnalogWord(c, i, rate); }));
+                [input, rate](uint64_t i) { return CSimulatedKym9xxRecorder::AnalogWord(input, i, rate); }));
         else if (c == CAcquisitionSettings::FIRST_DIGITAL_INPUT_CHANNEL)
             expected.push_back(ExpectedSignal::Words([](uint64_t i) { return static_cast<double>((i / 100) % 16); }));
         else
@@ -53,11 +56,12 @@ inline std::vector<ExpectedSignal> Signals(const CBlock& block, double rate)
     return expected;
 }
 
-// The blocks hold `counts` samples per channel, block k the stream from the sum of
-// the counts before it on, and block k starts that many samples at the (whole)
-// rate after the first block, in whole milliseconds, rounded down.
+// The blocks hold `counts` samples per channel (of `channels` channels), block k
+// the stream from the sum of the counts before it on, and block k starts that
+// many samples at the (whole) rate after the first block, in whole milliseconds,
+// rounded down.
 inline void ExpectBlocksHoldTheStream(const std::list<COnlineBlock>& blocks, const std::vector<int64_t>& counts,
-                                      double rate, const char* when)
+                                      double rate, const char* when, size_t channels = INPUTS + 1)
 {
     SCOPED_TRACE(when);
     ASSERT_EQ(blocks.size(), counts.size());
@@ -73,7 +77,7 @@ inline void ExpectBlocksHoldTheStream(const std::list<COnlineBlock>& blocks, con
         EXPECT_EQ(block.GetBlockNumber(), static_cast<int>(k));
         EXPECT_EQ(block.GetStartTime().GetValue(), runStart + wxLongLong(first * 1000 / rateWhole));
         const std::vector<ExpectedSignal> expected = Signals(block, rate);
-        ASSERT_EQ(block.GetChannels().size(), static_cast<size_t>(INPUTS + 1));
+        ASSERT_EQ(block.GetChannels().size(), channels);
         for (size_t c = 0; c < expected.size(); ++c)
         {
             const CDataChannel& channel = *block.GetChannels()[c];

@@ -179,3 +179,54 @@ TEST_F(BlockSeamTest, ASeamThatCannotMakeItsBlockStopsWithTheFullBlockKept)
 }
 
 } // namespace BlockSeamTestFile
+
+namespace BlockSeamTestFile
+{
+// Two recorders read together (inputs 0 to 2 of each): the frames a full block
+// could not take lie in each recorder's own stretch of the read, and each goes
+// on in the new block.
+TEST(BlockSeamTwoRecorders, BothRecordersGoOnInTheNewBlocks)
+{
+    CScopedSimulatedUsb usb("kym9xx:model=13,serial=2021B55SEAMA1F5,clock=manual;"
+                            "kym9xx:model=13,serial=2021B55SEAMB1F5,clock=manual");
+    ASSERT_EQ(usb.Recorders().size(), 2u);
+    CTempDir dir;
+    CDataModule module;
+    module.SetWorkingFolder(wxString::FromUTF8(dir.Str()));
+    ASSERT_EQ(module.FindDevices(0), 0);
+    ASSERT_EQ(module.GetAcquisitionModule().GetDeviceCount(), 2);
+    CAcquisitionSettings& settings = module.GetAcquisitionSettings();
+    settings.m_acquisition_mode = CDataModule::MODE_CHART;
+    settings.m_speed = 1000.0;
+    settings.m_stop_mode = 0;
+    settings.m_stop_time = 0.0f;
+    for (int c = 0; c < 40; ++c)
+        settings.SetChannelOption(c, c % CSimulatedKym9xxRecorder::InputsOf(MODEL) < INPUTS ? 1 : 0);
+    settings.UpdateChannelMasks(false);
+    module.SetWorkerSleepForTesting([](int) { wxMilliSleep(1); });
+    module.SetBlockSampleLimitForTesting(700);
+    module.Bind(wxEVT_BLOCK_FULL, [&](wxCommandEvent&) { module.OnRecordingBlockFull(); });
+    double width = 10.0;
+    ASSERT_EQ(module.Start(RECORD_TO_FILE, width, false, wxString()), 0);
+    // Two seconds of both clocks, half a second a step: blocks of 700, 700 and 600.
+    const auto recorded = [&] {
+        int64_t frames = module.GetRecordedPointCount();
+        size_t i = 0;
+        for (const COnlineBlock& block : module.GetBlockList())
+            if (++i < module.GetBlockList().size())
+                frames += block.GetPointCount();
+        return frames;
+    };
+    for (int ms = 500; ms <= 2000; ms += 500)
+    {
+        for (const auto& recorder : usb.Recorders())
+            recorder->AdvanceClock(500 * 1000);
+        ASSERT_TRUE(recording_oracle::WaitFor([&] {
+            wxAppConsole::GetInstance()->ProcessPendingEvents();
+            return recorded() >= ms;
+        })) << recorded() << " of " << ms;
+    }
+    EXPECT_EQ(module.Stop(), 0);
+    ExpectBlocksHoldTheStream(module.GetBlockList(), {700, 700, 600}, 1000.0, "two recorders", 2 * INPUTS);
+}
+} // namespace BlockSeamTestFile
