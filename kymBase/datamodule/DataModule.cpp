@@ -590,6 +590,7 @@ int CDataModule::StartRoutine(int recordMode, bool chart)
     m_record.store(recordMode & ~RECORD_ACQUIRING, std::memory_order_release);
     // A fresh run: frames left by a full block of an earlier one are not its own.
     m_seam_frame_count = 0;
+    m_seam_mark_position = -1;
     const int result = SetUpRecordingBlock(*block, static_cast<int>(m_block_list.size()) - 1, chart);
     if (result != 0)
         return result;
@@ -1707,6 +1708,9 @@ int CDataModule::AcquisitionStep(bool chart, bool multi)
     {
         frames = m_seam_frame_count;
         m_seam_frame_count = 0;
+        if (m_seam_mark_position >= 0)
+            mark.Set(m_seam_mark_position, m_seam_mark_text);
+        m_seam_mark_position = -1;
     }
     else
     {
@@ -1750,11 +1754,19 @@ int CDataModule::AcquisitionStep(bool chart, bool multi)
             (now & RECORD_TO_FILE) != 0)
             PostEvent(wxEVT_RECORDING_BEGUN);
         DrainOutputChanges();
-        // A full block took the batch's first frames only: a device mark counts on those.
+        // A full block took the batch's first frames only: a device mark counts on
+        // those, or goes with the frames left to the next block.
         const bool full = (now & RECORD_COMPLETE) != 0 && block->ReachedSampleLimit();
-        AddPendingMarks(mark, full ? block->GetLimitFramesTaken() : frames);
+        const int taken = full ? block->GetLimitFramesTaken() : frames;
+        CDeviceMark later;
+        if (full && mark.IsSet() && mark.GetPosition() >= taken)
+        {
+            later.Set(mark.GetPosition() - taken, mark.GetText());
+            mark.Clear();
+        }
+        AddPendingMarks(mark, taken);
         if (full)
-            return EndFullBlock(*block, batch, multi);
+            return EndFullBlock(*block, batch, multi, later);
         if ((now & RECORD_COMPLETE) != 0)
             return EndPart(false);
         if (TakeStepRequests(true) != 0)
@@ -1811,7 +1823,7 @@ int CDataModule::EndPart(bool stopDevices)
     return 0;
 }
 
-int CDataModule::EndFullBlock(const COnlineBlock& block, const float* batch, bool multi)
+int CDataModule::EndFullBlock(const COnlineBlock& block, const float* batch, bool multi, const CDeviceMark& later)
 {
     // Copied out of the batch, which is the read buffer or these very frames.
     const size_t taken = static_cast<size_t>(std::max(block.GetLimitFramesTaken(), 0));
@@ -1838,6 +1850,8 @@ int CDataModule::EndFullBlock(const COnlineBlock& block, const float* batch, boo
     }
     m_seam_frames.swap(waiting);
     m_seam_frame_count = static_cast<int>(left);
+    m_seam_mark_position = left > 0 ? later.GetPosition() : -1;
+    m_seam_mark_text = later.GetText();
     // The devices stream on: this run of the worker ends, the user interface goes on
     // in the next block with a new one.
     m_record.fetch_and(~RECORD_COMPLETE, std::memory_order_acq_rel);
@@ -1887,6 +1901,7 @@ int CDataModule::OnRecordingBlockFull()
     {
         // The run ends with the full block, as Stop would end it; nothing of the next stays.
         m_seam_frame_count = 0;
+        m_seam_mark_position = -1;
         next.EndRecording(m_display_channels);
         m_block_list.pop_back();
         m_acq_settings.m_recording_index -= 0x10000;

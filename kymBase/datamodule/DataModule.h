@@ -1469,9 +1469,10 @@ private:
     void FlushBufferFilesOnSchedule(COnlineBlock& block, int frames);
     int EndPart(bool stopDevices);
     // Worker: the block is full (COnlineBlock::ReachedSampleLimit). The frames of the
-    // batch it did not take wait for the next block; wxEVT_BLOCK_FULL goes to the
-    // user interface and the run of the worker ends, the devices streaming on.
-    int EndFullBlock(const COnlineBlock& block, const float* batch, bool multi);
+    // batch it did not take wait for the next block, with the device mark `later`
+    // among them (counted from the first of them); wxEVT_BLOCK_FULL goes to the user
+    // interface and the run of the worker ends, the devices streaming on.
+    int EndFullBlock(const COnlineBlock& block, const float* batch, bool multi, const CDeviceMark& later);
     int m_sweeps_left = 0;
     int m_first_block_of_run = 0;
     double m_display_time = 0.0;
@@ -1775,6 +1776,9 @@ private:
     // the devices. Written by a worker that then ends and read by the next one.
     std::vector<float> m_seam_frames;
     int m_seam_frame_count = 0;
+    // A device mark among them: its frame counted from the first of them (-1: none), its text.
+    int m_seam_mark_position = -1;
+    wxString m_seam_mark_text;
 
     // AutoFind and the runs at a time of the recording: the first block, in list
     // order, whose duration exceeds t less the durations before it, with its start

@@ -12,6 +12,7 @@
 #include "channels/DisplayState.h"
 #include "data/SweepGroup.h"
 #include "foundation/Extended80.h"
+#include "kymBase/datamodule/BlockSeamCheck.h"
 #include "kymBase/datamodule/RecordingOracle.h"
 #include "support/IndependentZipReader.h"
 #include "support/ScopedEnv.h"
@@ -141,16 +142,8 @@ TEST(CrashRecordingChild, RecordsUntilKilled)
         module.SetBlockSampleLimitForTesting(seamLimit);
         module.Bind(wxEVT_BLOCK_FULL, [&module](wxCommandEvent&) { module.OnRecordingBlockFull(); });
     }
-    // The frames of the current run: its blocks before the one being recorded, and that one's.
+    // The current run's frames count from its first block on.
     size_t firstOfRun = 0;
-    const auto runFrames = [&] {
-        int64_t frames = module.GetRecordedPointCount();
-        size_t i = 0;
-        for (const COnlineBlock& block : module.GetBlockList())
-            if (i++ >= firstOfRun && i < module.GetBlockList().size())
-                frames += block.GetPointCount();
-        return frames;
-    };
     const auto record = [&](int seconds) {
         for (int second = 1; second <= seconds; ++second)
         {
@@ -159,7 +152,7 @@ TEST(CrashRecordingChild, RecordsUntilKilled)
                 [&] {
                     if (seamLimit > 0)
                         wxTheApp->ProcessPendingEvents();
-                    return runFrames() >= second * 1000;
+                    return block_seam::RunFrames(module, firstOfRun) >= second * 1000;
                 },
                 60000));
         }

@@ -8,11 +8,17 @@
 #include "acquisition/AcquisitionSettings.h"
 #include "channels/DataChannel.h"
 #include "data/OnlineBlock.h"
+#include "datamodule/DataModule.h"
 #include "platform/usb/SimulatedKym9xxRecorder.h"
+#include "RecordingOracle.h"
 
 #include "../bench/SignalImage.h"
 
 #include <gtest/gtest.h>
+#include <wx/app.h>
+
+#include <algorithm>
+#include <memory>
 
 #include <cstdint>
 #include <list>
@@ -33,6 +39,43 @@ inline void TurnOnSeamChannels(CAcquisitionSettings& settings)
     settings.SetChannelOption(CAcquisitionSettings::FIRST_OUTPUT_CHANNEL, 0);
     settings.SetChannelOption(CAcquisitionSettings::FIRST_DIGITAL_INPUT_CHANNEL, 1);
     settings.UpdateChannelMasks(false);
+}
+
+// The frames of the run recorded so far: the blocks before the one being recorded
+// (all of them once it has stopped), from `firstBlock` on, and that one's.
+inline int64_t RunFrames(CDataModule& module, size_t firstBlock = 0)
+{
+    const auto& blocks = module.GetBlockList();
+    const bool acquiring = module.IsAcquiring();
+    int64_t frames = acquiring ? module.GetRecordedPointCount() : 0;
+    size_t i = 0;
+    for (const COnlineBlock& block : blocks)
+        if (i++ >= firstBlock && (i < blocks.size() || !acquiring))
+            frames += block.GetPointCount();
+    return frames;
+}
+
+// Moves every recorder's clock on `ms` in steps of at most `stepMs` and after each
+// waits, handling the module's events as the event loop would (the seams among
+// them), until the run holds every frame sampled by then at `rate`, or has ended.
+inline ::testing::AssertionResult RecordRun(CDataModule& module,
+                                            const std::vector<std::shared_ptr<CSimulatedUsbRecorder>>& recorders,
+                                            int ms, double rate, int stepMs = 1000)
+{
+    for (int done = 0; done < ms;)
+    {
+        const int step = std::min(stepMs, ms - done);
+        for (const auto& recorder : recorders)
+            recorder->AdvanceClock(static_cast<uint64_t>(step) * 1000);
+        done += step;
+        const auto want = static_cast<int64_t>(done * rate / 1000.0);
+        if (!recording_oracle::WaitFor([&] {
+                wxAppConsole::GetInstance()->ProcessPendingEvents();
+                return RunFrames(module) >= want || !module.IsAcquiring();
+            }))
+            return ::testing::AssertionFailure() << "recorded " << RunFrames(module) << " of " << want;
+    }
+    return ::testing::AssertionSuccess();
 }
 
 // What each recorded channel holds, in the block's order: the inputs' sines (a

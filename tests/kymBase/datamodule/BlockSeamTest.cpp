@@ -8,6 +8,7 @@
 #include "acquisition/AcquisitionModule.h"
 #include "channels/DataChannel.h"
 #include "datamodule/DataModule.h"
+#include "platform/usb/SimulatedKym769Recorder.h"
 
 #include "BlockSeamCheck.h"
 #include "SimulatedRecorderFixture.h"
@@ -17,6 +18,8 @@
 #include <wx/filename.h>
 #include <wx/log.h>
 
+#include <cmath>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -51,34 +54,6 @@ protected:
         m_module->Bind(wxEVT_RECORDING_STOPPED, [this](wxCommandEvent&) { ++m_stopped; });
         m_module->Bind(BLOCK_EVT_MESSAGE, [this](wxCommandEvent& e) { m_messages.push_back(e.GetString()); });
         m_module->SetProgressWindows([this](const wxString& text) { m_status.push_back(text); }, [](int) {});
-    }
-
-    // Frames of the run recorded so far: the finished blocks' and the current one's.
-    int64_t RecordedFrames() const
-    {
-        const auto& blocks = m_module->GetBlockList();
-        int64_t frames = 0;
-        size_t i = 0;
-        for (const COnlineBlock& block : blocks)
-            if (++i < blocks.size() || !m_module->IsAcquiring())
-                frames += block.GetPointCount();
-        return frames + (m_module->IsAcquiring() ? m_module->GetRecordedPointCount() : 0);
-    }
-
-    // Moves the recorder's clock on `ms` (at most a second a step) and waits until the
-    // run has recorded every frame sampled by then (or has ended).
-    ::testing::AssertionResult RecordRun(int ms, double rate)
-    {
-        for (int done = 0; done < ms;)
-        {
-            const int step = std::min(1000, ms - done);
-            m_recorder->AdvanceClock(static_cast<uint64_t>(step) * 1000);
-            done += step;
-            const auto want = static_cast<int64_t>(done * rate / 1000.0);
-            if (!PumpUntil([&] { return RecordedFrames() >= want || !m_module->IsAcquiring(); }))
-                return ::testing::AssertionFailure() << "recorded " << RecordedFrames() << " of " << want;
-        }
-        return ::testing::AssertionSuccess();
     }
 
     int m_seams = 0;
@@ -124,7 +99,7 @@ TEST_F(BlockSeamTest, TheRecordingGoesOnInNewBlocksWithEverySampleOnce)
         ASSERT_EQ(Start(), 0);
         const double rate = m_module->GetBlockList().back().GetRate();
         ASSERT_EQ(rate, c.speed);
-        ASSERT_TRUE(RecordRun(c.ms, rate));
+        ASSERT_TRUE(RecordRun(*m_module, {m_recorder}, c.ms, rate));
         if (c.recordTime > 0.0f)
             ASSERT_TRUE(PumpUntil([&] { return !m_module->IsAcquiring(); })) << "the record time ends the run";
         EXPECT_EQ(m_stopped, c.recordTime > 0.0f ? 1 : 0) << "a seam is no stop";
@@ -165,7 +140,7 @@ TEST_F(BlockSeamTest, ASeamThatCannotMakeItsBlockStopsWithTheFullBlockKept)
     }
     const double rate = m_module->GetBlockList().back().GetRate();
     wxLogNull quiet;
-    ASSERT_TRUE(RecordRun(1000, rate));
+    ASSERT_TRUE(RecordRun(*m_module, {m_recorder}, 1000, rate));
     ASSERT_TRUE(PumpUntil([&] { return !m_module->IsAcquiring() && m_stopped == 1; }));
     EXPECT_EQ(m_seams, 1);
     ASSERT_EQ(m_messages.size(), 1u);
@@ -209,24 +184,82 @@ TEST(BlockSeamTwoRecorders, BothRecordersGoOnInTheNewBlocks)
     double width = 10.0;
     ASSERT_EQ(module.Start(RECORD_TO_FILE, width, false, wxString()), 0);
     // Two seconds of both clocks, half a second a step: blocks of 700, 700 and 600.
-    const auto recorded = [&] {
-        int64_t frames = module.GetRecordedPointCount();
-        size_t i = 0;
-        for (const COnlineBlock& block : module.GetBlockList())
-            if (++i < module.GetBlockList().size())
-                frames += block.GetPointCount();
-        return frames;
-    };
-    for (int ms = 500; ms <= 2000; ms += 500)
-    {
-        for (const auto& recorder : usb.Recorders())
-            recorder->AdvanceClock(500 * 1000);
-        ASSERT_TRUE(recording_oracle::WaitFor([&] {
-            wxAppConsole::GetInstance()->ProcessPendingEvents();
-            return recorded() >= ms;
-        })) << recorded() << " of " << ms;
-    }
+    ASSERT_TRUE(RecordRun(module, usb.Recorders(), 2000, 1000.0, 500));
     EXPECT_EQ(module.Stop(), 0);
     ExpectBlocksHoldTheStream(module.GetBlockList(), {700, 700, 600}, 1000.0, "two recorders", 2 * INPUTS);
+}
+} // namespace BlockSeamTestFile
+
+namespace BlockSeamTestFile
+{
+// A recorder's own marks (a KYM769's trigger flags) land at their frames in the
+// block that holds them, also one among the frames a full block could not take.
+TEST(BlockSeamDeviceMarks, EachMarkLandsAtItsFrameInTheBlockThatHoldsIt)
+{
+    CScopedSimulatedUsb usb("kym769:model=9,serial=2021B55SEAMM1F5,clock=manual");
+    ASSERT_EQ(usb.Recorders().size(), 1u);
+    auto* recorder = dynamic_cast<CSimulatedKym769Recorder*>(usb.Recorders().front().get());
+    ASSERT_NE(recorder, nullptr);
+    CTempDir dir;
+    CDataModule module;
+    module.SetWorkingFolder(wxString::FromUTF8(dir.Str()));
+    ASSERT_EQ(module.FindDevices(0), 0);
+    CAcquisitionSettings& settings = module.GetAcquisitionSettings();
+    settings.m_acquisition_mode = CDataModule::MODE_CHART;
+    settings.m_speed = 1000.0;
+    settings.m_stop_mode = 0;
+    settings.m_stop_time = 0.0f;
+    settings.SetChannelOption(0, 1);
+    settings.UpdateChannelMasks(false);
+    module.SetWorkerSleepForTesting([](int) { wxMilliSleep(1); });
+    module.SetBlockSampleLimitForTesting(700);
+    module.Bind(wxEVT_BLOCK_FULL, [&](wxCommandEvent&) { module.OnRecordingBlockFull(); });
+    // One flag in each half second the clock moves at most (a read reports its first
+    // flag only); blocks of 700 frames: frames 0-699, 700-1399, 1400-1999.
+    struct Flag
+    {
+        uint64_t frame;
+        size_t block;
+        int32_t index;
+    };
+    const std::vector<std::vector<Flag>> runs = {
+        {{250, 0, 250},   // in the block that fills
+         {800, 1, 100},   // in the batch that fills it, among the frames left for the next block
+         {1200, 1, 500},  // in the second block
+         {1600, 2, 200}}, // in the third
+        {{650, 0, 650},   // in the batch that fills the block, before its last frame
+         {1450, 2, 50}},
+    };
+    // The recorder's sub-frames per frame (it may sample faster and average).
+    const auto perFrame = static_cast<uint64_t>(std::max(1.0, std::round(recorder->GetSubFrameRate() / 1000.0)));
+    for (const std::vector<Flag>& flags : runs)
+    {
+        SCOPED_TRACE(testing::Message() << "the run flagged at frame " << flags.front().frame);
+        ASSERT_EQ(module.Reset(), 0);
+        std::set<uint64_t> subFrames;
+        for (const Flag& f : flags)
+            subFrames.insert(f.frame * perFrame);
+        recorder->SetTriggerSubFrames(subFrames);
+        double width = 10.0;
+        ASSERT_EQ(module.Start(RECORD_TO_FILE, width, false, wxString()), 0);
+        ASSERT_EQ(module.GetBlockList().back().GetRate(), 1000.0);
+        ASSERT_TRUE(RecordRun(module, usb.Recorders(), 2000, 1000.0, 500));
+        EXPECT_EQ(module.Stop(), 0);
+        const auto& blocks = module.GetBlockList();
+        ASSERT_EQ(blocks.size(), 3u);
+        std::vector<std::vector<int32_t>> found(blocks.size());
+        size_t k = 0;
+        for (const COnlineBlock& block : blocks)
+        {
+            for (const CMark& mark : block.GetMarks())
+                if (mark.GetKind() == MARK_KIND_DEVICE)
+                    found[k].push_back(mark.GetDatapointIndex());
+            ++k;
+        }
+        std::vector<std::vector<int32_t>> expected(blocks.size());
+        for (const Flag& f : flags)
+            expected[f.block].push_back(f.index);
+        EXPECT_EQ(found, expected);
+    }
 }
 } // namespace BlockSeamTestFile
