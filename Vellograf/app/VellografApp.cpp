@@ -431,6 +431,7 @@ std::span<const SRoute> Routes()
         {wxEVT_ACQ_SETTINGS_CHANGED, wxID_ANY, &CAppEventRouter::OnAcqSettingsChanged},
         {USB_EVT_ERROR, wxID_ANY, &CAppEventRouter::OnAcquisitionEnded},
         {wxEVT_PART_ACQUIRED, wxID_ANY, &CAppEventRouter::OnPartAcquired},
+        {wxEVT_BLOCK_FULL, wxID_ANY, &CAppEventRouter::OnBlockFull},
         {wxEVT_PV_RESULTS_CHANGED, wxID_ANY, &CAppEventRouter::OnPVResults},
         {wxEVT_BP_RESULTS_CHANGED, wxID_ANY, &CAppEventRouter::OnBPResults},
         {wxEVT_METABOLIC_RESULTS_CHANGED, wxID_ANY, &CAppEventRouter::OnMetabolicResults},
@@ -581,6 +582,14 @@ void CAppEventRouter::OnPartAcquired(wxCommandEvent&)
         m_frame->SaveFile();
     if (m_frame)
         m_frame->ResetMainWindowSelection();
+}
+
+// The recording goes on in a new block; a run that cannot is stopped, and the
+// frame hears of it as of any stop.
+void CAppEventRouter::OnBlockFull(wxCommandEvent&)
+{
+    if (m_doc)
+        m_doc->GetDataModule().OnRecordingBlockFull();
 }
 
 void CAppEventRouter::OnPVResults(wxCommandEvent&)

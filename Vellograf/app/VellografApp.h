@@ -50,6 +50,7 @@ public:
     void OnNewData(wxCommandEvent& event);
     void OnAcqSettingsChanged(wxCommandEvent& event);
     void OnPartAcquired(wxCommandEvent& event);
+    void OnBlockFull(wxCommandEvent& event);
     void OnPVResults(wxCommandEvent& event);
     void OnBPResults(wxCommandEvent& event);
     void OnMetabolicResults(wxCommandEvent& event);

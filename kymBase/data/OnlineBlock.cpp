@@ -173,6 +173,9 @@ void COnlineBlock::TakeRecordingFields(COnlineBlock& other)
         channel.RetargetContext(&other.m_online_stores, &m_online_stores, &other.GetMarks(), &GetMarks());
     m_record_mode = other.m_record_mode;
     m_sample_limit = other.m_sample_limit;
+    m_run_frames_before = other.m_run_frames_before;
+    m_run_samples_before = other.m_run_samples_before;
+    m_run_start = other.m_run_start;
     m_device_latency.store(other.m_device_latency.load());
     for (CCompChannelSettings& definition : GetAcquisitionSettings().m_comp_channels)
         if (definition.m_contextCalcData == &other.m_online_stores)
@@ -208,6 +211,9 @@ void COnlineBlock::ResetRecordingFields()
     m_ring_length = 0;
     m_ring_position = 0;
     m_ring_written = 0;
+    m_run_frames_before = 0;
+    m_run_samples_before = 0;
+    m_run_start = wxDateTime();
     m_pretrigger_index = 0;
     m_pretrigger_buffer.clear();
     m_analog_count = m_digital_input_count = m_output_count = 0;
@@ -685,7 +691,8 @@ int64_t COnlineBlock::RecordTimeSamples() const
     const double limit = static_cast<double>(settings.m_stop_time) * settings.m_speed;
     if (!(settings.m_stop_time > 0.0f) || !std::isfinite(limit))
         return -1;
-    return static_cast<int64_t>(limit + 0.5);
+    // After a seam the run's earlier blocks hold part of it.
+    return std::max<int64_t>(static_cast<int64_t>(limit + 0.5) - m_run_frames_before, 0);
 }
 
 bool COnlineBlock::RecordTimeComplete() const
@@ -697,8 +704,9 @@ bool COnlineBlock::RecordTimeComplete() const
 int32_t COnlineBlock::LimitSampleCount() const
 {
     const CAcquisitionSettings& settings = GetAcquisitionSettings();
-    const double limit = static_cast<double>(settings.m_stop_time) * settings.m_speed + 0.5;
-    return static_cast<int32_t>(std::min<double>(limit, std::numeric_limits<int32_t>::max()));
+    const double limit =
+        static_cast<double>(settings.m_stop_time) * settings.m_speed + 0.5 - static_cast<double>(m_run_frames_before);
+    return static_cast<int32_t>(std::clamp<double>(limit, 0.0, std::numeric_limits<int32_t>::max()));
 }
 
 void COnlineBlock::ReplayPreTrigger()
@@ -740,7 +748,7 @@ uint32_t COnlineBlock::ChartSteps(Frames& frames, int32_t count, int32_t& countO
         // A block counts its samples in 32 bits: one more frame would overflow it.
         if ((flags & (RECORD_TO_FILE | RECORD_START_DELAY | RECORD_WAIT_TRIGGER)) == RECORD_TO_FILE &&
             int64_t{GetPointCount()} >= m_sample_limit)
-            return StopAtSampleLimit(countOut, record);
+            return StopAtSampleLimit(countOut, record, i, count - i);
         int32_t run = 0;
         if constexpr (Frames::COLUMNS)
         {
@@ -823,23 +831,88 @@ uint32_t COnlineBlock::ChartSteps(Frames& frames, int32_t count, int32_t& countO
     return m_ring_position;
 }
 
-uint32_t COnlineBlock::StopAtSampleLimit(int32_t& countOut, CRecordState& record)
+uint32_t COnlineBlock::StopAtSampleLimit(int32_t& countOut, CRecordState& record, int32_t taken, int32_t left)
 {
+    // The data module goes on in a new block with the frames left, and says so.
     m_reached_sample_limit = true;
+    m_limit_frames_taken = taken;
+    m_limit_frames_left = left;
     countOut = GetPointCount();
     SetBits(record, RECORD_COMPLETE);
-    PostUserMessage(SampleLimitText(m_sample_limit, GetRate()));
     return m_ring_position + static_cast<uint32_t>(m_ring_length);
 }
 
-wxString COnlineBlock::SampleLimitText(int64_t limit, double rate)
+wxString COnlineBlock::SampleLimitText(int64_t limit, double rate, int32_t nextBlock)
 {
     const auto seconds = static_cast<int64_t>(static_cast<double>(limit) / std::max(rate, 1e-9));
-    return wxString::Format(_("The recording stopped: a block holds at most %lld samples per channel, "
-                              "%lld h %02lld min %02lld s at %g samples per second. Everything recorded is kept; "
-                              "record again to go on in a new block."),
+    // What matters first: the status line shows the start of it.
+    return wxString::Format(_("The recording goes on in block %d, no sample lost: block %d is full (a block holds "
+                              "at most %lld samples per channel, %lld h %02lld min %02lld s at %g samples per "
+                              "second)."),
+                            static_cast<int>(nextBlock), static_cast<int>(nextBlock - 1),
                             static_cast<long long>(limit), static_cast<long long>(seconds / 3600),
                             static_cast<long long>(seconds / 60 % 60), static_cast<long long>(seconds % 60), rate);
+}
+
+COnlineBlock::CLiveTraces COnlineBlock::CopyLiveTraces() const
+{
+    CLiveTraces traces;
+    const auto length = static_cast<int64_t>(m_ring_length);
+    const int64_t n = GetRingFilled();
+    if (n <= 0 || length <= 0)
+        return traces;
+    for (int32_t slot = 0; slot < m_real_count + m_computed_count && slot < CHANNEL_TABLE_SIZE; ++slot)
+    {
+        const int32_t number = m_channel_numbers[static_cast<size_t>(slot)];
+        const CDisplayRing* ring = IsChannelNumber(number) ? m_ring_table[static_cast<size_t>(number)] : nullptr;
+        if (ring == nullptr || static_cast<int64_t>(ring->size()) < length)
+            continue;
+        // The newest sample stands just before the ring position.
+        std::vector<float> trace(static_cast<size_t>(n));
+        const int64_t oldest = static_cast<int64_t>(m_ring_position) + length - n;
+        for (int64_t k = 0; k < n; ++k)
+            trace[static_cast<size_t>(k)] = LoadRingSample((*ring)[static_cast<size_t>((oldest + k) % length)]);
+        traces.emplace_back(number, std::move(trace));
+    }
+    return traces;
+}
+
+bool COnlineBlock::ContinueRun(const COnlineBlock& full, int64_t fullFrames, const CLiveTraces& traces,
+                               CRecordState& record)
+{
+    ClearBits(record, RECORD_START_DELAY | RECORD_WAIT_TRIGGER | RECORD_REARM_TRIGGER);
+    m_pretrigger_samples = 0;
+    m_pretrigger_length = 0;
+    m_pretrigger_buffer.clear();
+    m_pretrigger_index = 0;
+    for (CDataChannel* channel : GetChannels())
+        channel->SetSettlingCount(0);
+    // Each trace ends at the ring's end, so that the first sample recorded (at ring
+    // position 0) follows it; the charts count it as this run's.
+    const auto length = static_cast<size_t>(std::max(m_ring_length, 0));
+    int64_t seeded = 0;
+    for (const auto& [number, trace] : traces)
+    {
+        CDisplayRing* ring = IsChannelNumber(number) ? m_ring_table[static_cast<size_t>(number)] : nullptr;
+        if (ring == nullptr || ring->size() < length)
+            continue;
+        const size_t n = std::min(trace.size(), length);
+        for (size_t k = 0; k < n; ++k)
+            StoreRingSample((*ring)[length - n + k], trace[trace.size() - n + k]);
+        seeded = std::max(seeded, static_cast<int64_t>(n));
+    }
+    m_ring_position = 0;
+    m_ring_written = seeded;
+    m_run_frames_before = full.m_run_frames_before + std::max<int64_t>(fullFrames, 0);
+    m_run_samples_before = full.m_run_samples_before + full.GetPointCount();
+    m_run_start = full.GetRunStartTime();
+    // In whole milliseconds, the start time's own, rounded down; worked out in one
+    // step (seconds split into whole and fraction would lose a millisecond).
+    const double rate = GetRate();
+    const double ms = rate > 0.0 ? std::floor(static_cast<double>(m_run_samples_before) * 1000.0 / rate) : 0.0;
+    GetAcquisitionSettings().m_start_time =
+        m_run_start.IsValid() ? m_run_start + wxTimeSpan::Milliseconds(static_cast<wxLongLong_t>(ms)) : m_run_start;
+    return WriteBlockSettings();
 }
 
 uint32_t COnlineBlock::AddChartData(const float* batch, int32_t frames, int32_t& countOut, CRecordState& record,

@@ -170,14 +170,41 @@ public:
     uint32_t GetRingPosition() const { return m_ring_position; }
     // Samples written into the rings since the run began, at most the ring length.
     int32_t GetRingFilled() const;
-    // Whether the last chart step stopped the recording because the block holds the
-    // most samples a channel may hold (CDataChannel::MAX_SAMPLE_COUNT).
+    // Whether the last chart step ended the block because it holds the most samples
+    // a channel may hold (CDataChannel::MAX_SAMPLE_COUNT). The step then took the
+    // first GetLimitFramesTaken() frames of its batch; the GetLimitFramesLeft() frames
+    // after them belong to the block the recording goes on in.
     bool ReachedSampleLimit() const { return m_reached_sample_limit; }
-    // What the user is told then: `limit` samples per channel, and the time they take at `rate`.
-    static wxString SampleLimitText(int64_t limit, double rate);
+    int32_t GetLimitFramesTaken() const { return m_limit_frames_taken; }
+    int32_t GetLimitFramesLeft() const { return m_limit_frames_left; }
+    // What the user is told when the recording goes on in block `nextBlock` (counted
+    // from 1): `limit` samples per channel, and the time they take at `rate`.
+    static wxString SampleLimitText(int64_t limit, double rate, int32_t nextBlock);
+    // A block set up to take over from the full block `full` of the same run, the
+    // device streaming on: its first sample is the one after the full block's last,
+    // so it records from its first frame on (no start delay, no trigger to wait for,
+    // no settling: the driver's filters settled in the earlier block), it starts at
+    // the run's start plus the samples of the run's earlier blocks at the rate
+    // (counted from the run's first block, so that the rounding to milliseconds of a
+    // start time never adds up), and a record time counts the run's earlier frames.
+    // The live charts go on where they were: the display rings start with `traces`,
+    // what the full block's rings showed (CopyLiveTraces), as samples of this run.
+    // `full` has finished its recording (its samples read back); it took `fullFrames`
+    // frames. False when "blk_setting.txt" could not be rewritten.
+    using CLiveTraces = std::vector<std::pair<int32_t, std::vector<float>>>;
+    bool ContinueRun(const COnlineBlock& full, int64_t fullFrames, const CLiveTraces& traces, CRecordState& record);
+    // The samples of this run each display ring holds, oldest first, by channel number
+    // (the worker is not running).
+    CLiveTraces CopyLiveTraces() const;
+    // The frames of the run recorded in the blocks before this one (0 but after a seam).
+    int64_t GetRunFramesBefore() const { return m_run_frames_before; }
+    // The start of the run's first block, and the samples of the run's blocks before this one.
+    wxDateTime GetRunStartTime() const { return m_run_start.IsValid() ? m_run_start : GetStartTime(); }
+    int64_t GetRunSamplesBefore() const { return m_run_samples_before; }
     // Tests: a lower limit than CDataChannel::MAX_SAMPLE_COUNT, so that reaching it
     // takes a few frames instead of hours.
     void SetSampleLimitForTesting(int32_t limit) { m_sample_limit = limit; }
+    int64_t GetSampleLimit() const { return m_sample_limit; }
     int32_t GetRecordMode() const { return m_record_mode; }
     int32_t GetRealCount() const { return m_real_count; }
     int32_t GetComputedCount() const { return m_computed_count; }
@@ -271,8 +298,9 @@ private:
     // The record time (sweep length) in samples, rounded.
     int32_t LimitSampleCount() const;
     void AdvanceRing();
-    // Ends a recording whose block is full; the step's return value.
-    uint32_t StopAtSampleLimit(int32_t& countOut, CRecordState& record);
+    // Ends a block that is full after `taken` frames of the step's batch, `left`
+    // frames of it still to record; the step's return value.
+    uint32_t StopAtSampleLimit(int32_t& countOut, CRecordState& record, int32_t taken, int32_t left);
     void PostStatus(const wxString& text) const;
     void PostUserMessage(const wxString& text) const;
     // Writes the data-file header and settings block to "blk_setting.txt" through a
@@ -287,7 +315,12 @@ private:
     uint32_t m_ring_position = 0;
     int64_t m_ring_written = 0;
     bool m_reached_sample_limit = false;
+    int32_t m_limit_frames_taken = 0;
+    int32_t m_limit_frames_left = 0;
     int64_t m_sample_limit = CDataChannel::MAX_SAMPLE_COUNT;
+    int64_t m_run_frames_before = 0;
+    int64_t m_run_samples_before = 0;
+    wxDateTime m_run_start; // invalid: this block starts the run
     uint32_t m_pretrigger_index = 0;
     std::vector<float> m_pretrigger_buffer;
     int32_t m_analog_count = 0;

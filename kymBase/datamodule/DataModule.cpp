@@ -29,6 +29,7 @@ wxDEFINE_EVENT(wxEVT_NEW_DATA, wxCommandEvent);
 wxDEFINE_EVENT(wxEVT_PART_ACQUIRED, wxCommandEvent);
 wxDEFINE_EVENT(wxEVT_RECORDING_STOPPED, wxCommandEvent);
 wxDEFINE_EVENT(wxEVT_WORKER_ENDED, wxCommandEvent);
+wxDEFINE_EVENT(wxEVT_BLOCK_FULL, wxCommandEvent);
 wxDEFINE_EVENT(wxEVT_SHOW_STIMULUS_IMAGE, wxCommandEvent);
 wxDEFINE_EVENT(wxEVT_PLAY_MEDIA, wxCommandEvent);
 wxDEFINE_EVENT(wxEVT_ACQ_SETTINGS_CHANGED, wxCommandEvent);
@@ -581,32 +582,61 @@ int CDataModule::StartRoutine(int recordMode, bool chart)
     COnlineBlock* block = GetRecordingBlock();
     if (block == nullptr)
         return vgf::ERR_INVALID_BLOCK;
-    const int index = static_cast<int>(m_block_list.size()) - 1;
-    const wxString folder = GetBlockFilesFolder() + wxFileName::GetPathSeparator() + wxString::Format("blk%d", index);
     if (chart)
     {
         ShowProgress(10);
         m_sweep_timer.Start();
     }
     m_record.store(recordMode & ~RECORD_ACQUIRING, std::memory_order_release);
-    int result = block->SetupChannels(m_acq_settings, folder, static_cast<int32_t>(m_display_points),
-                                      m_display_channels, m_record, m_online_buffer_length, this,
-                                      m_acq_settings.m_acquisition_mode);
+    // A fresh run: frames left by a full block of an earlier one are not its own.
+    m_seam_frame_count = 0;
+    m_seam_mark_position = -1;
+    const int result = SetUpRecordingBlock(*block, static_cast<int>(m_block_list.size()) - 1, chart);
+    if (result != 0)
+        return result;
+    ShowProgress(40);
+    return StartDevicesAndWorker(*block, chart);
+}
+
+namespace
+{
+// The most samples per channel a recorded block holds: CDataChannel::MAX_SAMPLE_COUNT,
+// unless a test (or a tester, through VGF_BLOCK_SAMPLE_LIMIT) asks for fewer.
+int32_t BlockSampleLimit(int32_t forTesting)
+{
+    if (forTesting > 0)
+        return forTesting;
+    wxString value;
+    long samples = 0;
+    if (wxGetEnv(wxT("VGF_BLOCK_SAMPLE_LIMIT"), &value) && value.ToCLong(&samples) && samples > 0 &&
+        samples < CDataChannel::MAX_SAMPLE_COUNT)
+        return static_cast<int32_t>(samples);
+    return static_cast<int32_t>(CDataChannel::MAX_SAMPLE_COUNT);
+}
+} // namespace
+
+int CDataModule::SetUpRecordingBlock(COnlineBlock& block, int index, bool chart)
+{
+    const wxString folder = GetBlockFilesFolder() + wxFileName::GetPathSeparator() + wxString::Format("blk%d", index);
+    int result = block.SetupChannels(m_acq_settings, folder, static_cast<int32_t>(m_display_points),
+                                     m_display_channels, m_record, m_online_buffer_length, this,
+                                     m_acq_settings.m_acquisition_mode);
     ShowProgress(20);
     if (result != 0)
         return result;
-    m_disk_watch.Start(block->GetWorkingFolder(),
-                       CDiskRoomWatch::RecordingBytesPerSecond(m_acq_settings.m_speed, block->GetRealCount(),
-                                                               block->GetRealCount() + block->GetComputedCount()));
+    m_disk_watch.Start(block.GetWorkingFolder(),
+                       CDiskRoomWatch::RecordingBytesPerSecond(m_acq_settings.m_speed, block.GetRealCount(),
+                                                               block.GetRealCount() + block.GetComputedCount()));
+    block.SetSampleLimitForTesting(BlockSampleLimit(m_block_sample_limit_for_testing));
 
     m_acq_settings.m_num_points = 0;
     m_num_points.store(0, std::memory_order_release);
-    block->SetBlockNumber(index);
+    block.SetBlockNumber(index);
     if (chart)
-        block->SetStartTime();
+        block.SetStartTime();
     if (m_block_list.size() == 1)
     {
-        m_start_time = block->GetStartTime();
+        m_start_time = block.GetStartTime();
         m_acq_settings.m_start_time = m_start_time;
     }
     const size_t devices = std::max<size_t>(1, m_acq_module->GetDevices().size());
@@ -620,8 +650,7 @@ int CDataModule::StartRoutine(int recordMode, bool chart)
     }
     if (chart)
         ShowStatus(_("Resizing online Buffers: Done"));
-    ShowProgress(40);
-    return StartDevicesAndWorker(*block, chart);
+    return 0;
 }
 
 int CDataModule::StartDevicesAndWorker(COnlineBlock& block, bool chart)
@@ -645,6 +674,11 @@ int CDataModule::StartDevicesAndWorker(COnlineBlock& block, bool chart)
     }
     if (chart)
         ShowStatus(_("Acquisition Module: Recording Started"));
+    return LaunchRecordingWorker(block, chart);
+}
+
+int CDataModule::LaunchRecordingWorker(COnlineBlock& block, bool chart)
+{
     block.SetDeviceLatency(CAcquisitionModule::GetPublishedFramesPerRead());
     m_recording_block = &block;
     // The live charts draw as many samples as the display length says; the one
@@ -656,7 +690,7 @@ int CDataModule::StartDevicesAndWorker(COnlineBlock& block, bool chart)
     // Calibrations of a run that ended without finishing its block are not this block's.
     m_recording_calibrations.clear();
     m_recording_definitions.clear();
-    result = LaunchWorker(m_record.load(std::memory_order_acquire));
+    const int result = LaunchWorker(m_record.load(std::memory_order_acquire));
     if (result != 0)
     {
         m_recording_block = nullptr;
@@ -1671,15 +1705,29 @@ int CDataModule::AcquisitionStep(bool chart, bool multi)
 
     int frames = 0;
     CDeviceMark mark;
-    // Several devices are read into their own stretches in every mode: the scope
-    // step takes each device's values from its stretch as the chart step does.
-    int result = multi ? ReadAllDevices(frames, mark)
+    int result = 0;
+    // The frames a full block could not take are the first of the block after it.
+    const bool carried = chart && m_seam_frame_count > 0;
+    if (carried)
+    {
+        frames = m_seam_frame_count;
+        m_seam_frame_count = 0;
+        if (m_seam_mark_position >= 0)
+            mark.Set(m_seam_mark_position, m_seam_mark_text);
+        m_seam_mark_position = -1;
+    }
+    else
+    {
+        // Several devices are read into their own stretches in every mode: the scope
+        // step takes each device's values from its stretch as the chart step does.
+        result = multi ? ReadAllDevices(frames, mark)
                        : m_acq_module->ReadData(m_read_buffer.data(), static_cast<int>(m_read_buffer.size()), frames,
                                                 &mark, &m_run_flag);
-    if (result > 0 || frames <= 0)
-        return result;
-    if (oneDeviceChart && !m_run_flag.load(std::memory_order_acquire))
-        return result;
+        if (result > 0 || frames <= 0)
+            return result;
+        if (oneDeviceChart && !m_run_flag.load(std::memory_order_acquire))
+            return result;
+    }
 
     if (!chart && TakeStepRequests(false) != 0 &&
         (m_record.load(std::memory_order_acquire) & RECORD_STOP_REQUESTED) == 0)
@@ -1689,7 +1737,7 @@ int CDataModule::AcquisitionStep(bool chart, bool multi)
 
     const int before = m_record.load(std::memory_order_acquire);
     int32_t count = 0;
-    float* batch = m_read_buffer.data();
+    float* batch = carried ? m_seam_frames.data() : m_read_buffer.data();
     const int stride = m_read_buffer_per_device;
     uint32_t position = 0;
     if (chart && multi)
@@ -1710,7 +1758,19 @@ int CDataModule::AcquisitionStep(bool chart, bool multi)
             (now & RECORD_TO_FILE) != 0)
             PostEvent(wxEVT_RECORDING_BEGUN);
         DrainOutputChanges();
-        AddPendingMarks(mark, frames);
+        // A full block took the batch's first frames only: a device mark counts on
+        // those, or goes with the frames left to the next block.
+        const bool full = (now & RECORD_COMPLETE) != 0 && block->ReachedSampleLimit();
+        const int taken = full ? block->GetLimitFramesTaken() : frames;
+        CDeviceMark later;
+        if (full && mark.IsSet() && mark.GetPosition() >= taken)
+        {
+            later.Set(mark.GetPosition() - taken, mark.GetText());
+            mark.Clear();
+        }
+        AddPendingMarks(mark, taken);
+        if (full)
+            return EndFullBlock(*block, batch, multi, later);
         if ((now & RECORD_COMPLETE) != 0)
             return EndPart(false);
         if (TakeStepRequests(true) != 0)
@@ -1764,6 +1824,103 @@ int CDataModule::EndPart(bool stopDevices)
         m_acq_module->Stop();
     PostEvent(wxEVT_PART_ACQUIRED);
     WorkerSleep(100);
+    return 0;
+}
+
+int CDataModule::EndFullBlock(const COnlineBlock& block, const float* batch, bool multi, const CDeviceMark& later)
+{
+    // Copied out of the batch, which is the read buffer or these very frames.
+    const size_t taken = static_cast<size_t>(std::max(block.GetLimitFramesTaken(), 0));
+    const size_t left = static_cast<size_t>(std::max(block.GetLimitFramesLeft(), 0));
+    std::vector<float> waiting;
+    if (left > 0)
+    {
+        waiting.assign(m_read_buffer.size(), 0.0f);
+        const size_t stride = static_cast<size_t>(m_read_buffer_per_device);
+        if (multi)
+        {
+            const std::vector<int32_t>& counts = block.GetDeviceChannelCounts();
+            for (size_t d = 0; d < counts.size() && (d + 1) * stride <= waiting.size(); ++d)
+            {
+                const size_t n = static_cast<size_t>(std::max(counts[d], 0));
+                std::copy_n(batch + d * stride + taken * n, left * n, waiting.begin() + static_cast<ptrdiff_t>(d * stride));
+            }
+        }
+        else
+        {
+            const size_t n = static_cast<size_t>(block.GetRealCount());
+            std::copy_n(batch + taken * n, left * n, waiting.begin());
+        }
+    }
+    m_seam_frames.swap(waiting);
+    m_seam_frame_count = static_cast<int>(left);
+    m_seam_mark_position = left > 0 ? later.GetPosition() : -1;
+    m_seam_mark_text = later.GetText();
+    // The devices stream on: this run of the worker ends, the user interface goes on
+    // in the next block with a new one.
+    m_record.fetch_and(~RECORD_COMPLETE, std::memory_order_acq_rel);
+    m_run_flag.store(false, std::memory_order_release);
+    PostEvent(wxEVT_BLOCK_FULL);
+    return 0;
+}
+
+int CDataModule::OnRecordingBlockFull()
+{
+    COnlineBlock* full = m_recording_block;
+    // A stop that came first has finished the block and the run.
+    if (full == nullptr || !IsAcquiring() || !m_thread || (GetRecordState() & RECORD_TO_FILE) == 0)
+        return 0;
+    EndWorker();
+    SettleOutputRequests();
+    // What the worker did not take belongs to the full block, as at a stop.
+    CDeviceMark none;
+    AddPendingMarks(none, 0);
+    DrainOutputChanges();
+    const int32_t fullFrames = full->GetPointCount();
+    const double rate = full->GetRate();
+    const COnlineBlock::CLiveTraces traces = full->CopyLiveTraces();
+    m_recording_block = nullptr;
+    int result = FinishRecordingBlock(*full, true);
+    m_acq_settings.m_num_points = full->GetPointCount();
+    WriteAcquisitionSettingsFile();
+    full->UpdateSampleCount(true);
+    UpdateBlockList();
+
+    // The next block, as a start makes it, with the devices streaming on.
+    const int record = GetRecordState() & ~(RECORD_COMPLETE | RECORD_STOP_REQUESTED);
+    const uint32_t blocks = (m_acq_settings.m_recording_index >> 16) + 1;
+    m_acq_settings.m_recording_index = ((blocks & 0xFFFF) << 16) | 1;
+    m_online_block.GetAcquisitionSettings().m_recording_index = m_acq_settings.m_recording_index;
+    AppendRecordingBlock();
+    COnlineBlock& next = m_block_list.back();
+    const int index = static_cast<int>(m_block_list.size()) - 1;
+    m_record.store(record, std::memory_order_release);
+    if (result == 0)
+        result = SetUpRecordingBlock(next, index, true);
+    if (result == 0 && !next.ContinueRun(*full, fullFrames, traces, m_record))
+        result = vgf::ERR_BUFFER_FILE_WRITE;
+    if (result == 0)
+        result = LaunchRecordingWorker(next, true);
+    if (result != 0)
+    {
+        // The run ends with the full block, as Stop would end it; nothing of the next stays.
+        m_seam_frame_count = 0;
+        m_seam_mark_position = -1;
+        next.EndRecording(m_display_channels);
+        m_block_list.pop_back();
+        m_acq_settings.m_recording_index -= 0x10000;
+        m_record.store(record | RECORD_ACQUIRING, std::memory_order_release);
+        PostUserMessage(wxString::Format(_("Block %d is full, and the recording could not go on in a new block (%s): "
+                                           "it stopped. Everything recorded is kept."),
+                                         index, GetErrorText(result)));
+        Stop(true);
+        return result;
+    }
+    ShowProgress(0);
+    const wxString text = COnlineBlock::SampleLimitText(next.GetSampleLimit(), rate, index + 1);
+    WriteDiagnosticLog(text + wxT("\n"));
+    ShowStatus(text);
+    m_modified_flags |= 1;
     return 0;
 }
 

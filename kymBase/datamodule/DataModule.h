@@ -100,6 +100,7 @@ wxDECLARE_EVENT(wxEVT_NEW_DATA, wxCommandEvent);            // new samples: redr
 wxDECLARE_EVENT(wxEVT_PART_ACQUIRED, wxCommandEvent);       // a part or sweep is complete: OnPartMultipleSweepAcquired
 wxDECLARE_EVENT(wxEVT_RECORDING_STOPPED, wxCommandEvent);   // end of a run
 wxDECLARE_EVENT(wxEVT_WORKER_ENDED, wxCommandEvent);        // the worker ended the run itself (GetEndCode)
+wxDECLARE_EVENT(wxEVT_BLOCK_FULL, wxCommandEvent);          // the recording block is full: OnRecordingBlockFull
 wxDECLARE_EVENT(wxEVT_SHOW_STIMULUS_IMAGE, wxCommandEvent);
 wxDECLARE_EVENT(wxEVT_PLAY_MEDIA, wxCommandEvent);
 wxDECLARE_EVENT(wxEVT_ACQ_SETTINGS_CHANGED, wxCommandEvent);
@@ -318,6 +319,9 @@ public:
     // Tests: the worker's read buffer holds this many samples per device from the
     // next start on (0: the usual 131071).
     void SetReadBufferForTesting(int samplesPerDevice) { m_read_buffer_for_testing = samplesPerDevice; }
+    // Tests: every block recorded from the next start on is full at this many samples
+    // per channel (0: CDataChannel::MAX_SAMPLE_COUNT, or $VGF_BLOCK_SAMPLE_LIMIT when set).
+    void SetBlockSampleLimitForTesting(int32_t samples) { m_block_sample_limit_for_testing = samples; }
 
     // For the worker: the bytes the devices' transports have handed to their
     // drivers so far, and whether a whole frame of some device is waiting already.
@@ -514,6 +518,14 @@ public:
     // delay between sweeps and starts the next part, or ends the run. partsOut: the
     // parts the caller continues with through StartNextSweep (0: nothing to do).
     void OnPartMultipleSweepAcquired(int& partsOut);
+    // Handler of wxEVT_BLOCK_FULL (GUI thread): the recording block holds the most
+    // samples a block may. With the devices streaming on, the full block is finished
+    // as a stop would, the next block of the document is set up as a start would and
+    // a new worker records into it, beginning with the frames the full block could not
+    // take, so that no sample is lost or repeated. The user is told on the status line.
+    // When the next block cannot be set up the run stops there, as Stop would.
+    // 0, or the code of the step that failed. Does nothing when the run has stopped.
+    int OnRecordingBlockFull();
     // The wait between sweeps (the application shows its progress dialog here):
     // called repeatedly with the elapsed and the target milliseconds; false cancels
     // the run. `ended` follows once after a wait that called it (the dialog goes).
@@ -1425,6 +1437,9 @@ private:
     // Start, stop, worker steps, start preparation, marks and output changes.
     // The sequence the three start routines share.
     int StartRoutine(int recordMode, bool chart);
+    // Its set-up of the block (list index `index`) into its folder "blk<index>", the
+    // record state already stored: 0 or the failing step's code.
+    int SetUpRecordingBlock(COnlineBlock& block, int index, bool chart);
     // Rest of the sweep interval as a start delay in samples (never negative).
     int32_t RemainingSweepDelaySamples();
     // Waits out the delay between sweeps: false when cancelled (by the wait or by Stop).
@@ -1433,6 +1448,9 @@ private:
     void Audit(const wxString& text);
     // Starts the devices into the block and runs the worker: 0 or the failing code.
     int StartDevicesAndWorker(COnlineBlock& block, bool chart);
+    // Its second half, the devices running: the worker records into the block and
+    // the displays show it. 0 or the failing code (the devices are then stopped).
+    int LaunchRecordingWorker(COnlineBlock& block, bool chart);
     // Ends the block's recording and reads its samples back from the buffer files.
     int FinishRecordingBlock(COnlineBlock& block, bool readBack);
     void CreateRunSweepGroup();
@@ -1450,6 +1468,11 @@ private:
     // At least once per recorded second the buffer files get what the channels gathered.
     void FlushBufferFilesOnSchedule(COnlineBlock& block, int frames);
     int EndPart(bool stopDevices);
+    // Worker: the block is full (COnlineBlock::ReachedSampleLimit). The frames of the
+    // batch it did not take wait for the next block, with the device mark `later`
+    // among them (counted from the first of them); wxEVT_BLOCK_FULL goes to the user
+    // interface and the run of the worker ends, the devices streaming on.
+    int EndFullBlock(const COnlineBlock& block, const float* batch, bool multi, const CDeviceMark& later);
     int m_sweeps_left = 0;
     int m_first_block_of_run = 0;
     double m_display_time = 0.0;
@@ -1747,6 +1770,15 @@ private:
     StepFunction m_step_override;
     SleepFunction m_worker_sleep;
     int m_read_buffer_for_testing = 0;
+    int32_t m_block_sample_limit_for_testing = 0;
+    // The frames a full block could not take, laid out as the read buffer (one
+    // stretch per device); the next block's first step records them before it reads
+    // the devices. Written by a worker that then ends and read by the next one.
+    std::vector<float> m_seam_frames;
+    int m_seam_frame_count = 0;
+    // A device mark among them: its frame counted from the first of them (-1: none), its text.
+    int m_seam_mark_position = -1;
+    wxString m_seam_mark_text;
 
     // AutoFind and the runs at a time of the recording: the first block, in list
     // order, whose duration exceeds t less the durations before it, with its start

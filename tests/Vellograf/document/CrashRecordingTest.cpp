@@ -12,6 +12,7 @@
 #include "channels/DisplayState.h"
 #include "data/SweepGroup.h"
 #include "foundation/Extended80.h"
+#include "kymBase/datamodule/BlockSeamCheck.h"
 #include "kymBase/datamodule/RecordingOracle.h"
 #include "support/IndependentZipReader.h"
 #include "support/ScopedEnv.h"
@@ -51,6 +52,9 @@ constexpr const char* READY_VARIABLE = "VGF_CRASH_READY";
 // Set: the child records two seconds and stops (the data module then leaves the
 // acquisition settings in the buffer folder) before the recording that is killed.
 constexpr const char* STOP_FIRST_VARIABLE = "VGF_CRASH_STOP_FIRST";
+// Set to N > 0: the killed recording's blocks are full at N samples, and it goes on
+// in new blocks (the child then handles the data module's events as it records).
+constexpr const char* SEAM_LIMIT_VARIABLE = "VGF_CRASH_SEAM_LIMIT";
 constexpr int HEADER = CDataChannel::BUFFER_FILE_HEADER_SIZE;
 
 class CAnsweringUi : public IVgfDocumentUi
@@ -131,11 +135,26 @@ TEST(CrashRecordingChild, RecordsUntilKilled)
     ASSERT_EQ(doc->FindHardware(lines, 1), 1);
     CDataModule& module = doc->GetDataModule();
     SelectThreeChannels(module.GetAcquisitionSettings(), 1000.0);
+    const char* seamText = std::getenv(SEAM_LIMIT_VARIABLE);
+    const int seamLimit = seamText != nullptr ? std::atoi(seamText) : 0;
+    if (seamLimit > 0)
+    {
+        module.SetBlockSampleLimitForTesting(seamLimit);
+        module.Bind(wxEVT_BLOCK_FULL, [&module](wxCommandEvent&) { module.OnRecordingBlockFull(); });
+    }
+    // The current run's frames count from its first block on.
+    size_t firstOfRun = 0;
     const auto record = [&](int seconds) {
         for (int second = 1; second <= seconds; ++second)
         {
             usb.Recorders().front()->AdvanceClock(1000 * 1000);
-            ASSERT_TRUE(WaitFor([&] { return module.GetRecordedPointCount() >= second * 1000; }, 60000));
+            ASSERT_TRUE(WaitFor(
+                [&] {
+                    if (seamLimit > 0)
+                        wxTheApp->ProcessPendingEvents();
+                    return block_seam::RunFrames(module, firstOfRun) >= second * 1000;
+                },
+                60000));
         }
     };
     const char* stopFirst = std::getenv(STOP_FIRST_VARIABLE);
@@ -146,6 +165,7 @@ TEST(CrashRecordingChild, RecordsUntilKilled)
         ASSERT_NO_FATAL_FAILURE(record(2));
         ASSERT_EQ(doc->Stop(), 0);
     }
+    firstOfRun = module.GetBlockList().size();
     ASSERT_EQ(doc->Start(RECORD_TO_FILE, wxString()), 0);
 
     // Enough seconds that every buffer file has written whole buffers, plus a
@@ -172,7 +192,7 @@ namespace
 {
 // Runs the child recording in the working folder `work` and kills it once its
 // buffer files hold whole buffers.
-void RecordAndKill(const fs::path& work, bool stopFirst)
+void RecordAndKill(const fs::path& work, bool stopFirst, int seamLimit = 0)
 {
     const fs::path ready = work.parent_path() / "ready";
     fs::create_directories(work);
@@ -182,6 +202,7 @@ void RecordAndKill(const fs::path& work, bool stopFirst)
         CScopedEnv readyFile(READY_VARIABLE, ready.string());
         CScopedEnv folder("VGF_WORKING_FOLDER", work.string());
         CScopedEnv stop(STOP_FIRST_VARIABLE, stopFirst ? "1" : "0");
+        CScopedEnv seams(SEAM_LIMIT_VARIABLE, std::to_string(seamLimit));
         CScopedEnv recorder(SIMULATED_USB_VARIABLE, "kym366:serial=2021D77E2EC1F5,clock=manual");
         // The child runs its one test whatever share of the tests this process runs.
         CScopedEnv oneShard("GTEST_TOTAL_SHARDS", "1");
@@ -232,6 +253,20 @@ void ExpectBlockHoldsBufferFiles(const CBlock& block, const std::map<std::string
         EXPECT_EQ(padding, 0) << "beyond the file's " << raw.size() << " samples";
     }
 }
+
+// A document started on the working folder of a killed run, the way the next
+// start of the program meets it; the folder stays the working folder while it lives.
+struct CStartAfterKill
+{
+    explicit CStartAfterKill(const fs::path& work) : folder("VGF_WORKING_FOLDER", work.string())
+    {
+        doc.SetUi(&ui);
+        doc.Initialize();
+    }
+    CScopedEnv folder;
+    CAnsweringUi ui;
+    CVgfDocument doc;
+};
 
 std::string ReadFileBytes(const fs::path& path)
 {
@@ -288,11 +323,9 @@ TEST(CrashRecordingTest, KilledRecordingIsRecoveredWithEverySampleOnDisk)
     std::set<std::string> cut = cutByKill;
     cut.insert(torn);
 
-    CScopedEnv folder("VGF_WORKING_FOLDER", work.string());
-    CAnsweringUi ui;
-    CVgfDocument doc;
-    doc.SetUi(&ui);
-    doc.Initialize();
+    CStartAfterKill start(work);
+    CVgfDocument& doc = start.doc;
+    const CAnsweringUi& ui = start.ui;
     ASSERT_TRUE(doc.IsCrashed());
     const CrashRecoveryReport& report = doc.GetCrashRecoveryReport();
     EXPECT_FALSE(report.asked) << "asked only by the recover-or-reset step";
@@ -369,6 +402,43 @@ TEST(CrashRecordingTest, EveryAnswerKeepsTheKilledRunWithNothingMissing)
         ASSERT_EQ(blocks.size(), 2u);
         ExpectBlockHoldsBufferFiles(blocks.front(), first);
         ExpectBlockHoldsBufferFiles(blocks.back(), second);
+    }
+}
+
+// A run that went on across block seams and was killed: each block has its own
+// buffer folder, the blocks that filled hold exactly the samples a block holds,
+// and the recovered file opens with every block, each with every sample its
+// buffer files hold.
+TEST(CrashRecordingTest, AKilledRunAcrossBlockSeamsIsRecoveredWithEveryBlock)
+{
+    constexpr size_t LIMIT = 4000; // nine recorded seconds fill two blocks
+    CTempDir dir;
+    const fs::path work = dir.Path() / "work";
+    ASSERT_NO_FATAL_FAILURE(RecordAndKill(work, false, static_cast<int>(LIMIT)));
+    std::vector<std::map<std::string, std::vector<double>>> onDisk;
+    for (int k = 0; fs::is_directory(work / "cur_file" / ("blk" + std::to_string(k))); ++k)
+        onDisk.push_back(ReadBufferFolder(work / "cur_file" / ("blk" + std::to_string(k))));
+    ASSERT_GE(onDisk.size(), 3u);
+    for (size_t k = 0; k < 2; ++k)
+    {
+        ASSERT_EQ(onDisk[k].size(), 3u) << k;
+        for (const auto& [name, values] : onDisk[k])
+            EXPECT_EQ(values.size(), LIMIT) << "blk" << k << "/" << name;
+    }
+
+    CStartAfterKill start(work);
+    CVgfDocument& doc = start.doc;
+    ASSERT_TRUE(doc.IsCrashed());
+    EXPECT_TRUE(doc.GetCrashRecoveryReport().missing.empty()) << doc.GetCrashRecoveryReport().missing.front();
+    ASSERT_EQ(doc.RunCrashRecoveryChoice(), CrashChoiceResult::OpenCrashData);
+    ASSERT_EQ(doc.LoadFile(doc.GetCrashDataPath(), nullptr, true, false), 0) << doc.GetLastFileError();
+    const auto& blocks = doc.GetDataModule().GetBlockList();
+    ASSERT_EQ(blocks.size(), onDisk.size());
+    size_t k = 0;
+    for (const COnlineBlock& block : blocks)
+    {
+        SCOPED_TRACE(testing::Message() << "block " << k);
+        ExpectBlockHoldsBufferFiles(block, onDisk[k++]);
     }
 }
 

@@ -49,25 +49,10 @@ std::string WithoutClock(const std::string& bytes)
 
 // A document in a temporary working folder with the recorder plugged in first,
 // its serial fixed (it is written into the file).
-class FixedRecordingFileTest : public CTempDocumentFixture
+class FixedRecordingFileTest : public CRecorderDocumentFixture
 {
 protected:
-    void SetUp() override
-    {
-        m_usb = std::make_unique<CScopedSimulatedUsb>("kym366:serial=2021F1BED0F5,clock=manual");
-        CTempDocumentFixture::SetUp();
-        ASSERT_EQ(Module().Reset(), 0);
-    }
-
-    void TearDown() override
-    {
-        if (m_doc)
-            Module().Stop(false);
-        CTempDocumentFixture::TearDown();
-        m_usb.reset();
-    }
-
-    std::unique_ptr<CScopedSimulatedUsb> m_usb;
+    FixedRecordingFileTest() : CRecorderDocumentFixture("kym366:serial=2021F1BED0F5,clock=manual") {}
 };
 
 TEST_F(FixedRecordingFileTest, SavedFileHoldsTheFixtureBytes)

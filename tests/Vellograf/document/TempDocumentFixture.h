@@ -4,12 +4,15 @@
 #include "document/VgfDocument.h"
 
 #include "support/ScopedEnv.h"
+#include "support/SimulatedUsb.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 // Answers the document's start-up questions as an unattended run would and
@@ -49,4 +52,32 @@ protected:
     std::optional<CScopedEnv> m_env;
     CMessageUi m_ui;
     std::unique_ptr<CVgfDocument> m_doc;
+};
+
+// The same with simulated recorders plugged in first (`entry` as VGF_SIMULATED_USB
+// takes it) and the document reset; a recording still running stops before the
+// document goes.
+class CRecorderDocumentFixture : public CTempDocumentFixture
+{
+protected:
+    explicit CRecorderDocumentFixture(std::string entry) : m_entry(std::move(entry)) {}
+
+    void SetUp() override
+    {
+        m_usb = std::make_unique<CScopedSimulatedUsb>(m_entry);
+        CTempDocumentFixture::SetUp();
+        ASSERT_EQ(Module().Reset(), 0);
+    }
+    void TearDown() override
+    {
+        if (m_doc)
+            Module().Stop(false);
+        CTempDocumentFixture::TearDown();
+        m_usb.reset();
+    }
+
+    std::unique_ptr<CScopedSimulatedUsb> m_usb;
+
+private:
+    std::string m_entry;
 };

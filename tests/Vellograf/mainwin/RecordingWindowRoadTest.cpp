@@ -542,6 +542,56 @@ TEST_F(RecordingWindowRoadTest, ASecondRecordingShowsOnlyItsOwnSamplesUnderItsTi
     ASSERT_NO_FATAL_FAILURE(RecordTool(CProMainWindow::STATE_IDLE));
 }
 
+// A recording that fills its block goes on in the next one by itself: the chart
+// keeps the trace it showed of the full block and draws the new block's samples
+// after it, so that a 2 s window over a seam 0.5 s back is traced from edge to
+// edge (a chart that began again would trace only its last quarter), and the
+// status line says that the recording goes on. The recording tool stays on.
+TEST_F(RecordingWindowRoadTest, TheChartGoesOnAcrossABlockSeam)
+{
+    ASSERT_NO_FATAL_FAILURE(PlugRecorder());
+    Module().SetBlockSampleLimitForTesting(1500);
+    ASSERT_EQ(Module().OnAcquisitionSettingsChanged(false), 0);
+    m_doc->OnAcquisitionSettingsChanged();
+    ASSERT_NO_FATAL_FAILURE(ChartChannels({ANALOG}));
+    ASSERT_NO_FATAL_FAILURE(TypeDisplayWidth("2"));
+    ASSERT_NO_FATAL_FAILURE(RecordTool(CProMainWindow::STATE_RECORDING));
+    ASSERT_NO_FATAL_FAILURE(RecordMilliseconds(1000, 1000));
+    m_usb->Recorders().front()->AdvanceClock(1000 * 1000);
+    ASSERT_TRUE(Pump([&] { return Module().GetBlockList().size() == 2 && Module().GetRecordedPointCount() >= 500; }));
+    ASSERT_NO_FATAL_FAILURE(Settle());
+    EXPECT_EQ(Module().GetBlockList().front().GetPointCount(), 1500);
+    EXPECT_EQ(m_window->GetRecordingState(), CProMainWindow::STATE_RECORDING);
+    ASSERT_NE(m_frame->GetStatusBar(), nullptr);
+    const wxString status = m_frame->GetStatusBar()->GetStatusText(0);
+    EXPECT_TRUE(status.StartsWith("The recording goes on in block 2")) << status;
+
+    const int slot = SlotOf(ANALOG);
+    ASSERT_GE(slot, 0);
+    CkymChGraph* chart = m_panel->GetChart(slot);
+    const wxColour colour = chart->GetDisplayChannel()->GetColour();
+    const int w = chart->GetClientSize().x;
+    int traced = 0;
+    int left = 0; // traced columns in the window's first half, before the seam
+    LiveScreenOf(chart, chart, [&](const wxImage& s, int, int) {
+        traced = left = 0;
+        for (int x = 0; x < s.GetWidth(); ++x)
+        {
+            bool ink = false;
+            for (int y = 0; y < s.GetHeight() && !ink; ++y)
+                ink = SameColour(s, x, y, colour);
+            traced += ink ? 1 : 0;
+            left += ink && x < w / 2 ? 1 : 0;
+        }
+        return traced > 0.9 * w;
+    });
+    ASSERT_TRUE(Module().IsAcquiring());
+    EXPECT_GT(left, static_cast<int>(0.9 * (w / 2))) << "the full block's samples are gone from the chart";
+    EXPECT_GT(traced, static_cast<int>(0.9 * w)) << "the chart is not traced from edge to edge";
+    ASSERT_NO_FATAL_FAILURE(RecordTool(CProMainWindow::STATE_IDLE));
+    EXPECT_EQ(Module().GetBlockList().size(), 2u);
+}
+
 // The label of a mark below the charts stands under the mark's time when the
 // window gets narrower or wider and when the charts make room for a panel.
 TEST_F(RecordingWindowRoadTest, MarkLabelsFollowTheChartsWhenTheirSizeChanges)

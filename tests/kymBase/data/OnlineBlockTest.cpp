@@ -598,10 +598,11 @@ TEST_F(OnlineBlockTest, RecordTimeStopsAtTheExactSample)
 }
 
 // A block counts its samples in 32 bits. Reaching the most it holds ends the
-// recording as a record time would, keeping every sample up to it, and tells the
-// user why once; frames in runs (plain recording) and frame by frame (a computed
+// block as a record time would, keeping every sample up to it, and says how many
+// frames of the last batch it took and left for the next block (the data module
+// tells the user); frames in runs (plain recording) and frame by frame (a computed
 // channel) stop at the same sample, in the middle of a batch or at its start.
-TEST_F(OnlineBlockTest, SampleLimitStopsTheRecordingWithEverySampleKept)
+TEST_F(OnlineBlockTest, SampleLimitEndsTheBlockWithEverySampleKept)
 {
     struct Case
     {
@@ -609,12 +610,13 @@ TEST_F(OnlineBlockTest, SampleLimitStopsTheRecordingWithEverySampleKept)
         bool computed;
         std::vector<int32_t> batches; // frames handed over, one batch after another
         int32_t limit;
+        int32_t taken, left; // of the last batch handed over
     };
     const Case cases[] = {
-        {"in runs, inside a batch", false, {60, 60}, 100},
-        {"in runs, at a batch's start", false, {50, 50, 30}, 100},
-        {"frame by frame, inside a batch", true, {70, 70}, 100},
-        {"frame by frame, at a batch's start", true, {100, 10}, 100},
+        {"in runs, inside a batch", false, {60, 60}, 100, 40, 20},
+        {"in runs, at a batch's start", false, {50, 50, 30}, 100, 0, 30},
+        {"frame by frame, inside a batch", true, {70, 70}, 100, 30, 40},
+        {"frame by frame, at a batch's start", true, {100, 10}, 100, 0, 10},
     };
     std::vector<wxString> messages;
     m_status.Bind(BLOCK_EVT_MESSAGE, [&](wxCommandEvent& e) { messages.push_back(e.GetString()); });
@@ -638,13 +640,13 @@ TEST_F(OnlineBlockTest, SampleLimitStopsTheRecordingWithEverySampleKept)
         }
         EXPECT_NE(m_record.load() & RECORD_COMPLETE, 0);
         EXPECT_TRUE(m_block.ReachedSampleLimit());
+        EXPECT_EQ(m_block.GetLimitFramesTaken(), c.taken);
+        EXPECT_EQ(m_block.GetLimitFramesLeft(), c.left);
         EXPECT_EQ(m_count, c.limit);
         EXPECT_EQ(at, static_cast<uint32_t>(c.limit % RING + RING)) << "the ring position and the end";
         EXPECT_FLOAT_EQ(m_block.GetCurrentValue(1), Signal(c.limit - 1, 1));
         DeliverEvents();
-        ASSERT_EQ(messages.size(), 1u);
-        EXPECT_TRUE(messages[0].Contains("at most 100 samples per channel")) << messages[0];
-        EXPECT_TRUE(messages[0].Contains("0 h 00 min 00 s at 1000 samples per second")) << messages[0];
+        EXPECT_TRUE(messages.empty()) << messages[0];
 
         EXPECT_EQ(m_block.EndRecording(m_displays), vgf::RESULT_OK);
         EXPECT_EQ(m_block.GetPointCount(), c.limit);
@@ -656,15 +658,80 @@ TEST_F(OnlineBlockTest, SampleLimitStopsTheRecordingWithEverySampleKept)
     }
 }
 
+// The block that takes over from a full one records from its first frame on
+// whatever the start settings say (no start delay, no trigger to wait for), starts
+// where the full block's samples end, counts a record time over both, and its
+// display rings begin with what the full block's showed, so that the live chart
+// goes on.
+TEST_F(OnlineBlockTest, ABlockThatTakesOverGoesOnWhereTheFullOneEnded)
+{
+    m_record = RECORD_ACQUIRING | RECORD_TO_FILE;
+    ASSERT_EQ(Setup(), vgf::RESULT_OK);
+    m_block.SetSampleLimitForTesting(100);
+    Chart(Frames(0, 60));
+    Chart(Frames(60, 60));
+    ASSERT_TRUE(m_block.ReachedSampleLimit());
+    const COnlineBlock::CLiveTraces traces = m_block.CopyLiveTraces();
+    ASSERT_EQ(traces.size(), 2u);
+    for (int32_t c = 0; c < 2; ++c)
+    {
+        EXPECT_EQ(traces[static_cast<size_t>(c)].first, c);
+        EXPECT_EQ(traces[static_cast<size_t>(c)].second, Column(100 - RING, RING, c)) << "the ring's last frames";
+    }
+    ASSERT_EQ(m_block.EndRecording(m_displays), vgf::RESULT_OK);
+
+    // The run's settings: a trigger, a start delay and a record time of 0.15 s.
+    m_settings.m_start_mode = START_MODE_CONDITION;
+    m_settings.m_start_delay_samples = 5;
+    m_settings.m_stop_time = 0.15f;
+    m_record = RECORD_ACQUIRING | RECORD_TO_FILE;
+    COnlineBlock next;
+    const wxString folder = wxString::FromUTF8((m_dir.Path() / "blk1").string());
+    ASSERT_EQ(next.SetupChannels(m_settings, folder, 0, m_displays, m_record, RING, &m_status, RECORD_MODE_CHART),
+              vgf::RESULT_OK);
+    ASSERT_TRUE(next.ContinueRun(m_block, 100, traces, m_record));
+    EXPECT_EQ(m_record.load(), RECORD_ACQUIRING | RECORD_TO_FILE) << "recording at once";
+    EXPECT_EQ(next.GetRunFramesBefore(), 100);
+    EXPECT_EQ(next.GetRunSamplesBefore(), 100);
+    EXPECT_EQ((next.GetStartTime() - m_block.GetStartTime()).GetMilliseconds(), 100);
+    EXPECT_EQ(next.GetRingFilled(), RING);
+    for (int32_t c = 0; c < 2; ++c)
+    {
+        const CDisplayRing* ring = next.GetDisplayRing(c);
+        ASSERT_NE(ring, nullptr);
+        EXPECT_EQ(std::vector<float>(ring->begin(), ring->begin() + RING), Column(100 - RING, RING, c)) << c;
+    }
+
+    // 0.15 s at 1000 per second is 150 frames of the run: 50 of them in this block.
+    const std::vector<float> batch = Frames(100, 80);
+    next.AddChartData(batch.data(), 80, m_count, m_record, 0);
+    EXPECT_EQ(m_count, 50);
+    EXPECT_NE(m_record.load() & RECORD_COMPLETE, 0);
+    EXPECT_FALSE(next.ReachedSampleLimit());
+    // The first frames recorded follow the trace at the ring's start.
+    EXPECT_FLOAT_EQ(LoadRingSample((*next.GetDisplayRing(1))[0]), Signal(100, 1));
+    ASSERT_EQ(next.EndRecording(m_displays), vgf::RESULT_OK);
+    for (int32_t c = 0; c < 2; ++c)
+    {
+        const CDataChannel* data = next.FindDataChannel(c);
+        ASSERT_NE(data, nullptr);
+        EXPECT_EQ(std::vector<float>(data->GetSamples().begin(), data->GetSamples().end()), Column(100, 50, c)) << c;
+    }
+}
+
 // The text at the real limit: 2^31 - 1 samples are 5 h 57 min 54.8 s at 100 kHz,
-// 596 h 31 min 23.6 s at 1 kHz.
+// 596 h 31 min 23.6 s at 1 kHz; it names the full block and the next (from 1).
 TEST(OnlineBlockSampleLimit, TextGivesTheLimitInSamplesAndTime)
 {
-    const wxString fast = COnlineBlock::SampleLimitText(CDataChannel::MAX_SAMPLE_COUNT, 100000.0);
+    const wxString fast = COnlineBlock::SampleLimitText(CDataChannel::MAX_SAMPLE_COUNT, 100000.0, 2);
     EXPECT_TRUE(fast.Contains("at most 2147483647 samples per channel")) << fast;
     EXPECT_TRUE(fast.Contains("5 h 57 min 54 s at 100000 samples per second")) << fast;
-    const wxString slow = COnlineBlock::SampleLimitText(CDataChannel::MAX_SAMPLE_COUNT, 1000.0);
+    EXPECT_TRUE(fast.StartsWith("The recording goes on in block 2")) << fast;
+    EXPECT_TRUE(fast.Contains("block 1 is full")) << fast;
+    const wxString slow = COnlineBlock::SampleLimitText(CDataChannel::MAX_SAMPLE_COUNT, 1000.0, 5);
     EXPECT_TRUE(slow.Contains("596 h 31 min 23 s at 1000 samples per second")) << slow;
+    EXPECT_TRUE(slow.StartsWith("The recording goes on in block 5")) << slow;
+    EXPECT_TRUE(slow.Contains("block 4 is full")) << slow;
 }
 
 TEST_F(OnlineBlockTest, AveragedScopeSweepsGiveTheExactAverage)
