@@ -419,23 +419,18 @@ VGF_AVX512 SEight MakeEight(__m512d v)
     // Six digits as an integer, scaled by the exact power 10^(5 - e).
     const __m512d power = PowersOfTen8(_mm512_sub_epi64(_mm512_set1_epi64(5), e));
     const __m512d scaled = _mm512_mul_pd(magnitude, power);
-    __m512i digits = _mm512_cvttpd_epi64(scaled);
-    const __m512d whole = _mm512_cvtepi64_pd(digits);
-    const __m512d fraction = _mm512_sub_pd(scaled, whole);
-    const __m512d half = _mm512_set1_pd(0.5);
-    const __mmask8 nearHalf =
-        _mm512_cmp_pd_mask(_mm512_abs_pd(_mm512_sub_pd(fraction, half)), _mm512_set1_pd(1e-6), _CMP_LT_OQ);
-    const __m512d exact = _mm512_fmsub_pd(magnitude, power, _mm512_add_pd(whole, half));
-    const __mmask8 tie = nearHalf & _mm512_cmp_pd_mask(exact, _mm512_setzero_pd(), _CMP_EQ_OQ);
-    const __mmask8 roundUp = (nearHalf & _mm512_cmp_pd_mask(exact, _mm512_setzero_pd(), _CMP_GT_OQ)) |
-                             (~nearHalf & _mm512_cmp_pd_mask(fraction, half, _CMP_GT_OQ));
-    digits = _mm512_mask_add_epi64(digits, roundUp, digits, one);
+    // Six digits, the product rounded to the nearest integer: it is off by half an
+    // ulp at most, so a product within a hair of a half goes to the exact writer.
+    const __m512d rounded = _mm512_maskz_roundscale_pd(ALL, scaled, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+    const __m512i digits = _mm512_cvttpd_epi64(rounded);
+    const __mmask8 nearHalf = _mm512_cmp_pd_mask(_mm512_abs_pd(_mm512_sub_pd(scaled, rounded)),
+                                                 _mm512_set1_pd(0.5 - 1e-6), _CMP_GT_OQ);
     const __mmask8 over = _mm512_cmpgt_epi64_mask(digits, _mm512_set1_epi64(999999));
     SEight eight;
     eight.digits = _mm512_mask_mov_epi64(digits, over, _mm512_set1_epi64(100000));
     eight.exponents = _mm512_mask_add_epi64(e, over, e, one);
     const __mmask8 tooLarge = _mm512_cmpgt_epi64_mask(eight.exponents, _mm512_set1_epi64(5));
-    eight.scalar = static_cast<__mmask8>(tie | tooLarge | static_cast<__mmask8>(~fixed));
+    eight.scalar = static_cast<__mmask8>(nearHalf | tooLarge | static_cast<__mmask8>(~fixed));
     eight.negative = _mm512_cmplt_epi64_mask(_mm512_castpd_si512(v), _mm512_setzero_si512());
     return eight;
 }
@@ -611,8 +606,8 @@ VGF_VBMI2 char* PlaceEight(char* out, const SEight& eight, __mmask8 zero, __mmas
 }
 #undef VGF_VBMI2
 
-// A group of eight with a number outside the fixed notation, an exact tie or a
-// power of ten's edge: number by number. Kept out of the loop below, whose
+// A group of eight with a number outside the fixed notation or next to a
+// rounding tie: number by number. Kept out of the loop below, whose
 // constants then stay in registers (a call clobbers every vector register).
 __attribute__((target("avx512f,avx512dq,avx512vl,avx512bw,avx512cd,avx512vbmi2,bmi2,popcnt,avx2,fma"), noinline)) char*
 PlaceEightByNumbers(char* out, const double* values, size_t count, size_t& left, size_t columns,
