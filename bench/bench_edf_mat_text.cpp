@@ -546,9 +546,7 @@ void Report(benchmark::State& state, const char* name, const std::vector<STimes>
                 1e3 * Median(pc), Median(ew) / Median(pw), *std::min_element(ratios.begin(), ratios.end()),
                 *std::max_element(ratios.begin(), ratios.end()), Median(ec) / Median(pc), loadBefore, loadAfter);
     std::fflush(stdout);
-    // The goal holds by wall time and by processor seconds alike: a busy machine
-    // shares its processors between sessions, not threads, so there the export's
-    // wall follows its processor seconds more than its threads.
+    // The goal holds by wall time and by processor seconds alike.
     if (prefix.empty())
     {
         bench::PrintGoal(std::string("bench_edf_mat_text/") + name, "export wall / plain write",
