@@ -8,7 +8,7 @@
 // in the same run and alternating which goes first, so that both meet the same
 // machine; the figures are the medians of the pairs: wall and processor seconds
 // (all threads) of each, their ratios, and the load average before and after.
-// Goal: export wall at most 2 x the plain write's. Every output is read back,
+// Goal: export wall and processor seconds each at most 2 x the plain write's. Every output is read back,
 // untimed, every sample of it compared with the formula the hour was made from
 // (EDFlib's reader for EDF+, the MAT layout read byte for byte here, every text row
 // against printf's "%g" of the formula) and its size compared: a wrong output
@@ -546,9 +546,14 @@ void Report(benchmark::State& state, const char* name, const std::vector<STimes>
                 1e3 * Median(pc), Median(ew) / Median(pw), *std::min_element(ratios.begin(), ratios.end()),
                 *std::max_element(ratios.begin(), ratios.end()), Median(ec) / Median(pc), loadBefore, loadAfter);
     std::fflush(stdout);
+    // The goal holds by wall time and by processor seconds alike.
     if (prefix.empty())
+    {
         bench::PrintGoal(std::string("bench_edf_mat_text/") + name, "export wall / plain write",
                          Median(ew) / Median(pw), "<=", 2.0);
+        bench::PrintGoal(std::string("bench_edf_mat_text/") + name, "export processor / plain write",
+                         Median(ec) / Median(pc), "<=", 2.0);
+    }
 }
 
 // After the timed pairs: every run succeeded, every output had the first one's

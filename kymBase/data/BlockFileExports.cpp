@@ -43,8 +43,10 @@ SWindow WindowOf(double start, double duration, int64_t samples, double rate)
         return window;
     const double blockSeconds = static_cast<double>(samples) / rate;
     const double first = std::trunc(start * rate);
+    // To the block's end: its last sample, which samples / rate * rate can fall
+    // just short of (1003 samples at 1 kHz give 1002.99...).
     const double last = duration <= blockSeconds - start ? std::trunc((start + duration) * rate)
-                                                         : std::trunc(blockSeconds * rate);
+                                                         : static_cast<double>(samples);
     window.first = static_cast<int64_t>(std::clamp(first, 0.0, static_cast<double>(samples)));
     const auto end = static_cast<int64_t>(std::clamp(last, 0.0, static_cast<double>(samples)));
     window.n = end - window.first;

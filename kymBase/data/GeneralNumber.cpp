@@ -379,54 +379,97 @@ VGF_AVX512 __m512i DigitPairs8(__m512i n)
     return _mm512_or_si512(tens, _mm512_maskz_slli_epi64(ALL, ones, 8));
 }
 
+// 10^k for k = -4 .. 6 in each 64-bit lane, at index k + 4: the negative ones the
+// nearest doubles, as in POWERS.
+VGF_AVX512 __m512d PowersOfTenFrom4(__m512i index)
+{
+    const __m512d low = _mm512_setr_pd(1e-4, 1e-3, 1e-2, 1e-1, 1e0, 1e1, 1e2, 1e3);
+    const __m512d high = _mm512_setr_pd(1e4, 1e5, 1e6, 1e6, 1e6, 1e6, 1e6, 1e6);
+    return _mm512_permutex2var_pd(low, index, high);
+}
+
 // The steps of WriteGeneralNumber for eight values at once (as FourNumbers does
-// for four), into numbers `at` .. `at` + 7 of `out`.
-VGF_AVX512 void EightNumbers(__m512d v, SNumbers& out, size_t at)
+// for four): each lane's six digits as a number, its decimal exponent, and the
+// lanes left to the scalar writer and the negative ones. A zero's lane is left to
+// it too, though its digits are zero.
+struct SEight
+{
+    __m512i digits;
+    __m512i exponents;
+    __mmask8 scalar;
+    __mmask8 negative;
+};
+
+VGF_AVX512 SEight MakeEight(__m512d v)
 {
     const __m512d magnitude = _mm512_abs_pd(v);
     const __mmask8 fixed = _mm512_cmp_pd_mask(magnitude, _mm512_set1_pd(1e-4), _CMP_GE_OQ) &
                            _mm512_cmp_pd_mask(magnitude, _mm512_set1_pd(1e6), _CMP_LT_OQ);
+    // The exponent's estimate from the binary one (e or e - 1), limited for the
+    // lanes outside the fixed notation, then e itself by comparing with the power
+    // above, as WriteGeneralNumber does.
     const __m512i binary =
         _mm512_sub_epi64(_mm512_maskz_srli_epi64(ALL, _mm512_castpd_si512(magnitude), 52), _mm512_set1_epi64(1023));
     __m512i e = _mm512_maskz_srai_epi64(ALL, _mm512_maskz_mul_epi32(ALL, binary, _mm512_set1_epi64(1233)), 12);
     e = _mm512_maskz_min_epi64(ALL, _mm512_maskz_max_epi64(ALL, e, _mm512_set1_epi64(-5)), _mm512_set1_epi64(5));
-    const __m512i k0 = _mm512_sub_epi64(_mm512_set1_epi64(5), e);
-    const __m512d scaled0 = _mm512_mul_pd(magnitude, PowersOfTen8(k0));
-    const __mmask8 up = _mm512_cmp_pd_mask(scaled0, _mm512_set1_pd(1e6), _CMP_GE_OQ);
-    const __mmask8 edge = _mm512_cmp_pd_mask(scaled0, _mm512_set1_pd(999999.999999), _CMP_GE_OQ) &
-                          _mm512_cmp_pd_mask(scaled0, _mm512_set1_pd(1000000.000001), _CMP_LE_OQ);
     const __m512i one = _mm512_set1_epi64(1);
+    const __mmask8 up = _mm512_cmp_pd_mask(
+        magnitude, PowersOfTenFrom4(_mm512_add_epi64(e, _mm512_set1_epi64(5))), _CMP_GE_OQ);
     e = _mm512_mask_add_epi64(e, up, e, one);
-    const __m512d power = PowersOfTen8(_mm512_mask_sub_epi64(k0, up, k0, one));
+    // Six digits as an integer, scaled by the exact power 10^(5 - e).
+    const __m512d power = PowersOfTen8(_mm512_sub_epi64(_mm512_set1_epi64(5), e));
     const __m512d scaled = _mm512_mul_pd(magnitude, power);
-    __m512i digits = _mm512_cvttpd_epi64(scaled);
-    const __m512d whole = _mm512_cvtepi64_pd(digits);
-    const __m512d fraction = _mm512_sub_pd(scaled, whole);
-    const __m512d half = _mm512_set1_pd(0.5);
-    const __mmask8 nearHalf =
-        _mm512_cmp_pd_mask(_mm512_abs_pd(_mm512_sub_pd(fraction, half)), _mm512_set1_pd(1e-6), _CMP_LT_OQ);
-    const __m512d exact = _mm512_fmsub_pd(magnitude, power, _mm512_add_pd(whole, half));
-    const __mmask8 tie = nearHalf & _mm512_cmp_pd_mask(exact, _mm512_setzero_pd(), _CMP_EQ_OQ);
-    const __mmask8 roundUp = (nearHalf & _mm512_cmp_pd_mask(exact, _mm512_setzero_pd(), _CMP_GT_OQ)) |
-                             (~nearHalf & _mm512_cmp_pd_mask(fraction, half, _CMP_GT_OQ));
-    digits = _mm512_mask_add_epi64(digits, roundUp, digits, one);
+    // Six digits, the product rounded to the nearest integer: it is off by half an
+    // ulp at most, so a product within a hair of a half goes to the exact writer.
+    const __m512d rounded = _mm512_maskz_roundscale_pd(ALL, scaled, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+    const __m512i digits = _mm512_cvttpd_epi64(rounded);
+    const __mmask8 nearHalf = _mm512_cmp_pd_mask(_mm512_abs_pd(_mm512_sub_pd(scaled, rounded)),
+                                                 _mm512_set1_pd(0.5 - 1e-6), _CMP_GT_OQ);
     const __mmask8 over = _mm512_cmpgt_epi64_mask(digits, _mm512_set1_epi64(999999));
-    digits = _mm512_mask_mov_epi64(digits, over, _mm512_set1_epi64(100000));
-    const __m512i exponents = _mm512_mask_add_epi64(e, over, e, one);
-    const __mmask8 tooLarge = _mm512_cmpgt_epi64_mask(exponents, _mm512_set1_epi64(5));
-    const unsigned scalar = static_cast<unsigned>(tie | edge | tooLarge | static_cast<__mmask8>(~fixed)) & 0xFFu;
-    out.scalar |= scalar << at;
-    out.negative |= static_cast<uint32_t>(_mm512_cmplt_epi64_mask(_mm512_castpd_si512(v), _mm512_setzero_si512()))
-                    << at;
-    const __m512i first = _mm512_maskz_srli_epi64(ALL, _mm512_maskz_mul_epu32(ALL, digits, _mm512_set1_epi64(109951163)), 40);
-    const __m512i rest = _mm512_sub_epi64(digits, _mm512_maskz_mul_epu32(ALL, first, _mm512_set1_epi64(10000)));
-    const __m512i middle = _mm512_maskz_srli_epi64(ALL, _mm512_maskz_mul_epu32(ALL, rest, _mm512_set1_epi64(42949673)), 32);
-    const __m512i last = _mm512_sub_epi64(rest, _mm512_maskz_mul_epu32(ALL, middle, _mm512_set1_epi64(100)));
-    const __m512i words =
-        _mm512_or_si512(_mm512_or_si512(DigitPairs8(first), _mm512_maskz_slli_epi64(ALL, DigitPairs8(middle), 16)),
-                        _mm512_or_si512(_mm512_maskz_slli_epi64(ALL, DigitPairs8(last), 32), _mm512_set1_epi64(ZEROS)));
-    _mm512_storeu_si512(out.words + at, words);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out.exponents + at), _mm512_maskz_cvtepi64_epi32(ALL, exponents));
+    SEight eight;
+    eight.digits = _mm512_mask_mov_epi64(digits, over, _mm512_set1_epi64(100000));
+    eight.exponents = _mm512_mask_add_epi64(e, over, e, one);
+    const __mmask8 tooLarge = _mm512_cmpgt_epi64_mask(eight.exponents, _mm512_set1_epi64(5));
+    eight.scalar = static_cast<__mmask8>(nearHalf | tooLarge | static_cast<__mmask8>(~fixed));
+    eight.negative = _mm512_cmplt_epi64_mask(_mm512_castpd_si512(v), _mm512_setzero_si512());
+    return eight;
+}
+
+// The two-digit parts of six digits d: d / 10000, d / 100 % 100 and d % 100 by
+// products (exact for d below 2^20), one in each 64-bit lane.
+struct SParts
+{
+    __m512i first, middle, last;
+};
+
+VGF_AVX512 SParts PartsOf(__m512i d)
+{
+    SParts parts;
+    parts.first = _mm512_maskz_srli_epi64(ALL, _mm512_maskz_mul_epu32(ALL, d, _mm512_set1_epi64(109951163)), 40);
+    const __m512i rest = _mm512_sub_epi64(d, _mm512_maskz_mul_epu32(ALL, parts.first, _mm512_set1_epi64(10000)));
+    parts.middle = _mm512_maskz_srli_epi64(ALL, _mm512_maskz_mul_epu32(ALL, rest, _mm512_set1_epi64(42949673)), 32);
+    parts.last = _mm512_sub_epi64(rest, _mm512_maskz_mul_epu32(ALL, parts.middle, _mm512_set1_epi64(100)));
+    return parts;
+}
+
+// The six digits of d as bytes, the first lowest, and '0' in the two above them.
+VGF_AVX512 __m512i DigitWords8(__m512i d)
+{
+    const SParts p = PartsOf(d);
+    return _mm512_or_si512(
+        _mm512_or_si512(DigitPairs8(p.first), _mm512_maskz_slli_epi64(ALL, DigitPairs8(p.middle), 16)),
+        _mm512_or_si512(_mm512_maskz_slli_epi64(ALL, DigitPairs8(p.last), 32), _mm512_set1_epi64(ZEROS)));
+}
+
+// MakeEight's numbers into numbers `at` .. `at` + 7 of `out`.
+VGF_AVX512 void EightNumbers(__m512d v, SNumbers& out, size_t at)
+{
+    const SEight eight = MakeEight(v);
+    out.scalar |= static_cast<uint32_t>(eight.scalar) << at;
+    out.negative |= static_cast<uint32_t>(eight.negative) << at;
+    _mm512_storeu_si512(out.words + at, DigitWords8(eight.digits));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out.exponents + at),
+                        _mm512_maskz_cvtepi64_epi32(ALL, eight.exponents));
 }
 #undef VGF_AVX512
 
@@ -450,6 +493,168 @@ __attribute__((target("avx512f,avx512dq,avx512vl,avx2,fma"))) char* WriteGeneral
     }
     return out;
 }
+
+#define VGF_VBMI2 __attribute__((target("avx512f,avx512dq,avx512vl,avx512bw,avx512cd,avx512vbmi2,bmi2,popcnt,avx2,fma"), always_inline)) inline
+
+// Every 16-bit lane.
+constexpr __mmask32 ALL16 = 0xFFFFFFFFu;
+
+// As DigitWords8, the three parts' tens and ones side by side in 16-bit lanes.
+VGF_VBMI2 __m512i DigitWords8Bw(__m512i d)
+{
+    const SParts p = PartsOf(d);
+    const __m512i parts = _mm512_or_si512(_mm512_or_si512(p.first, _mm512_maskz_slli_epi64(ALL, p.middle, 16)),
+                                          _mm512_maskz_slli_epi64(ALL, p.last, 32));
+    // n / 10 = n * 6554 >> 16 for n below 100.
+    const __m512i tens = _mm512_maskz_mulhi_epu16(ALL16, parts, _mm512_set1_epi16(6554));
+    const __m512i ones = _mm512_sub_epi16(parts, _mm512_maskz_mullo_epi16(ALL16, tens, _mm512_set1_epi16(10)));
+    return _mm512_or_si512(_mm512_or_si512(tens, _mm512_maskz_slli_epi16(ALL16, ones, 8)), _mm512_set1_epi64(ZEROS));
+}
+
+// A short text (at most eight bytes) as the bytes of one word, the first lowest.
+uint64_t WordOf(std::string_view text)
+{
+    uint64_t word = 0;
+    std::memcpy(&word, text.data(), std::min<size_t>(text.size(), 8));
+    return word;
+}
+
+// Eight numbers' text laid out in two words each, then packed by byte compresses:
+// no store and no branch per number. The first word holds the sign and, in fixed
+// notation from 1 on, the digits with their point, or below 1 the sign, "0." and
+// the zeros after the point; the second holds the digits below 1 and the separator
+// (or the row's end, for the lanes in `ends`). Bytes past each word's length are
+// left out. `lanes` are the values present; every other lane writes nothing.
+// Returns the end; `room` says the 128 bytes after `out` may be written over.
+VGF_VBMI2 char* PlaceEight(char* out, const SEight& eight, __mmask8 zero, __mmask8 lanes, __mmask8 ends,
+                           uint64_t separator, uint64_t separatorLength, uint64_t end, uint64_t endLength, bool room)
+{
+    const __m512i ones = _mm512_set1_epi64(-1);
+    const __m512i one = _mm512_set1_epi64(1);
+    const __m512i words = DigitWords8Bw(eight.digits);
+    // A zero's digits are zeros, its exponent 0: "0" (or "-0").
+    const __m512i e = _mm512_mask_mov_epi64(eight.exponents, zero, _mm512_setzero_si512());
+    // The place of the last digit that is no zero (-1 for a zero).
+    const __m512i last = _mm512_maskz_srai_epi64(
+        ALL,
+        _mm512_sub_epi64(_mm512_set1_epi64(63),
+                         _mm512_maskz_lzcnt_epi64(ALL, _mm512_xor_si512(words, _mm512_set1_epi64(ZEROS)))),
+        3);
+    // From 1 on: the integer digits (e + 1 of them), then the point and the
+    // fraction's digits when there are any, after the sign.
+    const __m512i integer = _mm512_add_epi64(e, one);
+    const __m512i integerBits = _mm512_maskz_slli_epi64(ALL, integer, 3);
+    const __m512i high = _mm512_maskz_sllv_epi64(ALL, ones, integerBits);
+    const __m512i body = _mm512_or_si512(_mm512_or_si512(_mm512_maskz_andnot_epi64(ALL, high, words),
+                                                         _mm512_maskz_sllv_epi64(ALL, _mm512_set1_epi64('.'), integerBits)),
+                                         _mm512_maskz_slli_epi64(ALL, _mm512_and_si512(high, words), 8));
+    const __mmask8 fraction = _mm512_cmpgt_epi64_mask(last, e);
+    const __m512i bodyLength = _mm512_mask_add_epi64(integer, fraction, _mm512_sub_epi64(last, e),
+                                                     _mm512_add_epi64(integer, one));
+    __m512i first =
+        _mm512_mask_or_epi64(body, eight.negative, _mm512_maskz_slli_epi64(ALL, body, 8), _mm512_set1_epi64('-'));
+    __m512i firstLength = _mm512_mask_add_epi64(bodyLength, eight.negative, bodyLength, one);
+    // The separator, or the row's end.
+    __m512i second = _mm512_mask_mov_epi64(_mm512_set1_epi64(static_cast<long long>(separator)), ends,
+                                           _mm512_set1_epi64(static_cast<long long>(end)));
+    __m512i secondLength = _mm512_mask_mov_epi64(_mm512_set1_epi64(static_cast<long long>(separatorLength)), ends,
+                                                 _mm512_set1_epi64(static_cast<long long>(endLength)));
+    if (const __mmask8 small = _mm512_cmplt_epi64_mask(e, _mm512_setzero_si512()) & lanes; small != 0)
+    {
+        // Below 1: the sign, "0." and -e - 1 zeros; then the digits up to the last
+        // that is no zero before the separator.
+        first = _mm512_mask_mov_epi64(first, small,
+                                      _mm512_mask_mov_epi64(_mm512_set1_epi64(static_cast<long long>(WordOf("0.000"))),
+                                                            eight.negative,
+                                                            _mm512_set1_epi64(static_cast<long long>(WordOf("-0.000")))));
+        const __m512i prefixLength = _mm512_sub_epi64(one, e);
+        firstLength = _mm512_mask_mov_epi64(firstLength, small,
+                                            _mm512_mask_add_epi64(prefixLength, eight.negative, prefixLength, one));
+        const __m512i digitCount = _mm512_add_epi64(last, one);
+        const __m512i digitBits = _mm512_maskz_slli_epi64(ALL, digitCount, 3);
+        second = _mm512_mask_or_epi64(second, small,
+                                      _mm512_maskz_andnot_epi64(ALL, _mm512_maskz_sllv_epi64(ALL, ones, digitBits), words),
+                                      _mm512_maskz_sllv_epi64(ALL, second, digitBits));
+        secondLength = _mm512_mask_add_epi64(secondLength, small, secondLength, digitCount);
+    }
+    // Each lane's bytes to keep, 16 bits: the first word's in the low eight.
+    const __m512i keep = _mm512_maskz_sub_epi64(
+        lanes,
+        _mm512_add_epi64(_mm512_maskz_sllv_epi64(ALL, one, firstLength),
+                         _mm512_maskz_sllv_epi64(ALL, one, _mm512_add_epi64(secondLength, _mm512_set1_epi64(8)))),
+        _mm512_set1_epi64(0x101));
+    const __m128i keeps = _mm512_maskz_cvtepi64_epi16(ALL, keep);
+    const __mmask64 lowKeep = _cvtu64_mask64(static_cast<uint64_t>(_mm_cvtsi128_si64(keeps)));
+    const __mmask64 highKeep = _cvtu64_mask64(static_cast<uint64_t>(_mm_extract_epi64(keeps, 1)));
+    const __m512i low = _mm512_permutex2var_epi64(first, _mm512_setr_epi64(0, 8, 1, 9, 2, 10, 3, 11), second);
+    const __m512i upper = _mm512_permutex2var_epi64(first, _mm512_setr_epi64(4, 12, 5, 13, 6, 14, 7, 15), second);
+    const __m512i packedLow = _mm512_maskz_compress_epi8(lowKeep, low);
+    const __m512i packedHigh = _mm512_maskz_compress_epi8(highKeep, upper);
+    const auto lowBytes = static_cast<unsigned>(_mm_popcnt_u64(_cvtmask64_u64(lowKeep)));
+    const auto highBytes = static_cast<unsigned>(_mm_popcnt_u64(_cvtmask64_u64(highKeep)));
+    if (room)
+    {
+        _mm512_storeu_si512(out, packedLow);
+        _mm512_storeu_si512(out + lowBytes, packedHigh);
+    }
+    else
+    {
+        _mm512_mask_storeu_epi8(out, _bzhi_u64(~0ull, lowBytes), packedLow);
+        _mm512_mask_storeu_epi8(out + lowBytes, _bzhi_u64(~0ull, highBytes), packedHigh);
+    }
+    return out + lowBytes + highBytes;
+}
+#undef VGF_VBMI2
+
+// A group of eight with a number outside the fixed notation or next to a
+// rounding tie: number by number. Kept out of the loop below, whose
+// constants then stay in registers (a call clobbers every vector register).
+__attribute__((target("avx512f,avx512dq,avx512vl,avx512bw,avx512cd,avx512vbmi2,bmi2,popcnt,avx2,fma"), noinline)) char*
+PlaceEightByNumbers(char* out, const double* values, size_t count, size_t& left, size_t columns,
+                    std::string_view separator, std::string_view end)
+{
+    const auto lanes = static_cast<__mmask8>((1u << count) - 1u);
+    const SEight eight = MakeEight(_mm512_maskz_loadu_pd(lanes, values));
+    SNumbers numbers;
+    numbers.scalar = eight.scalar;
+    numbers.negative = eight.negative;
+    _mm512_storeu_si512(numbers.words, DigitWords8Bw(eight.digits));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(numbers.exponents), _mm512_maskz_cvtepi64_epi32(ALL, eight.exponents));
+    return PlaceNumbers(out, numbers, values, count, left, columns, separator, end);
+}
+
+__attribute__((target("avx512f,avx512dq,avx512vl,avx512bw,avx512cd,avx512vbmi2,bmi2,popcnt,avx2,fma"))) char*
+WriteGeneralNumberRowsVbmi2(char* out, const double* values, size_t n, size_t columns, std::string_view separator,
+                            std::string_view end)
+{
+    const uint64_t separatorWord = WordOf(separator), endWord = WordOf(end);
+    size_t left = columns;
+    for (size_t i = 0; i < n; i += 8)
+    {
+        for (; i < n; i += 8)
+        {
+            const size_t count = std::min<size_t>(n - i, 8);
+            const auto lanes = static_cast<__mmask8>((1u << count) - 1u);
+            const __m512d v = _mm512_maskz_loadu_pd(lanes, values + i);
+            const SEight eight = MakeEight(v);
+            const __mmask8 zero = _mm512_cmp_pd_mask(v, _mm512_setzero_pd(), _CMP_EQ_OQ);
+            if ((eight.scalar & static_cast<__mmask8>(~zero) & lanes) != 0)
+                break;
+            // The lanes that end a row, and the values left in the row after these.
+            unsigned ends = 0;
+            size_t at = left - 1;
+            for (; at < count; at += columns)
+                ends |= 1u << at;
+            left = at - count + 1;
+            // Each lane writes at most 16 bytes, and a whole group has the room of eight numbers.
+            out = PlaceEight(out, eight, zero, lanes, static_cast<__mmask8>(ends), separatorWord, separator.size(),
+                             endWord, end.size(), count == 8);
+        }
+        if (i < n)
+            out = PlaceEightByNumbers(out, values + i, std::min<size_t>(n - i, 8), left, columns, separator, end);
+    }
+    return out;
+}
 } // namespace
 #endif
 
@@ -459,6 +664,10 @@ char* WriteGeneralNumberRows(char* out, const double* values, size_t rows, size_
     if (rows == 0 || columns == 0)
         return out;
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    // The byte compresses need a separator and a row's end of at most two bytes
+    // (beside the digits below 1 in one word).
+    if (vgf::HasAvx512Vbmi2() && !separator.empty() && separator.size() <= 2 && end.size() <= 2)
+        return WriteGeneralNumberRowsVbmi2(out, values, rows * columns, columns, separator, end);
     if (vgf::HasAvx512())
         return WriteGeneralNumberRowsAvx512(out, values, rows * columns, columns, separator, end);
     if (vgf::HasAvx2Fma())

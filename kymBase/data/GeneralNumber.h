@@ -20,7 +20,9 @@ char* WriteGeneralNumber(char* out, double value);
 
 // Writes values[0 .. n) at `out` with `separator` between each two (room for n
 // numbers and separators); the end. The same text as WriteGeneralNumber for each,
-// several numbers at a time where the processor has AVX2 (eight with AVX-512).
+// several numbers at a time where the processor has AVX2 (eight with AVX-512,
+// and with its byte compresses, VBMI2, also placed eight at a time where the
+// separator and the row's end have at most two bytes).
 char* WriteGeneralNumbers(char* out, const double* values, size_t n, std::string_view separator);
 
 // Writes `rows` rows of `columns` values each (row after row in `values`), with

@@ -8,6 +8,7 @@ namespace
 {
 std::atomic<bool> g_limited{false};
 std::atomic<bool> g_avx2_only{false};
+std::atomic<bool> g_avx512_base_only{false};
 }
 
 bool HasAvx2Fma()
@@ -32,6 +33,18 @@ bool HasAvx512()
 #endif
 }
 
+bool HasAvx512Vbmi2()
+{
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    static const bool has = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512cd") &&
+                            __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("bmi2") &&
+                            __builtin_cpu_supports("popcnt");
+    return has && HasAvx512() && !g_avx512_base_only.load(std::memory_order_relaxed);
+#else
+    return false;
+#endif
+}
+
 void LimitToBaselineVectors(bool limit)
 {
     g_limited.store(limit, std::memory_order_relaxed);
@@ -40,5 +53,10 @@ void LimitToBaselineVectors(bool limit)
 void LimitToAvx2Vectors(bool limit)
 {
     g_avx2_only.store(limit, std::memory_order_relaxed);
+}
+
+void LimitToAvx512BaseVectors(bool limit)
+{
+    g_avx512_base_only.store(limit, std::memory_order_relaxed);
 }
 } // namespace vgf

@@ -17,8 +17,10 @@
 #include <wx/sstream.h>
 
 #include <algorithm>
+#include <clocale>
 #include <cmath>
 #include <cstdio>
+#include <locale.h>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -300,6 +302,65 @@ TEST(BlockFileExportsTest, ARecordingExportsAsPythonFormatsItsSamples)
     EXPECT_NE(exported.find("e+06"), std::string::npos);
     EXPECT_NE(exported.find("e-05"), std::string::npos);
     EXPECT_NE(exported.find("\t-0\t"), std::string::npos);
+}
+
+// Recordings of many channels, some of which end early (zeros after their last
+// sample), exported row by row: each row as printf's "%g" (in the C locale) writes
+// the time and every channel's sample, the separator between them. Eight channels
+// that hold a block's rows are gathered together, the others one by one; the row
+// count is no multiple of eight.
+TEST(BlockFileExportsTest, ManyChannelsExportAsPrintfFormatsThem)
+{
+    CScopedCommaLocale guard;
+    VGF_REQUIRE_COMMA_LOCALE(guard);
+    const locale_t c = newlocale(LC_ALL_MASK, "C", nullptr);
+    const auto printf = [&](double value) {
+        const locale_t before = uselocale(c);
+        char buffer[64];
+        std::snprintf(buffer, sizeof buffer, "%g", value);
+        uselocale(before);
+        return std::string(buffer);
+    };
+    constexpr int ROWS = 1003;
+    constexpr double RATE = 1000.0;
+    const struct
+    {
+        int channels;
+        int shortChannel; // ends after 700 samples (not the first: the block is as long as it); -1: none
+    } cases[] = {{8, -1}, {19, 3}, {17, 16}, {24, -1}, {9, 1}};
+    for (const auto& k : cases)
+    {
+        std::vector<SExportColumn> columns;
+        uint32_t noise = 7u + static_cast<uint32_t>(k.channels);
+        for (int ch = 0; ch < k.channels; ++ch)
+        {
+            SExportColumn column{wxString::Format("C%d", ch), "V", {}};
+            for (int i = 0; i < (ch == k.shortChannel ? 700 : ROWS); ++i)
+            {
+                noise = noise * 1664525u + 1013904223u;
+                const double scale = std::pow(10.0, static_cast<int>(noise >> 28) - 6);
+                column.samples.push_back(
+                    static_cast<float>(scale * (static_cast<double>(noise >> 8 & 0xFFFF) - 32768.0)));
+            }
+            columns.push_back(column);
+        }
+        CExportBlock f(RATE, columns);
+        std::string expected;
+        for (int i = 0; i < ROWS; ++i)
+        {
+            expected += printf(i / RATE);
+            for (const SExportColumn& column : columns)
+                expected += "\t" + printf(i < static_cast<int>(column.samples.size()) ? column.samples[static_cast<size_t>(i)]
+                                                                                       : 0.0);
+            expected += "\r\n";
+        }
+        const std::string exported = RowsExported(f, 1);
+        const auto differ = std::mismatch(exported.begin(), exported.end(), expected.begin(), expected.end());
+        EXPECT_EQ(exported, expected) << k.channels << " channels, " << exported.size() << " bytes instead of " << expected.size() << ", from byte " << (differ.first - exported.begin())
+                                      << ": \"" << exported.substr(static_cast<size_t>(differ.first - exported.begin()), 60)
+                                      << "\"";
+    }
+    freelocale(c);
 }
 
 TEST(BlockFileExportsTest, MatrixSizesFollowTheNameLength)

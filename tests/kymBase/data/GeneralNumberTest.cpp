@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <cstdint>
@@ -182,23 +183,28 @@ std::vector<double> RowValues()
     return values;
 }
 
-// `test` on the widest vectors the processor has, on AVX2 where it has more, then
-// on the baseline path.
+// `test` on the widest vectors the processor has, on AVX-512 without its byte
+// compresses and on AVX2 where it has more, then on the baseline path.
 template <typename Test> void OnEveryPath(Test test)
 {
     const struct
     {
-        bool baseline, avx2;
+        bool baseline, avx2, avx512Base;
         const char* name;
-    } paths[] = {{false, false, "widest"}, {false, true, "AVX2 at most"}, {true, false, "baseline"}};
+    } paths[] = {{false, false, false, "widest"},
+                 {false, false, true, "AVX-512 without byte compresses"},
+                 {false, true, false, "AVX2 at most"},
+                 {true, false, false, "baseline"}};
     for (const auto& path : paths)
     {
         vgf::LimitToBaselineVectors(path.baseline);
         vgf::LimitToAvx2Vectors(path.avx2);
+        vgf::LimitToAvx512BaseVectors(path.avx512Base);
         test(path.name);
     }
     vgf::LimitToBaselineVectors(false);
     vgf::LimitToAvx2Vectors(false);
+    vgf::LimitToAvx512BaseVectors(false);
 }
 
 // Rows of numbers written together (several at a time where the processor has
@@ -232,42 +238,111 @@ TEST(GeneralNumberTest, RowsAsPrintfOnEveryPath)
     });
 }
 
+// Blocks of every row count up to 9 and every row length up to 19 over `values`,
+// written together by WriteGeneralNumberRows with `separatorOf(columns, rows)`
+// between values and `endOf(columns, rows)` after each row, into just the room it
+// asks for, against printf row by row; at most `most` failures are reported, for
+// `path`. The writer must not write past its room.
+template <typename Separator, typename End>
+void CheckBlocksOfRows(const CPrintf& printf, const std::vector<double>& values, const std::string& path,
+                       Separator separatorOf, End endOf, int most)
+{
+    constexpr char GUARD = '\x7f';
+    int wrong = 0;
+    size_t at = 0;
+    for (size_t columns = 1; columns <= 19 && wrong < most; ++columns)
+        for (size_t rows = 1; rows <= 9 && wrong < most; ++rows)
+        {
+            if (at + rows * columns > values.size())
+                at = 0;
+            const std::string separator = separatorOf(columns, rows);
+            const std::string end = endOf(columns, rows);
+            std::string expected;
+            for (size_t r = 0; r < rows; ++r)
+            {
+                for (size_t k = 0; k < columns; ++k)
+                    expected += (k > 0 ? separator : std::string()) + printf(values[at + r * columns + k]);
+                expected += end;
+            }
+            const size_t room = rows * (columns * (GENERAL_NUMBER_MAX + separator.size()) + end.size());
+            std::vector<char> buffer(room + 64, GUARD);
+            const std::string ours(buffer.data(), WriteGeneralNumberRows(buffer.data(), values.data() + at, rows,
+                                                                         columns, separator, end));
+            const bool guarded = std::all_of(buffer.begin() + static_cast<std::ptrdiff_t>(room), buffer.end(),
+                                             [](char b) { return b == GUARD; });
+            if (ours != expected || !guarded)
+            {
+                ADD_FAILURE() << path << " separator \"" << separator << "\" " << rows << " x " << columns << " from "
+                              << at << ": " << ours << " instead of " << expected
+                              << (guarded ? "" : " (written past its room)");
+                ++wrong;
+            }
+            at += rows * columns;
+        }
+}
+
 // Blocks of rows written together (the groups of numbers made side by side run
 // across the rows' ends) as printf writes them row by row, with the separator
 // between values and the end after each row: every row count up to 9 and every
-// row length up to 19, over the values of the rows above, on both paths.
+// row length up to 19, over the values of the rows above, on every path.
 TEST(GeneralNumberTest, BlocksOfRowsAsPrintfOnEveryPath)
 {
     const CPrintf printf;
     const std::vector<double> values = RowValues();
     OnEveryPath([&](const char* path) {
-        int wrong = 0;
-        size_t at = 0;
-        for (size_t columns = 1; columns <= 19 && wrong < 10; ++columns)
-            for (size_t rows = 1; rows <= 9 && wrong < 10; ++rows)
-            {
-                if (at + rows * columns > values.size())
-                    at = 0;
-                const std::string separator = columns % 2 ? "\t" : ", ";
-                const std::string end = rows % 2 ? "\r\n" : "\n";
-                std::string expected;
-                for (size_t r = 0; r < rows; ++r)
-                {
-                    for (size_t k = 0; k < columns; ++k)
-                        expected += (k > 0 ? separator : std::string()) + printf(values[at + r * columns + k]);
-                    expected += end;
-                }
-                std::vector<char> buffer(rows * (columns * (GENERAL_NUMBER_MAX + separator.size()) + end.size()));
-                const std::string ours(buffer.data(), WriteGeneralNumberRows(buffer.data(), values.data() + at, rows,
-                                                                             columns, separator, end));
-                if (ours != expected)
-                {
-                    ADD_FAILURE() << path << " " << rows << " x " << columns << " from " << at << ": " << ours
-                                  << " instead of " << expected;
-                    ++wrong;
-                }
-                at += rows * columns;
-            }
+        CheckBlocksOfRows(
+            printf, values, path, [](size_t columns, size_t) { return columns % 2 ? "\t" : ", "; },
+            [](size_t, size_t rows) { return rows % 2 ? "\r\n" : "\n"; }, 10);
+    });
+}
+
+// Values of the fixed notation alone (no exact ties, nothing written with an
+// exponent): every decimal exponent from -4 to 5 with one to six significant
+// digits, both signs, and zeros of both signs among them, so that whole groups of
+// numbers are laid out side by side without any going through the exact writer.
+std::vector<double> FixedNotationValues()
+{
+    std::vector<double> values;
+    uint32_t noise = 2463534242u;
+    for (int i = 0; i < 40000; ++i)
+    {
+        noise ^= noise << 13;
+        noise ^= noise >> 17;
+        noise ^= noise << 5;
+        const int exponent = static_cast<int>(noise % 10) - 4;
+        const int digits = static_cast<int>(noise / 10 % 6) + 1;
+        int64_t mantissa = static_cast<int64_t>(noise / 60 % 900000) + 100000;
+        for (int d = digits; d < 6; ++d)
+            mantissa /= 10;
+        double value = static_cast<double>(mantissa) * std::pow(10.0, exponent - digits + 1);
+        if (noise % 7 == 0)
+            value = static_cast<double>(static_cast<float>(value)); // a float's neighbours of a short value
+        if (noise % 97 == 0)
+            value = 0.0;
+        values.push_back(noise % 2 ? -value : value);
+    }
+    return values;
+}
+
+// Rows of fixed-notation numbers as printf writes them row by row, for each
+// separator and row end (the short ones that are laid out by byte compresses
+// where the processor has them, and longer ones), every row length up to 19 and
+// every row count up to 9, on every path; the writer stays within the room it was
+// given for them.
+TEST(GeneralNumberTest, FixedNotationRowsAsPrintfOnEveryPath)
+{
+    const CPrintf printf;
+    const std::vector<double> values = FixedNotationValues();
+    const struct
+    {
+        const char* separator;
+        const char* end;
+    } cases[] = {{"\t", "\r\n"}, {",", "\n"}, {", ", "\r\n"}, {"\t", ""}, {" ; ", "\r\n"}, {"\t", "\r\n\r\n"}};
+    OnEveryPath([&](const char* path) {
+        for (const auto& c : cases)
+            CheckBlocksOfRows(
+                printf, values, path, [&](size_t, size_t) { return c.separator; },
+                [&](size_t, size_t) { return c.end; }, 5);
     });
 }
 
