@@ -296,6 +296,25 @@ protected:
     // outputs steps its programme by the command's flags; those that ask to
     // start are started together, then those that ask to stop are stopped.
     int StepOutputs(const CSequenceMessage::Command& command, size_t outputs);
+    // The send half of every StartDacs: each output of the first `outputs` in
+    // `mask` is sent its programme by `send`; the result is the outputs the
+    // recorder took. One it refused (31) is left out, so that it is not started,
+    // and the refusal is `result` (else it is left as it was).
+    template <typename Send>
+    uint32_t SendOutputProgrammes(uint32_t mask, int outputs, int& result, Send send)
+    {
+        uint32_t sent = 0;
+        for (int n = 0; n < outputs && n < 32; ++n)
+        {
+            if ((mask & (1u << n)) == 0)
+                continue;
+            if (send(n) == vgf::ERR_STIM_BLOCK_WRITE)
+                result = vgf::ERR_STIM_BLOCK_WRITE;
+            else
+                sent |= 1u << n;
+        }
+        return sent;
+    }
     // The shape of every plain SetDigitalOutputs: refused while the
     // transport is closed; otherwise the state keeps the bits of `mask` and
     // `send` writes it (false: not sent).

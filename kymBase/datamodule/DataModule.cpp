@@ -655,12 +655,17 @@ int CDataModule::SetUpRecordingBlock(COnlineBlock& block, int index, bool chart)
 
 int CDataModule::StartDevicesAndWorker(COnlineBlock& block, bool chart)
 {
-    if (m_acq_settings.m_start_outputs != 0)
-        m_acq_module->StartDacs(0xFFFFFFFFu, true, true);
+    // A programme a recorder refused would leave the recording without its
+    // stimulus: the recording does not start, and the refusal is the result.
+    int result = vgf::RESULT_OK;
+    if (m_acq_settings.m_start_outputs != 0 &&
+        m_acq_module->StartDacs(0xFFFFFFFFu, true, true) == vgf::ERR_STIM_BLOCK_WRITE)
+        result = vgf::ERR_STIM_BLOCK_WRITE;
     if (chart)
         ShowStatus(_("Acquisition Module: Starting Recording"));
     int pressure = -1;
-    int result = m_acq_module->StartAcquisition(m_acq_settings.m_start_outputs, nullptr, pressure, m_ext_devices);
+    if (result == vgf::RESULT_OK)
+        result = m_acq_module->StartAcquisition(m_acq_settings.m_start_outputs, nullptr, pressure, m_ext_devices);
     m_acq_settings.SetStartBarometricPressure(pressure);
     block.GetAcquisitionSettings().SetStartBarometricPressure(pressure);
     ShowProgress(60);

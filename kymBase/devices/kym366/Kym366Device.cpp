@@ -291,7 +291,9 @@ int CKym366Device::PreStartSetup(wxStatusBar*)
     {
         for (size_t i = 0; i < m_output_channels.size(); ++i)
         {
-            SendDacParameters(static_cast<int>(i), 1, true);
+            // A programme the recorder refused: the recording does not start without its stimulus.
+            if (SendDacParameters(static_cast<int>(i), 1, true) == vgf::ERR_STIM_BLOCK_WRITE)
+                return vgf::ERR_STIM_BLOCK_WRITE;
             wxMilliSleep(25);
         }
     }
@@ -385,13 +387,14 @@ int CKym366Device::StopOutputs()
 
 int CKym366Device::StartDacs(uint32_t mask, bool fire, bool custom)
 {
+    // The block fires the output: a refused one starts nothing, and is the result.
+    int result = vgf::RESULT_OK;
     if (m_usb.IsOpen())
     {
-        if (mask & 1u)
-            SendDacParameters(0, fire ? 1 : 0, custom);
+        SendOutputProgrammes(mask, 1, result, [&](int n) { return SendDacParameters(n, fire ? 1 : 0, custom); });
         Log(m_class_name + wxString::Format(wxS("::StartDacs: dac_fire = %d \n"), static_cast<int>(mask)));
     }
-    return vgf::RESULT_OK;
+    return result;
 }
 
 int CKym366Device::StopDacs(uint32_t mask)
@@ -464,7 +467,7 @@ int CKym366Device::SendDacParameters(int output, int fire, bool custom)
         wxMilliSleep(20);
         return vgf::RESULT_OK;
     }
-    if (!m_usb.UsbDataWritePipe(static_cast<uint32_t>(block.size()), block.data()))
+    if (!m_usb.UsbDataWritePipeSent(static_cast<uint32_t>(block.size()), block.data()))
     {
         Log(m_class_name + wxS("::SendDacParameters: Error Sending Dac Parameters\n"));
         return vgf::ERR_STIM_BLOCK_WRITE;
@@ -495,7 +498,7 @@ int CKym366Device::SendCustomDacParameters(int output)
     Request(CClassicProtocol::REQ_CUSTOM_ANNOUNCE, count, clockDivider);
     std::array<uint8_t, CClassicProtocol::CUSTOM_BLOCK_BYTES> block{};
     std::copy(entries.begin(), entries.end(), block.begin());
-    if (!m_usb.UsbDataWritePipe(static_cast<uint32_t>(block.size()), block.data()))
+    if (!m_usb.UsbDataWritePipeSent(static_cast<uint32_t>(block.size()), block.data()))
         return vgf::ERR_STIM_BLOCK_WRITE;
     std::copy(entries.begin(), entries.end(), m_block_cache.begin());
     Request(CClassicProtocol::REQ_CUSTOM_END, 1, lastLevel);

@@ -594,8 +594,10 @@ int CKym551Device::PreStartSetup(wxStatusBar*)
     const int analog = std::popcount(m_analog_mask);
     m_delay_word = static_cast<uint16_t>(analog - 200000 / c);
 
+    // A programme the recorder refused: the recording does not start without its stimulus.
     for (int output = 0; output < 2; ++output)
-        SendDacParameters(output, (m_start_outputs >> output) & 1u, true);
+        if (SendDacParameters(output, (m_start_outputs >> output) & 1u, true) == vgf::ERR_STIM_BLOCK_WRITE)
+            return vgf::ERR_STIM_BLOCK_WRITE;
 
     // Digital-only recordings still stream their status word.
     const int words = analog > 0 ? analog : std::max(m_active_total, 1);
@@ -756,15 +758,14 @@ int CKym551Device::StopOutputs()
 
 int CKym551Device::StartDacs(uint32_t mask, bool fire, bool load)
 {
+    // Each output's block or table fires it: a refused one starts nothing, and is the result.
+    int result = vgf::RESULT_OK;
     if (m_usb.IsOpen())
     {
-        if (mask & 1u)
-            SendDacParameters(0, fire ? 1 : 0, load);
-        if (mask & 2u)
-            SendDacParameters(1, fire ? 1 : 0, load);
+        SendOutputProgrammes(mask, 2, result, [&](int n) { return SendDacParameters(n, fire ? 1 : 0, load); });
         Log(wxString::Format(wxS("CKym551Device::StartDacs: dac_fire = %d \n"), static_cast<int>(mask)));
     }
-    return vgf::RESULT_OK;
+    return result;
 }
 
 int CKym551Device::StopDacs(uint32_t mask)
@@ -951,7 +952,7 @@ int CKym551Device::SendCurrentDacParameters(CDacChannelSettings& settings, int f
         Request(REQ_OUTPUT_LEVEL, 0, 1);
         m_trace_amplitude.store(0.0f, std::memory_order_release);
     }
-    if (!m_usb.UsbDataWritePipe(static_cast<uint32_t>(block.size()), block.data()))
+    if (!m_usb.UsbDataWritePipeSent(static_cast<uint32_t>(block.size()), block.data()))
         return vgf::ERR_STIM_BLOCK_WRITE;
     m_output2_cache = block;
     return vgf::RESULT_OK;

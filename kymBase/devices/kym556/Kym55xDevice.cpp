@@ -639,7 +639,9 @@ int CKym55xDevice::PreStartSetup(wxStatusBar*)
     m_start_word = m_start_outputs;
     for (size_t i = 0; i < m_output_channels.size() && i < OUTPUTS; ++i)
     {
-        SendDacParameters(static_cast<int>(i), 0, true, false);
+        // A programme the recorder refused: the recording does not start without its stimulus.
+        if (SendDacParameters(static_cast<int>(i), 0, true, false) == vgf::ERR_STIM_BLOCK_WRITE)
+            return vgf::ERR_STIM_BLOCK_WRITE;
         if (m_output_channels[i].GetSettings().m_mode == CDacChannelSettings::MODE_OFF)
             m_start_word = static_cast<uint16_t>(m_start_word & ~(1u << i));
     }
@@ -919,7 +921,7 @@ int CKym55xDevice::TransferOutput(size_t output, uint16_t headerIndex, uint16_t 
     wait(1);
     Request(REQ_BLOCK_ANNOUNCE, 16, headerIndex);
     wait(1);
-    if (!m_usb.UsbDataWritePipe(BLOCK_BYTES, header.data()))
+    if (!m_usb.UsbDataWritePipeSent(BLOCK_BYTES, header.data()))
         return vgf::ERR_STIM_BLOCK_WRITE;
     wait(1);
     Request(REQ_BLOCK_END, 16, headerIndex);
@@ -937,7 +939,7 @@ int CKym55xDevice::TransferOutput(size_t output, uint16_t headerIndex, uint16_t 
         table[4 * i + 3] = static_cast<uint8_t>(e.count >> 8);
     }
     wait(1);
-    if (!m_usb.UsbDataWritePipe(static_cast<uint32_t>(bytes), table.data()))
+    if (!m_usb.UsbDataWritePipeSent(static_cast<uint32_t>(bytes), table.data()))
         return vgf::ERR_STIM_BLOCK_WRITE;
     wait(m_is556 || dout ? 10 : 1);
     Request(REQ_BLOCK_END, f, tableIndex);
@@ -1223,18 +1225,18 @@ int CKym55xDevice::StartDacs(uint32_t mask, bool, bool custom)
     const bool setup = custom;
     if (!m_usb.IsOpen())
         return vgf::RESULT_OK;
-    for (int o = 0; o < 3; ++o)
-        if (mask & (1u << o))
-            SendDacParameters(o, 0, setup, false);
-    if (mask & 8u)
-        SendDOUTParameters(setup, false);
-    if (!setup && (mask & 7u))
+    // A refused programme is the result; its output is not started (the others are).
+    int result = vgf::RESULT_OK;
+    const uint32_t started = SendOutputProgrammes(mask, 4, result, [&](int o) {
+        return o < 3 ? SendDacParameters(o, 0, setup, false) : SendDOUTParameters(setup, false);
+    }) & 7u;
+    if (!setup && started != 0)
     {
         if (!m_is556)
             WaitWhileRequestPending(1);
-        Request(REQ_START_OUTPUTS, 0, static_cast<uint16_t>(mask & 7u));
+        Request(REQ_START_OUTPUTS, 0, static_cast<uint16_t>(started));
     }
-    return vgf::RESULT_OK;
+    return result;
 }
 
 int CKym55xDevice::StopDacs(uint32_t mask)

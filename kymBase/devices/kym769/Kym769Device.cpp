@@ -285,7 +285,9 @@ int CKym769Device::PreStartSetup(wxStatusBar* statusBar)
     {
         if (statusBar)
             Kym769Status(statusBar, wxString::Format(_("Setting up hardware channel %d"), static_cast<int>(i) + 1));
-        SendDacParameters(static_cast<int>(i), true, true);
+        // A programme the recorder refused: the recording does not start without its stimulus.
+        if (SendDacParameters(static_cast<int>(i), true, true) == vgf::ERR_STIM_BLOCK_WRITE)
+            return vgf::ERR_STIM_BLOCK_WRITE;
     }
 
     const int m = std::popcount(m_output_mask & 0xFFFFu) + std::popcount(m_analog_mask & 0xFFFFu);
@@ -303,7 +305,11 @@ int CKym769Device::StartAcquisition(int startArgument)
     const int check = CheckDevice();
     if (check != 0)
         return check;
-    StartDacs(startArgument != 0 ? 0xFFFFu : 0u, true, true);
+    // A programme the recorder refused would leave the recording without its
+    // stimulus: the recording does not start, and the refusal is the result.
+    if (const int started = StartDacs(startArgument != 0 ? 0xFFFFu : 0u, true, true);
+        started == vgf::ERR_STIM_BLOCK_WRITE)
+        return started;
     return m_usb.StartRecordingDataFromDevice(m_bytes_per_second, 0);
 }
 
@@ -498,11 +504,16 @@ int CKym769Device::StartDacs(uint32_t mask, bool, bool)
         return vgf::RESULT_OK;
     const size_t n = std::min(m_output_channels.size(), MAX_OUTPUTS);
     const uint32_t all = n >= 16 ? 0xFFFFu : (1u << n) - 1u;
-    const uint16_t g = static_cast<uint16_t>(mask & all);
-    for (size_t i = 0; i < n; ++i)
-        if (g & (1u << i))
-            SendDacParameters(static_cast<int>(i), true, false);
-    return Request(REQ_FIRE, 1, static_cast<uint16_t>(~g)) ? vgf::RESULT_OK : vgf::ERR_SENDING_COMMAND;
+    // A refused programme is the result; its output is not fired (the others are).
+    int result = vgf::RESULT_OK;
+    const uint16_t g = static_cast<uint16_t>(SendOutputProgrammes(mask & all, static_cast<int>(n), result, [&](int i) {
+        return SendDacParameters(i, true, false);
+    }));
+    if (g == 0 && result != vgf::RESULT_OK)
+        return result;
+    if (!Request(REQ_FIRE, 1, static_cast<uint16_t>(~g)))
+        return vgf::ERR_SENDING_COMMAND;
+    return result;
 }
 
 int CKym769Device::StopDacs(uint32_t mask)

@@ -182,8 +182,9 @@ int CKym9xxDevice::PreStartSetup(wxStatusBar* statusBar)
     m_start_index = static_cast<uint16_t>(m_analog_mask & 0xFFFF);
     m_start_value = static_cast<uint16_t>((m_output_mask & 1u) + ((m_din_mask & 1u) ? 2u : 0u));
     m_delay_word = delay;
-    if (!m_parameters_sent)
-        SendDacParameters(0, 1, true);
+    // A programme the recorder refused: the recording does not start without its stimulus.
+    if (!m_parameters_sent && SendDacParameters(0, 1, true) == vgf::ERR_STIM_BLOCK_WRITE)
+        return vgf::ERR_STIM_BLOCK_WRITE;
     // The transport's chunk follows the analog words; a recording of the
     // digital input or the output alone still streams its own words.
     m_bytes_per_second = (k > 0 ? k : std::max(m_active_total, 1)) * 2 * c;
@@ -327,7 +328,7 @@ int CKym9xxDevice::SendDacParameters(int output, int fireValue, bool custom)
         Request(REQ_FIRE, fire, 0);
         return vgf::RESULT_OK;
     }
-    if (!m_usb.UsbDataWritePipe(static_cast<uint32_t>(block.size()), block.data()))
+    if (!m_usb.UsbDataWritePipeSent(static_cast<uint32_t>(block.size()), block.data()))
     {
         Log(wxS("CKym9xxDevice::SendDacParameters: Error Sending Dac Parameters\n"));
         return vgf::ERR_STIM_BLOCK_WRITE;
@@ -339,13 +340,14 @@ int CKym9xxDevice::SendDacParameters(int output, int fireValue, bool custom)
 
 int CKym9xxDevice::StartDacs(uint32_t mask, bool fire, bool custom)
 {
+    // The block fires the output: a refused one starts nothing, and is the result.
+    int result = vgf::RESULT_OK;
     if (m_usb.IsOpen())
     {
-        if (mask & 1u)
-            SendDacParameters(0, fire ? 1 : 0, custom);
+        SendOutputProgrammes(mask, 1, result, [&](int n) { return SendDacParameters(n, fire ? 1 : 0, custom); });
         Log(wxString::Format(wxS("CKym9xxDevice::StartDacs: dac_fire = %d \n"), static_cast<int>(mask)));
     }
-    return vgf::RESULT_OK;
+    return result;
 }
 
 int CKym9xxDevice::StopDacs(uint32_t mask)

@@ -278,6 +278,10 @@ private:
     double TimeStep(const CDacChannelSettings& settings) const;
     void SendText(int index, const wxString& text);
     int DownloadTable(int output, int announceIndex, uint32_t bytes, int blocks, int pauseMs, int announceWaitMs);
+    // Announces a download, sends its blocks and closes it with "done"; 31 when
+    // the recorder refused the announce or a block, and then nothing is closed.
+    int SendAnnouncedBlocks(uint16_t value, int announceIndex, const std::array<uint8_t, 8>& announce, uint32_t total,
+                            const uint8_t* data, int pauseMs, int announceWaitMs);
     int CountSteps(double seconds, double dt) const;
     bool WirelessConfigured() const;
     // 0 after the outputs' download, the link and the start; otherwise why not.

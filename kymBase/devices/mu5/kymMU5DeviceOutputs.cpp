@@ -146,17 +146,24 @@ int CkymMU5Device::DownloadTable(int output, int announceIndex, uint32_t bytes, 
     std::array<uint8_t, 8> announce{};
     Mu5Store32(announce.data(), bytes);
     const uint16_t value = static_cast<uint16_t>(std::min<uint32_t>(bytes / 4, 0xFFFF));
+    const int result = SendAnnouncedBlocks(value, announceIndex, announce, static_cast<uint32_t>(total),
+                                           m_send_buffer.data(), pauseMs, announceWaitMs);
+    if (result != vgf::RESULT_OK)
+        Log(wxString::Format(wxS("CkymMU5Device::DownloadTable: output %d: table refused\n"), output));
+    return result;
+}
+
+int CkymMU5Device::SendAnnouncedBlocks(uint16_t value, int announceIndex, const std::array<uint8_t, 8>& announce,
+                                       uint32_t total, const uint8_t* data, int pauseMs, int announceWaitMs)
+{
     if (!Write(REQ_ANNOUNCE, value, static_cast<uint16_t>(announceIndex), 8, announce.data()))
         return vgf::ERR_STIM_BLOCK_WRITE;
     WaitMs(announceWaitMs);
-    // A table the recorder refused part of is not closed: "done" would have it
+    // A download the recorder refused part of is not closed: "done" would have it
     // run what arrived, and the caller does not start it.
-    const int result = WriteBlocks(static_cast<uint32_t>(total), m_send_buffer.data(), pauseMs);
+    const int result = WriteBlocks(total, data, pauseMs);
     if (result != vgf::RESULT_OK)
-    {
-        Log(wxString::Format(wxS("CkymMU5Device::DownloadTable: output %d: table refused\n"), output));
         return result;
-    }
     if (!Write(REQ_DONE, value, static_cast<uint16_t>(announceIndex), 8, announce.data()))
         return vgf::ERR_STIM_BLOCK_WRITE;
     return vgf::RESULT_OK;
@@ -660,8 +667,6 @@ int CkymMU5Device::SendECGSimParameters(bool force)
                 std::array<uint8_t, 8> announce{};
                 Mu5Store32(announce.data(), b);
                 Mu5Store32(announce.data() + 4, static_cast<uint32_t>(c));
-                Write(REQ_ANNOUNCE, static_cast<uint16_t>(b), 0x401, 8, announce.data());
-                WaitMs(20);
                 const size_t total = (b + BLOCK_BYTES - 1) / BLOCK_BYTES * BLOCK_BYTES;
                 if (m_send_buffer.size() < total)
                     m_send_buffer.resize(total);
@@ -669,8 +674,11 @@ int CkymMU5Device::SendECGSimParameters(bool force)
                 for (int64_t i = 0; i < c; ++i)
                     Mu5Store32(&m_send_buffer[static_cast<size_t>(4 * i)],
                                static_cast<uint32_t>(file.GetSamples()[static_cast<size_t>(first + i)]));
-                WriteBlocks(static_cast<uint32_t>(total), m_send_buffer.data(), 20);
-                Write(REQ_DONE, static_cast<uint16_t>(b), 0x401, 8, announce.data());
+                // A refused segment is not started.
+                if (const int sent = SendAnnouncedBlocks(static_cast<uint16_t>(b), 0x401, announce,
+                                                         static_cast<uint32_t>(total), m_send_buffer.data(), 20, 20);
+                    sent != vgf::RESULT_OK)
+                    return sent;
                 WaitMs(10);
             }
         }
@@ -735,13 +743,15 @@ int CkymMU5Device::SendAudioParameters(bool force)
                     static_cast<int16_t>(30000.0 * std::sin(2.0 * std::numbers::pi * i / samples));
             std::array<uint8_t, 8> announce{};
             Mu5Store32(announce.data(), static_cast<uint32_t>(2 * samples));
-            Write(REQ_ANNOUNCE, static_cast<uint16_t>(2 * samples), 0x501, 8, announce.data());
-            WaitMs(1);
             std::array<uint8_t, BLOCK_BYTES> block{};
             for (int i = 0; i < samples && 2 * i + 1 < BLOCK_BYTES; ++i)
                 Mu5Store16(&block[static_cast<size_t>(2 * i)], static_cast<uint16_t>(m_tone_table[static_cast<size_t>(i)]));
-            WriteBlocks(BLOCK_BYTES, block.data(), 10);
-            Write(REQ_DONE, static_cast<uint16_t>(2 * samples), 0x501, 8, announce.data());
+            // A refused tone is neither given its header nor kept as sent: the
+            // next send downloads it again.
+            if (const int sent = SendAnnouncedBlocks(static_cast<uint16_t>(2 * samples), 0x501, announce, BLOCK_BYTES,
+                                                     block.data(), 10, 1);
+                sent != vgf::RESULT_OK)
+                return sent;
             WaitMs(1);
             m_output_settings[OUTPUT_AUDIO] = s;
         }
@@ -764,21 +774,12 @@ int CkymMU5Device::StartDacs(uint32_t mask, bool, bool force)
 {
     if (!m_usb.IsOpen())
         return 0;
-    uint32_t started = 0;
     // A refused programme is the result; its output is not started (the others are).
     int result = vgf::RESULT_OK;
-    for (int n = 0; n < OUTPUTS && n < static_cast<int>(m_output_channels.size()); ++n)
-    {
-        if ((mask & (1u << n)) == 0)
-            continue;
-        if (SendDacParameters(n, force, false) == vgf::ERR_STIM_BLOCK_WRITE)
-        {
-            result = vgf::ERR_STIM_BLOCK_WRITE;
-            continue;
-        }
-        if (n != OUTPUT_DIO)
-            started |= 1u << n;
-    }
+    const uint32_t started =
+        SendOutputProgrammes(mask, std::min<int>(OUTPUTS, static_cast<int>(m_output_channels.size())), result,
+                             [&](int n) { return SendDacParameters(n, force, false); }) &
+        ~(1u << OUTPUT_DIO);
     if (!force && started != 0)
         WriteByte(REQ_OUTPUT_START, 0, static_cast<uint16_t>(started), 0);
     return result;

@@ -7,6 +7,7 @@
 // are worked by hand from each family's output protocol.
 #include "channels/DacChannelSettings.h"
 #include "data/OnlineBlock.h"
+#include "foundation/ResultCodes.h"
 #include "platform/usb/SimulatedKym551Recorder.h"
 #include "platform/usb/SimulatedKym55xRecorder.h"
 #include "platform/usb/SimulatedKym769Recorder.h"
@@ -437,6 +438,130 @@ TEST_F(Kym331EndToEndTest, APulseTrainReachesOutputOneAndAnOverlongTrainArrivesC
     EXPECT_EQ(Le16(b, 21 + 14), 2252); // 1 V: 11 x 4096 / 20 = 2252.8
     EXPECT_EQ(b[21 + 18], 250);
     EXPECT_EQ(m_module->GetDacSettings(true)[1].m_pulse_count, 250);
+}
+
+// ---------------------------------------------------------------------------
+// A stimulator programme the recorder refuses is never reported as started, on
+// every family with a downloaded programme: a simulated recorder plugged in
+// with blocks=refuse fails every bulk block it is sent. A recording started
+// with the output on does not start (31, the text "Downloading Dac Settings"),
+// and once it takes blocks again the recording starts, but a programme applied
+// with a start while it records and refused again is told to the user; neither
+// reaches the recorder's request that fires or starts an output. The request
+// codes are the families' output protocols.
+
+namespace
+{
+// One family's recorder, refusing every block, set up as the fixture does.
+class CRefusingRecorder : public CSimulatedRecorderTest
+{
+public:
+    explicit CRefusingRecorder(const std::string& family)
+        : CSimulatedRecorderTest("REFUSE", family, "blocks=refuse,")
+    {
+    }
+    using CSimulatedRecorderTest::m_module;
+    using CSimulatedRecorderTest::m_recorder;
+    using CSimulatedRecorderTest::Pump;
+    using CSimulatedRecorderTest::SetUp;
+    using CSimulatedRecorderTest::Start;
+    using CSimulatedRecorderTest::TearDown;
+    void TestBody() override {}
+};
+
+// The MU5's audio output: a 700 Hz tone, which takes a tone table (48000 / 700
+// is no whole number).
+void Tone(CDacChannelSettings& s)
+{
+    s.m_mode = 16;
+    s.m_amplitude = 62.0f;
+    s.m_frequency = 700.0f;
+    s.m_entry_flags = 1;
+}
+
+size_t RequestsOf(const CSimulatedUsbRecorder& recorder, const std::vector<uint8_t>& codes)
+{
+    size_t n = 0;
+    for (const UsbSetupPacket& p : recorder.GetRequestLog())
+        for (uint8_t c : codes)
+            if (p.request == c)
+                ++n;
+    return n;
+}
+} // namespace
+
+TEST(RefusedStimulatorTest, ARefusedProgrammeIsTheResultAndNothingStarts)
+{
+    struct SCase
+    {
+        const char* family;
+        int output;
+        std::function<void(CDacChannelSettings&)> programme;
+        std::vector<uint8_t> starts; // requests that fire or start an output
+    };
+    const SCase cases[] = {
+        {"kym366", 0, PulseTrain, {7}},    // fire
+        {"kym9xx", 0, PulseTrain, {7}},    // fire
+        {"kym551", 0, PulseTrain, {7}},    // fire
+        {"kym551", 1, PulseTrain, {7}},    // fire, the current output
+        {"kym556", 0, PulseTrain, {16}},   // start outputs
+        {"kym553", 0, PulseTrain, {16}},   // start outputs
+        {"kym769", 0, PulseTrain, {5}},    // fire
+        {"mu5", 0, PulseTrain, {':'}},     // output start
+        {"mu5", 5, Tone, {':'}},           // output start, the audio output
+    };
+    wxLogNull quiet;
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.family) + " output " + std::to_string(c.output));
+        CRefusingRecorder r(c.family);
+        r.SetUp();
+        if (::testing::Test::HasFatalFailure())
+            return;
+        std::vector<CDacChannelSettings> table = r.m_module->GetDacSettings(true);
+        ASSERT_GT(table.size(), static_cast<size_t>(c.output));
+        c.programme(table[static_cast<size_t>(c.output)]);
+        const int mask = 1 << c.output;
+        ASSERT_EQ(0, r.m_module->SetOutputSettings(table, 0, false));
+
+        // A recording with the output on.
+        r.m_module->GetAcquisitionSettings().m_start_outputs = mask;
+        r.m_recorder->ClearRequestLog();
+        EXPECT_EQ(vgf::ERR_STIM_BLOCK_WRITE, r.Start());
+        EXPECT_FALSE(r.m_recorder->IsStreaming());
+        EXPECT_EQ(0u, RequestsOf(*r.m_recorder, c.starts));
+        r.m_module->Stop(false);
+
+        // Taken again, the recording starts; an apply with a start while it
+        // records (new values, so that nothing counts as sent) is refused: the
+        // user is told and the output is not started.
+        r.m_recorder->FailNextBulkWrites(0);
+        r.m_module->GetAcquisitionSettings().m_start_outputs = 0;
+        ASSERT_EQ(0, r.Start());
+        ASSERT_TRUE(recording_oracle::WaitFor([&] {
+            r.m_recorder->AdvanceClock(10 * 1000);
+            r.Pump();
+            return r.m_module->GetRecordedPointCount() > 0;
+        }));
+        std::vector<wxString> messages;
+        r.m_module->Bind(BLOCK_EVT_MESSAGE, [&](wxCommandEvent& e) { messages.push_back(e.GetString()); });
+        table[static_cast<size_t>(c.output)].m_pulse_count += 1;
+        r.m_recorder->FailNextBulkWrites(1000000);
+        r.m_recorder->ClearRequestLog();
+        r.m_module->SetOutputSettings(table, mask, true);
+        const bool told = recording_oracle::WaitFor([&] {
+            r.m_recorder->AdvanceClock(10 * 1000);
+            r.Pump();
+            return !messages.empty();
+        });
+        r.m_module->Stop(false);
+        r.Pump();
+        EXPECT_TRUE(told);
+        if (told)
+            EXPECT_EQ(wxString("Error: Downloading Dac Settings \n SendDacValues Failed\n"), messages.front());
+        EXPECT_EQ(0u, RequestsOf(*r.m_recorder, c.starts));
+        r.TearDown();
+    }
 }
 
 } // namespace StimulatorEndToEndTestFile
