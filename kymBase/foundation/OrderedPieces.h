@@ -3,7 +3,10 @@
 // pieces 0 .. count - 1 into a ring of buffers a few pieces ahead of the writing,
 // and the calling thread writes each piece as soon as it is made, in order. The
 // threads live for the whole output, and the buffers keep their memory from piece
-// to piece, so neither is made again for every piece.
+// to piece, so neither is made again for every piece. One thread writes: writes
+// into one file wait for each other in the system (the file's lock), and makers
+// that wrote their own pieces at their places took a third more processor time
+// and were no faster on a busy machine.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>

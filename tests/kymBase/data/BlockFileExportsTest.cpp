@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/sstream.h>
+#include <wx/wfstream.h>
 
 #include <algorithm>
 #include <clocale>
@@ -26,6 +27,9 @@
 #include <limits>
 #include <string>
 #include <vector>
+
+#include <csignal>
+#include <sys/resource.h>
 
 namespace BlockFileExportsTestFile
 {
@@ -529,6 +533,98 @@ TEST(BlockFileExportsTest, ATextExportToAFullDiskFails)
         EXPECT_EQ(f.block.ExportText(disk, "\t", f.channels, start, duration, options), vgf::ERR_OPEN_FILE_WRITE);
         EXPECT_EQ(disk.taken, room);
     }
+}
+
+// Two channels of 300000 rows (several pieces made side by side) and the text a
+// row-by-row printf gives of them.
+struct SLongTwoChannels
+{
+    static constexpr int ROWS = 300000;
+    std::vector<float> a, b;
+    std::string text;
+    SLongTwoChannels()
+    {
+        char number[64];
+        for (int i = 0; i < ROWS; ++i)
+        {
+            a.push_back(static_cast<float>(i % 977) * 0.37f - 150.0f);
+            b.push_back(static_cast<float>(i % 3001) * 1e-4f);
+            std::snprintf(number, sizeof number, "%g\t%g\t%g\r\n", i / 1000.0, static_cast<double>(a.back()),
+                          static_cast<double>(b.back()));
+            text += number;
+        }
+    }
+};
+
+// Into a file the export's pieces follow what was written before, and what is
+// written after follows them (a text file of many blocks is written that way), so
+// the file holds the text in order, byte for byte as printf writes it.
+TEST(BlockFileExportsTest, ATextExportIntoAFileFollowsWhatStandsBefore)
+{
+    const SLongTwoChannels rows;
+    CExportBlock f(1000.0, {{"A", "V", rows.a}, {"B", "V", rows.b}});
+    CTempDir dir;
+    const std::filesystem::path path = dir.Path() / "long.txt";
+    for (const int exports : {1, 2})
+    {
+        SCOPED_TRACE(std::to_string(exports) + " exports");
+        {
+            wxFFileOutputStream stream(path.string(), "wb");
+            ASSERT_TRUE(stream.IsOk());
+            ASSERT_TRUE(stream.WriteAll("head\r\n", 6));
+            for (int e = 0; e < exports; ++e)
+            {
+                ExportParameters options;
+                options.include_titles = false;
+                double start = 0.0, duration = 1000.0;
+                ASSERT_EQ(f.block.ExportText(stream, "\t", f.channels, start, duration, options), 0);
+            }
+            ASSERT_TRUE(stream.WriteAll("tail", 4));
+            ASSERT_TRUE(stream.Close());
+        }
+        std::string expected = "head\r\n";
+        for (int e = 0; e < exports; ++e)
+            expected += rows.text;
+        expected += "tail";
+        const std::string written = ReadAll(path);
+        EXPECT_EQ(written.size(), expected.size());
+        EXPECT_TRUE(written == expected);
+    }
+}
+
+// A file that can take no more (the process's file-size limit stands for a full
+// disk) fails the export, whether the titles or a piece reaches the limit.
+TEST(BlockFileExportsTest, ATextExportIntoAFileThatFillsUpFails)
+{
+    const SLongTwoChannels rows;
+    CExportBlock f(1000.0, {{"A", "V", rows.a}, {"B", "V", rows.b}});
+    CTempDir dir;
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    // Past the limit a write fails with EFBIG instead of ending the process.
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    for (const rlim_t room : {rlim_t{4}, rlim_t{100}, rlim_t{3} << 20})
+    {
+        SCOPED_TRACE(room);
+        const std::filesystem::path path = dir.Path() / ("full" + std::to_string(room) + ".txt");
+        int32_t result = 0;
+        {
+            wxFFileOutputStream stream(path.string(), "wb");
+            ASSERT_TRUE(stream.IsOk());
+            rlimit limit = before;
+            limit.rlim_cur = std::min(room, before.rlim_max);
+            ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+            ExportParameters options;
+            options.include_titles = true;
+            double start = 0.0, duration = 1000.0;
+            result = f.block.ExportText(stream, "\t", f.channels, start, duration, options);
+            stream.Close();
+            setrlimit(RLIMIT_FSIZE, &before);
+        }
+        EXPECT_EQ(result, vgf::ERR_OPEN_FILE_WRITE);
+        EXPECT_LE(std::filesystem::file_size(path), room);
+    }
+    std::signal(SIGXFSZ, oldHandler);
 }
 
 TEST(BlockFileExportsTest, LongMatricesReadBackWholeByIndependentReader)
