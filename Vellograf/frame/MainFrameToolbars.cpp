@@ -112,7 +112,9 @@ const SToolRow MAIN_TOOLS_HEAD[] = {
 
 void CMainFrame::CreateStatusLine()
 {
-    m_status_bar = CreateStatusBar(STATUS_FIELD_COUNT, wxSTB_SIZEGRIP, 0, wxT("status_line"));
+    // A text longer than its field ends in "..." and shows whole as the field's
+    // tip (a block seam's or a file's message is longer than the first field).
+    m_status_bar = CreateStatusBar(STATUS_FIELD_COUNT, wxSTB_DEFAULT_STYLE, 0, wxT("status_line"));
     wxRect field;
     m_status_bar->GetFieldRect(GAUGE_FIELD, field);
     m_status_gauge = new wxGauge(m_status_bar, ID_STATUS_GAUGE, 0, field.GetPosition(), field.GetSize(),

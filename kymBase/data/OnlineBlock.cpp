@@ -616,7 +616,7 @@ int32_t COnlineBlock::EndRecording(std::vector<CDisplayChannel>& displays)
     if (result != vgf::RESULT_OK)
         PostUserMessage(wxString::Format(_("Not every sample of the recording could be written to its buffer files in "
                                            "%s (%s): is that disk full? What the files hold is kept."),
-                                         GetWorkingFolder(), GetErrorText(result)));
+                                         GetWorkingFolder(), GetErrorText(result).Strip(wxString::trailing)));
     return result;
 }
 

@@ -1117,8 +1117,11 @@ int CDataModule::Stop(bool endOfRun)
 void CDataModule::WriteAcquisitionSettingsFile()
 {
     const wxString path = GetBlockFilesFolder() + wxFileName::GetPathSeparator() + wxT("acq_setting.txt");
+    // On a full disk every write of the stream would log a line of its own, and
+    // the stop's message drowned among them: the one line in the log says it.
+    wxLogNull quiet;
     wxFileOutputStream stream(path);
-    if (!stream.IsOk() || m_acq_settings.WriteSettings(stream, m_display_time, -1, -1) != 0)
+    if (!stream.IsOk() || m_acq_settings.WriteSettings(stream, m_display_time, -1, -1) != 0 || !stream.Close())
         WriteDiagnosticLog(wxT("CDataModule::Stop: ") + GetErrorText(vgf::ERR_OPEN_FILE_WRITE) + wxT(": ") + path + wxT("\n"));
 }
 

@@ -42,8 +42,12 @@ wxString CDiskRoomWatch::Check(const RoomSource& room)
         return wxFileName::GetHumanReadableSize(wxULongLong(static_cast<unsigned long long>(b)), wxT("0"), 1,
                                                 wxSIZE_CONV_SI);
     };
+    // Under a minute "about 0 minutes" would tell nothing: the seconds are said.
     const auto minutes = static_cast<long long>(seconds / 60.0);
-    const wxString left = wxString::Format(wxPLURAL("%lld minute", "%lld minutes", minutes), minutes);
+    const auto wholeSeconds = static_cast<long long>(seconds);
+    const wxString left = minutes > 0
+                              ? wxString::Format(wxPLURAL("%lld minute", "%lld minutes", minutes), minutes)
+                              : wxString::Format(wxPLURAL("%lld second", "%lld seconds", wholeSeconds), wholeSeconds);
     return wxString::Format(_("The disk of the recording's buffer folder %s is running low: %s are free, room for about "
                               "%s more at this recording's %s a minute. Free room on that disk or stop the "
                               "recording: once the disk is full, the samples that follow cannot be written to the "

@@ -1,10 +1,11 @@
 // Frame commands that reach the document and the recording window: the
 // external-device switches with their check marks, Reset Channel Size, the
-// charts' cursor notices, and the data module's progress texts in the status
-// line.
+// charts' cursor notices, the data module's progress texts in the status
+// line, and a status text longer than its field.
 #include "MenuCommandFrameFixture.h"
 
 #include "charts/ChartEvents.h"
+#include "data/OnlineBlock.h"
 #include "datamodule/DataModule.h"
 
 #include <wx/menu.h>
@@ -101,6 +102,32 @@ TEST_F(FrameWiringTest, TheDataModulesProgressTextsShowInTheStatusLine)
     // The last text of a start.
     EXPECT_EQ(m_frame->GetStatusBar()->GetStatusText(0), _("Acquiring Data"));
     ASSERT_EQ(m_doc->Stop(), 0);
+}
+
+// A block seam's text is longer than the first field: the field shows its
+// start and "...", and pointing at it shows the whole text; a short text is
+// drawn whole.
+TEST_F(FrameWiringTest, AStatusTextLongerThanItsFieldEndsInDotsAndShowsWholeAsItsTip)
+{
+    wxStatusBar* bar = m_frame->GetStatusBar();
+    const wxString seam = COnlineBlock::SampleLimitText(600, 100.0, 3);
+    const auto shown = [&](const wxString& text) {
+        m_frame->SetStatusText(text, 0);
+        bar->Refresh();
+        bar->Update();
+        Pump([] { return false; }, 3);
+    };
+    shown(seam);
+    wxRect field;
+    ASSERT_TRUE(bar->GetFieldRect(0, field));
+    ASSERT_GT(bar->GetTextExtent(seam).x, field.width) << "the text must be longer than the field";
+    // Drawn ended in "...": the toolkit then gives the field the whole text as
+    // its tip, which it asks of the field as the pointer rests there.
+    EXPECT_TRUE(bar->HasFlag(wxSTB_SHOW_TIPS));
+    EXPECT_TRUE(bar->GetField(0).IsEllipsized());
+
+    shown("short");
+    EXPECT_FALSE(bar->GetField(0).IsEllipsized());
 }
 } // namespace
 

@@ -405,7 +405,8 @@ TEST_F(OnlineBlockTest, ALongRecordingReadsBackFromItsStartAfterItsPagesWereGive
 }
 
 // A buffer file that cannot take more samples (here the process's file-size
-// limit stands for a full disk): the stop says so in words, naming the folder.
+// limit stands for a full disk): the stop says so in words, naming the folder,
+// in one paragraph.
 TEST_F(OnlineBlockTest, BufferFilesThatFailAreToldAtTheStop)
 {
     std::vector<wxString> messages;
@@ -429,6 +430,8 @@ TEST_F(OnlineBlockTest, BufferFilesThatFailAreToldAtTheStop)
                                        m_folder))
         << messages[0];
     EXPECT_TRUE(messages[0].Contains("is that disk full?")) << messages[0];
+    // One paragraph in its message box: the error's text within it ends no line.
+    EXPECT_FALSE(messages[0].Contains("\n")) << messages[0];
 }
 
 TEST_F(OnlineBlockTest, ComputedChannelsFollowEveryFrameWithoutABufferFile)

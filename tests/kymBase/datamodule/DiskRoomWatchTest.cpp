@@ -35,6 +35,9 @@ TEST(DiskRoomWatch, TellsOncePerLevelAsTheRoomFalls)
         {"room freed well above a level", {{1000e6, "16 minutes"}, {3000e6, nullptr}, {1000e6, nullptr},
                                            {3600e6, nullptr}, {1200e6, "20 minutes"}}},
         {"freed above the lower level only", {{200e6, "3 minutes"}, {700e6, nullptr}, {250e6, "4 minutes"}}},
+        // Under a minute the seconds are told (23 MB at 1 MB a second), not "0 minutes".
+        {"less than a minute left", {{23e6, "23 seconds"}, {10e6, nullptr}}},
+        {"one second left", {{1.5e6, "1 second"}}},
     };
     for (const Case& c : cases)
     {
