@@ -2,12 +2,11 @@
 // the main frame once it exists, the answers to "Try to recover Data?" stay
 // apart, and the recover-or-reset choice shows every choice whole.
 #include "document/VgfDocumentDialogs.h"
+#include "support/ScreenShot.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/choicdlg.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/display.h>
 #include <wx/frame.h>
 #include <wx/listbox.h>
@@ -46,18 +45,13 @@ struct CListPicture
 
 CListPicture PictureOf(wxWindow& list)
 {
-    const wxRect rect = list.GetScreenRect();
-    wxBitmap bitmap(rect.width, rect.height);
-    {
-        wxMemoryDC memory(bitmap);
-        wxScreenDC screen;
-        memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
-    }
-    const wxImage image = bitmap.ConvertToImage();
+    const wxImage image = ScreenShot(list.GetScreenRect());
+    CListPicture picture;
+    if (!image.IsOk())
+        return picture;
     const int inset = 2; // the list's frame
     const int width = image.GetWidth();
     const int height = image.GetHeight();
-    CListPicture picture;
     bool previous = false;
     for (int y = inset; y < height - inset; ++y)
     {

@@ -7,6 +7,7 @@
 #include "support/CapturingLog.h"
 #include "support/IndependentZipReader.h"
 #include "support/KeyboardGrab.h"
+#include "support/ScreenShot.h"
 
 #include "datamodule/DataModule.h"
 #include "journal/JournalPanel.h"
@@ -23,8 +24,6 @@
 #include <wx/spinctrl.h>
 #include <wx/textctrl.h>
 
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/uiaction.h>
 
 #include <fcntl.h>
@@ -862,18 +861,6 @@ namespace JournalPanelTestFile
 namespace
 {
 // The pixels of `window`'s client area as the screen shows them.
-wxImage ScreenOf(wxWindow& window)
-{
-    const wxRect rect(window.ClientToScreen(wxPoint(0, 0)), window.GetClientSize());
-    wxBitmap bitmap(rect.width, rect.height);
-    {
-        wxMemoryDC memory(bitmap);
-        wxScreenDC screen;
-        memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
-    }
-    return bitmap.ConvertToImage();
-}
-
 int PixelsOfColour(const wxImage& image, unsigned char r, unsigned char g, unsigned char b)
 {
     int n = 0;
@@ -936,8 +923,13 @@ TEST_F(JournalPanelTest, KeysTypedAfterASentPictureDrawItAndNoInvalidRectangle)
         // The picture, its line end, then the keys.
         const wxString text = e->GetRange(0, e->GetLastPosition());
         EXPECT_TRUE(text.EndsWith(wxT("\n") + typed)) << text.Right(20);
-        const wxImage screen = ScreenOf(*e);
-        EXPECT_GE(PixelsOfColour(screen, R, G, B), W * H * 95 / 100)
+        // Read as the X server holds it, until the picture shows (a busy machine
+        // paints late).
+        const int whole = W * H * 95 / 100;
+        const wxImage screen = WaitForScreen([&] { return wxRect(e->ClientToScreen(wxPoint(0, 0)), e->GetClientSize()); },
+                                             [] { return true; },
+                                             [&](const wxImage& shown) { return PixelsOfColour(shown, R, G, B) >= whole; });
+        EXPECT_GE(PixelsOfColour(screen, R, G, B), whole)
             << "of " << W * H << " pixels of the picture, " << PixelsOfColour(screen, R, G, B) << " are on the screen";
     }
 }
