@@ -325,7 +325,7 @@ int CDataModule::PrepareDevices()
 // ---------------------------------------------------------------------------
 // Start and stop
 
-int CDataModule::LaunchWorker(int recordState)
+int CDataModule::LaunchWorker(int recordState, bool sameRun)
 {
     std::unique_ptr<CDataModuleThread> worker(new (std::nothrow) CDataModuleThread());
     if (!worker)
@@ -334,8 +334,11 @@ int CDataModule::LaunchWorker(int recordState)
         return vgf::ERR_INSUFFICIENT_MEMORY;
     m_end_code.store(0, std::memory_order_release);
     m_step_count.store(0, std::memory_order_release);
-    // Requests are taken only from here on: none of an earlier run may fire in this one.
-    SettleOutputRequests();
+    // Requests are taken only from here on: none of an earlier run may fire in this
+    // one. A worker that goes on with the run at a block seam takes what the user
+    // asked for while the seam was made (an Apply, a macro's output step).
+    if (!sameRun)
+        SettleOutputRequests();
     m_record.store(recordState | RECORD_ACQUIRING, std::memory_order_release);
     m_step_requests.store(0, std::memory_order_release);
     // The run flag is up before the worker exists, so a stop that comes before
@@ -682,7 +685,7 @@ int CDataModule::StartDevicesAndWorker(COnlineBlock& block, bool chart)
     return LaunchRecordingWorker(block, chart);
 }
 
-int CDataModule::LaunchRecordingWorker(COnlineBlock& block, bool chart)
+int CDataModule::LaunchRecordingWorker(COnlineBlock& block, bool chart, bool sameRun)
 {
     block.SetDeviceLatency(CAcquisitionModule::GetPublishedFramesPerRead());
     m_recording_block = &block;
@@ -695,7 +698,7 @@ int CDataModule::LaunchRecordingWorker(COnlineBlock& block, bool chart)
     // Calibrations of a run that ended without finishing its block are not this block's.
     m_recording_calibrations.clear();
     m_recording_definitions.clear();
-    const int result = LaunchWorker(m_record.load(std::memory_order_acquire));
+    const int result = LaunchWorker(m_record.load(std::memory_order_acquire), sameRun);
     if (result != 0)
     {
         m_recording_block = nullptr;
@@ -1879,7 +1882,8 @@ int CDataModule::OnRecordingBlockFull()
     if (full == nullptr || !IsAcquiring() || !m_thread || (GetRecordState() & RECORD_TO_FILE) == 0)
         return 0;
     EndWorker();
-    SettleOutputRequests();
+    // The output starts, stops and table the ended worker did not take wait for the
+    // next one (LaunchWorker); a seam that fails settles them with its Stop.
     // What the worker did not take belongs to the full block, as at a stop.
     CDeviceMark none;
     AddPendingMarks(none, 0);
@@ -1908,7 +1912,7 @@ int CDataModule::OnRecordingBlockFull()
     if (result == 0 && !next.ContinueRun(*full, fullFrames, traces, m_record))
         result = vgf::ERR_BUFFER_FILE_WRITE;
     if (result == 0)
-        result = LaunchRecordingWorker(next, true);
+        result = LaunchRecordingWorker(next, true, true);
     if (result != 0)
     {
         // The run ends with the full block, as Stop would end it; nothing of the next stays.

@@ -1450,7 +1450,8 @@ private:
     int StartDevicesAndWorker(COnlineBlock& block, bool chart);
     // Its second half, the devices running: the worker records into the block and
     // the displays show it. 0 or the failing code (the devices are then stopped).
-    int LaunchRecordingWorker(COnlineBlock& block, bool chart);
+    // sameRun: the block takes over at a seam, the run's output requests go on.
+    int LaunchRecordingWorker(COnlineBlock& block, bool chart, bool sameRun = false);
     // Ends the block's recording and reads its samples back from the buffer files.
     int FinishRecordingBlock(COnlineBlock& block, bool readBack);
     void CreateRunSweepGroup();
@@ -1580,8 +1581,9 @@ private:
     // The time on the display's axis of a display position.
     double CursorAxisTime(int32_t position) const;
 
-    // Creates, stores and runs the worker with the record state: 0 or 23.
-    int LaunchWorker(int recordState);
+    // Creates, stores and runs the worker with the record state: 0 or 23. At a
+    // block seam (sameRun) the output requests not yet taken are the new worker's.
+    int LaunchWorker(int recordState, bool sameRun = false);
     // Waits for the worker to end, joins and deletes it.
     void EndWorker();
     // The user's pending mark (while recording) and a device's mark.

@@ -6,11 +6,13 @@
 // whole run, and a seam whose block cannot be made stops the run with every
 // sample of the full block kept.
 #include "acquisition/AcquisitionModule.h"
+#include "channels/DacChannelSettings.h"
 #include "channels/DataChannel.h"
 #include "datamodule/DataModule.h"
 #include "platform/usb/SimulatedKym769Recorder.h"
 
 #include "BlockSeamCheck.h"
+#include "RecordingOracle.h"
 #include "SimulatedRecorderFixture.h"
 
 #include <gtest/gtest.h>
@@ -19,8 +21,10 @@
 #include <wx/log.h>
 
 #include <cmath>
+#include <functional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace BlockSeamTestFile
@@ -45,6 +49,8 @@ protected:
         // What the application's event router does with these events.
         m_module->Bind(wxEVT_BLOCK_FULL, [this](wxCommandEvent&) {
             ++m_seams;
+            if (m_at_seam)
+                std::exchange(m_at_seam, nullptr)();
             m_module->OnRecordingBlockFull();
         });
         m_module->Bind(wxEVT_PART_ACQUIRED, [this](wxCommandEvent&) {
@@ -58,6 +64,9 @@ protected:
 
     int m_seams = 0;
     int m_stopped = 0;
+    // Runs once at the next seam, after the full block's worker has ended and
+    // before the next block's starts: what a user does in that moment.
+    std::function<void()> m_at_seam;
     std::vector<wxString> m_messages;
     std::vector<wxString> m_status; // the status line's texts, in order
 };
@@ -125,6 +134,79 @@ TEST_F(BlockSeamTest, TheRecordingGoesOnInNewBlocksWithEverySampleOnce)
             EXPECT_TRUE(wxFileName::DirExists(m_module->GetBlockFilesFolder() + wxFileName::GetPathSeparator() +
                                               wxString::Format("blk%d", static_cast<int>(k))))
                 << k;
+    }
+}
+
+// An output start or stop the user asks for while a seam is made reaches the
+// recorder from the next block's worker. The KYM9xx takes a new programme as a
+// 64-byte bulk block whose byte 37 is the fire value (1: fire at once), and a
+// stop as its request 6 (output off).
+TEST_F(BlockSeamTest, AnOutputRequestMadeAtTheSeamReachesTheRecorder)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(CDataModule&)> request;
+        std::function<bool(const CSimulatedUsbRecorder&, size_t bulkBefore)> arrived;
+    };
+    const auto fired = [](const CSimulatedUsbRecorder& recorder, size_t bulkBefore) {
+        const std::vector<std::vector<uint8_t>> writes = recorder.GetBulkWrites();
+        for (size_t i = bulkBefore; i < writes.size(); ++i)
+            if (writes[i].size() == 64 && writes[i][37] == 1)
+                return true;
+        return false;
+    };
+    const auto turnedOff = [](const CSimulatedUsbRecorder& recorder, size_t) {
+        for (const UsbSetupPacket& p : recorder.GetRequestLog())
+            if (p.request == 6)
+                return true;
+        return false;
+    };
+    const Case cases[] = {
+        {"an Apply with a start of the output",
+         [](CDataModule& module) {
+             std::vector<CDacChannelSettings> table = module.GetDacSettings(true);
+             ASSERT_FALSE(table.empty());
+             table[0].m_mode = CDacChannelSettings::MODE_TRAIN;
+             table[0].m_amplitude = 2.0f;
+             table[0].m_pulse_width = 0.001f;
+             table[0].m_entry_flags = 1;
+             table[0].m_frequency = 100.0f;
+             table[0].m_pulse_count = 3;
+             EXPECT_EQ(module.SetOutputSettings(table, 1, true), 0);
+         },
+         fired},
+        {"a stop of the output", [](CDataModule& module) { module.RequestStopDacs(1); }, turnedOff},
+    };
+    wxLogNull quiet;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_module->GetAcquisitionSettings().m_speed = 1000.0;
+        m_module->SetBlockSampleLimitForTesting(300);
+        m_seams = 0;
+        ASSERT_EQ(m_module->Reset(), 0);
+        ASSERT_EQ(Start(), 0);
+        m_recorder->ClearRequestLog();
+        const size_t bulkBefore = m_recorder->GetBulkWrites().size();
+        bool requested = false;
+        m_at_seam = [&] {
+            requested = true;
+            c.request(*m_module);
+            EXPECT_TRUE(m_module->HasPendingOutputRequests()) << "the ended worker took nothing";
+        };
+        const bool ok = recording_oracle::WaitFor([&] {
+            m_recorder->AdvanceClock(10 * 1000);
+            Pump();
+            return m_seams >= 1 && c.arrived(*m_recorder, bulkBefore);
+        });
+        m_at_seam = nullptr;
+        EXPECT_TRUE(requested);
+        EXPECT_TRUE(ok) << "the recorder never received the request";
+        EXPECT_TRUE(m_module->IsAcquiring()) << "the recording went on";
+        EXPECT_FALSE(m_module->HasPendingOutputRequests());
+        EXPECT_EQ(m_module->Stop(), 0);
+        Pump();
     }
 }
 
