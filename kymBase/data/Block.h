@@ -73,9 +73,9 @@ inline bool IsChannelNumber(int32_t channel) { return channel >= 0 && channel < 
 // outside the numbering). False, channel unchanged, for a letter that names no group.
 bool MarkTokenChannel(const wxString& token, int32_t& channel);
 
-// Start time plus seconds, added in whole milliseconds (whole seconds x 1000 plus
-// the truncated milliseconds of the fraction); invalid for an invalid start or a
-// seconds value that is not finite.
+// Start time plus seconds, added in whole milliseconds counted in one step (the
+// milliseconds below, as the time of day at a cursor reads); invalid for an
+// invalid start or a seconds value that is not finite.
 wxDateTime AddBlockSeconds(const wxDateTime& start, double seconds);
 
 // The rules of CBlock::FindPosition.

@@ -16,10 +16,13 @@ wxDateTime AddBlockSeconds(const wxDateTime& start, double seconds)
 {
     if (!start.IsValid() || !std::isfinite(seconds) || std::fabs(seconds) > 1e12)
         return wxDateTime();
-    const double whole = std::trunc(seconds);
-    const wxLongLong ms = wxLongLong(static_cast<wxLongLong_t>(whole) * 1000) +
-                          static_cast<wxLongLong_t>(std::trunc((seconds - whole) * 1000.0));
-    return start + wxTimeSpan::Milliseconds(ms);
+    // Split into whole seconds and fraction, a sample's time lost a millisecond
+    // (115 samples at 100/s: 1.15 s, whose fraction is 149.99... ms). A time a
+    // rounding below a whole millisecond, as a sample's count over the rate can
+    // be, is that millisecond.
+    const double ms = seconds * 1000.0;
+    const double tolerance = ms >= 0.0 ? 1e-6 : -1e-6;
+    return start + wxTimeSpan::Milliseconds(static_cast<wxLongLong_t>(std::trunc(ms + tolerance)));
 }
 
 namespace

@@ -59,6 +59,46 @@ TEST_F(BlockMarksTest, CollectMarksFillsTimesValuesAndAdvancesOffset)
     EXPECT_EQ(table[2].m_value, 0.0);
 }
 
+// A mark's clock time is the block's start plus its sample's time in whole
+// milliseconds, as the time of day at the cursor reads; a recovered block has
+// only its start and its marks' samples to give it. Each mark below lies at
+// 12:46:48.987, worked by hand: the sample over the rate is a whole number of
+// milliseconds (or, last, 0.32 ms past one) that the start makes .987.
+TEST_F(BlockMarksTest, AMarksClockTimeKeepsTheMillisecondOfItsSample)
+{
+    struct Case
+    {
+        double rate;
+        int32_t sample;
+        int startMs; // of 12:46:47
+    };
+    const Case cases[] = {
+        {100.0, 115, 837},    // 1.150 s
+        {1000.0, 1005, 982},  // 1.005 s
+        {1000.0, 1001, 986},  // 1.001 s
+        {200.0, 201, 982},    // 1.005 s
+        {10000.0, 10010, 986}, // 1.001 s
+        {3125.0, 3525, 859},  // 1.128 s
+        {3125.0, 3526, 859},  // 1.12832 s: the millisecond below
+        {1000.0, 0, 987},     // at the start (12:46:47.987 + 0): 12:46:47.987, one second earlier
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.sample << " at " << c.rate << "/s");
+        Build(c.rate, std::vector<double>(static_cast<size_t>(c.sample) + 10));
+        block().GetAcquisitionSettings().SetStartTime(
+            wxDateTime(31, wxDateTime::Dec, 2026, 12, 46, 47, static_cast<wxDateTime::wxDateTime_t>(c.startMs)));
+        block().AddMark("m", c.sample, 0);
+        std::vector<MarkTimeEntry> table;
+        double offset = 0.0;
+        block().CollectMarks(table, offset);
+        ASSERT_EQ(table.size(), 1u);
+        const wxDateTime expected = c.sample == 0 ? wxDateTime(31, wxDateTime::Dec, 2026, 12, 46, 47, 987)
+                                                  : wxDateTime(31, wxDateTime::Dec, 2026, 12, 46, 48, 987);
+        EXPECT_EQ(table[0].m_date_time.Format("%H:%M:%S.%l"), expected.Format("%H:%M:%S.%l"));
+    }
+}
+
 TEST_F(BlockMarksTest, DeleteAndMoveMarksByIdentifierAcrossBlocks)
 {
     Build(100.0, std::vector<double>(100), 2);
