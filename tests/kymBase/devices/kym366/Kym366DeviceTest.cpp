@@ -9,6 +9,7 @@
 #include "platform/usb/SimulatedUsbRegistry.h"
 
 #include "support/RecorderDriverFixture.h"
+#include "support/WaitingReadStepper.h"
 
 #include <gtest/gtest.h>
 
@@ -399,6 +400,9 @@ TEST_F(Kym366DeviceTest, OutputChangesAndCommandsReachTheRecorderAtOnce)
     CKym366Device device(0);
     Configure(device, 10000, EMG_MODE, true, false);
     StartRecording(device);
+    // A change that sends a block waits until the reader has written it between
+    // two reads: the reads must end while the test's clock stands.
+    CWaitingReadStepper stepper(Recorder());
     CDacChannelSettings& settings = device.GetOutputChannels().at(0).GetSettings();
     settings.m_mode = CDacChannelSettings::MODE_PULSE;
     settings.m_pulse_width = 0.002f;
