@@ -906,12 +906,10 @@ bool COnlineBlock::ContinueRun(const COnlineBlock& full, int64_t fullFrames, con
     m_run_frames_before = full.m_run_frames_before + std::max<int64_t>(fullFrames, 0);
     m_run_samples_before = full.m_run_samples_before + full.GetPointCount();
     m_run_start = full.GetRunStartTime();
-    // In whole milliseconds, the start time's own, rounded down; worked out in one
-    // step (seconds split into whole and fraction would lose a millisecond).
+    // The time of day of its first sample, by the rule a mark's time is given.
     const double rate = GetRate();
-    const double ms = rate > 0.0 ? std::floor(static_cast<double>(m_run_samples_before) * 1000.0 / rate) : 0.0;
     GetAcquisitionSettings().m_start_time =
-        m_run_start.IsValid() ? m_run_start + wxTimeSpan::Milliseconds(static_cast<wxLongLong_t>(ms)) : m_run_start;
+        AddBlockSeconds(m_run_start, rate > 0.0 ? static_cast<double>(m_run_samples_before) / rate : 0.0);
     return WriteBlockSettings();
 }
 
