@@ -152,8 +152,10 @@ void CMainFrame::OnExportCommand(wxCommandEvent&)
     const wxString message = m_current_window == ACTIVE_MAIN ? _("Choose a file to export all data")
                                                               : _("Choose a file to Export only visible data");
     int entry = EXPORT_COMMAND_TEXT;
+    // A document never saved is named as its window's title names it.
+    const wxString name = m_doc->GetFileName().empty() ? _("Untitled") : m_doc->GetFileName();
     const wxString chosen = FileUi().ChooseFileToExport(
-        this, message, m_doc->GetFileName() + wxT("_Export"),
+        this, message, name + wxT("_Export"),
         _("MatLab(*.mat)|*.mat|DADISP(*.dat)|*.dat|Excel(*.xls)|*.xls|Text(*.txt)|*.txt|jpeg image(*.jpg)|*.jpg|"
           "png image(*.png)|*.png|Vellograf file (*.kymdata)|*.kymdata|EDF(*.edf)|*.edf|"
           "Kymra Simulation(*.kymsim)|*.kymsim"),

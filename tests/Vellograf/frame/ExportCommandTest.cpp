@@ -129,6 +129,11 @@ TEST_F(ExportCommandTest, TheChooserOffersTheFormatsWithTextFirstAndTheDocuments
     m_frame->OnFftWindowClick(3);
     Command(11071);
     EXPECT_EQ(m_ui_script.export_message, "Choose a file to Export only visible data");
+
+    // A document never saved offers the name its window shows, not a bare "_Export".
+    m_doc->SetFilePath(wxString());
+    Command(11071);
+    EXPECT_EQ(m_ui_script.default_name, "Untitled_Export");
 }
 
 TEST_F(ExportCommandTest, TextRowsHoldTheRecordedValues)
