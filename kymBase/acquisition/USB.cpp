@@ -545,6 +545,9 @@ int CUSB::StartRecordingDataFromDevice(int bytesPerSecond, uint32_t startOffset)
     {
         // Left unwritten: a byte is read only after the reader stored it in this run.
         constexpr size_t ringSamples = (RING_BYTES + RING_GUARD_BYTES + sizeof(float) - 1) / sizeof(float);
+        // The ring is written round and round: a file behind it would only be
+        // written out and read back as the reader comes round again.
+        m_ring.KeepInMemory();
         if (m_ring.size() < ringSamples)
             m_ring.ResizeForOverwrite(ringSamples);
     }

@@ -651,14 +651,14 @@ void CSampleStore::Grow(size_t needed)
     const bool young = needed < YOUNG_SAMPLES;
     try
     {
-        Reallocate(wanted, true, young);
+        Reallocate(wanted, !m_memoryOnly, young);
     }
     catch (const std::bad_alloc&)
     {
         // Near the memory's limit the geometric step may be refused where the need is not.
         if (needed >= wanted)
             throw;
-        Reallocate(needed, true, young);
+        Reallocate(needed, !m_memoryOnly, young);
     }
     if (m_spill)
         m_spill->used.store(Bytes(std::min(needed, m_capacity)), std::memory_order_relaxed);
@@ -669,7 +669,7 @@ void CSampleStore::reserve(size_t n)
     if (n > max_size())
         throw std::length_error("sample store too large");
     if (n > m_capacity)
-        Reallocate(n, true, m_size < YOUNG_SAMPLES);
+        Reallocate(n, !m_memoryOnly, m_size < YOUNG_SAMPLES);
 }
 void CSampleStore::resize(size_t n, float value)
 {
@@ -745,7 +745,16 @@ CSampleStore::iterator CSampleStore::erase(const_iterator first, const_iterator 
 void CSampleStore::shrink_to_fit()
 {
     if (m_size < m_capacity)
-        Reallocate(m_size);
+        Reallocate(m_size, !m_memoryOnly);
+}
+
+void CSampleStore::KeepInMemory()
+{
+    m_memoryOnly = true;
+    m_fileAt = NO_FILE;
+    if (m_spill)
+        LeaveFile(m_capacity);
+    SetCapacity(m_capacity);
 }
 
 void CSampleStore::swap(CSampleStore& other) noexcept

@@ -171,6 +171,12 @@ public:
         return std::equal(a.begin(), a.end(), b.begin(), b.end());
     }
 
+    // From now on the samples stay in memory whatever their size (a store already in a
+    // file moves back into memory): for a buffer written over and over, such as a
+    // receive ring, whose file the trimmer would send to the disk and drop only for
+    // its next pass to read it back. A property of this object: swaps and moves leave it.
+    void KeepInMemory();
+
     // Whether the store lives in a mapping of its own (for the tests).
     bool IsMapped() const noexcept { return m_capacity >= LARGE_SAMPLES; }
     // Whether the samples live in a file of the spill folder.
@@ -216,6 +222,7 @@ private:
     size_t m_clean = 0;
     // The file of a file-backed store, shared with the trimmer while it works on it.
     std::shared_ptr<CSpillFile> m_spill;
+    bool m_memoryOnly = false;
 };
 
 template <std::forward_iterator Iterator>

@@ -3,12 +3,14 @@
 // requests, streaming into the receive ring on a stepped clock, the ring's
 // wrap-around and large counts, overrun, and injected faults.
 #include "acquisition/USB.h"
+#include "foundation/SampleStore.h"
 #include "platform/usb/SimulatedClassicRecorder.h"
 #include "platform/usb/SimulatedKym769Recorder.h"
 #include "platform/usb/SimulatedKym9xxRecorder.h"
 #include "platform/usb/SimulatedUsbRegistry.h"
 
 #include "support/SimulatedUsb.h"
+#include "support/TempDir.h"
 #include "support/UsbRequestLog.h"
 
 #include <gtest/gtest.h>
@@ -235,6 +237,28 @@ TEST_F(USBTest, StreamsFramesOfASteppedClockIntoTheRing)
     wxAppConsole::GetInstance()->ProcessPendingEvents();
     EXPECT_EQ(0, m_errorEvents); // a stop is no error
     EXPECT_EQ(0, usb.GetError());
+}
+
+TEST_F(USBTest, TheRingStaysInMemoryWhileARecordingKeepsLargeStoresInFiles)
+{
+    // A recording sets its buffer folder for large stores; the ring, written round
+    // and round, must not become one of them (its file would go to the disk and be
+    // read back as the reader came round).
+    CTempDir folder;
+    CSampleStore::SetSpillFolder(folder.Str());
+    const uint64_t before = CSampleStore::SpillBytes();
+    CUSB usb;
+    StartSampling(usb);
+    usb.SetFrameBytes(6);
+    ASSERT_EQ(0, usb.StartRecordingDataFromDevice(20000, 0));
+    EXPECT_EQ(CSampleStore::SpillBytes(), before);
+    Kym366().AdvanceClock(10000);
+    ASSERT_TRUE(WaitUntil([&] { return usb.GetBytesAvailable() == 600; }));
+    std::vector<uint8_t> got(600);
+    ASSERT_EQ(0, usb.ReadBuffer(got.data(), 600));
+    EXPECT_EQ(Expected(0, 100), got);
+    EXPECT_EQ(0, usb.Stop());
+    CSampleStore::SetSpillFolder("");
 }
 
 TEST_F(USBTest, StartOffsetDropsTheHeadOfTheStream)

@@ -543,6 +543,66 @@ TEST(SampleStoreTest, LargeStoresLiveInAFileAndCarryTheirSamplesEverywhere)
     EXPECT_EQ(DescriptorsInto(folder.Str()), 0) << "every file is gone with its store";
 }
 
+TEST(SampleStoreTest, AStoreKeptInMemoryNeverTakesAFile)
+{
+    CTempDir folder;
+    CSpillFolder spill(folder.Str());
+    const uint64_t before = CSampleStore::SpillBytes();
+    struct SCase
+    {
+        const char* what;
+        std::function<void(CSampleStore&, std::vector<float>&)> grow;
+    };
+    const size_t large = SPILL + 2 * (CSampleStore::SPILL_STEP_BYTES / sizeof(float)) + 11;
+    const SCase cases[] = {
+        {"pushed back sample by sample",
+         [&](CSampleStore& s, std::vector<float>& r) {
+             for (size_t i = 0; i < large; ++i)
+             {
+                 s.push_back(static_cast<float>(i % 977));
+                 r.push_back(static_cast<float>(i % 977));
+             }
+         }},
+        {"sized for overwrite at once, then written",
+         [&](CSampleStore& s, std::vector<float>& r) {
+             s.ResizeForOverwrite(large);
+             r.resize(large);
+             for (size_t i = 0; i < large; ++i)
+                 s[i] = r[i] = static_cast<float>(i % 313) - 5.0f;
+         }},
+        {"reserved, resized and shrunk to fit",
+         [&](CSampleStore& s, std::vector<float>& r) {
+             s.reserve(large + 1000);
+             s.resize(large, 4.0f);
+             r.resize(large, 4.0f);
+             s.shrink_to_fit();
+         }},
+    };
+    for (const SCase& c : cases)
+    {
+        CSampleStore store;
+        store.KeepInMemory();
+        std::vector<float> reference;
+        c.grow(store, reference);
+        EXPECT_FALSE(store.IsFileBacked()) << c.what;
+        EXPECT_EQ(CSampleStore::SpillBytes(), before) << c.what;
+        EXPECT_EQ(DescriptorsInto(folder.Str()), 0) << c.what;
+        ExpectSame(store, reference, c.what);
+    }
+
+    // A store already in its file comes back into memory with its samples, and stays.
+    CPair grown;
+    grown.PushBack(large, 1.0f);
+    ASSERT_TRUE(grown.store.IsFileBacked());
+    grown.store.KeepInMemory();
+    EXPECT_FALSE(grown.store.IsFileBacked());
+    EXPECT_EQ(DescriptorsInto(folder.Str()), 0);
+    ExpectSame(grown.store, grown.reference, "brought back into memory");
+    grown.PushBack(CSampleStore::SPILL_STEP_BYTES / sizeof(float), 2.0f);
+    EXPECT_FALSE(grown.store.IsFileBacked());
+    ExpectSame(grown.store, grown.reference, "grown further in memory");
+}
+
 TEST(SampleStoreTest, TrimmedPagesGoBackToTheSystemAndReadBackExactly)
 {
     CTempDir folder;
