@@ -143,8 +143,16 @@ void CHardwareChannel::ConvertWords(const uint8_t* words, size_t strideBytes, si
     // The plain slope-and-offset converter is by far the most common: inline it.
     if (converter && typeid(*converter) != typeid(CKymHardwareChUnitsConverter))
     {
-        for (size_t i = 0; i < n; ++i)
-            out[i] = static_cast<double>(converter->Convert(raw(i)));
+        // The converter's batch entry runs its steps without a virtual call each.
+        float widened[BATCH_WORDS];
+        for (size_t done = 0; done < n;)
+        {
+            const size_t m = std::min(BATCH_WORDS, n - done);
+            for (size_t i = 0; i < m; ++i)
+                widened[i] = raw(done + i);
+            converter->ConvertRun(widened, out + done, m);
+            done += m;
+        }
         return;
     }
     if (converter)

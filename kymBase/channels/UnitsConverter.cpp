@@ -17,6 +17,12 @@ float CKymHardwareChUnitsConverter::Convert(const float& raw)
     return Scale(raw);
 }
 
+void CKymHardwareChUnitsConverter::ConvertRun(const float* raw, double* out, size_t n)
+{
+    for (size_t i = 0; i < n; ++i)
+        out[i] = static_cast<double>(Convert(raw[i]));
+}
+
 CKymHardwareChUnitsConverter::~CKymHardwareChUnitsConverter() = default;
 
 // ---------------------------------------------------------------------------
@@ -29,9 +35,23 @@ float CKymHardware55xDoutCh::Convert(const float& raw)
 }
 CKymHardware55xDoutCh::~CKymHardware55xDoutCh() = default;
 
-float CKymHardwareAudioBeep::Convert(const float& raw)
+namespace
+{
+float AudioBeepValue(float raw)
 {
     return raw <= 32000.0f ? raw : 0.0f;
+}
+} // namespace
+
+float CKymHardwareAudioBeep::Convert(const float& raw)
+{
+    return AudioBeepValue(raw);
+}
+
+void CKymHardwareAudioBeep::ConvertRun(const float* raw, double* out, size_t n)
+{
+    for (size_t i = 0; i < n; ++i)
+        out[i] = static_cast<double>(AudioBeepValue(raw[i]));
 }
 CKymHardwareAudioBeep::~CKymHardwareAudioBeep() = default;
 

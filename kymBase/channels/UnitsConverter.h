@@ -3,6 +3,7 @@
 // The base applies slope and offset; each subclass adds what a sensor or
 // amplifier needs. One Convert call per raw sample on the acquisition thread:
 // no allocation, no locks, state kept between calls.
+#include <cstddef>
 #include <cstdint>
 #include "foundation/TruncateToInt.h"
 
@@ -11,6 +12,10 @@ class CKymHardwareChUnitsConverter
 public:
     CKymHardwareChUnitsConverter(float slope, float offset) : m_slope(slope), m_offset(offset) {}
     virtual float Convert(const float& raw);
+    // The batch form of Convert: out[i] = Convert(raw[i]) for i < n, in order, the
+    // same values bit for bit and the same state after. Converters with state on
+    // the hot path override it so that one loop runs their steps without a call each.
+    virtual void ConvertRun(const float* raw, double* out, size_t n);
     virtual ~CKymHardwareChUnitsConverter();
 
     float GetSlope() const { return m_slope; }
@@ -44,6 +49,7 @@ class CKymHardwareAudioBeep final : public CKymHardwareChUnitsConverter
 public:
     using CKymHardwareChUnitsConverter::CKymHardwareChUnitsConverter;
     float Convert(const float& raw) override;
+    void ConvertRun(const float* raw, double* out, size_t n) override;
     ~CKymHardwareAudioBeep() override;
 };
 

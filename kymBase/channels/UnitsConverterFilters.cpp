@@ -81,24 +81,6 @@ CKymHardwareNotchFilterCh::~CKymHardwareNotchFilterCh() = default;
 // ---------------------------------------------------------------------------
 // Dropout hold
 
-bool CDropoutHold::Hold(float x, bool resetCountOnAccept)
-{
-    if (x == 0.0f)
-        return true;
-    if (x == MID_SCALE && (m_held > MID_SCALE + 100.0f || m_held < MID_SCALE - 100.0f))
-    {
-        if (++m_holdCount < 5)
-            return true;
-        m_holdCount = 0;
-        m_held = x;
-        return false;
-    }
-    if (resetCountOnAccept)
-        m_holdCount = 0;
-    m_held = x;
-    return false;
-}
-
 CKymHardwareFIRFilterCh::CKymHardwareFIRFilterCh(float slope, float offset, float rate,
                                                  int cutoffMilliHz, int option)
     : CKymHardwareChUnitsConverter(slope, offset), m_notchOn(option == 3), m_dropoutOn(option == 4)
@@ -135,10 +117,30 @@ CKymHardwareChMU5NIVO::CKymHardwareChMU5NIVO(float slope, float offset, float ra
 
 float CKymHardwareChMU5NIVO::Convert(const float& raw)
 {
-    const float w = m_hold.Hold(raw, true) ? m_slope * m_hold.GetHeld() + m_offset : Scale(raw);
+    const float w = Held(m_hold, m_slope, m_offset, raw);
     if (m_cutoffHz > 0.0)
         return static_cast<float>(m_filter.FilterPrimed(w));
     return w;
+}
+
+void CKymHardwareChMU5NIVO::ConvertRun(const float* raw, double* out, size_t n)
+{
+    if (m_cutoffHz > 0.0)
+    {
+        for (size_t i = 0; i < n; ++i)
+        {
+            const float w = Held(m_hold, m_slope, m_offset, raw[i]);
+            out[i] = static_cast<double>(static_cast<float>(m_filter.FilterPrimed(w)));
+        }
+        return;
+    }
+    // The hold's two values stay in registers over the run.
+    CDropoutHold hold = m_hold;
+    const float slope = m_slope;
+    const float offset = m_offset;
+    for (size_t i = 0; i < n; ++i)
+        out[i] = static_cast<double>(Held(hold, slope, offset, raw[i]));
+    m_hold = hold;
 }
 CKymHardwareChMU5NIVO::~CKymHardwareChMU5NIVO() = default;
 

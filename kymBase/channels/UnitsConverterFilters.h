@@ -58,8 +58,24 @@ class CDropoutHold
 public:
     static constexpr float MID_SCALE = 32768.0f;
     // Returns true when the held value stands in for x; resetCountOnAccept
-    // distinguishes the two devices' rules.
-    bool Hold(float x, bool resetCountOnAccept);
+    // distinguishes the two devices' rules. Inline: it runs for every raw sample.
+    bool Hold(float x, bool resetCountOnAccept)
+    {
+        if (x == 0.0f)
+            return true;
+        if (x == MID_SCALE && (m_held > MID_SCALE + 100.0f || m_held < MID_SCALE - 100.0f))
+        {
+            if (++m_holdCount < 5)
+                return true;
+            m_holdCount = 0;
+            m_held = x;
+            return false;
+        }
+        if (resetCountOnAccept)
+            m_holdCount = 0;
+        m_held = x;
+        return false;
+    }
     float GetHeld() const { return m_held; }
 
 private:
@@ -93,9 +109,16 @@ class CKymHardwareChMU5NIVO final : public CKymHardwareChUnitsConverter
 public:
     CKymHardwareChMU5NIVO(float slope, float offset, float rate, int cutoffMilliHz, int priming);
     float Convert(const float& raw) override;
+    void ConvertRun(const float* raw, double* out, size_t n) override;
     ~CKymHardwareChMU5NIVO() override;
 
 private:
+    // The scaled word, or the scaled held word in its place.
+    static float Held(CDropoutHold& hold, float slope, float offset, float raw)
+    {
+        return hold.Hold(raw, true) ? slope * hold.GetHeld() + offset : slope * raw + offset;
+    }
+
     CDropoutHold m_hold;
     CBiquadFilter m_filter;
     double m_cutoffHz;

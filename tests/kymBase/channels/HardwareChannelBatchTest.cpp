@@ -168,6 +168,9 @@ TEST(HardwareChannelBatch, SameBitsAsWordByWordForEveryConverterAndFilter)
         {"clamp", 118, 0, 0, 0, 1.0f, 1000.0f, false},
         {"notch", 120, 50, 0, 0, 1.0f, 1000.0f, false},
         {"audio beep", 124, 0, 0, 0, 1.0f, 1000.0f, true},
+        {"MU5 SpO2", 122, 0, 0, 0, 1.0f, 1000.0f, true},
+        {"MU5 front end (dropout hold)", 126, 0, 10000, 0, 1.0f, 1000.0f, true},
+        {"MU5 front end, high-pass", 126, 500, 35, 1, 2.0f, 1000.0f, false},
     };
     for (const Row& row : rows)
         CompareBothPaths<CHardwareChannel>(row);
