@@ -168,8 +168,7 @@ void CKymHardwareSAVITSKYCh::Configure(float rate, int halfWidthMs, int selector
     m_coefficients = filter.GetCoefficients();
     m_count = static_cast<int32_t>(m_coefficients.size());
     m_input.assign(2 * m_coefficients.size(), 0.0);
-    m_output.assign(2 * m_coefficients.size(), 0.0);
-    m_position = m_count > 0 ? m_count - 1 : 0;
+    m_state.position = m_count > 0 ? m_count - 1 : 0;
     m_half = m_count / 2;
     m_filter.Reset();
     m_filter.Design(static_cast<float>(10.0 / (2.0 * rate)), rate, 0, 0);
@@ -179,10 +178,10 @@ void CKymHardwareSAVITSKYCh::Configure(float rate, int halfWidthMs, int selector
 void CKymHardwareSAVITSKYCh::FitQuadratic()
 {
     m_quadratic = false;
-    for (double& m : m_moments)
+    for (double& m : m_state.moments)
         m = 0.0;
-    m_untilRefresh = m_count;
-    m_nonFinite = 0;
+    m_state.untilRefresh = m_count;
+    m_state.nonFinite = 0;
     if (m_count < 3 || m_count % 2 == 0)
         return;
     const size_t h = static_cast<size_t>(m_half);
@@ -217,9 +216,9 @@ double CKymHardwareSAVITSKYCh::DotProduct(size_t newest) const
     return sum;
 }
 
-void CKymHardwareSAVITSKYCh::RefreshMoments()
+void CKymHardwareSAVITSKYCh::RefreshMoments(StepState& state) const
 {
-    const double* in = m_input.data() + m_position;
+    const double* in = m_input.data() + state.position;
     const double hd = static_cast<double>(m_half);
     double m0 = 0.0, m1 = 0.0, m2 = 0.0;
     for (int32_t k = 0; k < m_count; ++k)
@@ -230,67 +229,85 @@ void CKymHardwareSAVITSKYCh::RefreshMoments()
         m1 += j * x;
         m2 += j * j * x;
     }
-    m_moments[0] = m0;
-    m_moments[1] = m1;
-    m_moments[2] = m2;
+    state.moments[0] = m0;
+    state.moments[1] = m1;
+    state.moments[2] = m2;
+}
+
+// One sample; inlined into both entries, so that a run keeps the state in registers.
+[[gnu::always_inline]] inline float CKymHardwareSAVITSKYCh::Step(StepState& state, float raw)
+{
+    const double v = Scale(raw);
+    const size_t pos = static_cast<size_t>(state.position);
+    const size_t n = static_cast<size_t>(m_count);
+    double* input = m_input.data();
+    double sum = 0.0;
+    if (m_quadratic)
+    {
+        // Every sample moves one tap older; the oldest leaves from offset h + 1
+        // and the new one enters at offset -h.
+        const double oldest = input[pos];
+        state.nonFinite += (std::isfinite(v) ? 0 : 1) - (std::isfinite(oldest) ? 0 : 1);
+        // A NaN or infinity would stay in the running sums after it left the
+        // window, so while one is inside the window the full sum is taken.
+        const bool clean = state.nonFinite == 0;
+        if (clean && --state.untilRefresh > 0)
+        {
+            const double hd = static_cast<double>(m_half);
+            const double out = hd + 1.0;
+            double& m0 = state.moments[0];
+            double& m1 = state.moments[1];
+            double& m2 = state.moments[2];
+            m2 += 2.0 * m1 + m0 - out * out * oldest + hd * hd * v;
+            m1 += m0 - out * oldest - hd * v;
+            m0 += v - oldest;
+        }
+        input[pos] = v;
+        input[pos + n] = v;
+        if (clean)
+        {
+            if (state.untilRefresh <= 0)
+            {
+                RefreshMoments(state);
+                state.untilRefresh = m_count;
+            }
+            sum = m_e[0] * state.moments[0] + m_e[1] * state.moments[1] + m_e[2] * state.moments[2];
+        }
+        else
+        {
+            sum = DotProduct(pos);
+            state.untilRefresh = 0;
+        }
+    }
+    else
+    {
+        input[pos] = v;
+        input[pos + n] = v;
+        sum = DotProduct(pos);
+    }
+    if (--state.position < 0)
+        state.position += m_count;
+    return static_cast<float>(sum);
 }
 
 float CKymHardwareSAVITSKYCh::Convert(const float& raw)
 {
     if (m_count == 0)
         return 0.0f; // no usable design: the coefficients would all be zero
-    const double v = Scale(raw);
-    const size_t pos = static_cast<size_t>(m_position);
-    const size_t n = static_cast<size_t>(m_count);
-    double sum = 0.0;
-    if (m_quadratic)
+    return Step(m_state, raw);
+}
+
+void CKymHardwareSAVITSKYCh::ConvertRun(const float* raw, double* out, size_t n)
+{
+    if (m_count == 0)
     {
-        // Every sample moves one tap older; the oldest leaves from offset h + 1
-        // and the new one enters at offset -h.
-        const double oldest = m_input[pos];
-        m_nonFinite += (std::isfinite(v) ? 0 : 1) - (std::isfinite(oldest) ? 0 : 1);
-        // A NaN or infinity would stay in the running sums after it left the
-        // window, so while one is inside the window the full sum is taken.
-        const bool clean = m_nonFinite == 0;
-        if (clean && --m_untilRefresh > 0)
-        {
-            const double hd = static_cast<double>(m_half);
-            const double out = hd + 1.0;
-            double& m0 = m_moments[0];
-            double& m1 = m_moments[1];
-            double& m2 = m_moments[2];
-            m2 += 2.0 * m1 + m0 - out * out * oldest + hd * hd * v;
-            m1 += m0 - out * oldest - hd * v;
-            m0 += v - oldest;
-        }
-        m_input[pos] = v;
-        m_input[pos + n] = v;
-        if (clean)
-        {
-            if (m_untilRefresh <= 0)
-            {
-                RefreshMoments();
-                m_untilRefresh = m_count;
-            }
-            sum = m_e[0] * m_moments[0] + m_e[1] * m_moments[1] + m_e[2] * m_moments[2];
-        }
-        else
-        {
-            sum = DotProduct(pos);
-            m_untilRefresh = 0;
-        }
+        std::fill(out, out + n, 0.0);
+        return;
     }
-    else
-    {
-        m_input[pos] = v;
-        m_input[pos + n] = v;
-        sum = DotProduct(pos);
-    }
-    m_output[pos] = sum;
-    m_output[pos + n] = sum;
-    if (--m_position < 0)
-        m_position += m_count;
-    return static_cast<float>(sum);
+    StepState state = m_state;
+    for (size_t i = 0; i < n; ++i)
+        out[i] = static_cast<double>(Step(state, raw[i]));
+    m_state = state;
 }
 CKymHardwareSAVITSKYCh::~CKymHardwareSAVITSKYCh() = default;
 

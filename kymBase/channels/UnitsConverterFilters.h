@@ -133,22 +133,31 @@ public:
     CKymHardwareSAVITSKYCh(float slope, float offset, float rate, int halfWidthMs, int selector);
     void Configure(float rate, int halfWidthMs, int selector);
     float Convert(const float& raw) override;
+    void ConvertRun(const float* raw, double* out, size_t n) override;
     ~CKymHardwareSAVITSKYCh() override;
 
     int32_t GetCount() const { return m_count; }
     const std::vector<double>& GetCoefficients() const { return m_coefficients; }
 
 private:
+    // What one sample changes besides the input line: a run keeps it in locals
+    // (the line's stores could otherwise alias the sums and force them to memory).
+    struct StepState
+    {
+        int32_t position = 0;
+        int32_t untilRefresh = 0;
+        int32_t nonFinite = 0; // NaNs and infinities in the window
+        double moments[3] = {};
+    };
+    float Step(StepState& state, float raw);
     void FitQuadratic();
-    void RefreshMoments();
+    void RefreshMoments(StepState& state) const;
     double DotProduct(size_t newest) const;
 
     int32_t m_count = 0;              // N
-    std::vector<double> m_input;      // 2N
+    std::vector<double> m_input;      // 2N: each sample twice, so any window is contiguous
     std::vector<double> m_coefficients;
-    int32_t m_position = 0;
     int32_t m_half = 0;
-    std::vector<double> m_output;     // 2N
     CBiquadFilter m_filter;
 
     // The coefficients are a quadratic e0 + e1 j + e2 j^2 in the offset j of a tap
@@ -157,9 +166,7 @@ private:
     // They are summed afresh once per window so rounding cannot build up.
     bool m_quadratic = false;
     double m_e[3] = {};
-    double m_moments[3] = {};
-    int32_t m_untilRefresh = 0;
-    int32_t m_nonFinite = 0; // NaNs and infinities in the window
+    StepState m_state;
 };
 
 // Conductance 1,000,000 / v, smoothed over 601 ms.

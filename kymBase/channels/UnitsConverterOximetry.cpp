@@ -1,5 +1,6 @@
 #include "channels/UnitsConverterOximetry.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -205,5 +206,30 @@ float CKymHardwareMu5PulseCh::Convert(const float& raw)
     }
     const float t = m_limiter.Step(raw);
     return m_smoother.Convert(t);
+}
+
+void CKymHardwareMu5PulseCh::ConvertRun(const float* raw, double* out, size_t n)
+{
+    if (n == 0)
+        return;
+    size_t done = 0;
+    if (m_limiter.IsFirst())
+    {
+        out[0] = static_cast<double>(Convert(raw[0]));
+        done = 1;
+    }
+    // The limited run, then the smoother's own batch over it.
+    constexpr size_t CHUNK = 256;
+    float limited[CHUNK];
+    while (done < n)
+    {
+        const size_t m = std::min(CHUNK, n - done);
+        CPulseSlewLimiter limiter = m_limiter;
+        for (size_t i = 0; i < m; ++i)
+            limited[i] = limiter.Step(raw[done + i]);
+        m_limiter = limiter;
+        m_smoother.ConvertRun(limited, out + done, m);
+        done += m;
+    }
 }
 CKymHardwareMu5PulseCh::~CKymHardwareMu5PulseCh() = default;

@@ -80,6 +80,7 @@ class CKymHardwareMu5PulseCh final : public CKymHardwareChUnitsConverter
 public:
     CKymHardwareMu5PulseCh(float slope, float offset, float rate);
     float Convert(const float& raw) override;
+    void ConvertRun(const float* raw, double* out, size_t n) override;
     ~CKymHardwareMu5PulseCh() override;
     const CPulseSlewLimiter& GetLimiter() const { return m_limiter; }
 

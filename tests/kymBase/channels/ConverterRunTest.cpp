@@ -122,9 +122,16 @@ TEST(ConverterRun, SameBitsAsOneSampleAtATime)
         {"front end, primed high-pass",
          [=] { return Own(new CKymHardwareChMU5NIVO(slope, offset, RATE, 500, 1)); }, RecordedWords},
         {"MU5 SpO2", [] { return Own(new CKymHardwareMU5SPO2Ch(1.0f, 0.0f, RATE)); }, OximeterWords},
+        {"MU5 pulse", [=] { return Own(new CKymHardwareMu5PulseCh(slope, offset, RATE)); }, RecordedWords},
+        {"Savitzky-Golay mean", [=] { return Own(new CKymHardwareSAVITSKYCh(slope, offset, RATE, 20, 0)); },
+         RecordedWords},
+        {"Savitzky-Golay smoothing",
+         [=] { return Own(new CKymHardwareSAVITSKYCh(slope, offset, RATE, 20, 1)); }, RecordedWords},
+        {"Savitzky-Golay derivative",
+         [=] { return Own(new CKymHardwareSAVITSKYCh(slope, offset, RATE, 150, 2)); }, RecordedWords},
     };
-    // Odd lengths around the hardware channel's scratch size, single samples, and
-    // one long run.
+    // Odd lengths around the hardware channel's scratch size and the pulse
+    // converter's inner chunk, single samples, and one long run.
     const size_t pieces[] = {1, 3, 17, 255, 256, 257, 511, 513, 2, 5, 7, 11, 13, 31, 9001};
     for (const Row& row : rows)
     {

@@ -169,6 +169,7 @@ TEST(HardwareChannelBatch, SameBitsAsWordByWordForEveryConverterAndFilter)
         {"notch", 120, 50, 0, 0, 1.0f, 1000.0f, false},
         {"audio beep", 124, 0, 0, 0, 1.0f, 1000.0f, true},
         {"MU5 SpO2", 122, 0, 0, 0, 1.0f, 1000.0f, true},
+        {"MU5 pulse (slew limiter, derivative)", 125, 0, -1, 0, 1.0f, 1000.0f, false},
         {"MU5 front end (dropout hold)", 126, 0, 10000, 0, 1.0f, 1000.0f, true},
         {"MU5 front end, high-pass", 126, 500, 35, 1, 2.0f, 1000.0f, false},
     };
