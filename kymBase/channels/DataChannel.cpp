@@ -95,9 +95,8 @@ public:
                 Drain();
             const size_t room = (BUFFER_BYTES - m_used) / EXTENDED80_SIZE;
             const size_t k = std::min(n, room);
-            uint8_t* out = m_buffer.get() + m_used;
-            for (size_t i = 0; i < k; ++i, raw += stride)
-                DoubleToExtended80(*raw, out + i * EXTENDED80_SIZE);
+            FloatsToExtended80(raw, stride, k, m_buffer.get() + m_used);
+            raw += k * stride;
             m_used += k * EXTENDED80_SIZE;
             m_values += static_cast<int64_t>(k);
             n -= k;
@@ -822,17 +821,15 @@ float CDataChannel::RecordSamples(const float* raw, size_t stride, int count, in
     // stretches up to the ring's end, with no test per sample. Otherwise each sample
     // is shown where its position lies inside the buffer.
     const bool wholeRing = pos >= 0 && pos < ringLength && static_cast<size_t>(ringLength) <= ringSize;
-    // Everything the loop reads lives in its own locals: the file's bytes may alias
-    // anything, and would otherwise make the compiler reload each of them per value.
-    auto stretch = [stride, slope, offset, ring, ringSize, ringLength, &pos, &last](
-                       auto toFile, auto inRing, const float* in, size_t count, uint8_t* file, float* stored) {
+    // Everything the loop reads lives in its own locals: the stores into the samples
+    // and the ring would otherwise make the compiler reload each of them per value.
+    auto stretch = [stride, slope, offset, ring, ringSize, ringLength, &pos, &last](auto inRing, const float* in,
+                                                                                  size_t count, float* stored) {
         int at = pos;
         float value = 0.0f;
         for (size_t j = 0; j < count; ++j)
         {
             const float unscaled = in[j * stride];
-            if constexpr (decltype(toFile)::value)
-                DoubleToExtended80(unscaled, file + j * EXTENDED80_SIZE);
             value = static_cast<float>(unscaled * slope + offset);
             stored[j] = value;
             if constexpr (decltype(inRing)::value)
@@ -849,11 +846,11 @@ float CDataChannel::RecordSamples(const float* raw, size_t stride, int count, in
         pos = at;
         last = value;
     };
-    auto stretchTo = [&](auto toFile, const float* in, size_t count, uint8_t* file, float* stored) {
+    auto stretchTo = [&](const float* in, size_t count, float* stored) {
         if (wholeRing)
-            stretch(toFile, std::true_type{}, in, count, file, stored);
+            stretch(std::true_type{}, in, count, stored);
         else
-            stretch(toFile, std::false_type{}, in, count, file, stored);
+            stretch(std::false_type{}, in, count, stored);
     };
     for (size_t i = 0; i < n;)
     {
@@ -861,13 +858,14 @@ float CDataChannel::RecordSamples(const float* raw, size_t stride, int count, in
         if (wholeRing)
             count = std::min(count, static_cast<size_t>(ringLength - pos));
         uint8_t* file = m_writer ? m_writer->Room(count) : nullptr;
+        // The file's bytes first, in a pass of their own that runs eight values at a
+        // time where it can; then the stored and shown values.
         if (file)
         {
-            stretchTo(std::true_type{}, first + i * stride, count, file, out + i);
+            FloatsToExtended80(first + i * stride, stride, count, file);
             m_writer->Commit(count);
         }
-        else
-            stretchTo(std::false_type{}, first + i * stride, count, nullptr, out + i);
+        stretchTo(first + i * stride, count, out + i);
         i += count;
     }
     m_heldValue = first[(n - 1) * stride];

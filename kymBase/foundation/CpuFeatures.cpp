@@ -45,6 +45,16 @@ bool HasAvx512Vbmi2()
 #endif
 }
 
+bool HasAvx512Vbmi()
+{
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    static const bool has = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi");
+    return has && HasAvx512() && !g_avx512_base_only.load(std::memory_order_relaxed);
+#else
+    return false;
+#endif
+}
+
 void LimitToBaselineVectors(bool limit)
 {
     g_limited.store(limit, std::memory_order_relaxed);

@@ -11,6 +11,9 @@ bool HasAvx512();
 // AVX-512 as above with byte and word steps, leading-zero counts and byte
 // compresses (BW, CD, VBMI2) and BMI2 as well, and not limited below.
 bool HasAvx512Vbmi2();
+// AVX-512 as above with byte and word steps and byte permutes (BW, VBMI), and not
+// limited below (LimitToAvx512BaseVectors limits it too).
+bool HasAvx512Vbmi();
 // Makes HasAvx2Fma and HasAvx512 answer false from now on (true) or answer the processor again
 // (false): lets the tests run the baseline variants on any machine.
 void LimitToBaselineVectors(bool limit);

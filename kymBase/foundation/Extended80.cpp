@@ -1,7 +1,15 @@
 #include "foundation/Extended80.h"
 
+#include "foundation/CpuFeatures.h"
+
+#include <array>
 #include <bit>
 #include <cstring>
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define VGF_EXTENDED80_VECTORS 1
+#endif
 
 namespace
 {
@@ -108,4 +116,79 @@ double Extended80ToDoubleSpecial(const uint8_t* in) noexcept
         return std::bit_cast<double>(sign); // below half the smallest subnormal
     // A carry to 2^52 gives the smallest normal double, as the bit layout implies.
     return std::bit_cast<double>(sign | ShiftRightRounded(significand, shift));
+}
+
+namespace
+{
+#ifdef VGF_EXTENDED80_VECTORS
+// Byte k of the 80 output bytes of eight values, as an index into the significands
+// (0..63, each lane little-endian) and the heads (64 + ...): both big-endian.
+constexpr std::array<uint8_t, 128> RecordBytePicks()
+{
+    std::array<uint8_t, 128> picks{};
+    for (int o = 0; o < 8 * EXTENDED80_SIZE; ++o)
+    {
+        const int lane = o / EXTENDED80_SIZE, k = o % EXTENDED80_SIZE;
+        picks[static_cast<size_t>(o)] = static_cast<uint8_t>(k < 2 ? 64 + 8 * lane + 1 - k : 8 * lane + 9 - k);
+    }
+    return picks;
+}
+constexpr std::array<uint8_t, 128> RECORD_BYTE_PICKS = RecordBytePicks();
+
+// GCC 12's vector intrinsics start some results from an undefined vector and warn
+// of it where they are inlined.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+// Groups of eight; a group holding an infinity or not-a-number goes through the
+// scalar writer. The count written.
+__attribute__((target("avx512f,avx512dq,avx512vl,avx512bw,avx512vbmi,avx2"))) size_t
+EightsToExtended80(const float* in, size_t stride, size_t n, uint8_t* out) noexcept
+{
+    const __m512i low = _mm512_loadu_si512(RECORD_BYTE_PICKS.data());
+    const __m512i high = _mm512_loadu_si512(RECORD_BYTE_PICKS.data() + 64);
+    const __m512i exponentMask = _mm512_set1_epi64(0x7FF);
+    const __m512i signMask = _mm512_set1_epi64(0x8000);
+    const __m512i rebias = _mm512_set1_epi64(15360);
+    const __m512i integerBit = _mm512_set1_epi64(static_cast<long long>(uint64_t{1} << 63));
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8)
+    {
+        const float* p = in + i * stride;
+        uint8_t* to = out + i * EXTENDED80_SIZE;
+        // Eight loads put together beat the processor's gather here.
+        const __m256 f = stride == 1 ? _mm256_loadu_ps(p)
+                                     : _mm256_setr_ps(p[0], p[stride], p[2 * stride], p[3 * stride], p[4 * stride],
+                                                      p[5 * stride], p[6 * stride], p[7 * stride]);
+        const __m512i bits = _mm512_castpd_si512(_mm512_cvtps_pd(f));
+        const __m512i exponent = _mm512_and_si512(_mm512_srli_epi64(bits, 52), exponentMask);
+        if (_mm512_cmpeq_epi64_mask(exponent, exponentMask) != 0) [[unlikely]]
+        {
+            for (size_t j = 0; j < 8; ++j)
+                DoubleToExtended80(p[j * stride], to + j * EXTENDED80_SIZE);
+            continue;
+        }
+        // A widened float is a normal double or a zero; both zeros are ten zero bytes.
+        const __mmask8 normal = _mm512_test_epi64_mask(exponent, exponent);
+        const __m512i head = _mm512_maskz_or_epi64(normal, _mm512_and_si512(_mm512_srli_epi64(bits, 48), signMask),
+                                                   _mm512_add_epi64(exponent, rebias));
+        const __m512i significand = _mm512_maskz_or_epi64(normal, _mm512_slli_epi64(bits, 11), integerBit);
+        _mm512_storeu_si512(to, _mm512_permutex2var_epi8(significand, low, head));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 64),
+                         _mm512_castsi512_si128(_mm512_permutex2var_epi8(significand, high, head)));
+    }
+    return i;
+}
+#pragma GCC diagnostic pop
+#endif
+} // namespace
+
+void FloatsToExtended80(const float* in, size_t stride, size_t n, uint8_t* out) noexcept
+{
+    size_t done = 0;
+#ifdef VGF_EXTENDED80_VECTORS
+    if (n >= 8 && vgf::HasAvx512Vbmi())
+        done = EightsToExtended80(in, stride, n, out);
+#endif
+    for (size_t i = done; i < n; ++i)
+        DoubleToExtended80(in[i * stride], out + i * EXTENDED80_SIZE);
 }

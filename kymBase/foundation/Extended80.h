@@ -22,6 +22,7 @@
 //   their arithmetic value, significand x 2^(exponent - 16383 - 63).
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -61,6 +62,11 @@ inline void DoubleToExtended80(double v, uint8_t* out) noexcept
     std::memcpy(out, &head, sizeof head);
     std::memcpy(out + 2, &significand, sizeof significand);
 }
+// The 10-byte forms of the floats in[0], in[stride], ... (n of them, each widened
+// to double) written one after another at out: the bytes DoubleToExtended80 writes
+// for each. Eight at a time where the processor has AVX-512 with its byte permutes.
+void FloatsToExtended80(const float* in, size_t stride, size_t n, uint8_t* out) noexcept;
+
 // Every value the reader of Extended80ToDouble meets (out of line).
 double Extended80ToDoubleSpecial(const uint8_t* in) noexcept;
 

@@ -1,11 +1,14 @@
 #include "foundation/Extended80.h"
+#include "foundation/CpuFeatures.h"
 
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <random>
 #include <vector>
@@ -176,6 +179,81 @@ TEST(Extended80Test, AgreesWithX87ExtendedWhereAvailable)
             const double expected = static_cast<double>(toX87(b));
             ASSERT_EQ(Bits(Extended80ToDouble(b)), Bits(expected)) << "exponent " << exponent;
         }
+    }
+}
+
+// A run of floats as the buffer files write them, on the processor's widest path and
+// on the baseline, against the bytes each value must have: x87's extended form of the
+// float where long double is that format (the rules of the header for zeros,
+// infinities and not-a-number), whatever the stride, count and values around them.
+TEST(Extended80Test, RunsOfFloatsWriteEachValuesBytes)
+{
+    if constexpr (std::numeric_limits<long double>::digits != 64 || std::endian::native != std::endian::little)
+    {
+        GTEST_SKIP() << "long double is not the x87 extended format here";
+    }
+    else
+    {
+        auto expected = [](float f) {
+            if (std::isnan(f))
+                return MakeExtended(0x7FFF, 0);
+            if (std::isinf(f))
+                return MakeExtended(static_cast<uint16_t>(f < 0 ? 0xFFFF : 0x7FFF), 0);
+            Bytes b{};
+            if (f == 0.0f)
+                return b;
+            const long double ld = f;
+            uint8_t raw[sizeof(long double)] = {};
+            std::memcpy(raw, &ld, sizeof ld);
+            for (int i = 0; i < EXTENDED80_SIZE; ++i)
+                b[static_cast<size_t>(i)] = raw[EXTENDED80_SIZE - 1 - i];
+            return b;
+        };
+        // Recorded-looking words scaled to volts, with the values that take other
+        // paths scattered among them.
+        std::mt19937 random(11);
+        std::normal_distribution<float> noise(0.0f, 0.3f);
+        std::vector<float> values;
+        for (int i = 0; i < 4000; ++i)
+            values.push_back(std::sin(static_cast<float>(i) * 0.013f) * 2.5f + noise(random));
+        const float odd[] = {0.0f, -0.0f, std::numeric_limits<float>::infinity(),
+                             -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN(),
+                             std::numeric_limits<float>::denorm_min(), -1e-40f, FLT_MIN, -FLT_MAX, FLT_MAX, 1.0f};
+        for (size_t i = 0; i < std::size(odd); ++i)
+            values[37 * i + 5] = odd[i];
+        for (int i = 0; i < 500; ++i)
+            values[static_cast<size_t>(1000 + i)] = std::bit_cast<float>(static_cast<uint32_t>(random()));
+        for (int i = 1500; i < 1600; ++i)
+            values[static_cast<size_t>(i)] = 0.0f; // a silent input
+
+        struct SRun
+        {
+            size_t stride, first, n;
+        };
+        const SRun runs[] = {{1, 0, 0}, {1, 0, 7}, {1, 3, 8}, {1, 0, 4000}, {3, 1, 1333}, {25, 4, 159},
+                             {25, 0, 17}, {2, 999, 700}, {16, 0, 250}, {7, 2, 9}};
+        for (const bool baseline : {false, true})
+        {
+            vgf::LimitToBaselineVectors(baseline);
+            for (const SRun& run : runs)
+            {
+                SCOPED_TRACE(testing::Message() << (baseline ? "baseline" : "widest") << " stride " << run.stride
+                                                << " from " << run.first << " n " << run.n);
+                // A guard after the last record: nothing is written past it.
+                std::vector<uint8_t> out(run.n * EXTENDED80_SIZE + 64, 0xA5);
+                FloatsToExtended80(values.data() + run.first, run.stride, run.n, out.data());
+                for (size_t i = 0; i < run.n; ++i)
+                {
+                    const float f = values[run.first + i * run.stride];
+                    const Bytes want = expected(f);
+                    ASSERT_TRUE(std::equal(want.begin(), want.end(), out.begin() + static_cast<std::ptrdiff_t>(i * EXTENDED80_SIZE)))
+                        << "value " << i << " (" << f << ")";
+                }
+                for (size_t k = run.n * EXTENDED80_SIZE; k < out.size(); ++k)
+                    ASSERT_EQ(out[k], 0xA5) << "byte " << k << " past the records";
+            }
+        }
+        vgf::LimitToBaselineVectors(false);
     }
 }
 
