@@ -12,12 +12,17 @@
 #include <new>
 #include <vector>
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
+
 #include <wx/filefn.h>
 #include <wx/filename.h>
 
 #include "analysis/KymFilter.h"
 #include "channels/ChannelUnitsSettings.h"
 #include "channels/HardwareChannel.h"
+#include "foundation/CpuFeatures.h"
 #include "foundation/DiagnosticLog.h"
 #include "foundation/Extended80.h"
 #include "foundation/MemoryClaim.h"
@@ -787,6 +792,47 @@ float CDataChannel::RecordSample(const float& raw, const int& pos)
     return StoreRecorded(static_cast<float>(m_heldValue * m_slope + m_offset), pos);
 }
 
+namespace
+{
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// GCC 12's vector intrinsics start some results from an undefined vector and warn
+// of it where they are inlined.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+// Eight samples at a time: the same products and sums in double as one at a time
+// (separately rounded, no fused step), rounded to float alike. The count done.
+__attribute__((target("avx512f,avx512dq,avx512vl,avx2"))) size_t ScaleEights(const float* in, size_t stride,
+                                                                              size_t n, double slope, double offset,
+                                                                              float* out)
+{
+    const __m512d s = _mm512_set1_pd(slope);
+    const __m512d o = _mm512_set1_pd(offset);
+    size_t j = 0;
+    for (; j + 8 <= n; j += 8)
+    {
+        const float* p = in + j * stride;
+        const __m256 f = stride == 1 ? _mm256_loadu_ps(p)
+                                     : _mm256_setr_ps(p[0], p[stride], p[2 * stride], p[3 * stride], p[4 * stride],
+                                                      p[5 * stride], p[6 * stride], p[7 * stride]);
+        _mm256_storeu_ps(out + j, _mm512_cvtpd_ps(_mm512_add_pd(_mm512_mul_pd(_mm512_cvtps_pd(f), s), o)));
+    }
+    return j;
+}
+#pragma GCC diagnostic pop
+#endif
+} // namespace
+
+void CDataChannel::ScaleSamples(const float* in, size_t stride, size_t n, double slope, double offset, float* out)
+{
+    size_t done = 0;
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    if (n >= 8 && vgf::HasAvx512())
+        done = ScaleEights(in, stride, n, slope, offset, out);
+#endif
+    for (size_t j = done; j < n; ++j)
+        out[j] = static_cast<float>(in[j * stride] * slope + offset);
+}
+
 float CDataChannel::RecordSamples(const float* raw, size_t stride, int count, int pos, int ringLength)
 {
     auto next = [ringLength](int p) { return p + 1 >= ringLength ? 0 : p + 1; };
@@ -826,25 +872,22 @@ float CDataChannel::RecordSamples(const float* raw, size_t stride, int count, in
     auto stretch = [stride, slope, offset, ring, ringSize, ringLength, &pos, &last](auto inRing, const float* in,
                                                                                   size_t count, float* stored) {
         int at = pos;
-        float value = 0.0f;
+        ScaleSamples(in, stride, count, slope, offset, stored);
         for (size_t j = 0; j < count; ++j)
         {
-            const float unscaled = in[j * stride];
-            value = static_cast<float>(unscaled * slope + offset);
-            stored[j] = value;
             if constexpr (decltype(inRing)::value)
-                StoreRingSample(ring[static_cast<size_t>(at) + j], value);
+                StoreRingSample(ring[static_cast<size_t>(at) + j], stored[j]);
             else
             {
                 if (at >= 0 && static_cast<size_t>(at) < ringSize)
-                    StoreRingSample(ring[static_cast<size_t>(at)], value);
+                    StoreRingSample(ring[static_cast<size_t>(at)], stored[j]);
                 at = at + 1 >= ringLength ? 0 : at + 1;
             }
         }
         if constexpr (decltype(inRing)::value)
             at = at + static_cast<int>(count) >= ringLength ? 0 : at + static_cast<int>(count);
         pos = at;
-        last = value;
+        last = count > 0 ? stored[count - 1] : 0.0f;
     };
     auto stretchTo = [&](const float* in, size_t count, float* stored) {
         if (wholeRing)

@@ -160,6 +160,9 @@ public:
     // stored (0 for count < 1). Changes of the hold state from the user-interface
     // thread take effect at the next call.
     float RecordSamples(const float* raw, size_t stride, int count, int pos, int ringLength);
+    // out[j] = float(in[j x stride] x slope + offset) for j < n, each as one sample
+    // is scaled (eight at a time where the processor has AVX-512, the same values).
+    static void ScaleSamples(const float* in, size_t stride, size_t n, double slope, double offset, float* out);
     float Recalibrate(const float& raw, const int& pos);
     float StoreSweepSample(const float& raw, const int& pos, const int& base);
     // Returns 0, or 15 when the buffer file could not be written.

@@ -3,17 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <random>
 #include <thread>
 #include <vector>
 
 #include "channels/ChannelUnitsSettings.h"
 #include "computed/ComputedDataChannel.h"
+#include "foundation/CpuFeatures.h"
 #include "foundation/Extended80.h"
 #include "foundation/MemoryClaim.h"
 #include "support/TempDir.h"
@@ -578,6 +581,51 @@ TEST_F(DataChannelFileTest, RecordingARunEqualsRecordingEachSample)
     ASSERT_EQ(channel.FinishRecording(), 0);
     EXPECT_EQ(channel.GetSampleCount(), n);
     EXPECT_EQ(ReadBytes(FilePath(0)), MakeBufferFile(1, written));
+}
+
+// Scaling a run of raw values gives, on the processor's widest path and on the
+// baseline, each value's own product and sum in double rounded to float, whatever the
+// stride, the count and the values (zeros, infinities, not-a-number, tiny ones).
+TEST(DataChannelTest, ScalingARunGivesEachSamplesOwnValue)
+{
+    std::mt19937 random(5);
+    std::normal_distribution<float> noise(0.0f, 40.0f);
+    std::vector<float> words;
+    for (int i = 0; i < 6000; ++i)
+        words.push_back(std::round(8000.0f * std::sin(static_cast<float>(i) * 0.007f) + noise(random)));
+    const float odd[] = {0.0f, -0.0f, std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                         std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::denorm_min(), 1e30f};
+    for (size_t i = 0; i < std::size(odd); ++i)
+        words[41 * i + 3] = odd[i];
+    struct SCase
+    {
+        double slope, offset;
+        size_t stride, first, n;
+    };
+    const SCase cases[] = {{10.0 / 32768.0, -10.0, 1, 0, 6000}, {0.000305175781, 0.0, 25, 3, 233},
+                           {1.7, 0.1, 15, 0, 399}, {-2.5e-7, 3.0, 3, 1, 7}, {1.0, 0.0, 2, 5, 2990},
+                           {1e-3, -0.5, 16, 2, 8}, {3.0, 1.0, 1, 11, 0}};
+    for (const bool baseline : {false, true})
+    {
+        vgf::LimitToBaselineVectors(baseline);
+        for (const SCase& c : cases)
+        {
+            std::vector<float> out(c.n + 4, -123.0f);
+            CDataChannel::ScaleSamples(words.data() + c.first, c.stride, c.n, c.slope, c.offset, out.data());
+            for (size_t j = 0; j < c.n; ++j)
+            {
+                const double product = static_cast<double>(words[c.first + j * c.stride]) * c.slope;
+                const auto want = static_cast<float>(product + c.offset);
+                const bool same = std::isnan(want) ? std::isnan(out[j])
+                                                   : std::bit_cast<uint32_t>(want) == std::bit_cast<uint32_t>(out[j]);
+                ASSERT_TRUE(same) << (baseline ? "baseline" : "widest") << " stride " << c.stride << " value " << j
+                                  << ": " << out[j] << " for " << want;
+            }
+            for (size_t j = c.n; j < out.size(); ++j)
+                ASSERT_EQ(out[j], -123.0f) << "written past the run";
+        }
+    }
+    vgf::LimitToBaselineVectors(false);
 }
 
 // While a recording runs the buffer file grows to whole aligned pieces of
