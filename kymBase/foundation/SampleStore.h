@@ -174,7 +174,9 @@ public:
     // From now on the samples stay in memory whatever their size (a store already in a
     // file moves back into memory): for a buffer written over and over, such as a
     // receive ring, whose file the trimmer would send to the disk and drop only for
-    // its next pass to read it back. A property of this object: swaps and moves leave it.
+    // its next pass to read it back. A property of this object, which swaps, moves and
+    // assignments leave where it is: samples that one of them brings in from a store in
+    // a file stay in that file until KeepInMemory is called again.
     void KeepInMemory();
 
     // Whether the store lives in a mapping of its own (for the tests).
