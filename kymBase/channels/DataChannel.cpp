@@ -12,10 +12,6 @@
 #include <new>
 #include <vector>
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#include <immintrin.h>
-#endif
-
 #include <wx/filefn.h>
 #include <wx/filename.h>
 
@@ -26,6 +22,7 @@
 #include "foundation/DiagnosticLog.h"
 #include "foundation/Extended80.h"
 #include "foundation/MemoryClaim.h"
+#include "foundation/StridedLoad.h"
 
 namespace
 {
@@ -810,11 +807,8 @@ __attribute__((target("avx512f,avx512dq,avx512vl,avx2"))) size_t ScaleEights(con
     size_t j = 0;
     for (; j + 8 <= n; j += 8)
     {
-        const float* p = in + j * stride;
-        const __m256 f = stride == 1 ? _mm256_loadu_ps(p)
-                                     : _mm256_setr_ps(p[0], p[stride], p[2 * stride], p[3 * stride], p[4 * stride],
-                                                      p[5 * stride], p[6 * stride], p[7 * stride]);
-        _mm256_storeu_ps(out + j, _mm512_cvtpd_ps(_mm512_add_pd(_mm512_mul_pd(_mm512_cvtps_pd(f), s), o)));
+        const __m512d d = _mm512_cvtps_pd(LoadEightStrided(in + j * stride, stride));
+        _mm256_storeu_ps(out + j, _mm512_cvtpd_ps(_mm512_add_pd(_mm512_mul_pd(d, s), o)));
     }
     return j;
 }

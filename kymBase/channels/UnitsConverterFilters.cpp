@@ -117,7 +117,7 @@ CKymHardwareChMU5NIVO::CKymHardwareChMU5NIVO(float slope, float offset, float ra
 
 float CKymHardwareChMU5NIVO::Convert(const float& raw)
 {
-    const float w = Held(m_hold, m_slope, m_offset, raw);
+    const float w = Held(m_hold, raw);
     if (m_cutoffHz > 0.0)
         return static_cast<float>(m_filter.FilterPrimed(w));
     return w;
@@ -129,17 +129,15 @@ void CKymHardwareChMU5NIVO::ConvertRun(const float* raw, double* out, size_t n)
     {
         for (size_t i = 0; i < n; ++i)
         {
-            const float w = Held(m_hold, m_slope, m_offset, raw[i]);
+            const float w = Held(m_hold, raw[i]);
             out[i] = static_cast<double>(static_cast<float>(m_filter.FilterPrimed(w)));
         }
         return;
     }
     // The hold's two values stay in registers over the run.
     CDropoutHold hold = m_hold;
-    const float slope = m_slope;
-    const float offset = m_offset;
     for (size_t i = 0; i < n; ++i)
-        out[i] = static_cast<double>(Held(hold, slope, offset, raw[i]));
+        out[i] = static_cast<double>(Held(hold, raw[i]));
     m_hold = hold;
 }
 CKymHardwareChMU5NIVO::~CKymHardwareChMU5NIVO() = default;

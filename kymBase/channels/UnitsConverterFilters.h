@@ -114,10 +114,7 @@ public:
 
 private:
     // The scaled word, or the scaled held word in its place.
-    static float Held(CDropoutHold& hold, float slope, float offset, float raw)
-    {
-        return hold.Hold(raw, true) ? slope * hold.GetHeld() + offset : slope * raw + offset;
-    }
+    float Held(CDropoutHold& hold, float raw) const { return Scale(hold.Hold(raw, true) ? hold.GetHeld() : raw); }
 
     CDropoutHold m_hold;
     CBiquadFilter m_filter;

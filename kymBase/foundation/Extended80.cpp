@@ -7,7 +7,7 @@
 #include <cstring>
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#include <immintrin.h>
+#include "foundation/StridedLoad.h"
 #define VGF_EXTENDED80_VECTORS 1
 #endif
 
@@ -155,11 +155,7 @@ EightsToExtended80(const float* in, size_t stride, size_t n, uint8_t* out) noexc
     {
         const float* p = in + i * stride;
         uint8_t* to = out + i * EXTENDED80_SIZE;
-        // Eight loads put together beat the processor's gather here.
-        const __m256 f = stride == 1 ? _mm256_loadu_ps(p)
-                                     : _mm256_setr_ps(p[0], p[stride], p[2 * stride], p[3 * stride], p[4 * stride],
-                                                      p[5 * stride], p[6 * stride], p[7 * stride]);
-        const __m512i bits = _mm512_castpd_si512(_mm512_cvtps_pd(f));
+        const __m512i bits = _mm512_castpd_si512(_mm512_cvtps_pd(LoadEightStrided(p, stride)));
         const __m512i exponent = _mm512_and_si512(_mm512_srli_epi64(bits, 52), exponentMask);
         if (_mm512_cmpeq_epi64_mask(exponent, exponentMask) != 0) [[unlikely]]
         {
