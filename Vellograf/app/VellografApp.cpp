@@ -14,6 +14,7 @@
 #include "datamodule/DataModule.h"
 #include "foundation/CodeReadAhead.h"
 #include "foundation/Folders.h"
+#include "platform/FolderLock.h"
 #include "platform/FtdiLibrary.h"
 #include "platform/SimulatedFtdi.h"
 
@@ -26,7 +27,6 @@
 #include <wx/intl.h>
 #include <wx/log.h>
 #include <wx/modalhook.h>
-#include <wx/snglinst.h>
 #include <wx/utils.h>
 
 #include <atomic>
@@ -161,14 +161,15 @@ void VellografApp::CheckSingleInstance()
         if (!lock_folder.empty() && !wxDirExists(lock_folder))
             wxFileName::Mkdir(lock_folder, 0700, wxPATH_MKDIR_FULL);
     }
-    auto checker = std::make_unique<wxSingleInstanceChecker>();
-    {
-        wxLogNull quiet;   // a checker that cannot be made counts as the first instance
-        if (!checker->Create(GetInstanceName() + wxT("-") + wxFileName(working_folder).GetFullName(), lock_folder))
-            return;
-    }
-    m_instance_checker = std::move(checker);
-    if (m_instance_checker->IsAnotherRunning())
+    // A lock the system ends with its process: a run that was killed, crashed or
+    // lost its power leaves a file that holds nothing, whatever process number it
+    // names (a checker by process number took a dead but not yet collected run, or
+    // a number since given to another process, for a running one).
+    const wxString name = GetInstanceName() + wxT("-") + wxFileName(working_folder).GetFullName();
+    if (lock_folder.empty() || m_instance_lock.Acquire(lock_folder, name))
+        return;
+    // A lock file that cannot be made counts as the first instance.
+    if (CFolderLock::IsHeldElsewhere(lock_folder, name))
     {
         wxLogMessage("%s", wxGetTranslation(ANALYSIS_ONLY_MESSAGE));
         m_vgf_doc.SetAnalysisOnly(true);
@@ -357,7 +358,7 @@ int VellografApp::OnExit()
     m_vgf_doc.SetGasCalibrationUi(nullptr);
     m_mu5_host.reset();
     m_device_dialogs.reset();
-    m_instance_checker.reset();   // releases the instance name
+    m_instance_lock.Release();   // releases the instance name
     m_open_dialogs.reset();
     m_main_frame = nullptr;
     g_main_frame = nullptr;
@@ -394,7 +395,7 @@ void VellografApp::OnTerminationPoll(wxTimerEvent&)
     StoreForTermination(m_main_frame.get(), m_vgf_doc, end);
     if (end == ETerminationEnd::ProcessEnds)
     {
-        m_instance_checker.reset();
+        m_instance_lock.Release();
         std::fflush(nullptr);
         _exit(0);
     }

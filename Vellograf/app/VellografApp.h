@@ -9,12 +9,12 @@
 #include "document/VgfDocument.h"
 #include "document/VgfDocumentDialogs.h"
 #include "frame/MainFrame.h"
+#include "platform/FolderLock.h"
 
 #include <memory>
 
 class wxLocale;
 
-class wxSingleInstanceChecker;
 class COpenDialogCount;
 
 // Routes the program's own events to the frame and the document. The data
@@ -105,7 +105,7 @@ private:
     std::unique_ptr<CMu5DeviceHost> m_mu5_host;
     CVgfDocument m_vgf_doc;
     CAppEventRouter m_router;
-    std::unique_ptr<wxSingleInstanceChecker> m_instance_checker;
+    CFolderLock m_instance_lock;
     // The user-interface language; none when the system lacks that locale.
     std::unique_ptr<wxLocale> m_locale;
     void ApplyLanguage(int stored_language);

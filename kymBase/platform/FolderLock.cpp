@@ -7,9 +7,9 @@
 const wxString CFolderLock::LOCK_FILE_NAME = wxT(".vgf-lock");
 
 namespace {
-wxString LockFilePath(const wxString& folder)
+wxString LockFilePath(const wxString& folder, const wxString& fileName)
 {
-    return folder + wxT("/") + CFolderLock::LOCK_FILE_NAME;
+    return folder + wxT("/") + fileName;
 }
 }
 
@@ -18,10 +18,10 @@ CFolderLock::~CFolderLock()
     Release();
 }
 
-bool CFolderLock::Acquire(const wxString& folder)
+bool CFolderLock::Acquire(const wxString& folder, const wxString& fileName)
 {
     Release();
-    const int fd = ::open(LockFilePath(folder).fn_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    const int fd = ::open(LockFilePath(folder, fileName).fn_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0)
         return false;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
@@ -44,9 +44,9 @@ void CFolderLock::Release()
     m_folder.clear();
 }
 
-bool CFolderLock::IsHeldElsewhere(const wxString& folder)
+bool CFolderLock::IsHeldElsewhere(const wxString& folder, const wxString& fileName)
 {
-    const int fd = ::open(LockFilePath(folder).fn_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(LockFilePath(folder, fileName).fn_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;   // no lock file: nobody ever locked it
     // flock() locks belong to the open file: our own descriptor conflicts

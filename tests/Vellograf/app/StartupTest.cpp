@@ -135,6 +135,17 @@ public:
         WaitExit(m_pid, std::chrono::seconds(60));
         m_pid = -1;
     }
+    // Kills the program and waits until it has died, without collecting it: it
+    // stays a zombie, as under a parent that does not wait for its children.
+    // Kill() collects it later.
+    bool KillAndLeaveUnreaped()
+    {
+        if (m_pid <= 0)
+            return false;
+        kill(m_pid, SIGKILL);
+        siginfo_t info{};
+        return waitid(P_PID, static_cast<id_t>(m_pid), &info, WEXITED | WNOWAIT) == 0;
+    }
 
 private:
     pid_t m_pid = -1;
@@ -220,6 +231,50 @@ TEST(Application, SecondInstanceRunsAnalysisOnlyInItsOwnFolder)
     EXPECT_EQ(ReadText(home.Path() / "first.txt").find("Analysis ONLY"), std::string::npos);
     EXPECT_EQ(ReadText(folder / "Analysis" / "instance0" / "kymra.log"), "0");
     EXPECT_EQ(ReadText(folder / "kymra.log"), "0");
+}
+
+// A run that died without ending leaves its lock file behind. Neither a dead run
+// not yet collected by its parent nor a lock file naming a process number that a
+// later, unrelated process now has (after a power cut and a restart) may keep the
+// next start from recording.
+TEST(Application, ALockLeftByADeadRunDoesNotMakeTheNextStartAnalysisOnly)
+{
+    enum class Case
+    {
+        UNREAPED,
+        NUMBER_NOW_OTHERS
+    };
+    for (const Case c : {Case::UNREAPED, Case::NUMBER_NOW_OTHERS})
+    {
+        SCOPED_TRACE(c == Case::UNREAPED ? "not yet collected" : "its number now another process's");
+        CTempDir home;
+        CAppProcess first(home.Path(), home.Path() / "first.txt");
+        ASSERT_TRUE(first.WaitShown());
+        if (c == Case::UNREAPED)
+            ASSERT_TRUE(first.KillAndLeaveUnreaped());
+        else
+        {
+            first.Kill();
+            // The lock files now name this test's process, which is alive.
+            int rewritten = 0;
+            for (const auto& entry : std::filesystem::directory_iterator(home.Path()))
+                if (entry.path().filename().string().rfind("VellografStudio-", 0) == 0)
+                {
+                    std::ofstream(entry.path(), std::ios::trunc) << getpid() << '\n';
+                    ++rewritten;
+                }
+            ASSERT_GT(rewritten, 0) << "no lock file beside the working folder";
+        }
+        {
+            CAppProcess second(home.Path(), home.Path() / "second.txt");
+            ASSERT_TRUE(second.WaitShown());
+            EXPECT_EQ(second.Terminate(), 0);
+        }
+        first.Kill();
+        EXPECT_EQ(ReadText(home.Path() / "second.txt").find("Analysis ONLY"), std::string::npos)
+            << ReadText(home.Path() / "second.txt");
+        EXPECT_FALSE(std::filesystem::exists(home.Path() / "Vellograf" / "Analysis" / "instance0"));
+    }
 }
 
 namespace {
