@@ -553,7 +553,9 @@ int CDataModule::Start(int recordMode, double& displayWidth, bool continuation, 
             PostEvent(recordsNow ? wxEVT_RECORDING_STARTED : wxEVT_ACQUISITION_STARTED);
             ShowStatus(_("Acquiring Data"));
             ShowProgress(0);
-            m_modified_flags |= 1;
+            // A preview keeps no samples: only a recording changes the document.
+            if ((GetRecordState() & RECORD_TO_FILE) != 0)
+                m_modified_flags |= MODIFIED_DOCUMENT;
         }
     }
     WriteDiagnosticLog(wxString::Format(wxT("CDataModule::Start:m_last_error = %d, m_record = %x \n"), m_last_error,
@@ -1015,6 +1017,8 @@ int CDataModule::Stop(bool endOfRun)
     int result = 0;
     const int record = GetRecordState();
     const int mode = m_acq_settings.m_acquisition_mode;
+    // A preview that became a recording has the bit by now.
+    const bool recorded = (record & RECORD_TO_FILE) != 0 || mode == MODE_SCOPE_MULTIPLE;
     COnlineBlock* block = m_recording_block;
     m_recording_block = nullptr;
     if ((record & 0x100) == 0)
@@ -1094,8 +1098,10 @@ int CDataModule::Stop(bool endOfRun)
     {
         if (mode == MODE_SCOPE_MULTIPLE)
             CreateRunSweepGroup();
-        // The run's group and the block's marks are what a recovery would miss.
-        NoteDocumentChange();
+        // The run's group and the block's marks are what a recovery would miss. A
+        // preview kept nothing (its block is gone): nothing to save or recover.
+        if (recorded)
+            NoteDocumentChange();
         ShowProgress(100);
         ShowStatus(_("Analysis Mode"));
         ShowProgress(0);
@@ -1103,7 +1109,8 @@ int CDataModule::Stop(bool endOfRun)
     }
     WriteDiagnosticLog(wxT("\tCDataModule::Stop :  wxPostEvent Recording Stopped\n"));
     ShowStatus(_("Acquisition Thread Stopped"));
-    m_modified_flags |= 1;
+    if (recorded)
+        m_modified_flags |= MODIFIED_DOCUMENT;
     ShowProgress(0);
     m_display_paused.store(false, std::memory_order_release);
     WriteDiagnosticLog(wxT("\tCDataModule::Stop :  Exit\n"));

@@ -1,6 +1,7 @@
 // The display width while recording and reviewing, and the time-axis labels of
 // the live window. The recording runs from a simulated KYM366 on a stepped clock,
 // so the worker moves the live window only when the test advances the clock.
+// Also what stopping a preview or a recording leaves changed in the document.
 #include "channels/DisplayChannel.h"
 #include "channels/DisplayState.h"
 #include "channels/ValueFormatting.h"
@@ -213,6 +214,28 @@ TEST_F(DataModuleDisplayTimeTest, ReviewWidthChangeMarksTheDocumentOnlyWhenTheWi
     EXPECT_DOUBLE_EQ(again, span);
     EXPECT_EQ(m_module->GetModifiedFlags() & CDataModule::MODIFIED_DOCUMENT, 0);
     EXPECT_EQ(redraws, 1);
+}
+
+// A preview shows samples and keeps none: stopping it leaves nothing to save (the
+// frame asks to save a changed document when it closes). A recording of the same
+// length is a change.
+TEST_F(DataModuleDisplayTimeTest, AStoppedPreviewLeavesTheDocumentUnchangedAndAStoppedRecordingDoesNot)
+{
+    for (const int mode : {0, static_cast<int>(RECORD_TO_FILE)})
+    {
+        SCOPED_TRACE(mode == 0 ? "preview" : "recording");
+        m_module->ClearModifiedFlags(CDataModule::MODIFIED_DOCUMENT);
+        const size_t blocks = m_module->GetBlockList().size();
+        double width = 10.0;
+        ASSERT_EQ(m_module->Start(mode, width, false, wxString()), 0);
+        int total = 0;
+        Record(2, total);
+        ASSERT_EQ(m_module->Stop(true), 0);
+        wxAppConsole::GetInstance()->ProcessPendingEvents();
+        const bool changed = (m_module->GetModifiedFlags() & CDataModule::MODIFIED_DOCUMENT) != 0;
+        EXPECT_EQ(changed, mode != 0);
+        EXPECT_EQ(m_module->GetBlockList().size(), mode == 0 ? blocks : blocks + 1);
+    }
 }
 
 } // namespace
