@@ -26,6 +26,7 @@
 #include "ToolkitMain.h"
 
 #include <wx/spinctrl.h>
+#include <wx/utils.h>
 
 #include <algorithm>
 #include <chrono>
@@ -136,7 +137,21 @@ void BM_FilterDialogResponseUpdate(benchmark::State& state)
     auto* dialog = new CFilterDlg(nullptr);
     dialog->SetSettings(settings, 0);
     dialog->Show();
-    wxTheApp->Yield();
+    // The chart paints only once the server has mapped the dialog: the timed
+    // updates start after its first picture (a loaded machine maps it late).
+    for (int i = 0; i < 20000 && dialog->GetChart()->GetPaintCount() == 0; ++i)
+    {
+        wxTheApp->Yield();
+        if (dialog->GetChart()->GetPaintCount() == 0)
+            wxMilliSleep(1);
+    }
+    if (dialog->GetChart()->GetPaintCount() == 0)
+    {
+        dialog->Destroy();
+        wxTheApp->Yield();
+        state.SkipWithError("the dialog's chart was never painted");
+        return;
+    }
     auto* spin = dynamic_cast<wxSpinCtrlDouble*>(wxWindow::FindWindowById(CFilterDlg::ID_HIGH, dialog));
 
     double cpuTotal = 0.0, wallTotal = 0.0, anchorTotal = 0.0, worst = 0.0;
