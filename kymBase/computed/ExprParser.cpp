@@ -811,12 +811,19 @@ void ExprParserEvaluateBlock(ExprParser* parser, const double* const* columns, s
         }
         std::fill(stepErrors, stepErrors + BLOCK, 0);
         exprparser::RunBlock(p, rows, stack, stepErrors);
-        for (size_t j = 0; j < m; ++j)
-        {
-            results[base + j] = stepErrors[j] != 0 ? 0.0 : stack[j];
-            if (stepErrors[j] != 0)
-                p.m_evaluationError = stepErrors[j];
-        }
+        // Most steps have no error: their values go across in one copy.
+        unsigned char any = 0;
+        for (size_t j = 0; j < BLOCK; ++j)
+            any |= stepErrors[j];
+        if (any == 0)
+            std::copy(stack, stack + m, results + base);
+        else
+            for (size_t j = 0; j < m; ++j)
+            {
+                results[base + j] = stepErrors[j] != 0 ? 0.0 : stack[j];
+                if (stepErrors[j] != 0)
+                    p.m_evaluationError = stepErrors[j];
+            }
         if (errors)
             std::copy(stepErrors, stepErrors + m, errors + base);
     }

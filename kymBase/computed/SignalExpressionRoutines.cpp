@@ -39,6 +39,33 @@ struct CCompiled
 // Samples per run of the block evaluator: the columns fit in the first-level cache.
 constexpr size_t RUN = 512;
 
+// The conversions into and out of the evaluator's columns: a whole run has a
+// fixed length, which the compiler's cheapest vectorising takes (it leaves loops of
+// unknown length scalar).
+void Widen(const float* __restrict in, double* __restrict out, size_t n)
+{
+    if (n == RUN)
+    {
+        for (size_t i = 0; i < RUN; ++i)
+            out[i] = in[i];
+        return;
+    }
+    for (size_t i = 0; i < n; ++i)
+        out[i] = in[i];
+}
+
+void Narrow(const double* __restrict in, float* __restrict out, size_t n)
+{
+    if (n == RUN)
+    {
+        for (size_t i = 0; i < RUN; ++i)
+            out[i] = static_cast<float>(in[i]);
+        return;
+    }
+    for (size_t i = 0; i < n; ++i)
+        out[i] = static_cast<float>(in[i]);
+}
+
 // Evaluates the compiled formula for samples 0..n-1 of `out`: variable k reads
 // sample i of variables[k] (0 when it is null or shorter), and the variable after
 // them, when `time` is set, the time i / rate in seconds rounded to float (a column of
@@ -64,9 +91,7 @@ int EvaluateColumns(ExprParser& parser, std::span<const CSampleStore* const> var
                 continue; // a null column reads as 0
             double* column = buffers.data() + k * RUN;
             const size_t have = v->size() > first ? std::min(run, v->size() - first) : 0;
-            const float* in = v->data() + first;
-            for (size_t i = 0; i < have; ++i)
-                column[i] = in[i];
+            Widen(v->data() + first, column, have);
             std::fill(column + have, column + run, 0.0);
             columns[k] = column;
         }
@@ -78,9 +103,7 @@ int EvaluateColumns(ExprParser& parser, std::span<const CSampleStore* const> var
             columns[variables.size()] = column;
         }
         ExprParserEvaluateBlock(&parser, columns.data(), run, results.data(), errors.data(), scratch.data());
-        float* o = out.data() + first;
-        for (size_t i = 0; i < run; ++i)
-            o[i] = static_cast<float>(results[i]);
+        Narrow(results.data(), out.data() + first, run);
         last = errors[run - 1];
     }
     return last;
