@@ -459,14 +459,7 @@ void CProMainWindow::OnRedrawCommand(wxCommandEvent&)
 void CProMainWindow::OnIdle(wxIdleEvent& event)
 {
     if (m_redraw_needed)
-    {
         DrawGraph(m_forced_redraw);
-        // A command's new picture now: left to the toolkit's next frame, it waits a
-        // whole frame whenever the toolkit has just drawn one for another change.
-        // While recording the frames keep their own pace.
-        if (m_recording_state == STATE_IDLE)
-            Update();
-    }
     TestRestartCountdown(wxDateTime::Now());
     event.Skip();
 }

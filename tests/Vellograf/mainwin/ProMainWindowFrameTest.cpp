@@ -135,53 +135,6 @@ TEST_F(ProMainWindowFrameTest, RecordToolDuringAPreviewKeepsTheRecordingMadeAfte
                                         slice(stream.output, first), "output in the block");
 }
 
-// A command's new picture is drawn as soon as the window takes it up: left to the
-// toolkit's next frame it waited a whole frame (some 16 ms) whenever the toolkit
-// had just drawn one for another change.
-TEST_F(ProMainWindowFrameTest, AZoomIsDrawnWhenTheWindowTakesItUpNotAtTheToolkitsNextFrame)
-{
-    PlugRecorder();
-    CProMainWindow* window = m_frame->GetProMainWindow();
-    ASSERT_NE(window, nullptr);
-    Tool(ID_RECORD_TOOL);
-    ASSERT_TRUE(Pump([&] { return window->GetRecordingState() == CProMainWindow::STATE_RECORDING; }));
-    RecordOneSecond();
-    Tool(ID_RECORD_TOOL);
-    ASSERT_TRUE(Pump([&] { return window->GetRecordingState() == CProMainWindow::STATE_IDLE; }));
-    CMainChartPanel& panel = *window->GetChartPanel();
-    ASSERT_GT(panel.GetBoundCount(), 0);
-    auto paints = [&] {
-        std::vector<int> counts;
-        for (int i = 0; i < panel.GetBoundCount(); ++i)
-            counts.push_back(panel.GetChart(i)->GetPaintCount());
-        return counts;
-    };
-    auto allPaintedSince = [&](const std::vector<int>& before) {
-        const std::vector<int> now = paints();
-        for (size_t i = 0; i < now.size(); ++i)
-            if (now[i] == before[i])
-                return false;
-        return now.size() == before.size();
-    };
-    // Shown and drawn first.
-    const std::vector<int> shown = paints();
-    window->Redraw(false);
-    ASSERT_TRUE(Pump([&] { return allPaintedSince(shown); }));
-    Pump([] { return false; }, 20);
-
-    for (const bool half : {true, false})
-    {
-        const double width = m_doc->GetDisplayTime();
-        const std::vector<int> before = paints();
-        half ? m_doc->OnDisplayHalf() : m_doc->OnDisplayDouble();
-        window->Redraw(false);
-        // The idle time that takes the command up, and nothing of the toolkit's frames.
-        wxTheApp->ProcessIdle();
-        EXPECT_TRUE(allPaintedSince(before)) << (half ? "halved" : "doubled");
-        EXPECT_DOUBLE_EQ(m_doc->GetDisplayTime(), half ? width / 2.0 : width * 2.0);
-    }
-}
-
 TEST_F(ProMainWindowFrameTest, PreviewToolPreviewsWithoutRecordingAndStops)
 {
     PlugRecorder();
