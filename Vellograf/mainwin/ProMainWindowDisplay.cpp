@@ -336,7 +336,10 @@ void CProMainWindow::DrawGraph(bool force)
         m_osb_bar->UpdateResults();
     if (!running)
     {
-        SetDisplayTimeLabel(true);
+        // Without a layout and a repaint of the whole window: every scroll step and
+        // zoom then drew each of its controls again. What changed draws itself (the
+        // read-out lays its bar out when its size changes).
+        SetDisplayTimeLabel(false);
         m_doc->SetScrollBar(*m_display_scroll);
     }
     else if (const double applied = m_doc->GetDataModule().GetDisplayWidth(); !(applied == m_last_display_width))

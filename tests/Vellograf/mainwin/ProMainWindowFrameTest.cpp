@@ -10,6 +10,9 @@
 
 #include <wx/app.h>
 #include <wx/button.h>
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
+#include <wx/image.h>
 
 #include <algorithm>
 #include <chrono>
@@ -133,6 +136,75 @@ TEST_F(ProMainWindowFrameTest, RecordToolDuringAPreviewKeepsTheRecordingMadeAfte
                                         slice(stream.digital, first), "digital input in the block");
     recording_oracle::ExpectSameSamples(recording_oracle::BlockSamples(block, recording_oracle::OUTPUT),
                                         slice(stream.output, first), "output in the block");
+}
+
+// After a zoom or a scroll step the window shows what a full repaint of it
+// shows: the redraw repaints the charts and what changed, not the whole window,
+// and must leave nothing of the picture before behind (the read-out, the time
+// labels, the scroll bar, the display-time box).
+TEST_F(ProMainWindowFrameTest, AfterAZoomAndAScrollStepTheWindowShowsWhatAFullRepaintShows)
+{
+    PlugRecorder();
+    CProMainWindow* window = m_frame->GetProMainWindow();
+    ASSERT_NE(window, nullptr);
+    Tool(ID_RECORD_TOOL);
+    ASSERT_TRUE(Pump([&] { return window->GetRecordingState() == CProMainWindow::STATE_RECORDING; }));
+    RecordOneSecond();
+    RecordOneSecond();
+    Tool(ID_RECORD_TOOL);
+    ASSERT_TRUE(Pump([&] { return window->GetRecordingState() == CProMainWindow::STATE_IDLE; }));
+    m_frame->Raise();
+    // What the display shows of the window now, read back from the server.
+    auto screen = [&] {
+        Pump([] { return false; }, 60);
+        const wxSize size = window->GetClientSize();
+        wxBitmap bitmap(size.x, size.y, 24);
+        {
+            wxMemoryDC memory(bitmap);
+            wxClientDC client(window);
+            memory.Blit(0, 0, size.x, size.y, &client, 0, 0);
+        }
+        return bitmap.ConvertToImage();
+    };
+    // The pixels that differ, leaving out the box that has the keyboard focus: its
+    // text cursor blinks.
+    auto differing = [&](const wxImage& a, const wxImage& b) {
+        if (a.GetSize() != b.GetSize())
+            return -1;
+        wxRect blinking;
+        if (wxWindow* focus = wxWindow::FindFocus(); focus != nullptr && focus != window)
+            blinking = wxRect(window->ScreenToClient(focus->GetScreenPosition()), focus->GetSize());
+        int n = 0;
+        for (int y = 0; y < a.GetHeight(); ++y)
+            for (int x = 0; x < a.GetWidth(); ++x)
+                if (!blinking.Contains(x, y) && (a.GetRed(x, y) != b.GetRed(x, y) || a.GetGreen(x, y) != b.GetGreen(x, y) ||
+                                                 a.GetBlue(x, y) != b.GetBlue(x, y)))
+                    ++n;
+        return n;
+    };
+    const double width = m_doc->GetDisplayTime();
+    Command(ID_HALF_DISPLAY_TIME);
+    Command(ID_HALF_DISPLAY_TIME);
+    const wxImage before = screen();
+    wxScrollEvent step(wxEVT_SCROLL_LINEDOWN, CProMainWindow::ID_DISPLAY_SCROLL, 0, wxHORIZONTAL);
+    step.SetEventObject(window);
+    window->GetEventHandler()->ProcessEvent(step);
+    const wxImage scrolled = screen();
+    ASSERT_DOUBLE_EQ(m_doc->GetDisplayTime(), width / 4.0);
+    ASSERT_GT(m_doc->GetDisplayStartTime(), 0.0) << "the step moved the display";
+    EXPECT_GT(differing(before, scrolled), 0) << "the step changed the picture";
+    Command(ID_DOUBLE_DISPLAY_TIME);
+    const wxImage doubled = screen();
+    ASSERT_DOUBLE_EQ(m_doc->GetDisplayTime(), width / 2.0);
+    // The toolkit's own repaint of everything, at its next frame.
+    window->Refresh();
+    const wxImage repainted = screen();
+    EXPECT_EQ(differing(doubled, repainted), 0);
+    // And once more for the step alone.
+    window->GetEventHandler()->ProcessEvent(step);
+    const wxImage stepped = screen();
+    window->Refresh();
+    EXPECT_EQ(differing(stepped, screen()), 0);
 }
 
 TEST_F(ProMainWindowFrameTest, PreviewToolPreviewsWithoutRecordingAndStops)
