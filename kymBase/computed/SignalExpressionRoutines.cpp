@@ -42,28 +42,17 @@ constexpr size_t RUN = 512;
 // The conversions into and out of the evaluator's columns: a whole run has a
 // fixed length, which the compiler's cheapest vectorising takes (it leaves loops of
 // unknown length scalar).
-void Widen(const float* __restrict in, double* __restrict out, size_t n)
+template <typename From, typename To>
+void CastRun(const From* __restrict in, To* __restrict out, size_t n)
 {
     if (n == RUN)
     {
         for (size_t i = 0; i < RUN; ++i)
-            out[i] = in[i];
+            out[i] = static_cast<To>(in[i]);
         return;
     }
     for (size_t i = 0; i < n; ++i)
-        out[i] = in[i];
-}
-
-void Narrow(const double* __restrict in, float* __restrict out, size_t n)
-{
-    if (n == RUN)
-    {
-        for (size_t i = 0; i < RUN; ++i)
-            out[i] = static_cast<float>(in[i]);
-        return;
-    }
-    for (size_t i = 0; i < n; ++i)
-        out[i] = static_cast<float>(in[i]);
+        out[i] = static_cast<To>(in[i]);
 }
 
 // Evaluates the compiled formula for samples 0..n-1 of `out`: variable k reads
@@ -91,7 +80,7 @@ int EvaluateColumns(ExprParser& parser, std::span<const CSampleStore* const> var
                 continue; // a null column reads as 0
             double* column = buffers.data() + k * RUN;
             const size_t have = v->size() > first ? std::min(run, v->size() - first) : 0;
-            Widen(v->data() + first, column, have);
+            CastRun(v->data() + first, column, have);
             std::fill(column + have, column + run, 0.0);
             columns[k] = column;
         }
@@ -103,7 +92,7 @@ int EvaluateColumns(ExprParser& parser, std::span<const CSampleStore* const> var
             columns[variables.size()] = column;
         }
         ExprParserEvaluateBlock(&parser, columns.data(), run, results.data(), errors.data(), scratch.data());
-        Narrow(results.data(), out.data() + first, run);
+        CastRun(results.data(), out.data() + first, run);
         last = errors[run - 1];
     }
     return last;
