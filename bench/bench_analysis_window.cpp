@@ -417,8 +417,9 @@ void BM_AnalysisWindowFrame(benchmark::State& state)
                                                      scrollBar(rig.m_main, CProMainWindow::ID_DISPLAY_SCROLL);
                                                  else
                                                  {
+                                                     // As the View menu's command redraws it.
                                                      half ? doc.OnDisplayHalf() : doc.OnDisplayDouble();
-                                                     rig.m_main->Redraw(false);
+                                                     rig.m_main->Redraw(true);
                                                  }
                                              },
                                              anchor);

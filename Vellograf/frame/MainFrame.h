@@ -191,6 +191,8 @@ public:
     void RedrawActiveWindow(bool now) override;
     // Asks the active window to redraw at the next idle time.
     void MarkActiveWindowDirty();
+    // After a command that changes the display's width.
+    void RedrawAfterDisplayCommand();
     void UpdateMeters();
 
     // ---- application events (GUI thread, called by the application object only)

@@ -21,11 +21,21 @@ bool CMainFrame::IsOnlineAutoOffsetOn()
     return g_online_auto_offset.load(std::memory_order_acquire);
 }
 
+void CMainFrame::RedrawAfterDisplayCommand()
+{
+    RedrawActiveWindow(false);
+    // The recording window draws a new width at once, as it does a scroll step:
+    // left to the idle time, a frame that the toolkit ran first for another change
+    // went without the charts, which then waited a whole frame.
+    if (m_current_window == ACTIVE_MAIN && m_pro_main_window)
+        m_pro_main_window->Redraw(true);
+}
+
 void CMainFrame::OnHalfDisplayTime(wxCommandEvent&)
 {
     if (m_doc)
         m_doc->OnDisplayHalf();
-    RedrawActiveWindow(false);
+    RedrawAfterDisplayCommand();
 }
 
 void CMainFrame::OnDoubleDisplayTime(wxCommandEvent&)
@@ -37,21 +47,21 @@ void CMainFrame::OnDoubleDisplayTime(wxCommandEvent&)
         else
             m_doc->OnDisplayDouble();
     }
-    RedrawActiveWindow(false);
+    RedrawAfterDisplayCommand();
 }
 
 void CMainFrame::OnZoomBetweenCursors(wxCommandEvent&)
 {
     if (m_doc)
         m_doc->OnDisplayZoom();
-    RedrawActiveWindow(false);
+    RedrawAfterDisplayCommand();
 }
 
 void CMainFrame::OnUndoZoom(wxCommandEvent&)
 {
     if (m_doc)
         m_doc->OnDisplayUndo();
-    RedrawActiveWindow(false);
+    RedrawAfterDisplayCommand();
 }
 
 void CMainFrame::OnAutoScaleAll(wxCommandEvent&)

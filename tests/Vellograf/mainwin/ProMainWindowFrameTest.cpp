@@ -40,6 +40,17 @@ protected:
         wxCommandEvent event(wxEVT_TOOL, id);
         m_frame->GetEventHandler()->ProcessEvent(event);
     }
+    // Two seconds of the simulated recorder, recorded with the Record tool.
+    void RecordTwoSecondsWithTheTool(CProMainWindow& window)
+    {
+        PlugRecorder();
+        Tool(ID_RECORD_TOOL);
+        ASSERT_TRUE(Pump([&] { return window.GetRecordingState() == CProMainWindow::STATE_RECORDING; }));
+        RecordOneSecond();
+        RecordOneSecond();
+        Tool(ID_RECORD_TOOL);
+        ASSERT_TRUE(Pump([&] { return window.GetRecordingState() == CProMainWindow::STATE_IDLE; }));
+    }
 };
 
 TEST_F(ProMainWindowFrameTest, FrameHoldsTheRecordingWindowInItsCentre)
@@ -144,15 +155,9 @@ TEST_F(ProMainWindowFrameTest, RecordToolDuringAPreviewKeepsTheRecordingMadeAfte
 // labels, the scroll bar, the display-time box).
 TEST_F(ProMainWindowFrameTest, AfterAZoomAndAScrollStepTheWindowShowsWhatAFullRepaintShows)
 {
-    PlugRecorder();
     CProMainWindow* window = m_frame->GetProMainWindow();
     ASSERT_NE(window, nullptr);
-    Tool(ID_RECORD_TOOL);
-    ASSERT_TRUE(Pump([&] { return window->GetRecordingState() == CProMainWindow::STATE_RECORDING; }));
-    RecordOneSecond();
-    RecordOneSecond();
-    Tool(ID_RECORD_TOOL);
-    ASSERT_TRUE(Pump([&] { return window->GetRecordingState() == CProMainWindow::STATE_IDLE; }));
+    ASSERT_NO_FATAL_FAILURE(RecordTwoSecondsWithTheTool(*window));
     m_frame->Raise();
     // What the display shows of the window now, read back from the server.
     auto screen = [&] {
@@ -205,6 +210,37 @@ TEST_F(ProMainWindowFrameTest, AfterAZoomAndAScrollStepTheWindowShowsWhatAFullRe
     const wxImage stepped = screen();
     window->Refresh();
     EXPECT_EQ(differing(stepped, screen()), 0);
+}
+
+// A command that changes the display's width redraws the window as it is taken,
+// as a scroll step does, before the event loop runs again: left to the idle time,
+// a frame the toolkit ran first for another change went without the new charts.
+TEST_F(ProMainWindowFrameTest, AWidthCommandRedrawsTheWindowBeforeTheEventLoopRunsAgain)
+{
+    CProMainWindow* window = m_frame->GetProMainWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_NO_FATAL_FAILURE(RecordTwoSecondsWithTheTool(*window));
+    Pump([] { return false; }, 20);
+    constexpr int UNDO_ZOOM = 11062; // the View menu's Undo Zoom
+    const struct
+    {
+        int command;
+        double factor;
+    } rows[] = {{ID_HALF_DISPLAY_TIME, 0.5}, {ID_HALF_DISPLAY_TIME, 0.5}, {ID_DOUBLE_DISPLAY_TIME, 2.0},
+                {UNDO_ZOOM, 0.5}};
+    for (const auto& row : rows)
+    {
+        const double width = m_doc->GetDisplayTime();
+        const wxString boxBefore = window->GetDisplayTimeBox()->GetValue();
+        const int thumbBefore = window->GetDisplayScrollBar()->GetThumbSize();
+        Command(row.command);
+        ASSERT_DOUBLE_EQ(m_doc->GetDisplayTime(), width * row.factor) << row.command;
+        // No idle time nor any toolkit frame has run since the command.
+        EXPECT_EQ(window->GetDisplayTimeBox()->GetValue(), m_doc->GetDisplayTimeText()) << row.command;
+        EXPECT_NE(window->GetDisplayTimeBox()->GetValue(), boxBefore) << row.command;
+        EXPECT_NE(window->GetDisplayScrollBar()->GetThumbSize(), thumbBefore) << row.command;
+        Pump([] { return false; }, 5);
+    }
 }
 
 TEST_F(ProMainWindowFrameTest, PreviewToolPreviewsWithoutRecordingAndStops)
