@@ -10,7 +10,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 // A goal on a counter of the runs whose name starts with `prefix` ("" for every
@@ -62,6 +64,42 @@ inline std::string BenchmarkProgramName()
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
     return error ? std::string("benchmark") : self.filename().string();
 }
+
+// At the top of a benchmark that repeats. The benchmark library (1.7) reads
+// statistics that a failed run never got when the first repetition of a benchmark
+// failed and two or more later ones did not: the program then dies in the library
+// (exit 139) and the failure's message is never printed. So once a repetition has
+// failed, the later repetitions of the same benchmark (`key`: its name, with its
+// arguments where it has any) fail at once too; `Skipped` then says to return.
+class CRepetitionGuard
+{
+public:
+    CRepetitionGuard(benchmark::State& state, std::string key) : m_state(state), m_key(std::move(key))
+    {
+        m_skipped = Failed().count(m_key) > 0;
+        if (m_skipped)
+            state.SkipWithError("an earlier repetition of this benchmark failed (its error is above)");
+    }
+    ~CRepetitionGuard()
+    {
+        if (m_state.error_occurred())
+            Failed().insert(m_key);
+    }
+    CRepetitionGuard(const CRepetitionGuard&) = delete;
+    CRepetitionGuard& operator=(const CRepetitionGuard&) = delete;
+    bool Skipped() const { return m_skipped; }
+
+private:
+    static std::set<std::string>& Failed()
+    {
+        static std::set<std::string> failed;
+        return failed;
+    }
+
+    benchmark::State& m_state;
+    const std::string m_key;
+    bool m_skipped = false;
+};
 
 // Hands everything to the display reporter the flags choose, counting the runs that
 // ended in an error.

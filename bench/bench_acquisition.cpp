@@ -60,6 +60,9 @@ std::vector<ExpectedSignal> Kym366Signals(double rate)
 
 void BM_AcquisitionFirstRecording(benchmark::State& state)
 {
+    const CRepetitionGuard guard(state, __func__);
+    if (guard.Skipped())
+        return;
     constexpr int CHUNK_MS = 250;
     constexpr int CHUNKS = 40; // 10 s of recording
     const int chunkFrames = static_cast<int>(RATE * CHUNK_MS / 1000);

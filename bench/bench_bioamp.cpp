@@ -40,6 +40,9 @@ const BioAmpBenchFamily BIOAMP_BENCH_FAMILIES[] = {
 
 void BM_BioAmpRecording(benchmark::State& state)
 {
+    const CRepetitionGuard guard(state, std::string(__func__) + "/" + std::to_string(state.range(0)));
+    if (guard.Skipped())
+        return;
     const BioAmpBenchFamily& family = BIOAMP_BENCH_FAMILIES[state.range(0)];
     state.SetLabel(family.family);
     constexpr int CHUNK_MS = 250;

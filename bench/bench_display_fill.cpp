@@ -216,6 +216,9 @@ double PlainCopy(CFixture& f, const std::vector<std::unique_ptr<float[]>>& outpu
 
 void BM_FillWholeHourFirst(benchmark::State& state)
 {
+    const CRepetitionGuard guard(state, __func__);
+    if (guard.Skipped())
+        return;
     CFixture& f = Fixture();
     for (auto _ : state)
     {

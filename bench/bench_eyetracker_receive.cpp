@@ -99,6 +99,9 @@ void Report(benchmark::State& state, double cpu, double wall)
 
 void BM_EyeTrackerReceiveInMemory(benchmark::State& state)
 {
+    const CRepetitionGuard guard(state, __func__);
+    if (guard.Skipped())
+        return;
     const std::vector<std::string> records = Records();
     for (auto _ : state)
     {
@@ -133,6 +136,9 @@ BENCHMARK(BM_EyeTrackerReceiveInMemory)->Iterations(1)->Repetitions(3)->UseManua
 
 void BM_EyeTrackerReceiveLoopback(benchmark::State& state)
 {
+    const CRepetitionGuard guard(state, __func__);
+    if (guard.Skipped())
+        return;
     const std::vector<std::string> records = Records();
     for (auto _ : state)
     {

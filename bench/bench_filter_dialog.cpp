@@ -127,6 +127,9 @@ double AnchorPass(const std::vector<float>& hour, std::vector<float>& out, std::
 
 void BM_FilterDialogResponseUpdate(benchmark::State& state)
 {
+    const CRepetitionGuard guard(state, __func__);
+    if (guard.Skipped())
+        return;
     const std::vector<float> hour = HourChannel();
     std::vector<float> filtered;
 

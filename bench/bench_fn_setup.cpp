@@ -333,6 +333,9 @@ std::string CheckHour(const CBlock& block, double factor)
 
 void BM_ChangeRecomputesHourBlock(benchmark::State& state)
 {
+    const CRepetitionGuard guard(state, __func__);
+    if (guard.Skipped())
+        return;
     const wxString folder = wxFileName::CreateTempFileName(wxS("vgfbench"));
     wxRemoveFile(folder);
     wxMkdir(folder);

@@ -36,6 +36,9 @@ SimulatedRecording Kym551(const std::string& serial)
 
 void BM_Kym551Recording(benchmark::State& state)
 {
+    const CRepetitionGuard guard(state, __func__);
+    if (guard.Skipped())
+        return;
     constexpr int CHUNK_MS = 250;
     constexpr int CHUNKS = 40;
     const int chunkScans = static_cast<int>(KYM551_BENCH_RATE * CHUNK_MS / 1000);

@@ -79,10 +79,16 @@ void RunKym55xRecording(benchmark::State& state, const std::string& family)
 
 void BM_Kym556HighestRateAllChannels(benchmark::State& state)
 {
+    const CRepetitionGuard guard(state, __func__);
+    if (guard.Skipped())
+        return;
     RunKym55xRecording(state, "kym556");
 }
 void BM_Kym553HighestRateAllChannels(benchmark::State& state)
 {
+    const CRepetitionGuard guard(state, __func__);
+    if (guard.Skipped())
+        return;
     RunKym55xRecording(state, "kym553");
 }
 

@@ -99,10 +99,16 @@ void RunFamily(benchmark::State& state, const SimulatedRecording& recording,
 
 void BM_Kym738AllChannels(benchmark::State& state)
 {
+    const CRepetitionGuard guard(state, __func__);
+    if (guard.Skipped())
+        return;
     RunFamily(state, KYM738_RUN, Kym769Signals);
 }
 void BM_Kym938AllChannels(benchmark::State& state)
 {
+    const CRepetitionGuard guard(state, __func__);
+    if (guard.Skipped())
+        return;
     RunFamily(state, KYM938_RUN, Kym9xxSignals);
 }
 BENCHMARK(BM_Kym738AllChannels)->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kMillisecond);

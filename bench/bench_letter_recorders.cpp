@@ -85,6 +85,9 @@ std::vector<ExpectedSignal> LetterSignals(const LetterBenchFamily& family, doubl
 
 void BM_LetterRecorder(benchmark::State& state)
 {
+    const CRepetitionGuard guard(state, std::string(__func__) + "/" + std::to_string(state.range(0)));
+    if (guard.Skipped())
+        return;
     const LetterBenchFamily& family = LETTER_BENCH_FAMILIES[state.range(0)];
     state.SetLabel(family.family);
     constexpr int CHUNK_MS = 250;

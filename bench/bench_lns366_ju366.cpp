@@ -41,6 +41,9 @@ const FamilyRun RUNS[] = {
 
 void BM_RecorderFirstRecording(benchmark::State& state)
 {
+    const CRepetitionGuard guard(state, std::string(__func__) + "/" + std::to_string(state.range(0)));
+    if (guard.Skipped())
+        return;
     const FamilyRun& run = RUNS[state.range(0)];
     state.SetLabel(run.family);
     constexpr int CHUNK_MS = 250;

@@ -239,6 +239,9 @@ std::vector<ExpectedSignal> Mu5Signals(const CSimulatedAcquisitionRig& rig)
 
 void BM_Mu5AllChannelsHighestRate(benchmark::State& state)
 {
+    const CRepetitionGuard guard(state, std::string(__func__) + "/" + std::to_string(state.range(0)));
+    if (guard.Skipped())
+        return;
     // 100 ms of 25 words a frame at 100 kHz is 500 kB: within the recorder's 1 MiB FIFO.
     constexpr int CHUNK_MS = 100;
     constexpr int CHUNKS = 40; // 4 s of recording

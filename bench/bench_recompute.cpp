@@ -170,6 +170,9 @@ std::vector<float*> Pointers(const std::vector<std::unique_ptr<float[]>>& output
 
 void BM_RecomputeBlockWalkFirst(benchmark::State& state)
 {
+    const CRepetitionGuard guard(state, __func__);
+    if (guard.Skipped())
+        return;
     for (auto _ : state)
     {
         auto f = std::make_unique<CFixture>();
@@ -388,6 +391,9 @@ std::string CheckArithmetic(CFamilyFixture& f)
 
 void BM_RecomputeArithmeticWalk(benchmark::State& state)
 {
+    const CRepetitionGuard guard(state, __func__);
+    if (guard.Skipped())
+        return;
     static CFamilyFixture f(0, CHANNEL_COUNT, ArithmeticDefinitions(CHANNEL_COUNT));
     std::vector<std::vector<float>> plainOut;
     f.Walk();
@@ -415,6 +421,9 @@ BENCHMARK(BM_RecomputeArithmeticWalk)->Iterations(1)->Repetitions(3)->UseManualT
 
 void BM_RecomputeArithmeticAllCores(benchmark::State& state)
 {
+    const CRepetitionGuard guard(state, __func__);
+    if (guard.Skipped())
+        return;
     static constexpr int THREADS = 8;
     static constexpr int PER_BLOCK = CHANNEL_COUNT / THREADS;
     static std::vector<std::unique_ptr<CFamilyFixture>> parts = [] {
@@ -459,6 +468,9 @@ BENCHMARK(BM_RecomputeArithmeticAllCores)->Iterations(1)->Repetitions(3)->UseMan
 
 void BM_RecomputeMixedWalk(benchmark::State& state)
 {
+    const CRepetitionGuard guard(state, __func__);
+    if (guard.Skipped())
+        return;
     struct CNamed
     {
         const char* name;

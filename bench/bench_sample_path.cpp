@@ -242,6 +242,9 @@ struct CChannelRig
 // One whole recording into new channels; the argument says runs (1) or samples (0).
 void BM_RecordFirstRecording(benchmark::State& state)
 {
+    const CRepetitionGuard guard(state, std::string(__func__) + "/" + std::to_string(state.range(0)));
+    if (guard.Skipped())
+        return;
     const bool runs = state.range(0) != 0;
     for (auto _ : state)
     {
