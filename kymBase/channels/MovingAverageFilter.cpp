@@ -1,22 +1,20 @@
 #include "channels/MovingAverageFilter.h"
 
 #include <algorithm>
-#include <bit>
-#include <functional>
 #include <limits>
 #include <new>
-#include <utility>
 
 namespace
 {
-template <typename T>
-T* Allocate(size_t n, bool zeroed)
+double* ZeroedDoubles(size_t n)
 {
-    void* p = zeroed ? std::calloc(n, sizeof(T)) : std::malloc(n * sizeof(T));
+    void* p = std::calloc(n, sizeof(double));
     if (p == nullptr)
         throw std::bad_alloc();
-    return static_cast<T*>(p);
+    return static_cast<double*>(p);
 }
+
+constexpr double INFINITE = std::numeric_limits<double>::infinity();
 } // namespace
 
 MovingAverageFilter::MovingAverageFilter() = default;
@@ -38,85 +36,68 @@ MovingAverageFilter& MovingAverageFilter::operator=(const MovingAverageFilter& o
     if (this == &other)
         return *this;
     m_window.reset();
-    m_highs = SlotQueue{};
-    m_lows = SlotQueue{};
+    m_suffixHighs.reset();
+    m_suffixLows.reset();
     if (other.m_window)
     {
         const size_t n = static_cast<size_t>(other.m_length);
-        const size_t capacity = static_cast<size_t>(other.m_capacity);
-        m_window.reset(Allocate<double>(n, false));
+        m_window.reset(ZeroedDoubles(n));
         std::copy_n(other.m_window.get(), n, m_window.get());
-        for (auto [to, from] : {std::pair{&m_highs, &other.m_highs}, std::pair{&m_lows, &other.m_lows}})
+        m_suffixHighs.reset(ZeroedDoubles(n));
+        m_suffixLows.reset(ZeroedDoubles(n));
+        // Before its first pass ended the other's extremes are calloc's zeros, as
+        // these are: the copy leaves its pages untouched too.
+        if (other.m_passEnded)
         {
-            to->slots.reset(Allocate<int32_t>(capacity, false));
-            // Only the queue's own entries hold anything.
-            const size_t mask = capacity - 1;
-            for (int32_t i = 0; i < from->size; ++i)
-            {
-                const size_t at = (static_cast<size_t>(from->front) + static_cast<size_t>(i)) & mask;
-                to->slots[at] = from->slots[at];
-            }
-            to->front = from->front;
-            to->size = from->size;
+            std::copy_n(other.m_suffixHighs.get(), n, m_suffixHighs.get());
+            std::copy_n(other.m_suffixLows.get(), n, m_suffixLows.get());
         }
     }
+    m_passEnded = other.m_passEnded;
     m_position = other.m_position;
     m_sum = other.m_sum;
     m_length = other.m_length;
-    m_capacity = other.m_capacity;
+    m_prefixHigh = other.m_prefixHigh;
+    m_prefixLow = other.m_prefixLow;
     return *this;
 }
 
 void MovingAverageFilter::SetLength(int n)
 {
     m_length = std::min(n, static_cast<int>(MAX_LENGTH));
-    m_capacity = 0;
     m_window.reset();
-    m_highs = SlotQueue{};
-    m_lows = SlotQueue{};
+    m_suffixHighs.reset();
+    m_suffixLows.reset();
     if (m_length >= 1)
     {
+        // The unwritten slots are zeros, and so are the extremes of the "previous
+        // pass" they stand for.
         const size_t size = static_cast<size_t>(m_length);
-        m_capacity = static_cast<int32_t>(std::bit_ceil(size));
-        m_window.reset(Allocate<double>(size, true));
-        m_highs.slots.reset(Allocate<int32_t>(static_cast<size_t>(m_capacity), false));
-        m_lows.slots.reset(Allocate<int32_t>(static_cast<size_t>(m_capacity), false));
-        ResetQueues();
+        m_window.reset(ZeroedDoubles(size));
+        m_suffixHighs.reset(ZeroedDoubles(size));
+        m_suffixLows.reset(ZeroedDoubles(size));
     }
+    m_passEnded = false;
     m_position = 0;
     m_sum = 0.0;
+    m_prefixHigh = -INFINITE;
+    m_prefixLow = INFINITE;
 }
 
-void MovingAverageFilter::ResetQueues()
+void MovingAverageFilter::EndPass()
 {
-    // The zeros of the fresh window are all alike; the one overwritten last (the
-    // final slot) stands for all of them.
-    for (SlotQueue* q : {&m_highs, &m_lows})
+    const size_t n = static_cast<size_t>(m_length);
+    double high = m_window[n - 1], low = high;
+    for (size_t k = n; k-- > 0;)
     {
-        q->front = 0;
-        q->size = 1;
-        q->slots[0] = m_length - 1;
+        high = std::max(high, m_window[k]);
+        low = std::min(low, m_window[k]);
+        m_suffixHighs[k] = high;
+        m_suffixLows[k] = low;
     }
-}
-
-template <typename Before>
-void MovingAverageFilter::Push(SlotQueue& q, int32_t slot, Before before)
-{
-    const int32_t mask = m_capacity - 1;
-    // The slot being overwritten is the oldest in the window, so it can only be
-    // the front entry.
-    if (q.size > 0 && q.slots[q.front] == slot)
-    {
-        q.front = (q.front + 1) & mask;
-        --q.size;
-    }
-    // Older entries that the new value equals or beats can never be the extreme again.
-    const double x = m_window[slot];
-    int32_t size = q.size;
-    while (size > 0 && !before(m_window[q.slots[(q.front + size - 1) & mask]], x))
-        --size;
-    q.slots[(q.front + size) & mask] = slot;
-    q.size = size + 1;
+    m_passEnded = true;
+    m_prefixHigh = -INFINITE;
+    m_prefixLow = INFINITE;
 }
 
 double MovingAverageFilter::Add(double x)
@@ -127,10 +108,13 @@ double MovingAverageFilter::Add(double x)
     m_sum -= m_window[m_position];
     m_window[m_position] = x;
     m_sum += x;
-    Push(m_highs, m_position, std::greater<double>());
-    Push(m_lows, m_position, std::less<double>());
+    m_prefixHigh = std::max(m_prefixHigh, x);
+    m_prefixLow = std::min(m_prefixLow, x);
     if (++m_position == m_length)
+    {
         m_position = 0;
+        EndPass();
+    }
     return m_sum / m_length;
 }
 
@@ -138,5 +122,7 @@ double MovingAverageFilter::GetRange() const
 {
     if (!m_window)
         return std::numeric_limits<double>::lowest() - std::numeric_limits<double>::max();
-    return m_window[m_highs.slots[m_highs.front]] - m_window[m_lows.slots[m_lows.front]];
+    const double high = std::max(m_prefixHigh, m_suffixHighs[m_position]);
+    const double low = std::min(m_prefixLow, m_suffixLows[m_position]);
+    return high - low;
 }

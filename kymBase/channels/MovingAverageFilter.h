@@ -25,36 +25,29 @@ public:
     int32_t GetLength() const { return m_length; }
 
 private:
-    // Memory from malloc/calloc. A window comes from calloc: a large one is fresh
-    // zero pages that cost nothing until a sample reaches them, so converters that
-    // a set-up makes and throws away (a second's window at 100 kHz each) touch none.
+    // Memory from calloc: a large block is fresh zero pages that cost nothing until
+    // a sample reaches them, so converters that a set-up makes and throws away (a
+    // second's window at 100 kHz each) touch none.
     struct FreeDeleter
     {
         void operator()(void* p) const { std::free(p); }
     };
-    template <typename T>
-    using Buffer = std::unique_ptr<T[], FreeDeleter>;
+    using Buffer = std::unique_ptr<double[], FreeDeleter>;
 
-    // Slots of the window in the order they were written, their values falling
-    // (for the maximum) or rising (for the minimum) from front to back: the front
-    // is the window's extreme, so the range costs no scan of the window.
-    struct SlotQueue
-    {
-        Buffer<int32_t> slots; // a ring of m_capacity entries (a power of two), written before read
-        int32_t front = 0;
-        int32_t size = 0;
-    };
-    void ResetQueues();
-    template <typename Before>
-    void Push(SlotQueue& q, int32_t slot, Before before);
+    // The ring's slots from m_position to its end still hold the previous pass over
+    // it: their extremes are that pass's suffix extremes, made once when the pass
+    // ended. The slots before m_position hold the current pass, whose extremes run
+    // along. No step depends on how the values compare: on a noisy signal a
+    // mispredicted branch a sample would cost more than all the rest of a step.
+    void EndPass();
 
-    Buffer<double> m_window;
+    Buffer m_window;
+    Buffer m_suffixHighs; // of the previous pass: the largest of slots k .. end
+    Buffer m_suffixLows;
+    bool m_passEnded = false; // the suffix extremes hold more than calloc's zeros
     int32_t m_position = 0;
     double m_sum = 0.0;
     int32_t m_length = 0;
-    // The queues' ring size: the least power of two that holds the window, so that
-    // their positions wrap with a mask.
-    int32_t m_capacity = 0;
-    SlotQueue m_highs;
-    SlotQueue m_lows;
+    double m_prefixHigh = 0.0; // of the current pass's slots 0 .. m_position - 1
+    double m_prefixLow = 0.0;
 };

@@ -166,6 +166,19 @@ TEST(WindowedFilterAgreementTest, MovingAverageCopiesAndResetsKeepTheirRange)
         ASSERT_EQ(assigned.GetRange(), plainCopy.Range()) << i;
     }
 
+    // A copy made before its original's first pass over the window has ended:
+    // the slots not yet written are zeros in the copy too.
+    MovingAverageFilter young(50);
+    PlainWindow plainYoung(50);
+    for (size_t i = 0; i < 20; ++i)
+        EXPECT_EQ(young.Add(in[i] + 100.0), plainYoung.Add(in[i] + 100.0));
+    MovingAverageFilter youngCopy(young);
+    for (size_t i = 20; i < 200; ++i)
+    {
+        ASSERT_EQ(youngCopy.Add(in[i] + 100.0), plainYoung.Add(in[i] + 100.0)) << i;
+        ASSERT_EQ(youngCopy.GetRange(), plainYoung.Range()) << i;
+    }
+
     // A new length starts from zeros again, mid-stream.
     f.SetLength(9);
     PlainWindow fresh(9);
