@@ -69,6 +69,18 @@ int CChPrefBarPanel::RangeTextWidth(const wxWindow& window)
     return std::max(ScaledPixels(RANGE_TEXT_WIDTH), text + ScaledPixels(PADDING));
 }
 
+int CChPrefBarPanel::GetCheckLabelWidth() const
+{
+    return m_check->GetBestSize().x;
+}
+
+void CChPrefBarPanel::SetCheckWidth(int width)
+{
+    // A new minimum makes the toolkit measure the bar again: only when it changed.
+    if (m_check->GetMinSize().x != width)
+        m_check->SetMinSize(wxSize(width, -1));
+}
+
 void CChPrefBarPanel::CreateControls()
 {
     auto* sizer = new wxBoxSizer(wxHORIZONTAL);
@@ -77,7 +89,7 @@ void CChPrefBarPanel::CreateControls()
     const int centre = wxALIGN_CENTER_VERTICAL;
 
     // The widths line up with the page's column headers.
-    m_check = new wxCheckBox(this, ID_CHECK, wxT("R1"), wxDefaultPosition, width(50));
+    m_check = new wxCheckBox(this, ID_CHECK, wxT("R1"), wxDefaultPosition, width(CHECK_WIDTH));
     sizer->Add(m_check, 0, centre | wxALL, 1);
     m_title_text = new wxTextCtrl(this, ID_TITLE, _("Title") + wxT("..."), wxDefaultPosition, width(50));
     sizer->Add(m_title_text, 1, centre | wxLEFT | wxRIGHT, 1);

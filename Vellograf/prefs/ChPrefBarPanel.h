@@ -36,6 +36,13 @@ public:
     // The range texts' width in the window's font: a five-digit range with its
     // sign and six decimals, and GTK's entry padding around it.
     static int RangeTextWidth(const wxWindow& window);
+    // Least width of the check box before scaling.
+    static constexpr int CHECK_WIDTH = 50;
+    // The width the check box asks for with its label (the channel's own, such as
+    // "A1", "SpO2" or "C12").
+    int GetCheckLabelWidth() const;
+    // The check box's width: the page gives every bar that of the widest label.
+    void SetCheckWidth(int width);
 
     CChPrefBarPanel();
     CChPrefBarPanel(wxWindow* parent, wxWindowID id = wxID_ANY, const wxPoint& pos = wxDefaultPosition,

@@ -677,6 +677,13 @@ void CChPrefPanel::LayoutBars()
         for (int n = 0; n < m_bars_used; ++n)
             m_bars[static_cast<size_t>(n)]->Show();
     m_scroll_to_last_bar = false;
+    // One width for every bar's check box, that of the widest label in use: a
+    // label such as "SpO2" is not cut, and the titles stay in line.
+    int checkWidth = ScaledPixels(CChPrefBarPanel::CHECK_WIDTH);
+    for (int n = 0; n < m_bars_used; ++n)
+        checkWidth = std::max(checkWidth, m_bars[static_cast<size_t>(n)]->GetCheckLabelWidth());
+    for (int n = 0; n < m_bars_created; ++n)
+        m_bars[static_cast<size_t>(n)]->SetCheckWidth(checkWidth);
     m_list_area->Layout();
     m_bar_panel->Layout();
 }

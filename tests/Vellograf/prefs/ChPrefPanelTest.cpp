@@ -13,6 +13,7 @@
 #include "channels/DisplaySettings.h"
 #include "computed/ComputedChannelDefaults.h"
 #include "prefs/ChPrefBarPanel.h"
+#include "shared/DialogScale.h"
 
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>
@@ -789,6 +790,54 @@ TEST(ChPrefPanelTest, FiveDigitRangesShowWhole)
         EXPECT_NEAR(header->GetScreenPosition().x, field->GetScreenPosition().x, 3);
     }
     host.dialog->Hide();
+}
+
+// The check boxes carry the channels' own labels, which a recorder may make
+// longer than a number ("SpO2", "TEMP", "Pressure"): each box is at least as wide
+// as its label asks, so none is cut, and all are as wide as the widest, so the
+// titles stay in line; at least the column's width with short labels only.
+TEST(ChPrefPanelTest, ChannelLabelsShowWholeAndTheTitlesStayInLine)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<const char*> labels;
+    } cases[] = {{"numbers", {"A1", "A2", "A3", "A4"}},
+                 {"a recorder's names", {"A1", "SpO2", "TEMP", "Pressure", "A10", "A11"}}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const int count = static_cast<int>(c.labels.size());
+        CAcquisitionSettings s = MakeSettings(count, 0);
+        for (int i = 0; i < count; ++i)
+            s.m_ain_settings[static_cast<size_t>(i)].SetLabel(wxString::FromUTF8(c.labels[static_cast<size_t>(i)]));
+        CDisplaySettings display = MakeDisplay();
+        CPageHost host;
+        host.Read(s, 10.0f, display);
+        host.dialog->Show();
+        Settle();
+        std::vector<int> widths;
+        std::vector<int> titleLefts;
+        for (int i = 0; i < count; ++i)
+        {
+            CChPrefBarPanel* bar = host.page->GetBar(i);
+            ASSERT_NE(bar, nullptr);
+            wxCheckBox* box = bar->GetCheckBox();
+            SCOPED_TRACE(std::string(box->GetLabel().utf8_str()));
+            EXPECT_EQ(box->GetLabel(), wxString::FromUTF8(c.labels[static_cast<size_t>(i)]));
+            // The toolkit's own measure of the box with its label.
+            EXPECT_GE(box->GetSize().x, box->GetBestSize().x);
+            widths.push_back(box->GetSize().x);
+            titleLefts.push_back(bar->GetTitleText()->GetScreenPosition().x);
+        }
+        EXPECT_GE(widths.front(), ScaledPixels(CChPrefBarPanel::CHECK_WIDTH));
+        for (int i = 1; i < count; ++i)
+        {
+            EXPECT_EQ(widths[static_cast<size_t>(i)], widths.front()) << i;
+            EXPECT_EQ(titleLefts[static_cast<size_t>(i)], titleLefts.front()) << i;
+        }
+        host.dialog->Hide();
+    }
 }
 
 // A page with no channel at all lays out without a bar to measure.
