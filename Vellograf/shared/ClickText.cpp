@@ -67,6 +67,11 @@ void wxClickText::Repaint()
 void wxClickText::OnPaint(wxPaintEvent&)
 {
     wxAutoBufferedPaintDC dc(this);
+    // A text squeezed to no height (a slot too low for its bar) shows nothing, yet
+    // the toolkit still sends it the charts' exposures beside it.
+    const wxSize size = GetClientSize();
+    if (size.x <= 0 || size.y <= 0)
+        return;
     dc.SetBackground(wxBrush(GetBackgroundColour()));
     dc.Clear();
     dc.SetFont(GetFont());
