@@ -19,6 +19,7 @@
 #include "LoadAverage.h"
 #include "SimulatedAcquisitionRig.h"
 
+#include "channels/DataChannel.h"
 #include "data/OnlineBlock.h"
 
 #include <wx/init.h>
@@ -29,6 +30,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -132,6 +134,8 @@ int Record(const std::string& entry, double seconds)
         rig.module->GetBlockList().empty() ? 0 : rig.module->GetBlockList().back().GetSettlingCount();
     const auto stopFrom = std::chrono::steady_clock::now();
     rig.module->Stop(false);
+    // The worker goes on taking frames until the stop ends it: what it took in all.
+    const int32_t pointsTaken = rig.module->GetRecordedPointCount();
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
     const double cpu = ProcessSecondsNow() - cpu0;
     const double load = LoadAverage();
@@ -207,12 +211,22 @@ int Record(const std::string& entry, double seconds)
     if (droppedAtStop > 0)
         return fail("samples lost: the recorder's buffer overflowed, " + std::to_string(droppedAtStop) +
                     " sub-frames (" + std::to_string(dropped) + " s) were never read");
-    if (perChannel != int64_t{pointsAtStop} - settling)
+    if (perChannel != int64_t{pointsTaken} - settling || pointsTaken < pointsAtStop)
         return fail("samples missing: " + std::to_string(perChannel) + " per channel of the " +
-                    std::to_string(pointsAtStop) + " taken (" + std::to_string(settling) + " settling)");
+                    std::to_string(pointsTaken) + " taken (" + std::to_string(settling) + " settling)");
     // Within a hundredth of a second: a sub-frame split by a read, a header.
     if (std::abs(unaccounted) > 0.01)
         return fail("samples missing: " + std::to_string(unaccounted) + " s of the recorder's stream did not arrive");
+    // A disk that filled loses no sample (the block keeps them all) but is an error
+    // of the recording all the same: its buffer files are not the record.
+    for (const CDataChannel* channel : block.GetChannels())
+        if (channel != nullptr && channel->IsBufferFileIncomplete())
+        {
+            const int error = channel->GetBufferFileError();
+            return fail("no sample lost, but the buffer files in " + std::string(block.GetWorkingFolder().utf8_str()) +
+                        " could not be written (" + (error != 0 ? std::strerror(error) : "write failed") +
+                        "): every sample is kept in memory only");
+        }
     return 0;
 }
 

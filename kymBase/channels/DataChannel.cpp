@@ -4,6 +4,7 @@
 #include "channels/DisplayRingAccess.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -66,6 +67,13 @@ CFileHandle OpenFile(const wxString& path, const char* mode)
 // file's cache in pieces of that size (measured about three quarters of the CPU of
 // page-aligned writes that straddle them). Flush writes everything; the next write
 // ends on a piece boundary again. A failed write is remembered, never silent.
+// The header every buffer file starts with.
+void PutBufferFileHeader(uint8_t* out)
+{
+    std::memset(out, 0, CDataChannel::BUFFER_FILE_HEADER_SIZE);
+    PutLittleEndian32(out, 1);
+}
+
 class CChannelFileWriter
 {
 public:
@@ -143,15 +151,30 @@ public:
         Flush();
         if (m_file)
         {
-            if (std::fflush(m_file.get()) != 0)
+            if (std::fflush(m_file.get()) != 0 && !m_failed)
+            {
                 m_failed = true;
-            if (std::fclose(m_file.release()) != 0)
+                m_error = errno;
+            }
+            if (std::fclose(m_file.release()) != 0 && !m_failed)
+            {
                 m_failed = true;
+                m_error = errno;
+            }
         }
         return !m_failed;
     }
 
     bool Failed() const { return m_failed; }
+    // The system's reason for the first failed write (0: none known).
+    int Error() const { return m_error; }
+    // Whole samples that reached the file.
+    int64_t OnDisk() const
+    {
+        return m_diskBytes <= CDataChannel::BUFFER_FILE_HEADER_SIZE
+                   ? 0
+                   : static_cast<int64_t>((m_diskBytes - CDataChannel::BUFFER_FILE_HEADER_SIZE) / EXTENDED80_SIZE);
+    }
     // Samples handed to the file since it was (re)started.
     int64_t Written() const { return m_values; }
 
@@ -169,13 +192,24 @@ private:
         Write(end > m_fileBytes ? static_cast<size_t>(end - m_fileBytes) : m_used);
     }
 
-    // Hands the first n gathered bytes to the file.
+    // Hands the first n gathered bytes to the file. After a failed write nothing more
+    // goes to it: bytes after a gap would shift every later sample of the file, which
+    // then holds exactly its first samples (the store keeps them all).
     void Write(size_t n)
     {
         if (n == 0)
             return;
-        if (!m_file || std::fwrite(m_buffer.get(), 1, n, m_file.get()) != n)
-            m_failed = true;
+        if (!m_broken)
+        {
+            const size_t written = m_file ? std::fwrite(m_buffer.get(), 1, n, m_file.get()) : 0;
+            m_diskBytes += written;
+            if (written != n)
+            {
+                if (!m_failed)
+                    m_error = m_file ? errno : 0;
+                m_broken = m_failed = true;
+            }
+        }
         m_fileBytes += n;
         m_used -= n;
         if (m_used > 0)
@@ -198,11 +232,11 @@ private:
         }
         // Our own buffer does the gathering; the stream's would only copy twice.
         std::setvbuf(m_file.get(), nullptr, _IONBF, 0);
-        uint8_t header[CDataChannel::BUFFER_FILE_HEADER_SIZE] = {};
-        PutLittleEndian32(header, 1);
-        std::memcpy(m_buffer.get(), header, sizeof header);
-        m_used = sizeof header;
+        PutBufferFileHeader(m_buffer.get());
+        m_used = CDataChannel::BUFFER_FILE_HEADER_SIZE;
         m_fileBytes = 0;
+        m_diskBytes = 0;
+        m_broken = false;
         return true;
     }
 
@@ -210,10 +244,13 @@ private:
     CFileHandle m_file;
     std::unique_ptr<uint8_t[]> m_buffer;
     size_t m_used = 0;
-    // Bytes handed to the file since it was opened.
+    // Bytes handed to the file since it was opened, and of those the bytes it took.
     uint64_t m_fileBytes = 0;
+    uint64_t m_diskBytes = 0;
     int64_t m_values = 0;
-    bool m_failed = false;
+    bool m_failed = false; // since the writer was made
+    bool m_broken = false; // since the file was (re)started: nothing more goes to it
+    int m_error = 0;
 };
 
 // ---------------------------------------------------------------------------
@@ -284,6 +321,9 @@ void CDataChannel::MoveFrom(CDataChannel& other) noexcept
     m_fileSamples = other.m_fileSamples;
     m_storeMatchesFile = other.m_storeMatchesFile;
     other.m_storeMatchesFile = false;
+    m_fileIncomplete = other.m_fileIncomplete;
+    m_fileError = other.m_fileError;
+    other.m_fileIncomplete = false;
     m_decimation = other.m_decimation;
     m_decimationCounter = other.m_decimationCounter;
     m_settlingCount = other.m_settlingCount;
@@ -311,6 +351,11 @@ void CDataChannel::CopyFrom(const CDataChannel& other)
     m_decimationCounter = 0;
     m_displayRing.clear();
     m_storeMatchesFile = false; // the file stays with the source
+    // The file the copy's samples came from lacks some of them all the same.
+    m_filePath = other.m_filePath;
+    m_fileSamples = other.m_fileSamples;
+    m_fileIncomplete = other.m_fileIncomplete;
+    m_fileError = other.m_fileError;
 }
 
 int CDataChannel::KindFromIndex(int index)
@@ -528,6 +573,7 @@ int CDataChannel::ExposeForComputation(std::span<uint64_t> changedBits,
 int CDataChannel::ReadChannelFile(const wxString& folder, int& counter, const CProgressGauge& gauge)
 {
     m_storeMatchesFile = false;
+    m_fileIncomplete = false;
     m_decimation = 1;
     counter = 0;
     CFileHandle file = OpenFile(BufferFilePath(folder), "rb");
@@ -628,7 +674,35 @@ int CDataChannel::WriteChannelFile(const wxString& folder, bool onlyIfAbsent)
         return vgf::RESULT_OK;
     m_storeMatchesFile = false;
     m_decimation = 1;
-    return WriteBufferFile(path, m_samples.begin(), m_samples.end(), m_slope, m_offset);
+    const int result = WriteBufferFile(path, m_samples.begin(), m_samples.end(), m_slope, m_offset);
+    if (result == vgf::RESULT_OK && path == m_filePath)
+        m_fileIncomplete = false;
+    return result;
+}
+
+bool CDataChannel::SavesFromStore() const
+{
+    return m_fileIncomplete && !m_writer && static_cast<int64_t>(m_samples.size()) >= m_fileSamples;
+}
+
+bool CDataChannel::EncodeBufferFile(std::vector<uint8_t>& bytes) const
+{
+    try
+    {
+        bytes.resize(BUFFER_FILE_HEADER_SIZE + m_samples.size() * EXTENDED80_SIZE);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return false;
+    }
+    PutBufferFileHeader(bytes.data());
+    uint8_t* out = bytes.data() + BUFFER_FILE_HEADER_SIZE;
+    for (const float v : m_samples)
+    {
+        DoubleToExtended80(Unscale(v, m_slope, m_offset), out);
+        out += EXTENDED80_SIZE;
+    }
+    return true;
 }
 
 int CDataChannel::WriteRangeToFile(int first, int last, const wxString& path) const
@@ -647,6 +721,7 @@ int CDataChannel::CropToRangeAndWrite(int first, int last, const wxString& folde
     if (result != vgf::RESULT_OK)
         return result;
     m_decimation = 1;
+    m_fileIncomplete = false;
     CropToRange(first, last);
     return vgf::RESULT_OK;
 }
@@ -673,6 +748,7 @@ int CDataChannel::DownSampleAndWrite(int n, const wxString& folder)
     if (result != vgf::RESULT_OK)
         return result;
     m_decimation = 1;
+    m_fileIncomplete = false;
     m_samples.swap(reduced);
     return vgf::RESULT_OK;
 }
@@ -680,10 +756,14 @@ int CDataChannel::DownSampleAndWrite(int n, const wxString& folder)
 // ---------------------------------------------------------------------------
 // Recording
 
-void CDataChannel::FlushBufferFile()
+bool CDataChannel::FlushBufferFile()
 {
-    if (m_writer)
-        m_writer->Flush();
+    return !m_writer || m_writer->Flush();
+}
+
+int CDataChannel::GetBufferFileError() const
+{
+    return m_writer ? m_writer->Error() : m_fileError;
 }
 
 int CDataChannel::OpenBufferFile(const wxString& folder)
@@ -694,7 +774,15 @@ int CDataChannel::OpenBufferFile(const wxString& folder)
     m_heldValue = 0.0f;
     m_filePath = BufferFilePath(folder);
     m_fileSamples = 0;
+    m_fileIncomplete = false;
+    m_fileError = 0;
     m_writer = CChannelFileWriter::Create(m_filePath);
+    if (!m_writer)
+    {
+        // The recording goes on in memory; its samples are saved from the store.
+        m_fileIncomplete = true;
+        m_fileError = errno;
+    }
     m_storeMatchesFile = m_writer && m_samples.empty() && m_holdingStore.empty();
     return m_writer ? vgf::RESULT_OK : vgf::ERR_OPEN_FILE_WRITE;
 }
@@ -1009,8 +1097,12 @@ int CDataChannel::FinishRecording()
         {
             result = vgf::ERR_OPEN_FILE_WRITE;
             m_storeMatchesFile = false;
+            m_fileIncomplete = true;
+            m_fileError = m_writer->Error();
+            m_fileSamples = m_writer->OnDisk();
         }
-        m_fileSamples = m_writer->Written();
+        else
+            m_fileSamples = m_writer->Written();
         m_writer.reset();
     }
     return result;

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <vector>
 #include <wx/string.h>
 
 #include "channels/DisplayRingAccess.h"
@@ -148,8 +149,12 @@ public:
     // 15 when the file cannot be created; recording then keeps going into memory.
     int OpenBufferFile(const wxString& folder);
     bool HasBufferFile() const { return m_writer != nullptr; }
-    // Hands the gathered samples to the file now, so that they survive a crash.
-    void FlushBufferFile();
+    // Hands the gathered samples to the file now, so that they survive a crash; false
+    // once a write to it has failed (the file then holds its first samples only, and
+    // the recording goes on in the store).
+    bool FlushBufferFile();
+    // The system's error number of the buffer file's first failure (0: none known).
+    int GetBufferFileError() const;
     void SetupDisplayRing(int length, int mode);
     void SeedDisplayRing(const CSampleStore& trace);
     void ExposeRecordingBuffers(std::span<CDisplayRing*> rings, std::span<CSampleStore*> stores);
@@ -176,6 +181,14 @@ public:
     // order at one calibration, the file complete and of that length, no value the
     // file cannot hold), so that the stop may keep the store instead. Any doubt says false.
     bool StoreMatchesBufferFile(const wxString& folder) const;
+    // After FinishRecording: the buffer file lacks samples that the store holds (a
+    // write failed, a full disk say, or the file could not be made): the store is the
+    // recording, and a save takes the channel's samples from it.
+    bool IsBufferFileIncomplete() const { return m_fileIncomplete; }
+    bool SavesFromStore() const;
+    // The bytes of a complete buffer file of the store (as WriteChannelFile writes
+    // it); false when memory refuses them.
+    bool EncodeBufferFile(std::vector<uint8_t>& bytes) const;
     int SetDisplayDataSize(int& index);
 
     // Live display pause and resume (user-interface thread, while recording).
@@ -224,6 +237,9 @@ private:
     wxString m_filePath;
     int64_t m_fileSamples = 0;
     bool m_storeMatchesFile = false;
+    // The file lacks samples of the store (see IsBufferFileIncomplete), and why.
+    bool m_fileIncomplete = false;
+    int m_fileError = 0;
     int32_t m_decimation = 1;
     int32_t m_decimationCounter = 0;
     int32_t m_settlingCount = 0;

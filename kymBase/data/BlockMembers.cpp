@@ -820,6 +820,23 @@ int32_t CBlock::WriteDataToZippedFile(wxZipOutputStream& zip, const wxString& pr
         std::vector<CParallelZipMembers::CJob> jobs;
         for (const auto& [name, archived] : files)
             jobs.push_back({prefix + name, JoinPath(m_working_folder, name), archived ? *archived : CArchivedMember{}});
+        // A channel whose buffer file lacks samples (its disk filled while recording)
+        // goes in from its store, which holds them all.
+        for (const CDataChannel* channel : m_channels)
+        {
+            if (channel == nullptr || !channel->SavesFromStore())
+                continue;
+            const wxString member = prefix + CDataChannel::BufferFileName(channel->GetChannelIndex());
+            auto job = std::find_if(jobs.begin(), jobs.end(), [&](const auto& j) { return j.memberName == member; });
+            if (job == jobs.end())
+                job = jobs.insert(std::upper_bound(jobs.begin(), jobs.end(), member,
+                                                   [](const wxString& name, const auto& j) { return name < j.memberName; }),
+                                  CParallelZipMembers::CJob{member, wxString(), CArchivedMember{}});
+            job->archived = CArchivedMember{};
+            job->make = [channel](std::vector<uint8_t>& bytes) { return channel->EncodeBufferFile(bytes); };
+            job->makeSize = CDataChannel::BUFFER_FILE_HEADER_SIZE +
+                            static_cast<uint64_t>(channel->GetSampleCount()) * EXTENDED80_SIZE;
+        }
         result = CParallelZipMembers::Write(zip, jobs, crc, 0, CParallelZipMembers::MemoryBudget(),
                                             [&](const CParallelZipMembers::CJob& job) {
                                                 if (status)

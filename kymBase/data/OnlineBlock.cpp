@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <span>
 
@@ -141,6 +142,8 @@ void COnlineBlock::TakeRecordingFields(COnlineBlock& other)
 {
     // The channels moved with their arrays, so the ring and store tables still hold.
     m_ring_length = other.m_ring_length;
+    m_buffer_failure_told = other.m_buffer_failure_told;
+    m_buffer_failure_error = other.m_buffer_failure_error;
     m_ring_position = other.m_ring_position;
     m_ring_written = other.m_ring_written;
     m_pretrigger_index = other.m_pretrigger_index;
@@ -209,6 +212,7 @@ COnlineBlock::~COnlineBlock()
 void COnlineBlock::ResetRecordingFields()
 {
     m_ring_length = 0;
+    m_buffer_failure_told = false;
     m_ring_position = 0;
     m_ring_written = 0;
     m_run_frames_before = 0;
@@ -324,6 +328,7 @@ int32_t COnlineBlock::SetupChannels(const CAcquisitionSettings& settings, const 
 
     // Whatever a previous recording of this block left open goes first.
     FinishChannels();
+    m_buffer_failure_told = false;
     SetWorkingFolder(folder);
     // The recording's stores keep their samples in files beside its buffer files.
     CSampleStore::SetSpillFolder(std::string(folder.utf8_str()));
@@ -579,10 +584,48 @@ void COnlineBlock::ClearChannelData()
     SetPointCount(0);
 }
 
-void COnlineBlock::FlushBufferFiles()
+bool COnlineBlock::FlushBufferFiles()
 {
+    bool ok = true;
+    int error = 0;
     for (CDataChannel* channel : GetChannels())
-        channel->FlushBufferFile();
+        if (!channel->FlushBufferFile())
+        {
+            if (ok)
+                error = channel->GetBufferFileError();
+            ok = false;
+        }
+    if (!ok && !m_buffer_failure_told)
+    {
+        // Told once, when it happens: the user can still stop and save elsewhere.
+        m_buffer_failure_told = true;
+        m_buffer_failure_error = error;
+        PostStatus(BufferFailureStatus());
+        PostUserMessage(wxString::Format(
+            _("The buffer files of the recording in %s cannot be written (%s). The recording goes on in memory "
+              "and keeps every sample; stop it when you can and save it onto another disk."),
+            GetWorkingFolder(), ReasonText(error)));
+    }
+    return ok;
+}
+
+wxString COnlineBlock::BufferFailureStatus() const
+{
+    return wxString::Format(_("Recording in memory: the buffer files cannot be written (%s)"),
+                            ReasonText(m_buffer_failure_error));
+}
+
+wxString COnlineBlock::ReasonText(int error)
+{
+    return error != 0 ? wxString::FromUTF8(std::strerror(error)) : wxString(_("the file could not be written"));
+}
+
+int COnlineBlock::BufferFileError() const
+{
+    for (const CDataChannel* channel : GetChannels())
+        if (channel->IsBufferFileIncomplete())
+            return channel->GetBufferFileError();
+    return 0;
 }
 
 void COnlineBlock::PauseDisplay()
@@ -615,8 +658,9 @@ int32_t COnlineBlock::EndRecording(std::vector<CDisplayChannel>& displays)
     DisplayState().m_online_filled = INT32_MAX;
     if (result != vgf::RESULT_OK)
         PostUserMessage(wxString::Format(_("Not every sample of the recording could be written to its buffer files in "
-                                           "%s (%s): is that disk full? What the files hold is kept."),
-                                         GetWorkingFolder(), GetErrorText(result).Strip(wxString::trailing)));
+                                           "%s (%s). The recording keeps every sample in memory: save it onto "
+                                           "another disk."),
+                                         GetWorkingFolder(), ReasonText(BufferFileError())));
     return result;
 }
 

@@ -134,8 +134,13 @@ public:
     void StartRecording();
     void AttachDisplayChannels(int32_t displayLength, std::vector<CDisplayChannel>& displays);
     void ClearChannelData();
-    // Every real channel's gathered samples to its buffer file (worker thread).
-    void FlushBufferFiles();
+    // Every real channel's gathered samples to its buffer file (worker thread); false
+    // when a buffer file can no longer be written (a full disk, say). The recording
+    // then goes on in the stores, and the user is told once (a status text and a
+    // message), when it happens.
+    bool FlushBufferFiles();
+    // The status text for a recording whose buffer files failed (worker thread).
+    wxString BufferFailureStatus() const;
     void PauseDisplay();
     void ResumeDisplay();
     // Closes the buffer files and detaches the displays. Safe to call more than once.
@@ -302,6 +307,10 @@ private:
     // frames of it still to record; the step's return value.
     uint32_t StopAtSampleLimit(int32_t& countOut, CRecordState& record, int32_t taken, int32_t left);
     void PostStatus(const wxString& text) const;
+    // The system's text for an error number, or a plain one for none.
+    static wxString ReasonText(int error);
+    // The error number of the first channel whose buffer file is incomplete (0: none).
+    int BufferFileError() const;
     void PostUserMessage(const wxString& text) const;
     // Writes the data-file header and settings block to "blk_setting.txt" through a
     // temporary file; false when it cannot be created or written (the old file stays).
@@ -353,6 +362,8 @@ private:
     wxString m_text_trigger_received;
     wxString m_text_sweep_acquired;
     wxString m_text_buffering;
+    bool m_buffer_failure_told = false; // worker's own while recording
+    int m_buffer_failure_error = 0;
     // Serialises AddMark between the worker and the user-interface thread.
     mutable std::mutex m_mark_lock;
 };

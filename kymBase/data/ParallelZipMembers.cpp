@@ -158,6 +158,7 @@ struct CPending
     wxString path;
     int64_t length = -1;      // only the file's first bytes (-1: all)
     CArchivedMember archived; // instead of the file: a member copied as it is
+    std::function<bool(std::vector<uint8_t>&)> make; // or one whose bytes are made
     uint64_t size = 0;
     uint32_t dosTime = 0; // taken on the calling thread: no time zone work on a worker
     bool direct = false;  // too large for memory: the calling thread deflates it into the output
@@ -298,6 +299,17 @@ private:
                     job.member.Clear();
                 return;
             }
+            if (job.make)
+            {
+                std::vector<uint8_t> made;
+                if (!job.make(made))
+                    job.code = vgf::ERR_INSUFFICIENT_MEMORY;
+                else if (!job.member.Make(job.memberName, made.data(), made.size(), job.dosTime))
+                    job.code = vgf::ERR_OPEN_FILE_WRITE;
+                if (job.code != vgf::RESULT_OK)
+                    job.member.Clear();
+                return;
+            }
             const CMappedFile mapped(job.path);
             const auto taken = [&job](size_t size) {
                 return job.length < 0 ? size : std::min(size, static_cast<size_t>(job.length));
@@ -401,6 +413,16 @@ int32_t CParallelZipMembers::CopyArchived(wxZipOutputStream& zip, const CJob& jo
     return vgf::RESULT_OK;
 }
 
+int32_t CParallelZipMembers::CopyMade(wxZipOutputStream& zip, const CJob& job, uint32_t& crcTotal)
+{
+    std::vector<uint8_t> made;
+    if (!job.make(made))
+        return vgf::ERR_INSUFFICIENT_MEMORY;
+    return CZipMemberStream::WriteWhole(zip, job.memberName, made.data(), made.size(), crcTotal)
+               ? vgf::RESULT_OK
+               : vgf::ERR_OPEN_FILE_WRITE;
+}
+
 int32_t CParallelZipMembers::Write(wxZipOutputStream& zip, const std::vector<CJob>& jobs, uint32_t& crcTotal,
                                    unsigned workers, uint64_t byteBudget,
                                    const std::function<void(const CJob&)>& beforeMember,
@@ -418,6 +440,12 @@ int32_t CParallelZipMembers::Write(wxZipOutputStream& zip, const std::vector<CJo
         job.path = Detached(jobs[i].path);
         job.length = jobs[i].length;
         job.archived = jobs[i].archived;
+        job.make = jobs[i].make;
+        if (job.make)
+        {
+            job.size = jobs[i].makeSize;
+            continue;
+        }
         if (job.archived.archive && job.archived.entry)
         {
             // In memory: its compressed bytes and, should they be checked again, inflated.
@@ -454,9 +482,9 @@ int32_t CParallelZipMembers::Write(wxZipOutputStream& zip, const std::vector<CJo
                     return vgf::ERR_OPEN_FILE_WRITE;
                 if (beforeMember)
                     beforeMember(jobs[i]);
-                result = jobs[i].archived.archive
-                             ? CopyArchived(zip, jobs[i], crcTotal)
-                             : CopyFile(zip, jobs[i].memberName, jobs[i].path, crcTotal, jobs[i].length);
+                result = jobs[i].archived.archive ? CopyArchived(zip, jobs[i], crcTotal)
+                         : jobs[i].make           ? CopyMade(zip, jobs[i], crcTotal)
+                                                  : CopyFile(zip, jobs[i].memberName, jobs[i].path, crcTotal, jobs[i].length);
             }
             return result;
         }

@@ -38,6 +38,11 @@ public:
         // Of the file only its first bytes, this many (-1: all of it); a file
         // shorter than that goes in as it is.
         int64_t length = -1;
+        // Instead of the file: the member's bytes, made on a worker (false: memory
+        // refused them), and how many they will be (for the budget). The maker reads
+        // only what stays unchanged until Write returns.
+        std::function<bool(std::vector<uint8_t>&)> make{};
+        uint64_t makeSize = 0;
     };
 
     // Memory for files in flight at once: the files being read and deflated, the
@@ -56,6 +61,10 @@ public:
     // codes as CopyFile. `check`: inflated and compared with its CRC-32 first even
     // when its archive is unchanged since it was opened (16 when it differs).
     static int32_t CopyArchived(wxZipOutputStream& zip, const CJob& job, uint32_t& crcTotal, bool check = false);
+
+    // Makes the bytes of `job` (one with a maker) and writes them as one member on the
+    // calling thread: 23 when memory refuses them, 15 as CopyFile.
+    static int32_t CopyMade(wxZipOutputStream& zip, const CJob& job, uint32_t& crcTotal);
 
     // Writes every job as one member, in order, adding each CRC-32 to `crcTotal`.
     // workers 0: one per core the process may use. `beforeMember` (when set) is called on the calling

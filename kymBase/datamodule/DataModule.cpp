@@ -697,6 +697,7 @@ int CDataModule::LaunchRecordingWorker(COnlineBlock& block, bool chart, bool sam
                                        static_cast<int32_t>(m_display_points));
     m_follow_points.store(static_cast<int32_t>(m_display_points), std::memory_order_release);
     m_frames_since_flush = 0;
+    m_buffer_failure_shown = false;
     // Calibrations of a run that ended without finishing its block are not this block's.
     m_recording_calibrations.clear();
     m_recording_definitions.clear();
@@ -1192,12 +1193,13 @@ int CDataModule::ReadBackBufferFiles(COnlineBlock& block)
     {
         if (channel == nullptr || channel->GetChannelIndex() >= CAcquisitionSettings::FIRST_COMPUTED_CHANNEL)
             continue;
-        if (!wxFileName::FileExists(channel->BufferFilePath(folder)))
+        if (!wxFileName::FileExists(channel->BufferFilePath(folder)) && !channel->SavesFromStore())
             continue;
         int count = channel->GetSampleCount();
         // A store that already holds exactly the file's samples is kept; reading
-        // them again would only cost the time.
-        if (!channel->StoreMatchesBufferFile(folder))
+        // them again would only cost the time. So is one whose file lacks samples
+        // (a full disk): the store is then the recording, and the file only its start.
+        if (!channel->StoreMatchesBufferFile(folder) && !channel->SavesFromStore())
         {
             channel->ClearData();
             const int r = channel->ReadChannelFile(folder, count, m_progress_sink);
@@ -1704,7 +1706,13 @@ void CDataModule::FlushBufferFilesOnSchedule(COnlineBlock& block, int frames)
     if (static_cast<double>(m_frames_since_flush) < m_acq_settings.m_speed)
         return;
     m_frames_since_flush = 0;
-    block.FlushBufferFiles();
+    // The block tells the user once in a message; the status line says it while
+    // the recording goes on.
+    if (!block.FlushBufferFiles() && !m_buffer_failure_shown)
+    {
+        m_buffer_failure_shown = true;
+        ShowStatus(block.BufferFailureStatus());
+    }
     // The disk is looked at on the same schedule: one question to the file system a second.
     if (const wxString warning = m_disk_watch.Check(m_disk_room_source); !warning.empty())
         PostUserMessage(warning);

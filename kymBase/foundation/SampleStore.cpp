@@ -2,6 +2,7 @@
 
 #include "foundation/DiagnosticLog.h"
 #include "foundation/HugePages.h"
+#include "foundation/MemoryClaim.h"
 
 #include <atomic>
 #include <bit>
@@ -19,6 +20,7 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 // The file of a file-backed store. The mapping (base, bytes) changes only under the
@@ -240,6 +242,11 @@ public:
             Refused(folder, "cannot create a file", errno);
             return nullptr;
         }
+        if (!LeavesRoom(file->fd, bytes))
+        {
+            Refused(folder, KEPT_ROOM, 0);
+            return nullptr;
+        }
         if (!Reserve(file->fd, 0, bytes))
         {
             Refused(folder, "no room on its disk", errno);
@@ -266,6 +273,15 @@ public:
     // when the disk has no room (the file is then as it was).
     float* Resize(CSpillFile& file, size_t bytes)
     {
+        // A store that memory can take gives its file back rather than take the
+        // room its recording's buffer files need; one too large for memory grows on
+        // while the disk has room at all.
+        if (bytes > file.bytes && !LeavesRoom(file.fd, bytes - file.bytes) &&
+            file.bytes <= CMemoryClaim::AvailableBytes() / CMemoryClaim::SHARE_DIVISOR)
+        {
+            Refused(Folder(), KEPT_ROOM, 0);
+            return nullptr;
+        }
         if (bytes > file.bytes && !Reserve(file.fd, file.bytes, bytes))
         {
             const int error = errno;
@@ -361,6 +377,22 @@ private:
         file.quiet = false;
     }
 
+    // Whether the disk of the file keeps its reserve once `bytes` more are taken:
+    // the samples' files are a copy for memory's sake, the buffer files beside them
+    // are the recording itself, and the disk's last room is theirs.
+    bool LeavesRoom(int fd, size_t bytes) const
+    {
+        struct statvfs info{};
+        if (fstatvfs(fd, &info) != 0)
+            return true; // unknown: the reservation itself will tell
+        const uint64_t free = static_cast<uint64_t>(info.f_bavail) * info.f_frsize;
+        const uint64_t size = static_cast<uint64_t>(info.f_blocks) * info.f_frsize;
+        const uint64_t testing = m_reserve_for_testing.load(std::memory_order_relaxed);
+        const uint64_t reserve =
+            testing != NO_TEST_RESERVE ? testing : std::max<uint64_t>(CSampleStore::SPILL_DISK_RESERVE_BYTES, size / 20);
+        return free >= reserve && free - reserve >= bytes;
+    }
+
     // Takes the disk for [from, to) now, so that a full disk shows at growth and not
     // as a fault when a page is first written; extends the file to `to`.
     static bool Reserve(int fd, size_t from, size_t to)
@@ -380,9 +412,13 @@ private:
             if (!m_said.insert(key).second)
                 return;
         }
-        WriteDiagnosticLog(wxString::Format("Samples stay in memory: %s in %s (%s)\n", what,
-                                            wxString::FromUTF8(folder), wxString::FromUTF8(std::strerror(error))));
+        if (error == 0)
+            WriteDiagnosticLog(wxString::Format("Samples stay in memory: %s in %s\n", what, wxString::FromUTF8(folder)));
+        else
+            WriteDiagnosticLog(wxString::Format("Samples stay in memory: %s in %s (%s)\n", what,
+                                                wxString::FromUTF8(folder), wxString::FromUTF8(std::strerror(error))));
     }
+    static constexpr const char* KEPT_ROOM = "the disk keeps its last room for the recording's buffer files";
 
     void StartTrimmer()
     {
@@ -414,6 +450,8 @@ public:
     }
 
     std::atomic<bool> m_allowed{true};
+    static constexpr uint64_t NO_TEST_RESERVE = UINT64_MAX;
+    std::atomic<uint64_t> m_reserve_for_testing{NO_TEST_RESERVE};
 
 private:
     std::mutex m_pass_lock; // held by the trimmer over each of its passes
@@ -796,6 +834,12 @@ uint64_t CSampleStore::SpillBytes()
 void CSampleStore::AllowSpillForTesting(bool allowed)
 {
     CSpillRegistry::Instance().m_allowed.store(allowed, std::memory_order_relaxed);
+}
+
+void CSampleStore::SetDiskReserveForTesting(std::optional<uint64_t> bytes)
+{
+    CSpillRegistry::Instance().m_reserve_for_testing.store(bytes.value_or(CSpillRegistry::NO_TEST_RESERVE),
+                                                           std::memory_order_relaxed);
 }
 
 bool CSampleStore::ReallocateInFile(size_t wanted)

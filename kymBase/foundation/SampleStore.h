@@ -24,7 +24,11 @@
 //     samples stay in the file (and the page cache) and read back on the next touch,
 //     so a recording of a day needs disk, not memory. Where the file cannot be made
 //     or grown (no folder, disk full) the store stays in, or moves to, anonymous
-//     memory, and the diagnostic log says so. The file has no name: nothing is left
+//     memory, and the diagnostic log says so. The files never take the disk's last
+//     SPILL_DISK_RESERVE_BYTES (or a twentieth of the disk, if more): that room is
+//     for the recording's buffer files, which are the record. A store refused there
+//     stays in memory, or gives its file back and moves into memory at its next
+//     growth (one too large for memory keeps growing in its file while it can). The file has no name: nothing is left
 //     on disk once the store or the process goes, however it goes.
 // Iterators are plain pointers. Any operation that grows the store may move the
 // samples: pointers, references and iterators last until the next such operation.
@@ -37,6 +41,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <type_traits>
 
@@ -67,6 +72,8 @@ public:
     static constexpr size_t SPILL_SAMPLES = SPILL_BYTES / sizeof(float);
     static constexpr size_t SPILL_STEP_BYTES = size_t{16} << 20;
     static constexpr size_t SPILL_KEEP_BYTES = size_t{4} << 20;
+    // Disk room left free of the stores' files, at least (see above).
+    static constexpr uint64_t SPILL_DISK_RESERVE_BYTES = uint64_t{256} << 20;
     // A file-backed store's room taken while it holds fewer samples than this is memory
     // until it holds more (its file is made then).
     static constexpr size_t YOUNG_SAMPLES = (size_t{2} << 20) / sizeof(float);
@@ -86,6 +93,8 @@ public:
     // Benchmarks: whether stores may keep their samples in files at all (on unless
     // turned off), so that memory as it was without the files can be measured.
     static void AllowSpillForTesting(bool allowed);
+    // Tests: the disk room the stores' files leave free (none: the rule above).
+    static void SetDiskReserveForTesting(std::optional<uint64_t> bytes);
 
     CSampleStore() noexcept = default;
     explicit CSampleStore(size_t n, float value = 0.0f);

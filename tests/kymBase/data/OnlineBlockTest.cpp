@@ -8,6 +8,9 @@
 #include "channels/DisplayState.h"
 #include "foundation/CLocaleTextInputStream.h"
 #include "foundation/SampleStore.h"
+#include "data/BlockMembers.h"
+#include "support/IndependentZipReader.h"
+#include "support/SmallDisk.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -16,10 +19,14 @@
 #include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/wfstream.h>
+#include <wx/zipstrm.h>
 
 #include <sys/resource.h>
 
 #include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <csignal>
 #include <filesystem>
 #include <limits>
@@ -404,34 +411,115 @@ TEST_F(OnlineBlockTest, ALongRecordingReadsBackFromItsStartAfterItsPagesWereGive
     }
 }
 
-// A buffer file that cannot take more samples (here the process's file-size
-// limit stands for a full disk): the stop says so in words, naming the folder,
-// in one paragraph.
-TEST_F(OnlineBlockTest, BufferFilesThatFailAreToldAtTheStop)
+// The samples of a buffer file as it lies on disk, decoded here: a 128-byte header,
+// then one 80-bit extended value per sample, big-endian (reversed here into the
+// processor's own long double); a trailing partial sample is left out.
+std::vector<float> RawBufferFile(const std::string& path)
 {
-    std::vector<wxString> messages;
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<float> values;
+    for (size_t at = 128; at + 10 <= bytes.size(); at += 10)
+    {
+        unsigned char little[sizeof(long double)] = {};
+        for (size_t i = 0; i < 10; ++i)
+            little[i] = static_cast<unsigned char>(bytes[at + 9 - i]);
+        long double v = 0;
+        std::memcpy(&v, little, sizeof v);
+        values.push_back(static_cast<float>(v));
+    }
+    return values;
+}
+
+// A disk that fills while recording (a small tmpfs, or where none can be mounted
+// the process's file-size limit): the user is told when it happens, in a message
+// and a status text, the recording goes on in the stores and keeps every sample,
+// the files hold exactly their first samples (nothing after a gap), the stop says
+// so in one paragraph naming the folder and the reason, and a save onto another
+// disk writes every sample.
+TEST_F(OnlineBlockTest, ADiskThatFillsLosesNoSampleAndIsToldWhenItHappens)
+{
+    CSmallDisk disk(256 * 1024);
+    ASSERT_TRUE(disk.Ready());
+    m_folder = wxString::FromUTF8(disk.Str() + "/blk0");
+    std::vector<wxString> messages, statuses;
     m_status.Bind(BLOCK_EVT_MESSAGE, [&](wxCommandEvent& e) { messages.push_back(e.GetString()); });
+    m_status.Bind(BLOCK_EVT_STATUS_TEXT, [&](wxCommandEvent& e) { statuses.push_back(e.GetString()); });
     m_record = RECORD_ACQUIRING | RECORD_TO_FILE;
     ASSERT_EQ(Setup(), vgf::RESULT_OK);
-    rlimit before{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
-    auto* const previous = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = before;
-    small.rlim_cur = 64 * 1024;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    Chart(Frames(0, 20000)); // 200 000 bytes a file
-    const int32_t result = m_block.EndRecording(m_displays);
-    setrlimit(RLIMIT_FSIZE, &before);
-    std::signal(SIGXFSZ, previous);
-    EXPECT_NE(result, vgf::RESULT_OK);
     DeliverEvents();
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_TRUE(messages[0].StartsWith("Not every sample of the recording could be written to its buffer files in " +
+    statuses.clear();
+    constexpr int32_t FRAMES = 40000; // 400 000 bytes a file
+    constexpr int32_t STEP = 1000;
+    int32_t failedAt = -1;
+    for (int32_t first = 0; first < FRAMES; first += STEP)
+    {
+        Chart(Frames(first, STEP));
+        const bool written = m_block.FlushBufferFiles();
+        DeliverEvents();
+        if (!written && failedAt < 0)
+        {
+            failedAt = first + STEP;
+            // Told now, while the recording goes on.
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_TRUE(messages[0].Contains("cannot be written")) << messages[0];
+            EXPECT_TRUE(messages[0].Contains("goes on in memory and keeps every sample")) << messages[0];
+            EXPECT_TRUE(messages[0].Contains(disk.IsMounted() ? "No space left on device" : "File too large"))
+                << messages[0];
+            ASSERT_EQ(statuses.size(), 1u);
+            EXPECT_TRUE(statuses[0].StartsWith("Recording in memory")) << statuses[0];
+        }
+    }
+    ASSERT_GT(failedAt, 0) << "the disk never filled";
+    EXPECT_LT(failedAt, FRAMES);
+    EXPECT_EQ(messages.size(), 1u) << "told once";
+    const int32_t result = m_block.EndRecording(m_displays);
+    EXPECT_EQ(result, vgf::ERR_OPEN_FILE_WRITE);
+    DeliverEvents();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_TRUE(messages[1].StartsWith("Not every sample of the recording could be written to its buffer files in " +
                                        m_folder))
-        << messages[0];
-    EXPECT_TRUE(messages[0].Contains("is that disk full?")) << messages[0];
-    // One paragraph in its message box: the error's text within it ends no line.
-    EXPECT_FALSE(messages[0].Contains("\n")) << messages[0];
+        << messages[1];
+    EXPECT_TRUE(messages[1].Contains("keeps every sample in memory")) << messages[1];
+    EXPECT_FALSE(messages[1].Contains("\n")) << messages[1];
+
+    for (int32_t c = 0; c < 2; ++c)
+    {
+        SCOPED_TRACE(c);
+        EXPECT_EQ(Stored(c), Column(0, FRAMES, c));
+        const CDataChannel* channel = m_block.FindDataChannel(c);
+        ASSERT_NE(channel, nullptr);
+        EXPECT_TRUE(channel->IsBufferFileIncomplete());
+        EXPECT_TRUE(channel->SavesFromStore());
+        const std::vector<float> onDisk = RawBufferFile(disk.Str() + "/blk0/" + wxString::Format("CH%03d.dat", c).ToStdString());
+        EXPECT_LT(onDisk.size(), static_cast<size_t>(FRAMES));
+        EXPECT_EQ(onDisk, Column(0, static_cast<int32_t>(onDisk.size()), c)) << "the file's samples are its first";
+    }
+
+    // Saved onto another disk: every sample, read by an independent zip reader.
+    disk.Lift();
+    const std::filesystem::path saved = m_dir.Path() / "saved.zip";
+    {
+        wxFFileOutputStream file(saved.string());
+        wxZipOutputStream zip(file);
+        uint32_t crc = 0;
+        std::vector<CBlock*> blocks{&m_block};
+        ASSERT_EQ(CBlockMembers::WriteBlocks(zip, blocks, crc), vgf::RESULT_OK);
+        ASSERT_TRUE(zip.Close());
+    }
+    const independent_zip::CArchive archive = independent_zip::ReadWithPython(saved, m_dir.Path() / "scratch");
+    ASSERT_TRUE(archive.read) << archive.error;
+    for (int32_t c = 0; c < 2; ++c)
+    {
+        const std::string name = "blk0/" + wxString::Format("CH%03d.dat", c).ToStdString();
+        const auto member = std::find_if(archive.members.begin(), archive.members.end(),
+                                         [&](const auto& m) { return m.name == name; });
+        ASSERT_NE(member, archive.members.end()) << name;
+        const std::filesystem::path out = m_dir.Path() / ("member" + std::to_string(c));
+        std::ofstream(out, std::ios::binary) << member->bytes;
+        EXPECT_EQ(member->bytes.size(), 128u + 10u * FRAMES) << name;
+        EXPECT_EQ(RawBufferFile(out.string()), Column(0, FRAMES, c)) << name;
+    }
 }
 
 TEST_F(OnlineBlockTest, ComputedChannelsFollowEveryFrameWithoutABufferFile)

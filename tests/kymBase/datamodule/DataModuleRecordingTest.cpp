@@ -11,6 +11,9 @@
 #include "datamodule/DataModule.h"
 #include "devices/kym366/Kym366Device.h"
 #include "platform/usb/SimulatedUsbRegistry.h"
+#include "data/BlockMembers.h"
+#include "support/IndependentZipReader.h"
+#include "support/SmallDisk.h"
 #include "support/TempDir.h"
 
 #include "support/SimulatedUsb.h"
@@ -23,7 +26,10 @@
 #include <wx/stopwatch.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -264,6 +270,78 @@ TEST_F(DataModuleRecordingTest, TheUserIsToldOncePerLevelAsTheDiskRunsLow)
     // The recording itself went on untouched.
     EXPECT_EQ(m_module->GetBlockList().back().GetPointCount(), 15000);
     ExpectBufferFilesHold(15000);
+}
+
+// A recording onto a disk that fills (a small tmpfs, or the process's file-size
+// limit where none can be mounted): the user is told while it records, the status
+// line says it, the stop keeps every sample taken (the block is not cut to what its
+// buffer files hold), and a save onto another disk writes them all. Three channels
+// at 1000 samples per second fill 30 000 bytes of buffer files a second.
+TEST_F(DataModuleRecordingTest, ADiskThatFillsWhileRecordingKeepsEverySampleTaken)
+{
+    CSmallDisk disk(512 * 1024);
+    ASSERT_TRUE(disk.Ready());
+    m_module->SetWorkingFolder(wxString::FromUTF8(disk.Str()));
+    std::vector<wxString> messages;
+    m_module->Bind(BLOCK_EVT_MESSAGE, [&](wxCommandEvent& e) { messages.push_back(e.GetString()); });
+    std::mutex statusLock;
+    std::vector<wxString> statuses;
+    m_module->SetProgressWindows(
+        [&](const wxString& text) {
+            std::lock_guard<std::mutex> lock(statusLock);
+            statuses.push_back(text);
+        },
+        {});
+    auto toldInMemory = [&] {
+        std::lock_guard<std::mutex> lock(statusLock);
+        return std::any_of(statuses.begin(), statuses.end(),
+                           [](const wxString& t) { return t.StartsWith("Recording in memory"); });
+    };
+    ASSERT_EQ(Start(), 0);
+    int recorded = 0;
+    while (messages.empty() && recorded < 60000)
+    {
+        recorded += 5000;
+        ASSERT_TRUE(RecordUntil(recorded));
+        Pump();
+    }
+    ASSERT_TRUE(PumpUntil([&] { return !messages.empty() && toldInMemory(); }));
+    EXPECT_TRUE(m_module->IsAcquiring()) << "told while recording";
+    EXPECT_LT(recorded, 60000);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].Contains("goes on in memory and keeps every sample")) << messages[0];
+    EXPECT_TRUE(messages[0].Contains(BlockFolder(0))) << messages[0];
+
+    const int total = recorded + 10000;
+    ASSERT_TRUE(RecordUntil(total));
+    m_module->Stop();
+    Pump();
+    ASSERT_EQ(m_module->GetBlockList().size(), 1u);
+    COnlineBlock& block = m_module->GetBlockList().front();
+    EXPECT_EQ(block.GetPointCount(), total);
+    ExpectBlockHolds(block, *m_recorder, m_module->GetAcquisitionSettings(), total);
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_TRUE(messages[1].Contains("keeps every sample in memory")) << messages[1];
+
+    // Saved onto another disk, every sample of every channel is in the file.
+    disk.Lift();
+    const wxString saved = wxString::FromUTF8((m_dir.Path() / "saved.vgf").string());
+    ASSERT_EQ(CBlockMembers::SaveBlocks(saved, {&block}), 0);
+    const independent_zip::CArchive archive =
+        independent_zip::ReadWithPython(saved.ToStdString(), m_dir.Path() / "scratch");
+    ASSERT_TRUE(archive.read) << archive.error;
+    const std::filesystem::path members = m_dir.Path() / "members";
+    std::filesystem::create_directories(members);
+    for (const auto& member : archive.members)
+        if (member.name.rfind("blk0/CH", 0) == 0)
+            std::ofstream(members / member.name.substr(5), std::ios::binary) << member.bytes;
+    int oversampling = 0;
+    const ExpectedFrames expected =
+        ConvertSubFrames(*m_recorder, m_module->GetAcquisitionSettings(), total, oversampling);
+    const wxString folder = wxString::FromUTF8(members.string());
+    ExpectSameSamples(ReadBufferFile(folder, ANALOG), expected.analog, "analog input saved");
+    ExpectSameSamples(ReadBufferFile(folder, OUTPUT), expected.output, "output saved");
+    ExpectSameSamples(ReadBufferFile(folder, DIGITAL), expected.digital, "digital input saved");
 }
 
 TEST(DataModulePlaybackTest, RecordsThePlaybackFileExactly)

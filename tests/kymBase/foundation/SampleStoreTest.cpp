@@ -2,6 +2,7 @@
 
 #include "foundation/DiagnosticLog.h"
 #include "support/ProcessStatus.h"
+#include "support/SmallDisk.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <numeric>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -782,6 +784,71 @@ TEST(SampleStoreTest, StoresStayInMemoryWhereNoFileCanBeMade)
     EXPECT_FALSE(pair.store.IsFileBacked());
     ExpectSame(pair.store, pair.reference, "moved into memory when the file could not grow");
     EXPECT_EQ(DescriptorsInto(folder.Str()), 0);
+}
+
+// The stores' files leave the disk's last room to the recording's buffer files, on a
+// disk that really fills (a tmpfs; where none can be mounted, a reserve set for the
+// test stands for it): a store whose file would take that room gives its file back
+// at its next growth and goes on in memory, whole; a new store stays in memory; and
+// the buffer files can then take every byte the disk has.
+TEST(SampleStoreTest, StoresLeaveTheDisksLastRoomToTheBufferFiles)
+{
+    constexpr uint64_t MIB = uint64_t{1} << 20;
+    const uint64_t step = CSampleStore::SPILL_STEP_BYTES;
+    CSmallDisk disk(CSampleStore::SPILL_DISK_RESERVE_BYTES + 64 * MIB);
+    disk.Lift();
+    CSpillFolder spill(disk.Str());
+    struct CReserve
+    {
+        ~CReserve() { CSampleStore::SetDiskReserveForTesting(std::nullopt); }
+    } restore;
+    if (!disk.IsMounted())
+        CSampleStore::SetDiskReserveForTesting(0);
+
+    CPair pair;
+    pair.PushBack(SPILL + 10, 1.0f);
+    ASSERT_TRUE(pair.store.IsFileBacked()) << "64 MiB above the reserve";
+
+    // The recording's buffer files take the disk down to 8 MiB above the reserve.
+    const std::string buffer = disk.Str() + "/buffer.dat";
+    if (disk.IsMounted())
+    {
+        const uint64_t take = disk.Free() - CSampleStore::SPILL_DISK_RESERVE_BYTES - 8 * MIB;
+        std::ofstream(buffer, std::ios::binary) << std::string(take, 'b');
+        ASSERT_EQ(disk.Free(), CSampleStore::SPILL_DISK_RESERVE_BYTES + 8 * MIB);
+    }
+    else
+        CSampleStore::SetDiskReserveForTesting(UINT64_MAX / 2);
+    const uint64_t freeBefore = disk.Free();
+
+    // Its next step would take the reserve: the store moves into memory and its file goes.
+    pair.PushBack(step / sizeof(float), 2.0f);
+    EXPECT_FALSE(pair.store.IsFileBacked());
+    ExpectSame(pair.store, pair.reference, "moved into memory, whole");
+    EXPECT_EQ(DescriptorsInto(disk.Str()), 0);
+    EXPECT_EQ(CSampleStore::SpillBytes(), 0u);
+    if (disk.IsMounted())
+    {
+        EXPECT_GE(disk.Free(), freeBefore + step) << "the file's room came back";
+        const uint64_t take = disk.Free() - CSampleStore::SPILL_DISK_RESERVE_BYTES - 8 * MIB;
+        std::ofstream(disk.Str() + "/buffer2.dat", std::ios::binary) << std::string(take, 'c');
+    }
+    CSampleStore other(SPILL + 10, 3.0f);
+    EXPECT_FALSE(other.IsFileBacked()) << "a new store stays in memory";
+
+    if (disk.IsMounted())
+    {
+        // The buffer files take what is left, to the last byte.
+        std::ofstream more(disk.Str() + "/more.dat", std::ios::binary);
+        const std::string piece(MIB, 'm');
+        while (more.write(piece.data(), static_cast<std::streamsize>(piece.size())))
+        {
+        }
+        more.close();
+        EXPECT_LT(disk.Free(), MIB);
+        EXPECT_FALSE(pair.store.IsFileBacked());
+        ExpectSame(pair.store, pair.reference, "untouched by the full disk");
+    }
 }
 
 // Run only by the next test, in a process of its own that is killed holding a store.
