@@ -1,6 +1,7 @@
 #include "charts/AxisPanel.h"
 
 #include "channels/ValueFormatting.h"
+#include "foundation/CFormat.h"
 #include "shared/AppResources.h"
 #include "shared/DialogScale.h"
 
@@ -165,6 +166,16 @@ double CAxisPanel::BaseStep(double range, bool timeAxis)
         for (int i = 0; i < 1 - e; ++i)
             step /= 10.0;
     return step;
+}
+
+wxString CAxisPanel::ShortNumber(double value)
+{
+    const double a = std::fabs(value);
+    if (a >= 1000.0 && a < 1e6)
+        return FormatCLocale("%.2g", value / 1000.0) + "K";
+    if (a >= 1e6 && a < 1e9)
+        return FormatCLocale("%.2g", value / 1e6) + "M";
+    return FormatCLocale("%.2g", value);
 }
 
 void CAxisPanel::FormatLabel(double value, wxString& result) const
@@ -380,16 +391,30 @@ void CAxisPanel::DrawVertical(wxDC& dc)
     std::vector<wxRect> drawn;
     for (size_t i : order)
     {
-        const int w = Measure(dc, m_labels[i]);
+        // A number wider than the room left of the ticks is written shorter where it
+        // can be, and never starts left of the panel: its sign cut off, -1000 would
+        // read as 1000.
+        wxString text = m_labels[i];
+        int w = Measure(dc, text);
+        if (w + 7 > m_width && i < m_label_values.size() && !m_time_axis)
+        {
+            const wxString shorter = ShortNumber(m_label_values[i]);
+            const int shorterWidth = Measure(dc, shorter);
+            if (shorterWidth < w)
+            {
+                text = shorter;
+                w = shorterWidth;
+            }
+        }
         const int h = m_text_height;
         wxCoord descent = 0;
-        dc.GetTextExtent(m_labels[i], nullptr, nullptr, &descent);
+        dc.GetTextExtent(text, nullptr, nullptr, &descent);
         const int top = std::max(0, std::min(labelY(i) - h / 2, m_height - h));
-        const wxRect rect(m_width - w - 7, top, w, h);
+        const wxRect rect(std::max(0, m_width - w - 7), top, w, h);
         const wxRect glyphs(rect.x, top + 1, w, std::max(1, h - descent - 1));
         if (std::any_of(drawn.begin(), drawn.end(), [&glyphs](const wxRect& other) { return other.Intersects(glyphs); }))
             continue;
-        dc.DrawText(m_labels[i], rect.x, rect.y);
+        dc.DrawText(text, rect.x, rect.y);
         drawn.push_back(glyphs);
     }
 }

@@ -96,6 +96,8 @@ public:
     void DrawAxis(wxDC& dc);
     // The text of a label value: a time, or the number with an SI prefix.
     void FormatLabel(double value, wxString& result) const;
+    // A shorter text of a number, for a label that does not fit ("-1K" for -1000).
+    static wxString ShortNumber(double value);
 
     // ---- The user's range changes (menu, keys, tests); each tells the owner ----
     // The range halves about its middle.

@@ -493,4 +493,29 @@ TEST_F(AxisPanelTest, NumbersStandAtTheirTicksAndTheTitleAtMidHeight)
     }
 }
 
+// A number wider than a narrow axis's room is written shorter, its sign kept: the
+// minimum -1000 of a 1000..-1000 axis reads "-1K", not "1000" with its sign cut
+// off at the panel's left edge.
+TEST_F(AxisPanelTest, ANumberTooWideForItsAxisKeepsItsSign)
+{
+    const int height = 200;
+    CAxisPanel* probe = MakeAxis(55, height);
+    const wxFont font = probe->GetAxisFont();
+    probe->Destroy();
+    const int width = TextSize("-1000", font).x + 3;
+    CAxisPanel* axis = MakeAxis(width, height);
+    axis->SetBackgroundColour(*wxWHITE);
+    axis->SetAxis("", 1000, -1000, CAxisPanel::AXIS_VERTICAL, 2, false, "%g", *wxBLACK);
+    ASSERT_FALSE(axis->GetLabels().empty());
+    EXPECT_EQ(axis->GetLabels().front(), wxT("-1000"));
+    const wxImage picture = axis->Render().ConvertToImage();
+    const wxSize size = TextSize("-1K", font);
+    const int top = height - size.y;
+    const STextMatch match =
+        FindText(picture, "-1K", font, false, wxRect(width - 7 - size.x - 2, top - 2, 5, 5));
+    EXPECT_GT(match.score, 0.9);
+    EXPECT_EQ(match.at, wxPoint(width - 7 - size.x, top));
+    axis->Destroy();
+}
+
 }  // namespace AxisPanelTestFile
