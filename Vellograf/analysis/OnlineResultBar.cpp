@@ -1,4 +1,6 @@
 #include "analysis/OnlineResultBar.h"
+
+#include "channels/ValueFormatting.h"
 #include "shared/DialogParent.h"
 
 #include "analysis/KymOnlineCalcData.h"
@@ -209,7 +211,10 @@ void COnlineResultBar::ShowValues(const std::vector<double>& values)
         // A value the calculation has not got (not a number) leaves its cell empty.
         const bool known =
             c >= 0 && static_cast<size_t>(c) < values.size() && !std::isnan(values[static_cast<size_t>(c)]);
-        m_sheet->SetCellText(0, i, known ? wxString::Format(m_value_format, values[static_cast<size_t>(c)]) : wxString());
+        // The row's first value numbers the results (beats, breaths): a count, whole.
+        const wxString& format = c == 0 ? wxS("%.0f") : m_value_format;
+        m_sheet->SetCellText(
+            0, i, known ? WithoutNegativeZero(wxString::Format(format, values[static_cast<size_t>(c)])) : wxString());
     }
 }
 

@@ -260,7 +260,7 @@ wxString CDisplayChannel::FormatValue(double value)
 {
     const wxString& format = DisplayState().m_value_format;
     const wxString used = IsSingleFloatFormat(format) ? format : wxString(wxS("%.3f"));
-    return FormatCLocale(used.utf8_str().data(), value);
+    return WithoutNegativeZero(FormatCLocale(used.utf8_str().data(), value));
 }
 
 float CDisplayChannel::CalculateFunctionValue(bool online, int kind, wxString& label, int seconds)

@@ -101,6 +101,31 @@ wxString FormatWithSIPrefix(double x)
     return text + prefix;
 }
 
+wxString WithoutNegativeZero(const wxString& number)
+{
+    const size_t sign = number.find_first_not_of(wxS(' '));
+    if (sign == wxString::npos || number[sign] != '-')
+        return number;
+    // Only the digits of the mantissa count: "-0e+05" is zero too, "-1e-05" is not.
+    bool zero = false;
+    for (size_t i = sign + 1; i < number.length(); ++i)
+    {
+        const wxUniChar c = number[i];
+        if (c == 'e' || c == 'E')
+            break;
+        if (c >= '1' && c <= '9')
+            return number;
+        if (!(c == '0' || c == '.' || c == ','))
+            return number; // not a plain number: "-inf", "-nan" stay
+        zero = zero || c == '0';
+    }
+    if (!zero)
+        return number;
+    wxString kept = number;
+    kept.erase(sign, 1);
+    return kept;
+}
+
 wxColour MakeHeatColour(float value, float maximum)
 {
     float hue = 240.0f - value * 240.0f / maximum;

@@ -25,6 +25,10 @@ wxString FormatTimeValue(double seconds, const wxDateTime& start, int timeMode, 
 // than five characters (1500 gives 1.5K, 0.0005 gives 0.5m, 123456 gives 1.2e+02K).
 wxString FormatWithSIPrefix(double value);
 
+// A formatted number without the sign of a value that rounded to zero: "-0.000"
+// (a tiny negative value at three decimals) reads "0.000"; other texts are kept.
+wxString WithoutNegativeZero(const wxString& number);
+
 // The head-map colour of a value between 0 (blue) and the maximum (red), through
 // cyan, green and yellow; values outside are clamped, opaque. A value without a
 // place on the scale (a NaN, or 0 of a maximum of 0) is blue.

@@ -6,6 +6,7 @@
 
 #include <wx/app.h>
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -86,6 +87,28 @@ TEST_F(BPBarPanelTest, NewResultsAreAppendedOnceTheUserAgreedToTheFile)
     EXPECT_EQ(Read(path), "HR, P1:Pmean, \n71.456, 93.25, \n80, 93.25, \n");
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0], wxString::FromUTF8(path));
+}
+
+// What the bar's cells read: the beat number whole ("14", not "14.000"), a value that
+// rounds to zero without a sign ("0.000", not "-0.000"), a value not got yet empty.
+TEST_F(BPBarPanelTest, CellsReadAsTheUserExpects)
+{
+    CKymOnlineCalcData* record = nullptr;
+    CBPBarPanel* bar = ShowBar(record);
+    ASSERT_NE(bar, nullptr);
+    record->m_selectedResults = {0, 2, 12};
+    bar->UpdateFnGrid();
+    ASSERT_EQ(bar->m_column_count, 3);
+    record->m_results[0] = 14;
+    record->m_results[2] = -0.0002;
+    record->m_results[12] = std::nan("");
+    bar->UpdateFnValues();
+    EXPECT_EQ(bar->m_sheet->GetCellText(0, 0), "14");
+    EXPECT_EQ(bar->m_sheet->GetCellText(0, 1), "0.000");
+    EXPECT_EQ(bar->m_sheet->GetCellText(0, 2), "");
+    record->m_results[2] = -0.0006;
+    bar->UpdateFnValues();
+    EXPECT_EQ(bar->m_sheet->GetCellText(0, 1), "-0.001");
 }
 
 TEST_F(BPBarPanelTest, AFileTheUserRefusesIsNeverWritten)

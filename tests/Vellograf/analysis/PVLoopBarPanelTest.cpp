@@ -393,7 +393,7 @@ TEST_F(ResultBarRecordingTest, TheBarFillsWithLiveRowsAndExportsEachOnce)
     m_record->ReadResults(row);
     ASSERT_GE(row.size(), 3u);
     bar->UpdateResults();
-    EXPECT_EQ(bar->m_sheet->GetCellText(0, 0), wxString::Format(bar->m_value_format, row[0]));
+    EXPECT_EQ(bar->m_sheet->GetCellText(0, 0), wxString::Format("%.0f", row[0])); // the beat number, whole
     EXPECT_EQ(bar->m_sheet->GetCellText(0, 1), wxString::Format(bar->m_value_format, row[2]));
     // One journal line per result shown, after the header; the results count up.
     wxArrayString journal = wxSplit(m_frame->GetJournalResults(), '\n');
@@ -509,7 +509,7 @@ TEST_F(ResultBarTest, TheBarsCellsKeepOneFormatThroughARebuild)
     {
         SCOPED_TRACE(bar == pv ? "PV loop" : "OSB");
         Refresh(*bar);
-        const wxString first = bar == pv ? wxS("4.000") : wxS("1.000");
+        const wxString first = bar == pv ? wxS("4") : wxS("1"); // the result number, whole
         const wxString third = bar == pv ? wxS("71.250") : wxS("0.000");
         EXPECT_EQ(bar->m_sheet->GetCellText(0, 0), first);
         EXPECT_EQ(bar->m_sheet->GetCellText(0, 1), third);

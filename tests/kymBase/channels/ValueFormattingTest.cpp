@@ -70,6 +70,17 @@ TEST(ValueFormattingTest, FormatWithSIPrefix)
         EXPECT_EQ(FormatWithSIPrefix(value), wxString::FromUTF8(text)) << value;
 }
 
+TEST(ValueFormattingTest, WithoutNegativeZero)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"-0.000", "0.000"}, {"-0", "0"},         {" -0.00", " 0.00"}, {"-0,000", "0,000"}, {"-0e+05", "0e+05"},
+        {"-0.001", "-0.001"}, {"-1e-05", "-1e-05"}, {"-10", "-10"},   {"0.000", "0.000"},  {"-inf", "-inf"},
+        {"-nan", "-nan"},    {"", ""},           {"-", "-"},
+    };
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(WithoutNegativeZero(wxString::FromUTF8(text)), wxString::FromUTF8(expected)) << text;
+}
+
 TEST(ValueFormattingTest, MakeHeatColour)
 {
     struct Case
