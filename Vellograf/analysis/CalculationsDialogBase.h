@@ -364,6 +364,11 @@ protected:
     // The file dialog (or the chooser set in its place), and the message a failed
     // export shows; derived windows' own exports use them too.
     SFileChoice ChooseFile(const SFileRequest& request);
+    // The file types of a text export that writes commas whichever is chosen.
+    static wxString CommaTextWildcard();
+    // A save's path without an extension takes that of the wildcard's pattern
+    // `filter` ("*.csv"); other paths are kept.
+    static wxString WithFilterExtension(const wxString& path, const wxString& wildcard, int filter);
     void ReportExportResult(bool ok, const wxString& path, const wxString& error);
 
     // The frame of the settings pane the analysis windows share: a notebook over

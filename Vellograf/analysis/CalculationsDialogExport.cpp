@@ -16,6 +16,7 @@
 #include <wx/clipbrd.h>
 #include <wx/dcmemory.h>
 #include <wx/filedlg.h>
+#include <wx/filename.h>
 #include <wx/image.h>
 #include <wx/imagjpeg.h>
 #include <wx/imagpng.h>
@@ -99,19 +100,48 @@ void CCalculationsDialogBase::SetClipboardSink(ClipboardSink sink)
     ClipboardHook() = std::move(sink);
 }
 
+wxString CCalculationsDialogBase::CommaTextWildcard()
+{
+    // The exports that write commas whatever the type chosen say so in both types.
+    return _("Comma Separated Text File") + wxS(" (*.csv)|*.csv|") + _("Comma Separated Text File") +
+           wxS(" (*.txt)|*.txt");
+}
+
+wxString CCalculationsDialogBase::WithFilterExtension(const wxString& path, const wxString& wildcard, int filter)
+{
+    if (path.empty() || !wxFileName(path).GetExt().empty())
+        return path;
+    // The wildcard's patterns stand at its odd places: "Text|*.csv|Other|*.txt".
+    const wxArrayString parts = wxSplit(wildcard, '|', '\0');
+    const size_t at = 2 * static_cast<size_t>(std::max(filter, 0)) + 1;
+    if (at >= parts.size())
+        return path;
+    const wxString pattern = parts[at];
+    if (!pattern.StartsWith(wxS("*.")) || pattern.find_first_of(wxS(";*?"), 2) != wxString::npos)
+        return path;
+    return path + pattern.Mid(1);
+}
+
 CCalculationsDialogBase::SFileChoice CCalculationsDialogBase::ChooseFile(const SFileRequest& request)
 {
-    if (FileChooserHook())
-        return FileChooserHook()(this, request);
-    const long style = request.save ? wxFD_SAVE | wxFD_OVERWRITE_PROMPT : wxFD_OPEN | wxFD_FILE_MUST_EXIST;
-    wxFileDialog dialog(this, request.message, wxEmptyString, request.default_name, request.wildcard, style,
-                        wxDefaultPosition, wxDefaultSize, wxS("filedlg"));
     SFileChoice choice;
-    if (dialog.ShowModal() != wxID_OK)
-        return choice;
-    choice.ok = true;
-    choice.path = dialog.GetPath();
-    choice.filter = dialog.GetFilterIndex();
+    if (FileChooserHook())
+        choice = FileChooserHook()(this, request);
+    else
+    {
+        const long style = request.save ? wxFD_SAVE | wxFD_OVERWRITE_PROMPT : wxFD_OPEN | wxFD_FILE_MUST_EXIST;
+        wxFileDialog dialog(this, request.message, wxEmptyString, request.default_name, request.wildcard, style,
+                            wxDefaultPosition, wxDefaultSize, wxS("filedlg"));
+        if (dialog.ShowModal() != wxID_OK)
+            return choice;
+        choice.ok = true;
+        choice.path = dialog.GetPath();
+        choice.filter = dialog.GetFilterIndex();
+    }
+    // A name typed without an extension takes the chosen type's, as the user expects
+    // of a save ("RR" saved as "RR.csv").
+    if (choice.ok && request.save)
+        choice.path = WithFilterExtension(choice.path, request.wildcard, choice.filter);
     return choice;
 }
 
@@ -359,8 +389,7 @@ void CCalculationsDialogBase::OnExportAverageData(wxCommandEvent&)
     request.save = true;
     request.message = _("Choose a file");
     request.default_name = m_analysis_name;
-    request.wildcard =
-        _("Tab Separated Text File") + wxS(" (*.txt)|*.txt|") + _("Comma Separated Text File") + wxS(" (*.csv)|*.csv");
+    request.wildcard = CommaTextWildcard();
     const SFileChoice choice = ChooseFile(request);
     if (!choice.ok || choice.path.empty())
         return;

@@ -533,8 +533,7 @@ void CSpikeCalculationsDialog::OnExportHistogramData(wxCommandEvent&)
     request.message = _("Choose a file");
     request.default_name = _("Histogram_Data");
     // Either type gets the same comma layout.
-    request.wildcard =
-        _("Tab Separated Text File") + wxS(" (*.txt)|*.txt|") + _("Comma Separated Text File") + wxS(" (*.csv)|*.csv");
+    request.wildcard = CommaTextWildcard();
     const SFileChoice choice = ChooseFile(request);
     if (!choice.ok)
         return;

@@ -414,7 +414,7 @@ TEST_F(APcalculationsdialogTest, UntickedAPsLeaveTheAverage)
     const int max = SheetColumn(sheet, "Max");
     EXPECT_EQ(sheet.GetCellText(1 + 5 + 1, max), "0");
     EXPECT_EQ(sheet.GetCellText(1 + 5 + 2, max), "");
-    const wxString path = wxFileName::CreateTempFileName("apavg");
+    const wxString path = wxFileName::CreateTempFileName("apavg") + ".csv";
     CCalculationsDialogBase::SetFileChooser([&](wxWindow*, const CCalculationsDialogBase::SFileRequest&) {
         return CCalculationsDialogBase::SFileChoice{true, path, 0};
     });

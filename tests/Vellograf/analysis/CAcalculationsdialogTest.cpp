@@ -217,7 +217,7 @@ TEST_F(CAcalculationsdialogTest, FindsAndListsTheTransients)
     // CR LF throughout. The windows start at 133, 432 and 732: the first on the
     // baseline, the others on the previous decay's tail, 0.1 + exp(-233 / 30), so
     // the first value is 0.1 + 2/3 exp(-233 / 30) = 0.100282.
-    const wxString path = wxFileName::CreateTempFileName("ca_average");
+    const wxString path = wxFileName::CreateTempFileName("ca_average") + ".csv";
     wxString error;
     ASSERT_TRUE(d->ExportAverageData(path, error)) << error;
     wxFFile file(path, "rb");

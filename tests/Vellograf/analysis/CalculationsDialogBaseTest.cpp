@@ -569,7 +569,7 @@ TEST_F(AnalysisWindowTest, AFailedOrEmptyExportIsReportedAndWritesNothing)
     d->ProcessWindowEvent(average);
     ASSERT_EQ(answers.messages.size(), 3u);
     EXPECT_EQ(answers.messages[2], "This analysis has no average data to export.");
-    EXPECT_TRUE(m_requests.back().wildcard.StartsWith("Tab Separated Text File (*.txt)|*.txt|"));
+    EXPECT_TRUE(m_requests.back().wildcard.StartsWith("Comma Separated Text File (*.csv)|*.csv|"));
 }
 
 TEST_F(AnalysisWindowTest, TheGraphExportsAsAPictureOfTheChosenKindWhateverTheName)

@@ -417,6 +417,15 @@ TEST_F(ECGSettingsSideTest, HeartRateVariabilityReportAndRRExport)
         EXPECT_EQ(ReadBytes(TempPath("rr.csv")), expected);
     }
     {
+        // A name typed without an extension is saved with the type's, ".csv".
+        CDialogAnswers answers;
+        AnswerFiles(TempPath("typed"));
+        ClickButton(d, 10120);
+        EXPECT_EQ(answers.messages, std::vector<wxString>{"File Exported"});
+        EXPECT_FALSE(wxFileExists(TempPath("typed")));
+        EXPECT_EQ(ReadBytes(TempPath("typed.csv")).substr(0, 5), std::to_string(static_cast<int>(rr[0])) + "\r\n");
+    }
+    {
         CDialogAnswers answers;
         AnswerFiles(TempPath("missing/rr.csv"));
         ClickButton(d, 10120);

@@ -242,7 +242,7 @@ TEST_F(ERPCalculationDialogTest, CalculateShowsTheAveragesTheDifferenceAndTheExp
     checked.SetEventObject(d->m_segments_list);
     d->m_segments_list->GetEventHandler()->ProcessEvent(checked);
     Idle();
-    const wxString path = wxFileName::CreateTempFileName("erpavg");
+    const wxString path = wxFileName::CreateTempFileName("erpavg") + ".csv";
     CCalculationsDialogBase::SetFileChooser([&](wxWindow*, const CCalculationsDialogBase::SFileRequest& request) {
         EXPECT_EQ(request.default_name, "ERP Data");
         return CCalculationsDialogBase::SFileChoice{true, path, 0};

@@ -413,7 +413,7 @@ TEST_F(PVLoopCalcDialogTest, ExportsAndTheReportHeader)
     RecordLoops();
     CPVLoopCalculationsDialog* dialog = Open();
     ASSERT_NE(dialog, nullptr);
-    const wxString path = wxFileName::CreateTempFileName(wxS("pvexport"));
+    const wxString path = wxFileName::CreateTempFileName(wxS("pvexport")) + ".csv";
     CCalculationsDialogBase::SFileRequest asked;
     CCalculationsDialogBase::SetFileChooser([&](wxWindow*, const CCalculationsDialogBase::SFileRequest& r) {
         asked = r;

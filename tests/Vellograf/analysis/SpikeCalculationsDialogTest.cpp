@@ -465,7 +465,8 @@ TEST_F(SpikeCalculationsDialogTest, ViewsAndExports)
         EXPECT_TRUE(file.Open(chosen) && file.ReadAll(&text)) << chosen;
         return text;
     };
-    const wxString txtAndCsv = "Tab Separated Text File (*.txt)|*.txt|Comma Separated Text File (*.csv)|*.csv";
+    // Both types say what they get: commas.
+    const wxString txtAndCsv = "Comma Separated Text File (*.csv)|*.csv|Comma Separated Text File (*.txt)|*.txt";
     const wxString average = exported(Dialog::ID_EXPORT_AVERAGE_DATA, "average.csv");
     EXPECT_TRUE(average.StartsWith("Average SPIKE Cycle Data\r\nTime (ms),Group1,Group2,Group3,\r\n"
                                    "0.000000,"))
