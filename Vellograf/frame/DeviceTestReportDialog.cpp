@@ -155,7 +155,10 @@ void CDeviceTestReportDialog::ShowState()
     default: m_verdict->SetForegroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT)); break;
     }
     m_text->ChangeValue(m_report);
-    m_text->ShowPosition(m_text->GetLastPosition());
+    // The newest line in view from its first column: its end would scroll the lines
+    // sideways and cut their beginnings ("ting QV551").
+    const int lines = m_text->GetNumberOfLines();
+    m_text->ShowPosition(lines > 0 ? m_text->XYToPosition(0, lines - 1) : 0);
     Layout();
 }
 
