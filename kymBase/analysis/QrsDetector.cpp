@@ -335,8 +335,6 @@ CQrsDetector::CComplex CQrsDetector::LocateComplex(const float* samples, int64_t
     // The band-passed signal forward and backward: no delay, so its steepest point
     // is where the complex is, whatever the filters' phase.
     std::vector<double> z(static_cast<size_t>(to - from));
-    std::vector<float> finite;
-    finite.reserve(z.size());
     double hold = 0.0;
     for (int64_t k = from; k < to; ++k)
         if (std::isfinite(samples[k]))
@@ -349,10 +347,7 @@ CQrsDetector::CComplex CQrsDetector::LocateComplex(const float* samples, int64_t
     for (int64_t k = from; k < to; ++k)
     {
         if (std::isfinite(samples[k]))
-        {
             hold = samples[k];
-            finite.push_back(samples[k]);
-        }
         z[static_cast<size_t>(k - from)] = lp.Run(hp.Run(hold - origin));
     }
     hp = Butterworth(true, m_low_cut, rate);
@@ -373,7 +368,15 @@ CQrsDetector::CComplex CQrsDetector::LocateComplex(const float* samples, int64_t
     complex.centre = weight > 0.0 ? a + static_cast<int64_t>(std::llround(moment / weight)) : peak;
 
     // The median of the stretch stands for its baseline: the complex and its T wave
-    // are too short a part of it to move it far.
+    // are too short a part of it to move it far. Evenly spread samples of it tell
+    // the median well enough at a fraction of the cost.
+    constexpr int64_t MEDIAN_SAMPLES = 64;
+    const int64_t stride = std::max<int64_t>(1, (to - from) / MEDIAN_SAMPLES);
+    std::vector<float> finite;
+    finite.reserve(static_cast<size_t>(MEDIAN_SAMPLES + 1));
+    for (int64_t k = from; k < to; k += stride)
+        if (std::isfinite(samples[k]))
+            finite.push_back(samples[k]);
     if (finite.empty())
         return complex;
     auto middle = finite.begin() + static_cast<ptrdiff_t>(finite.size() / 2);
