@@ -4,9 +4,10 @@ five minutes of record 208 of the MIT-BIH arrhythmia database, lead MLII, 360
 samples/s, in mV) as an EDF file, to try the program's ECG analysis on a real
 recording:
 
-    /usr/bin/python3 scripts/real-ecg-edf.py RATE OUT.edf
+    /usr/bin/python3 scripts/real-ecg-edf.py RATE OUT.edf [--inverted]
 
-RATE other than 360 resamples the record with scipy.signal.resample_poly. One
+RATE other than 360 resamples the record with scipy.signal.resample_poly;
+--inverted writes the lead with its electrodes swapped (every sample negated). One
 signal "ECG" in mV, records of one second, digital range -32768..32767 over
 -5..5 mV (a step of 0.15 uV).
 """
@@ -25,7 +26,8 @@ def field(text, width):
 
 
 def main():
-    if len(sys.argv) != 3:
+    inverted = sys.argv[3:] == ["--inverted"]
+    if len(sys.argv) != 3 and not inverted:
         sys.exit(__doc__)
     rate = int(sys.argv[1])
     if rate <= 0:
@@ -34,6 +36,8 @@ def main():
     if rate != 360:
         q = Fraction(rate, 360)
         x = resample_poly(x, q.numerator, q.denominator)
+    if inverted:
+        x = -x
     records = len(x) // rate
     x = x[: records * rate]
     low, high, dlow, dhigh = -5.0, 5.0, -32768, 32767

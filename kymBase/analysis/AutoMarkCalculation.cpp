@@ -520,9 +520,12 @@ int32_t CAutoMarkCalculation::FindBeats(const CAutoMarkQueue& data, CAutoMarkInd
 
 int32_t CAutoMarkCalculation::FindQrsBeats(const CAutoMarkQueue& data, CAutoMarkIndices& out,
                                            const CQrsDetectorSettings& settings, int32_t start, int32_t end,
-                                           int32_t spacing, IAutoMarkProgress* progress, bool inverted)
+                                           int32_t spacing, IAutoMarkProgress* progress, bool inverted,
+                                           std::vector<bool>* downward)
 {
     out.clear();
+    if (downward)
+        downward->clear();
     const int64_t stop = StopWithoutCount(data.size(), end);
     const int64_t s = std::max<int64_t>(start, 0);
     if (s >= stop)
@@ -530,8 +533,16 @@ int32_t CAutoMarkCalculation::FindQrsBeats(const CAutoMarkQueue& data, CAutoMark
     const float* x = data.data();
     CQrsDetector detector(settings);
     detector.Learn(x + s, static_cast<size_t>(stop - s));
-    int64_t barrier = s;
-    int found = 0;
+    // The complexes first, then their R waves: each on the deflection that most
+    // complexes around it point to, so that every beat's R lies on the same wave of
+    // the lead whichever way the lead is turned, and turns with it.
+    struct CFound
+    {
+        CQrsDetector::CComplex complex;
+        int64_t refractory;
+    };
+    std::vector<CFound> complexes;
+    std::vector<double> leans;
     for (int64_t i = s; i <= stop; ++i)
     {
         if (i < stop)
@@ -541,14 +552,29 @@ int32_t CAutoMarkCalculation::FindQrsBeats(const CAutoMarkQueue& data, CAutoMark
         const int64_t beat = detector.AcceptedBeat();
         if (beat < 0)
             continue;
-        const int64_t r = detector.LocateR(x, s, stop, s + beat, inverted);
+        const CQrsDetector::CComplex complex = detector.LocateComplex(x, s, stop, s + beat);
+        if (complex.centre < 0)
+            continue;
+        complexes.push_back({complex, detector.GetRefractoryLength()});
+        leans.push_back(complex.lean);
+    }
+    int64_t barrier = s;
+    int found = 0;
+    const size_t stretch = std::min(CQrsDetector::POLARITY_BEATS, leans.size());
+    for (size_t j = 0; j < complexes.size(); ++j)
+    {
+        const size_t from = std::min(j - std::min(j, stretch / 2), leans.size() - stretch);
+        const bool down = inverted || CQrsDetector::PointsDownward(leans.data() + from, stretch);
+        const int64_t r = detector.PeakOfComplex(x, s, stop, complexes[j].complex.centre, down);
         if (r <= s || r >= stop || (!out.empty() && r < barrier))
             continue;
         // R waves closer than the detector's refractory time are one noisy complex
         // placed twice.
-        if (!out.empty() && r - out.back() < detector.GetRefractoryLength())
+        if (!out.empty() && r - out.back() < complexes[j].refractory)
             continue;
         out.push_back(static_cast<int32_t>(r));
+        if (downward)
+            downward->push_back(down);
         ReportFound(progress, ++found);
         barrier = r + std::max<int32_t>(spacing, 1);
     }

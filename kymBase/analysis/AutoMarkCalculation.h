@@ -139,11 +139,13 @@ public:
                       int32_t start, int32_t end, int32_t spacing, IAutoMarkProgress* progress,
                       int32_t secondaryWindow, int32_t lookBack);
     // Beats of the QRS detector (QrsDetector.h) over [start, stop): its levels learnt
-    // from the stretch's first two seconds, each accepted beat marked at its R wave
-    // (the lowest sample near the complex with `inverted`), marks at least `spacing`
-    // apart.
+    // from the stretch's first two seconds, each accepted beat marked at its R wave:
+    // the extreme of the complex in the direction most of the nine complexes around it
+    // point to, its lowest sample with `inverted`; marks at least `spacing` apart.
+    // `downward`, when given, tells of each mark whether it lies on a downward one.
     int32_t FindQrsBeats(const CAutoMarkQueue& data, CAutoMarkIndices& out, const CQrsDetectorSettings& settings,
-                         int32_t start, int32_t end, int32_t spacing, IAutoMarkProgress* progress, bool inverted);
+                         int32_t start, int32_t end, int32_t spacing, IAutoMarkProgress* progress, bool inverted,
+                         std::vector<bool>* downward = nullptr);
     // Hysteresis cycles of the data's own slope (units per second at `rate`).
     int32_t FindSlopeCycles(const CAutoMarkQueue& data, CAutoMarkIndices& out, float threshold1, float threshold2,
                             int32_t start, int32_t end, int32_t spacing, IAutoMarkProgress* progress, float rate);

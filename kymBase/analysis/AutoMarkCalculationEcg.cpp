@@ -568,6 +568,7 @@ int32_t CAutoMarkCalculation::FindRWaveCycles(const CAutoMarkQueue& channel, std
     const int32_t secondary = par(P_P_LARGER_THAN_R) > 0.0 ? TruncateToInt32(r * par(P_MAX_PR) / 1000.0) : 0;
 
     CAutoMarkIndices beats;
+    std::vector<bool> downward;
     const int32_t firstIndex = static_cast<int32_t>(std::min<int64_t>(first, std::numeric_limits<int32_t>::max()));
     const bool fixedThreshold = par(P_FIXED_THRESHOLD) > 0.0;
     const bool inverted = par(P_INVERTED_QRS) > 0.0;
@@ -575,7 +576,8 @@ int32_t CAutoMarkCalculation::FindRWaveCycles(const CAutoMarkQueue& channel, std
         FindBeats(channel, beats, static_cast<float>(par(P_UPPER_THRESHOLD)), static_cast<float>(par(P_LOWER_THRESHOLD)),
                   firstIndex, end, spacing, nullptr, secondary, static_cast<int32_t>(qrs));
     else
-        FindQrsBeats(channel, beats, EcgQrsDetectorSettings(parameters, r), firstIndex, end, spacing, nullptr, inverted);
+        FindQrsBeats(channel, beats, EcgQrsDetectorSettings(parameters, r), firstIndex, end, spacing, nullptr, inverted,
+                     &downward);
     const int64_t K = static_cast<int64_t>(beats.size()) - 1;
     // An R-R interval above twice the block's median spans beats that were not found
     // (or a stretch without signal): its beat keeps its measures, but the interval is
@@ -667,7 +669,11 @@ int32_t CAutoMarkCalculation::FindRWaveCycles(const CAutoMarkQueue& channel, std
                 best = std::max(best, window[static_cast<size_t>(j)]);
             return static_cast<double>(best);
         };
-        v[ECGBeatRecord::R_AMPLITUDE] = channel[static_cast<size_t>(R)] - B;
+        // A lead whose complexes point downward has its R wave below the baseline: its
+        // height counts downward, so that the artifact limits take its beats as they
+        // take an upright lead's. "Inverted QRS" chosen keeps the signed value.
+        const bool fromBelow = !inverted && static_cast<size_t>(k) < downward.size() && downward[static_cast<size_t>(k)];
+        v[ECGBeatRecord::R_AMPLITUDE] = (channel[static_cast<size_t>(R)] - B) * (fromBelow ? -1.0 : 1.0);
         v[ECGBeatRecord::ACTIVITY] = activity;
         v[ECGBeatRecord::NOISE] = std::sqrt(squares);
         v[ECGBeatRecord::MINIMUM] = B - xmin;

@@ -11,7 +11,7 @@ struct ECGBeatRecord
     enum
     {
         HEART_RATE = 0,  // beats/min
-        R_AMPLITUDE,     // x[R] - baseline
+        R_AMPLITUDE,     // x[R] - baseline, counted downward on a lead whose complexes point down
         ACTIVITY,        // sum of the absolute steps of the beat window
         NOISE,           // root of the summed squared distances from the baseline
         MINIMUM,         // baseline - smallest sample of the window

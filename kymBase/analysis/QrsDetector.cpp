@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace
@@ -218,7 +219,14 @@ int64_t CQrsDetector::LocateInHistory(int64_t peak)
         const size_t slot = (m_history_position + static_cast<size_t>(size - held + k)) % m_history.size();
         m_history_line[static_cast<size_t>(k)] = m_history[slot];
     }
-    const int64_t r = LocateR(m_history_line.data(), 0, held, peak - base, false);
+    const CComplex complex = LocateComplex(m_history_line.data(), 0, held, peak - base);
+    if (complex.centre < 0)
+        return -1;
+    m_leans[m_lean_next] = complex.lean;
+    m_lean_next = (m_lean_next + 1) % m_leans.size();
+    m_lean_count = std::min(m_lean_count + 1, m_leans.size());
+    const int64_t r = PeakOfComplex(m_history_line.data(), 0, held, complex.centre,
+                                    PointsDownward(m_leans.data(), m_lean_count));
     return r < 0 ? -1 : r + base;
 }
 
@@ -307,21 +315,20 @@ void CQrsDetector::Finish()
     m_has_candidate = false;
 }
 
-int64_t CQrsDetector::LocateR(const float* samples, int64_t first, int64_t last, int64_t peak, bool inverted) const
+CQrsDetector::CComplex CQrsDetector::LocateComplex(const float* samples, int64_t first, int64_t last,
+                                                   int64_t peak) const
 {
+    CComplex complex;
     if (!samples || first < 0 || last <= first)
-        return -1;
+        return complex;
     const double rate = m_settings.rate;
-    const auto samplesOf = [&](double seconds) {
-        return static_cast<int64_t>(std::llround(seconds * rate / m_scale));
-    };
-    const int64_t reach = samplesOf(0.05);
-    const int64_t half = std::max<int64_t>(1, samplesOf(0.06));
-    const int64_t pad = samplesOf(0.25);
+    const int64_t reach = SamplesOf(0.05);
+    const int64_t half = std::max<int64_t>(1, SamplesOf(0.06));
+    const int64_t pad = SamplesOf(0.25);
     const int64_t a = std::clamp(peak - m_window - reach, first, last - 1);
     const int64_t b = std::clamp(peak + reach, first, last - 1);
     if (b < a)
-        return -1;
+        return complex;
     const int64_t from = std::max(first, a - pad);
     const int64_t to = std::min(last, b + pad + 1);
 
@@ -358,7 +365,41 @@ int64_t CQrsDetector::LocateR(const float* samples, int64_t first, int64_t last,
         weight += e;
         moment += e * static_cast<double>(k - a);
     }
-    const int64_t centre = weight > 0.0 ? a + static_cast<int64_t>(std::llround(moment / weight)) : peak;
+    complex.centre = weight > 0.0 ? a + static_cast<int64_t>(std::llround(moment / weight)) : peak;
+
+    // The median of the stretch stands for its baseline: the complex and its T wave
+    // are too short a part of it to move it far. Evenly spread samples of it tell
+    // the median well enough at a fraction of the cost.
+    constexpr int64_t MEDIAN_SAMPLES = 64;
+    const int64_t stride = std::max<int64_t>(1, (to - from) / MEDIAN_SAMPLES);
+    std::vector<float> finite;
+    finite.reserve(static_cast<size_t>(MEDIAN_SAMPLES + 1));
+    for (int64_t k = from; k < to; k += stride)
+        if (std::isfinite(samples[k]))
+            finite.push_back(samples[k]);
+    if (finite.empty())
+        return complex;
+    auto middle = finite.begin() + static_cast<ptrdiff_t>(finite.size() / 2);
+    std::nth_element(finite.begin(), middle, finite.end());
+    const double baseline = *middle;
+    float highest = -std::numeric_limits<float>::infinity(), lowest = std::numeric_limits<float>::infinity();
+    for (int64_t k = std::max(first, complex.centre - half); k <= std::min(last - 1, complex.centre + half); ++k)
+        if (std::isfinite(samples[k]))
+        {
+            highest = std::max(highest, samples[k]);
+            lowest = std::min(lowest, samples[k]);
+        }
+    if (highest >= lowest)
+        complex.lean = (static_cast<double>(highest) - baseline) + (static_cast<double>(lowest) - baseline);
+    return complex;
+}
+
+int64_t CQrsDetector::PeakOfComplex(const float* samples, int64_t first, int64_t last, int64_t centre,
+                                    bool downward) const
+{
+    if (!samples || centre < 0 || first < 0 || last <= first)
+        return -1;
+    const int64_t half = std::max<int64_t>(1, SamplesOf(0.06));
     const int64_t lo = std::max(first, centre - half);
     const int64_t hi = std::min(last - 1, centre + half);
     int64_t r = -1;
@@ -367,8 +408,25 @@ int64_t CQrsDetector::LocateR(const float* samples, int64_t first, int64_t last,
         const float v = samples[k];
         if (!std::isfinite(v))
             continue;
-        if (r < 0 || (inverted ? v < samples[r] : v > samples[r]))
+        if (r < 0 || (downward ? v < samples[r] : v > samples[r]))
             r = k;
     }
     return r < 0 ? centre : r;
+}
+
+bool CQrsDetector::PointsDownward(const double* leans, size_t count)
+{
+    int votes = 0;
+    double sum = 0.0;
+    for (size_t k = 0; k < count; ++k)
+    {
+        votes += leans[k] < 0.0 ? 1 : leans[k] > 0.0 ? -1 : 0;
+        sum += leans[k];
+    }
+    return votes != 0 ? votes > 0 : sum < 0.0;
+}
+
+int64_t CQrsDetector::SamplesOf(double seconds) const
+{
+    return static_cast<int64_t>(std::llround(seconds * m_settings.rate / m_scale));
 }

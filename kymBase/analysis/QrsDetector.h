@@ -55,16 +55,32 @@ public:
 
     // A detector that runs sample by sample (a computed channel) keeps the last second
     // or so of its input, so that it can place the R wave of each beat it accepts:
-    // AcceptedR is then its index (counted like AcceptedBeat), else -1.
+    // AcceptedR is then its index (counted like AcceptedBeat), else -1: on the
+    // deflection the last complexes mostly point to, the beat's own included.
     void KeepHistory();
     int64_t AcceptedR() const { return m_accepted_r; }
 
-    // Where the R wave of an accepted beat lies in the samples: the largest sample (the
-    // smallest with `inverted`) within 60 ms of the centre of the band-passed energy
-    // near the beat's energy peak (both scaled like the window). `peak` is the
-    // energy peak's index in `samples`; the search stays inside [first, last). -1 when
-    // the range holds nothing to search.
-    int64_t LocateR(const float* samples, int64_t first, int64_t last, int64_t peak, bool inverted) const;
+    // Where the complex of an accepted beat lies in the samples: the centre of its
+    // band-passed energy near the beat's energy peak (`peak`, its index in `samples`),
+    // and which way it points: `lean` is the sum of its highest and its lowest
+    // sample's distance from the median of the stretch around it (within 60 ms of the
+    // centre, scaled like the window), above 0 when its largest deflection is upward.
+    // The search stays inside [first, last); centre -1 when that holds nothing.
+    struct CComplex
+    {
+        int64_t centre = -1;
+        double lean = 0.0;
+    };
+    CComplex LocateComplex(const float* samples, int64_t first, int64_t last, int64_t peak) const;
+    // The R wave of a complex: its largest sample (its smallest when `downward`) within
+    // 60 ms of its centre; -1 for a complex not found.
+    int64_t PeakOfComplex(const float* samples, int64_t first, int64_t last, int64_t centre, bool downward) const;
+    // Whether a lead's QRS complexes point downward, judged over a stretch of them: most
+    // of their leans below 0 (on a tie, their sum). A few odd beats (ventricular ones,
+    // artefacts) among the others do not turn the lead over.
+    static bool PointsDownward(const double* leans, size_t count);
+    // The complexes a lead's polarity is judged over.
+    static constexpr size_t POLARITY_BEATS = 9;
 
     // The refractory time now, in samples: the shortest interval between two beats
     // (their R waves as well as their energy peaks).
@@ -101,6 +117,7 @@ private:
     double MedianInterval() const;
     void ClassifyCandidate();
     int64_t LocateInHistory(int64_t peak);
+    int64_t SamplesOf(double seconds) const; // scaled like the window
 
     CQrsDetectorSettings m_settings;
     double m_scale = 1.0;
@@ -147,6 +164,9 @@ private:
     std::vector<float> m_history; // the last inputs, a ring (empty: none kept)
     size_t m_history_position = 0;
     std::vector<float> m_history_line;
+    std::array<double, POLARITY_BEATS> m_leans{}; // of the last complexes placed from the history, a ring
+    size_t m_lean_count = 0;
+    size_t m_lean_next = 0;
     int64_t m_hold_until = -1; // detection value held below the lower threshold until here
     std::array<int64_t, 8> m_intervals{};
     int32_t m_interval_count = 0;

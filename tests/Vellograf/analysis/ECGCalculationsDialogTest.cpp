@@ -72,11 +72,14 @@ protected:
 
     // The real ECG at `rate` as one recorded block, shown from its start as far as the
     // display holds it (at 2000 samples/s, 150 of its 300 s).
-    void AddRealEcgBlock(int rate)
+    // From `invertFrom` seconds on the lead is inverted (its electrodes swapped).
+    void AddRealEcgBlock(int rate, double invertFrom = real_ecg::RECORD_SECONDS)
     {
         std::string error;
-        const std::vector<float>& ecg = real_ecg::Samples(rate, error);
+        std::vector<float> ecg = real_ecg::Samples(rate, error);
         ASSERT_FALSE(ecg.empty()) << error;
+        for (size_t k = static_cast<size_t>(std::max(0.0, invertFrom * rate)); k < ecg.size(); ++k)
+            ecg[k] = -ecg[k];
         CAcquisitionSettings s;
         s.m_ain_settings.assign(1, CChannelUnitsSettings());
         s.m_ain_settings.front().SetTop(4.0);
@@ -384,6 +387,78 @@ TEST_F(ECGCalculationsDialogTest, FindsTheBeatsOfARealEcgAtEveryRate)
                 EXPECT_NEAR(mean, real_ecg::MeanRate(real_ecg::ReferenceBeats()), 2.0) << report;
                 EXPECT_TRUE(report.Contains("left out")) << report;
             }
+        }
+    }
+}
+
+// The real ECG at 500 samples/s upright, inverted, and inverted from the middle of
+// a pause at 150.5 s on, with the window's own settings: each beat's R, as the cycle
+// list and the chart's marks show it, lies on the same deflection, within 50 ms of
+// the reference R peak (the upright record's largest sample near each complex), the
+// record's first beats too, no beat is taken for an artifact, and the other leads'
+// R-R intervals on the HRV page are the upright lead's within a sample.
+TEST_F(ECGCalculationsDialogTest, PutsEachRWaveOnTheSameDeflectionWhateverTheLeadsPolarity)
+{
+    constexpr int rate = 500;
+    struct CLead
+    {
+        const char* name;
+        double invertFrom;
+    };
+    std::vector<int32_t> uprightMarks;
+    std::vector<double> uprightRR;
+    for (const CLead lead : {CLead{"upright", real_ecg::RECORD_SECONDS}, CLead{"inverted", 0.0},
+                             CLead{"inverted from 150.5 s", 150.5}})
+    {
+        SCOPED_TRACE(lead.name);
+        Module().GetBlockList().clear();
+        ASSERT_NO_FATAL_FAILURE(AddRealEcgBlock(rate, lead.invertFrom));
+        DisplayState().SetCursors(0, DisplayState().m_num_data_points - 1);
+        CECGcalculationsdialog* dialog = Open(false);
+        ASSERT_NE(dialog, nullptr);
+        dialog->m_data_range_combo->SetSelection(1);
+        dialog->RequestBeatDetection();
+        Calculate(dialog);
+
+        std::vector<double> reference, found;
+        for (double t : real_ecg::ReferenceBeats())
+            if (t > 0.35 && t < real_ecg::RECORD_SECONDS - 1.2)
+                reference.push_back(t);
+        for (int i = 0; i < dialog->m_groups.RealCycleCount(); ++i)
+            found.push_back(dialog->m_groups.m_cycles[static_cast<size_t>(i)].m_time);
+        const real_ecg::CScore near = real_ecg::Score(reference, found, 0.05);
+        const real_ecg::CScore beats = real_ecg::Score(reference, found, 0.15);
+        EXPECT_GE(near.truePositives, 0.97 * beats.truePositives)
+            << near.truePositives << " of the " << beats.truePositives << " beats found have R within 50 ms";
+        EXPECT_GE(beats.Sensitivity(), 0.97);
+
+        std::vector<double> marked;
+        for (int32_t m : dialog->m_cycle_indices)
+            marked.push_back(m / static_cast<double>(rate));
+        EXPECT_GE(real_ecg::Score(reference, marked, 0.05).Sensitivity(), 0.97) << "the chart's marks";
+        const std::vector<double> first(reference.begin(), reference.begin() + 5);
+        EXPECT_EQ(real_ecg::Score(first, marked, 0.05).truePositives, 5) << "the record's first beats";
+
+        wxCommandEvent none;
+        dialog->OnCalculateHRV(none);
+        const std::vector<double>& rr = dialog->m_hrv.GetRRIntervals();
+        // The artifact limits as the window opens take every beat of either lead.
+        EXPECT_TRUE(dialog->m_status_text->GetLabel().Contains(": 0 cycles marked as Artifacts"))
+            << dialog->m_status_text->GetLabel();
+        ASSERT_GT(rr.size(), 450u);
+        if (lead.invertFrom >= real_ecg::RECORD_SECONDS)
+        {
+            uprightMarks = dialog->m_cycle_indices;
+            uprightRR = rr;
+        }
+        else
+        {
+            ASSERT_EQ(dialog->m_cycle_indices.size(), uprightMarks.size());
+            for (size_t k = 0; k < uprightMarks.size(); ++k)
+                EXPECT_LE(std::abs(dialog->m_cycle_indices[k] - uprightMarks[k]), 1) << "mark " << k;
+            ASSERT_EQ(rr.size(), uprightRR.size()) << "R-R intervals on the HRV page";
+            for (size_t k = 0; k < rr.size(); ++k)
+                EXPECT_NEAR(rr[k], uprightRR[k], 1000.0 / rate + 1e-6) << "R-R " << k;
         }
     }
 }

@@ -151,6 +151,87 @@ TEST(QrsDetector, AComparatorOnItsOutputSeesItsOwnBeats)
     }
 }
 
+// The real ECG upright, inverted, and inverted from a pause at 150.5 s on (its
+// electrodes swapped), at three rates, through the beat pass and through the
+// detector as a channel runs it (each R as it accepts the beat): every beat's R lies
+// on the same deflection, within 50 ms of the reference R peak (the upright record's
+// largest sample near the complex), the first beats too, and the inverted
+// lead's R waves are the upright lead's within a sample.
+TEST(QrsDetector, PutsEveryRWaveOnTheSameDeflectionWhateverTheLeadsPolarity)
+{
+    struct CLead
+    {
+        const char* name;
+        double invertFrom; // s
+    };
+    const CLead leads[] = {{"upright", real_ecg::RECORD_SECONDS}, {"inverted", 0.0}, {"inverted from 150.5 s", 150.5}};
+    const auto channelRs = [](const std::vector<float>& x, const CQrsDetectorSettings& s)
+    {
+        CQrsDetector d(s);
+        d.KeepHistory();
+        CAutoMarkIndices rs;
+        for (float v : x)
+        {
+            d.Step(v);
+            if (d.AcceptedR() >= 0)
+                rs.push_back(static_cast<int32_t>(d.AcceptedR()));
+        }
+        return rs;
+    };
+    for (int rate : {360, 500, 1000})
+    {
+        std::string error;
+        const std::vector<float>& record = real_ecg::Samples(rate, error);
+        ASSERT_FALSE(record.empty()) << error;
+        const std::vector<double>& reference = real_ecg::ReferenceBeats();
+        // The first beats each way: a channel's detector learns from its first two seconds.
+        std::vector<double> first[2];
+        for (double t : reference)
+            for (int way = 0; way < 2; ++way)
+                if (first[way].size() < 5 && t > 2.0 * way)
+                    first[way].push_back(t);
+        CAutoMarkIndices upright[2];
+        for (const CLead& lead : leads)
+        {
+            std::vector<float> x = record;
+            for (size_t k = static_cast<size_t>(lead.invertFrom * rate); k < x.size(); ++k)
+                x[k] = -x[k];
+            CAutoMarkIndices found[2];
+            CAutoMarkCalculation().FindQrsBeats(Queue(x), found[0], WindowDefaults(rate), 0, -1,
+                                                Spacing(rate, 1000.0), nullptr, false);
+            found[1] = channelRs(x, WindowDefaults(rate));
+            for (int way = 0; way < 2; ++way)
+            {
+                SCOPED_TRACE(std::string(lead.name) + (way ? ", channel" : ", beat pass") + " at " +
+                             std::to_string(rate));
+                const std::vector<double> t = Seconds(found[way], rate);
+                const real_ecg::CScore near = real_ecg::Score(reference, t, 0.05);
+                const real_ecg::CScore beats = real_ecg::Score(reference, t, 0.15);
+                EXPECT_GE(beats.Sensitivity(), 0.97);
+                EXPECT_GE(near.truePositives, 0.97 * beats.truePositives)
+                    << near.truePositives << " of the " << beats.truePositives << " beats found have R within 50 ms";
+                EXPECT_EQ(real_ecg::Score(first[way], t, 0.05).truePositives, 5) << "the first beats";
+                if (lead.invertFrom >= real_ecg::RECORD_SECONDS)
+                    upright[way] = found[way];
+                else if (lead.invertFrom == 0.0)
+                {
+                    ASSERT_EQ(found[way].size(), upright[way].size());
+                    for (size_t k = 0; k < found[way].size(); ++k)
+                        EXPECT_LE(std::abs(found[way][k] - upright[way][k]), 1) << "R " << k;
+                }
+            }
+            if (lead.invertFrom == 0.0)
+            {
+                // "Inverted QRS" asks for the lowest sample of each complex: on this lead, the same R.
+                CAutoMarkIndices lowest;
+                CAutoMarkCalculation().FindQrsBeats(Queue(x), lowest, WindowDefaults(rate), 0, -1,
+                                                    Spacing(rate, 1000.0), nullptr, true);
+                EXPECT_EQ(lowest, found[0]);
+            }
+        }
+    }
+}
+
 // A synthetic ECG: a P wave, a QRS of Gaussian waves (Q, R 1 mV, S) and a T wave at
 // every R-R interval of 0.7 to 0.95 s, on a flat line, sampled at `rate`.
 struct CSynthetic
