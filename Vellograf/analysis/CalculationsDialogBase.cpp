@@ -641,6 +641,20 @@ double CCalculationsDialogBase::ChartPositionOfRangeIndex(const CRangeSamples& r
     return m_document ? m_document->GetDataModule().DisplayPositionOf(range.SecondsOf(index)) : index;
 }
 
+wxDateTime CCalculationsDialogBase::RecordedDateTimeOf(const CRangeSamples& range, double index) const
+{
+    if (!m_document)
+        return wxDateTime();
+    const wxDateTime recorded = m_document->GetDataModule().DateTimeAtPosition(ChartPositionOfRangeIndex(range, index));
+    if (recorded.IsValid())
+        return recorded;
+    // A block without its start date: the time from the recording's start, on today's clock.
+    const double ms = std::floor(range.SecondsOf(index) * 1000.0 + 1e-6);
+    if (!std::isfinite(ms) || std::fabs(ms) > 1e15)
+        return wxDateTime();
+    return wxDateTime::Today() + wxTimeSpan::Milliseconds(static_cast<wxLongLong_t>(ms));
+}
+
 std::pair<int32_t, int32_t> CCalculationsDialogBase::ChartSelection(const CRangeSamples& range) const
 {
     if (!m_data_chart)

@@ -394,6 +394,10 @@ protected:
     // A chart position (display points) as an index into `range`, and back.
     int32_t RangeIndexOfChartPosition(const CRangeSamples& range, double position) const;
     double ChartPositionOfRangeIndex(const CRangeSamples& range, double index) const;
+    // When the range's sample `index` was recorded: its block's start plus its time
+    // into the block (whole milliseconds), whatever the time axis shows; invalid
+    // without a document or a recorded start.
+    wxDateTime RecordedDateTimeOf(const CRangeSamples& range, double index) const;
     // The chart's two cursors as indices into `range`, in order: [first, last).
     std::pair<int32_t, int32_t> ChartSelection(const CRangeSamples& range) const;
     // The largest (never below 0) and smallest (never above 0) values of [first, last):

@@ -342,7 +342,9 @@ void CFindDialog::SetSettings()
     ShowExportTarget();
     UpdateCursorControls(1);
     UpdateCursorControls(2);
-    ConvertFindMode(false);
+    // Every panel shows the rules as stored, whichever mode made them: a time
+    // run's Select and Every come back as the user set them.
+    ShowRulesOnPanels();
     m_mode->SetSelection(f.m_dialog_mode >= 0 && f.m_dialog_mode <= 2 ? f.m_dialog_mode : 0);
     ShowFindModePanels();
 }
@@ -399,21 +401,22 @@ void CFindDialog::ConvertFindMode(bool reading)
         if (reading)
             m_cursor1.mark->ChangeValue(m_mark_text->GetValue());
         break;
-    default:
-    {
-        const double offset1 = m_cursor1.offset->GetValue();
-        const double offset2 = m_cursor2.offset->GetValue();
-        m_time_every->SetValue(offset1);
-        m_time_every_unit->SetSelection(0);
-        m_time_select->SetValue(offset2);
-        m_time_select_unit->SetSelection(0);
-        m_mark_before->SetValue(-offset1);
-        m_mark_after->SetValue(offset2 + offset1);
-        break;
-    }
+    default: ShowRulesOnPanels(); break;
     }
     UpdateCursorControls(1);
     UpdateCursorControls(2);
+}
+
+void CFindDialog::ShowRulesOnPanels()
+{
+    const double offset1 = m_cursor1.offset->GetValue();
+    const double offset2 = m_cursor2.offset->GetValue();
+    m_time_every->SetValue(offset1);
+    m_time_every_unit->SetSelection(0);
+    m_time_select->SetValue(offset2);
+    m_time_select_unit->SetSelection(0);
+    m_mark_before->SetValue(-offset1);
+    m_mark_after->SetValue(offset2 + offset1);
 }
 
 void CFindDialog::SelectFindMode(int mode)
@@ -612,14 +615,11 @@ bool CFindDialog::LoadSettingsFile(const wxString& path)
         wxMessageBox(error, _("Find Dialog"), wxOK | wxICON_ERROR, this);
         return false;
     }
-    // The assignment keeps this dialog's mode: the file's is taken apart.
+    // The assignment keeps this dialog's mode: the file's is taken apart. The
+    // rules of a loaded file stand as they are: the simple panels follow them.
     const int32_t panelMode = loaded.m_dialog_mode;
     m_find_calculation = loaded;
-    // The rules of a loaded file stand as they are: the simple panels follow them.
-    m_find_calculation.m_dialog_mode = MODE_ADVANCED;
-    SetSettings();
     m_find_calculation.m_dialog_mode = panelMode;
-    m_mode->SetSelection(panelMode >= 0 && panelMode <= 2 ? panelMode : 0);
-    ShowFindModePanels();
+    SetSettings();
     return true;
 }

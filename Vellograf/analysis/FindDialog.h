@@ -99,6 +99,8 @@ private:
     // Turns the simple panels of the current mode into the cursor rules
     // (reading), or the rules into the panels (Advanced).
     void ConvertFindMode(bool reading);
+    // The Time and Mark panels from the cursors' offsets.
+    void ShowRulesOnPanels();
     void ShowFindModePanels();
     void UpdateCursorControls(int cursor);
     // The cursor's threshold boxes take the chosen channel's shown range.

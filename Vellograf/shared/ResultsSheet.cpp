@@ -121,6 +121,9 @@ void CResultsSheet::CreateTable(int rows, int cols)
     cols = std::max(cols, 0);
     m_sheet_table->DropSources();
     BeginBatch();
+    // The toolkit keeps a selection's blocks over rows that go, and its next
+    // change of the selection repaints them: an invalid row index.
+    ClearSelection();
     if (GetNumberRows() > 0)
         DeleteRows(0, GetNumberRows());
     if (GetNumberCols() > 0)
@@ -145,7 +148,11 @@ void CResultsSheet::SetRowCount(int rows)
             wxGrid::SetRowLabelValue(r, wxString());
     }
     else if (rows < now)
+    {
+        // As in CreateTable: no selection may outlive its rows.
+        ClearSelection();
         DeleteRows(rows, now - rows);
+    }
 }
 
 void CResultsSheet::SetCellText(int row, int col, const wxString& text)

@@ -29,6 +29,7 @@ public:
     // A fresh table: every cell and label empty.
     void CreateTable(int rows, int cols);
     // Rows are added or removed at the end; surviving cells keep their texts.
+    // Removing rows (or a fresh table) clears the selection.
     void SetRowCount(int rows);
     int GetRowCount() const { return GetNumberRows(); }
     int GetColCount() const { return GetNumberCols(); }

@@ -493,7 +493,8 @@ public:
     // A counted step that finds nothing more ends the run (FinishFindRun).
     int FindNext(bool count, double& cursor1, double& cursor2);
     // The end of a counted run: the block folders of the blocks the run marked take
-    // their marks as they stand. A caller that stops a run early (a cancel, after
+    // their marks as they stand, and the run's last region is forgotten (the next
+    // run starts where the cursors are). A caller that stops a run early (a cancel, after
     // putting its marks back) calls it; more calls change nothing.
     void FinishFindRun();
     // The run's indexes of the blocks' marks go and later display fills walk the

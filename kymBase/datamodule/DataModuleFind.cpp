@@ -86,6 +86,10 @@ int CDataModule::FindNextRegion(bool count, double& cursor1, double& cursor2)
         CloseFindRun();
         m_find_run_open = count;
     }
+    // A new run has found nothing yet: the region of an earlier run or of a
+    // Find Next step, where the cursors still stand, is its first.
+    if (count && find.m_run_counter == 1)
+        m_find_hit_start = m_find_hit_end = -1.0;
 
     // The cursors' display positions as seconds of the recording: the times of the
     // samples under them, which is where the display puts the cursors back.
@@ -261,6 +265,7 @@ void CDataModule::CloseFindRun()
 void CDataModule::FinishFindRun()
 {
     CloseFindRun();
+    m_find_hit_start = m_find_hit_end = -1.0;
     NoteFindEdits();
 }
 

@@ -123,6 +123,10 @@ void CAPcalculationsdialog::InitAP()
     m_autoscale_x = true;
     m_autoscale_y = true;
     m_cursor[0] = m_cursor[1] = -1;
+    // The first AP of a selection or block has no period: -1 is no value, in its
+    // cell and in the statistics under the table.
+    m_blank_if_minus_one.set(APE_PERIOD);
+    m_blank_if_minus_one.set(APE_FREQUENCY);
 }
 
 bool CAPcalculationsdialog::Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
@@ -518,6 +522,8 @@ void CAPcalculationsdialog::OnCalculate(wxCommandEvent&)
     m_row_count = 0;
     m_row_list->Clear();
     m_average = SActionPotentialAverage();
+    m_range_start_datetime = m_range_stop_datetime = wxDateTime();
+    m_range_duration = 0.0;
     m_status_text->SetLabel(_("Status"));
     // The last analysis's graph goes with it.
     m_average_series.clear();
@@ -567,16 +573,14 @@ void CAPcalculationsdialog::FindActionPotentials()
     signals.upper = LymphThreshold(largest, m_calc_data.GetParameter(1));
     signals.lower = LymphThreshold(smallest, m_calc_data.GetParameter(1));
     const SActionPotentialSelection found = ::FindActionPotentials(m_calc_data, m_data, signals, m_rate, first, last);
-    const CDisplayState& state = DisplayState();
     const double R = m_rate > 0.0f ? m_rate : 1.0;
-    // The display's origin is the time of its first sample: the selection counts from it.
-    const double startSeconds = ChartPositionOfRangeIndex(m_range, found.start) / state.m_sampling_rate;
     // The marks count display points.
     auto ChartPoint = [this](int64_t index) {
         return static_cast<int32_t>(std::lround(ChartPositionOfRangeIndex(m_range, static_cast<double>(index))));
     };
-    m_range_start_datetime = APPlusWholeMilliseconds(state.m_recording_start, startSeconds);
+    m_range_start_datetime = RecordedDateTimeOf(m_range, found.start);
     m_range_duration = (found.end - found.start) / R;
+    m_range_stop_datetime = APPlusWholeMilliseconds(m_range_start_datetime, m_range_duration);
     m_longest_window = found.longest;
 
     std::fill(m_sample_marks.begin(), m_sample_marks.end(), 0.0f);
@@ -629,7 +633,13 @@ void CAPcalculationsdialog::AnalyzeFileBlocks()
     std::vector<wxString> texts, labels;
     CStatusLineProgress progress(m_status_text);
     module.AnalyzeBlocks(m_calc_data, windows, rows, texts, labels, &progress);
+    // The file is the selection: from its first block's start to its last block's end.
     m_range_start_datetime = module.GetStartTime();
+    m_range_duration = module.GetTotalTime();
+    m_range_stop_datetime = module.GetBlockList().empty()
+                                ? wxDateTime()
+                                : APPlusWholeMilliseconds(module.GetBlockList().back().GetStartTime(),
+                                                          module.GetBlockList().back().GetDurationSeconds());
     // The averaged mode leaves one window per block even where nothing was measured.
     const size_t count = std::min(rows.size(), windows.size());
     // The walk's last "Analyzing Block" would read as a walk still under way.
@@ -664,12 +674,14 @@ wxString CAPcalculationsdialog::BuildSummary() const
 {
     const wxString format = wxS("%Y-%m-%d    %H:%M:%S.%l\n");
     auto when = [&](const wxDateTime& t) { return t.IsValid() ? t.Format(format) : wxString(wxS("-\n")); };
-    wxString text = _("Action Potential") + wxS(" ") + _("Channel") + wxString::Format(wxS(" %d: \t"), 1) +
-                    _("Selection") + wxS(" ") + _("Start") + wxS(":\t") + when(m_range_start_datetime);
+    // The channel analysed, by the title the user gave it.
+    const int item = m_channel_combo ? m_channel_combo->GetSelection() : wxNOT_FOUND;
+    const wxString channel = item != wxNOT_FOUND ? m_channel_combo->GetString(static_cast<unsigned>(item)) : wxString();
+    wxString text = _("Action Potential") + wxS(" ") + _("Channel") + wxString::Format(wxS(" %d: "), 1) + channel +
+                    wxS("\t") + _("Selection") + wxS(" ") + _("Start") + wxS(":\t") + when(m_range_start_datetime);
     text += _("Selection") + wxS(" ") + _("Duration") + wxString::Format(wxS(":\t%g\t"), m_range_duration) +
             _("sec") + wxS("\n");
-    text += _("Selection") + wxS(" ") + _("Stop") + wxS(": ") +
-            when(APPlusWholeMilliseconds(m_range_start_datetime, m_range_duration));
+    text += _("Selection") + wxS(" ") + _("Stop") + wxS(": ") + when(m_range_stop_datetime);
     return text;
 }
 

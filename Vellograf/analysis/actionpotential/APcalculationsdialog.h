@@ -163,6 +163,8 @@ public:
     // ---- the last analysis
     std::vector<CAutoMarkQueue> m_windows;
     int32_t m_longest_window = 0;
+    // When the analysed stretch ended (the last block's end for the file).
+    wxDateTime m_range_stop_datetime;
 
     // ---- graph state
     int32_t m_graph_mode = 0; // 0 AP graph, 1 superimposed

@@ -339,7 +339,6 @@ void CBPcalculationsdialog::CalculateSelection()
             m_status_text->SetLabel(RangeErrorText(m_range_error));
         return;
     }
-    const CDisplayState& state = DisplayState();
     CBPSelection selection;
     const auto [first, last] = ChartSelection(m_range);
     selection.cursor1 = first;
@@ -365,9 +364,7 @@ void CBPcalculationsdialog::CalculateSelection()
         };
 
     const double R = selection.rate > 0.0f ? selection.rate : 1.0;
-    m_range_start_datetime = PlusSeconds(state.m_recording_start, (m_document ? m_document->GetDisplayStartTime() : 0.0) +
-                                                                       ChartPositionOfRangeIndex(m_range, first) /
-                                                                           state.m_sampling_rate);
+    m_range_start_datetime = RecordedDateTimeOf(m_range, first);
     m_range_duration = (last - first) / R;
 
     const bool found = CalculateBPCycles(m_calc_data, m_signals, selection, m_cycles);

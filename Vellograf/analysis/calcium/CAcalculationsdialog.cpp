@@ -311,13 +311,7 @@ void CCAcalculationsdialog::Recalculate()
     const auto [first, last] = ChartSelection(m_range);
     m_found = FindCalciumTransients(m_calc_data, m_data, m_signals.derivative, m_rate, first, last);
     const double R = m_rate > 0.0f ? m_rate : 1.0;
-    const double displayStart = m_document ? m_document->GetDisplayStartTime() : 0.0;
-    const CDisplayState& state = DisplayState();
-    const double startSeconds = displayStart + ChartPositionOfRangeIndex(m_range, m_found.start) / state.m_sampling_rate;
-    m_range_start_datetime = state.m_recording_start.IsValid()
-                                 ? state.m_recording_start +
-                                       wxTimeSpan::Milliseconds(static_cast<wxLongLong_t>(std::trunc(startSeconds * 1000.0)))
-                                 : state.m_recording_start;
+    m_range_start_datetime = RecordedDateTimeOf(m_range, m_found.start);
     m_range_duration = (m_found.end - m_found.start) / R;
     m_results = m_found.rows;
     m_row_count = static_cast<int32_t>(m_results.size());

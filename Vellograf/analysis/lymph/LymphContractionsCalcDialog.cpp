@@ -369,7 +369,6 @@ void CLymphContractionsCalcDialog::AnalyzeSelection()
         m_status_text->SetLabel(RangeErrorText(m_range_error));
         return;
     }
-    const CDisplayState& state = DisplayState();
     // The thresholds come from the slopes of the selection analysed, not of all that is shown.
     const auto [first, last] = ChartSelection(m_range);
     const auto [largest, smallest] = ExtremesIn(m_derivative.smoothed, first, last);
@@ -378,9 +377,7 @@ void CLymphContractionsCalcDialog::AnalyzeSelection()
     m_cycles = FindLymphCycles(m_calc_data, m_data, m_derivative.smoothed, m_rate, m_upper_threshold,
                                m_lower_threshold, first, last);
     const double R = m_rate > 0.0f ? m_rate : 1.0;
-    // The display's origin is the time of its first sample: the selection counts from it.
-    const double startSeconds = ChartPositionOfRangeIndex(m_range, m_cycles.start) / state.m_sampling_rate;
-    m_range_start_datetime = PlusWholeMilliseconds(state.m_recording_start, startSeconds);
+    m_range_start_datetime = RecordedDateTimeOf(m_range, m_cycles.start);
     m_range_duration = static_cast<float>((m_cycles.end - m_cycles.start) / R);
 
     const int count = static_cast<int>(m_cycles.rows.size());

@@ -305,9 +305,7 @@ void CRESPcalculationsdialog::CalculateBreathCycles()
     const SBreathCycles found = FindBreathCycles(m_calc_data, m_volume, m_signals.flow, m_pressure, m_rate,
                                                  m_signals.upper, m_signals.lower, first, last);
     const double R = m_rate > 0.0f ? m_rate : 1.0;
-    const double displayStart = m_document ? m_document->GetDisplayStartTime() : 0.0;
-    const double startSeconds = ChartPositionOfRangeIndex(m_range, found.start) / DisplayState().m_sampling_rate;
-    m_range_start_datetime = RespirationTimePlus(DisplayState().m_recording_start, displayStart + startSeconds);
+    m_range_start_datetime = RecordedDateTimeOf(m_range, found.start);
     m_range_duration = (found.end - found.start) / R;
 
     std::fill(m_sample_marks.begin(), m_sample_marks.end(), 0.0f);

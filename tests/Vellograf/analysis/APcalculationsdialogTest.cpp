@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "OneChannelRecording.h"
+#include "../wx/richtextodt/AssertRecorder.h"
 #include "shared/ResultsSheet.h"
 #include "analysis/actionpotential/APcalculationsdialog.h"
 #include "charts/XYDataChart.h"
@@ -37,9 +38,10 @@ constexpr int SAMPLES = 700;
 constexpr int ACTION_POTENTIAL_COMMAND = 11142;
 constexpr int APEX[] = {100, 200, 300, 400, 500, 600};
 
-float Triangle(int i)
+// The potentials with apexes at `apexes`, shaped as described above.
+float TrianglesAt(int i, const std::vector<int>& apexes)
 {
-    for (int p : APEX)
+    for (int p : apexes)
     {
         if (i >= p - 20 && i <= p)
             return 3.0f * static_cast<float>(i - (p - 20));
@@ -47,6 +49,12 @@ float Triangle(int i)
             return 60.0f - 1.5f * static_cast<float>(i - p);
     }
     return 0.0f;
+}
+
+float Triangle(int i)
+{
+    static const std::vector<int> apexes(std::begin(APEX), std::end(APEX));
+    return TrianglesAt(i, apexes);
 }
 
 using Dialog = CAPcalculationsdialog;
@@ -93,15 +101,27 @@ protected:
         d.m_reference_combo->SetSelection(1); // peak minus the offset, for the blocks
     }
 
-    void Calculate(Dialog& d)
+    void Calculate(Dialog& d, float last = SAMPLES - 1, float first = 0.0f)
     {
-        d.m_data_chart->SetCursorPositions(0.0f, static_cast<float>(SAMPLES - 1));
+        d.m_data_chart->SetCursorPositions(first, last);
         auto* button = dynamic_cast<wxButton*>(d.FindWindow(Dialog::ID_CALCULATE));
         ASSERT_NE(button, nullptr);
         wxCommandEvent click(wxEVT_BUTTON, Dialog::ID_CALCULATE);
         click.SetEventObject(button);
         button->GetEventHandler()->ProcessEvent(click);
         Idle();
+    }
+
+    // Opened, "Selection" with the windows of Settings, calculated from `first` to `last`.
+    Dialog* OpenOnSelection(float last = SAMPLES - 1, float first = 0.0f)
+    {
+        Dialog* d = Open();
+        if (d)
+        {
+            Settings(*d, 0);
+            Calculate(*d, last, first);
+        }
+        return d;
     }
 
     static void Tick(Dialog& d, unsigned entry, bool on)
@@ -141,6 +161,33 @@ protected:
             store.push_back(Triangle(i));
         Module().UpdateBlockList();
         m_frame->OnFileChanged();
+    }
+
+    // Export to .csv as the user chooses it; the file's text.
+    static wxString ExportCsv(Dialog& d, const wxString& path)
+    {
+        CCalculationsDialogBase::SetFileChooser([path](wxWindow*, const CCalculationsDialogBase::SFileRequest&) {
+            return CCalculationsDialogBase::SFileChoice{true, path, 0};
+        });
+        wxCommandEvent button(wxEVT_BUTTON, CCalculationsDialogBase::ID_EXPORT);
+        d.ProcessWindowEvent(button);
+        wxString text;
+        wxFFile(path, "rb").ReadAll(&text);
+        return text;
+    }
+
+    // The CSV line whose first field is `first`, split at its separators.
+    static wxArrayString CsvLine(const wxString& text, const wxString& first)
+    {
+        for (const wxString& line : wxSplit(text, '\n'))
+            if (line.StartsWith(first + ","))
+            {
+                wxString plain = line;
+                plain.Replace("\r", "");
+                plain.Replace(", ", ",");
+                return wxSplit(plain, ',', '\0');
+            }
+        return {};
     }
 
     static std::vector<bool> Ticks(const Dialog& d)
@@ -237,7 +284,7 @@ TEST_F(APcalculationsdialogTest, SelectionAnalysis)
         EXPECT_EQ(sheet.GetCellText(1 + 5 + 2, column), c.values[2]);
     }
     const int period = SheetColumn(sheet, "Period");
-    EXPECT_EQ(sheet.GetCellText(1, period), "-1.000");
+    EXPECT_EQ(sheet.GetCellText(1, period), ""); // the first AP has no period
     EXPECT_EQ(sheet.GetCellText(2, period), "0.100");
     EXPECT_EQ(sheet.GetCellText(2, SheetColumn(sheet, "Freq")), "10.000");
 
@@ -624,5 +671,140 @@ TEST_F(APcalculationsdialogTest, SettingsGoBackToTheRecord)
     EXPECT_EQ(stored.m_parameters[3], 70.0);
     EXPECT_EQ(stored.m_parameters[9], 55.0);
     EXPECT_EQ(stored.m_channels, (std::vector<int32_t>{0, -1}));
+}
+// 39 potentials 0.600 to 1.130 s apart (gaps of 600 + 53 x (7k mod 11) samples at
+// 1 kHz): the selection lists the first 38, the first without a period. Its period
+// and frequency cells are blank and the statistics under the sheet, and in the
+// exported file, are those of the 37 periods, worked out here from the gaps.
+TEST_F(APcalculationsdialogTest, TheFirstAPsMissingPeriodIsNoValueInTheStatistics)
+{
+    std::vector<int> apex = {100};
+    for (int k = 1; k < 39; ++k)
+        apex.push_back(apex.back() + 600 + 53 * ((7 * k) % 11));
+    const int samples = apex.back() + 200;
+    Record("AP", RATE, samples, [&apex](int i) { return TrianglesAt(i, apex); });
+    Dialog* d = OpenOnSelection(static_cast<float>(samples - 1));
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(d->m_row_count, 38);
+
+    struct SStats
+    {
+        const char* column;
+        std::vector<double> values;   // the 37 real ones
+        double mean, sd, max, min;
+    };
+    SStats stats[] = {{"Period", {}, 0, 0, 0, 0}, {"Freq", {}, 0, 0, 0, 0}};
+    for (int k = 1; k < 38; ++k)
+    {
+        const double gap = apex[static_cast<size_t>(k)] - apex[static_cast<size_t>(k - 1)];
+        stats[0].values.push_back(gap / 1000.0);
+        stats[1].values.push_back(1000.0 / gap);
+    }
+    for (SStats& st : stats)
+    {
+        double sum = 0.0, squares = 0.0;
+        st.max = -1e9;
+        st.min = 1e9;
+        for (double v : st.values)
+        {
+            sum += v;
+            st.max = std::max(st.max, v);
+            st.min = std::min(st.min, v);
+        }
+        st.mean = sum / 37.0;
+        for (double v : st.values)
+            squares += (v - st.mean) * (v - st.mean);
+        st.sd = std::sqrt(squares / 37.0);
+    }
+    // The mean period is the first to the 38th apex over 37.
+    EXPECT_NEAR(stats[0].mean, (apex[37] - apex[0]) / 37000.0, 1e-12);
+
+    CResultsSheet& sheet = *d->m_results_sheet;
+    const wxString path = wxFileName::CreateTempFileName("apstats");
+    const wxString text = ExportCsv(*d, path);
+    for (const SStats& st : stats)
+    {
+        SCOPED_TRACE(st.column);
+        const int column = SheetColumn(sheet, st.column);
+        ASSERT_GE(column, 0);
+        EXPECT_EQ(sheet.GetCellText(1, column), "");
+        EXPECT_EQ(sheet.GetCellText(2, column), wxString::Format("%.3f", st.values[0]));
+        const int below = 1 + 38;
+        EXPECT_EQ(sheet.GetCellText(below + 1, column), "37");
+        const wxString expected[] = {wxString::Format("%.3f", st.mean), wxString::Format("%.3f", st.sd),
+                                     wxString::Format("%.3f", st.max), wxString::Format("%.3f", st.min)};
+        const char* names[] = {"Mean", "SD", "Max", "Min"};
+        for (int k = 0; k < 4; ++k)
+        {
+            EXPECT_EQ(sheet.GetCellText(below + 2 + k, column), expected[k]) << names[k];
+            const wxArrayString line = CsvLine(text, names[k]);
+            ASSERT_GT(line.size(), static_cast<size_t>(column)) << names[k];
+            EXPECT_EQ(line[static_cast<size_t>(column)], expected[k]) << names[k];
+        }
+    }
+    // Every potential counts where it has a value.
+    EXPECT_EQ(sheet.GetCellText(1 + 38 + 1, SheetColumn(sheet, "Max")), "38");
+    wxRemoveFile(path);
+}
+
+// A recording started at 00:42:38.829. The selection from the shown sample 50 of a
+// display from 0.1 s starts when that sample was recorded (0.15 s in), in every time
+// mode of the axis; the file's analysis runs from the block's start for its 0.7 s.
+// The summary, in the window and in the exported file, names the channel.
+TEST_F(APcalculationsdialogTest, SummaryNamesTheChannelAndWhenTheAnalysedStretchWasRecorded)
+{
+    Record("AP", RATE, SAMPLES, Triangle);
+    ForEachTimeMode(0.1, 0.6, [&] {
+        Dialog* d = OpenOnSelection(550.0f, 50.0f);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->m_results_text->GetValue(), "Action Potential Channel 1: AP\tSelection Start:\t"
+                                                 "2026-03-04    00:42:38.979\nSelection Duration:\t0.5\tsec\n"
+                                                 "Selection Stop: 2026-03-04    00:42:39.479\n");
+    });
+    Dialog* d = Open();
+    ASSERT_NE(d, nullptr);
+    Settings(*d, 2);
+    Calculate(*d);
+    const wxString summary = "Action Potential Channel 1: AP\tSelection Start:\t2026-03-04    00:42:38.829\n"
+                             "Selection Duration:\t0.7\tsec\nSelection Stop: 2026-03-04    00:42:39.529\n";
+    EXPECT_EQ(d->m_results_text->GetValue(), summary);
+    const wxString path = wxFileName::CreateTempFileName("apsummary");
+    const wxString text = ExportCsv(*d, path);
+    EXPECT_NE(text.Find("\r\nAction Potential Channel 1: AP, Selection Start:, 2026-03-04    00:42:38.829\r\n"
+                        "Selection Duration:, 0.7, sec\r\nSelection Stop: 2026-03-04    00:42:39.529\r\n"),
+              wxNOT_FOUND)
+        << text;
+    wxRemoveFile(path);
+}
+
+// After Export to .csv, a Calculate that lists fewer APs (three ignored: APs 4 and
+// 5 of five) shows them without the toolkit's assertion on rows the sheet no longer
+// has, and the next export writes just them.
+TEST_F(APcalculationsdialogTest, FewerAPsAfterAnExportAreShownAndExported)
+{
+    Record("AP", RATE, SAMPLES, Triangle);
+    Dialog* d = OpenOnSelection();
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(d->m_row_count, 5);
+    const wxString path = wxFileName::CreateTempFileName("apfewer");
+    EXPECT_FALSE(CsvLine(ExportCsv(*d, path), "Yes").empty());
+    CAssertRecorder asserts;
+    d->m_ignore_spin->SetValue(3);
+    Calculate(*d);
+    d->Update();
+    EXPECT_TRUE(CAssertRecorder::Conditions().empty()) << CAssertRecorder::Conditions().front();
+    ASSERT_EQ(d->m_row_count, 2);
+    CResultsSheet& sheet = *d->m_results_sheet;
+    const int number = SheetColumn(sheet, "#");
+    EXPECT_EQ(sheet.GetCellText(1, number), "4");
+    EXPECT_EQ(sheet.GetCellText(2, number), "5");
+    EXPECT_EQ(sheet.GetCellText(1 + 2 + 2, 0), "Mean");
+    const wxString text = ExportCsv(*d, path);
+    int rows = 0;
+    for (const wxString& line : wxSplit(text, '\n'))
+        rows += line.StartsWith("Yes,") ? 1 : 0;
+    EXPECT_EQ(rows, 2) << text;
+    EXPECT_TRUE(CAssertRecorder::Conditions().empty()) << CAssertRecorder::Conditions().front();
+    wxRemoveFile(path);
 }
 } // namespace APcalculationsdialogTestFile

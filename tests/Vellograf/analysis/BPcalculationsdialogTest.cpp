@@ -64,14 +64,14 @@ protected:
 
     // Opens the window from the frame's command and selects the whole display by
     // moving the data chart's cursors to its ends.
-    CBPcalculationsdialog* Open()
+    CBPcalculationsdialog* Open(float first = 0.0f, float last = SAMPLES - 1)
     {
         Command(OFFLINE_BP_COMMAND);
         auto* dialog = dynamic_cast<CBPcalculationsdialog*>(m_frame->GetAnalysisDialog(1));
         if (!dialog)
             return nullptr;
         Idle();
-        dialog->m_data_chart->SetCursorPositions(0.0f, static_cast<float>(SAMPLES - 1));
+        dialog->m_data_chart->SetCursorPositions(first, last);
         wxCommandEvent moved(wxEVT_CHART_CURSOR_MOVED, CCalculationsDialogBase::ID_DATA_CHART);
         dialog->m_data_chart->GetEventHandler()->ProcessEvent(moved);
         Idle();
@@ -224,6 +224,21 @@ TEST_F(BPcalculationsdialogTest, OpenedFromTheMenuShowsOneRowPerCycle)
     for (const GraphMarker& m : dialog->m_xy_graph->GetCursorEntries())
         EXPECT_TRUE(std::isfinite(m.m_label_height));
     EXPECT_EQ(sheet.GetCellText(1, 0), "No");
+}
+
+// A recording started at 00:42:38.829, shown from 1 s: a selection from the shown
+// sample 600 (1000/s) starts 1.6 s in, at 00:42:40.429, and its 2 s end at
+// 00:42:42.429, in every time mode of the axis (the display's start counted once).
+TEST_F(BPcalculationsdialogTest, SelectionStartIsWhenItsFirstSampleWasRecorded)
+{
+    ForEachTimeMode(1.0, 3.0, [&] {
+        CBPcalculationsdialog* dialog = Open(600.0f, 2600.0f);
+        ASSERT_NE(dialog, nullptr);
+        wxCommandEvent calculate(wxEVT_BUTTON, CBPcalculationsdialog::ID_CALCULATE);
+        dialog->GetEventHandler()->ProcessEvent(calculate);
+        Idle();
+        ExpectSelectionTimes(dialog->m_results_text->GetValue(), "00:42:40.429", "00:42:42.429");
+    });
 }
 
 TEST_F(BPcalculationsdialogTest, DraggingTheNotchMarkerChangesTheNotchPressureShown)

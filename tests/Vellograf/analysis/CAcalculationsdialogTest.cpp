@@ -59,13 +59,13 @@ protected:
         Idle();
         return dialog;
     }
-    void Calculate(Dialog& d)
+    void Calculate(Dialog& d, float first = 0.0f, float last = SAMPLES - 1)
     {
         d.m_cycle_duration_spin->SetValue(2.0);
         d.m_baseline_to_spin->SetValue(500.0);
         // The cursors come from the main window's pair (a third and two thirds of
         // the display); the user drags them to the ends.
-        d.m_data_chart->SetCursorPositions(0.0f, static_cast<float>(SAMPLES - 1));
+        d.m_data_chart->SetCursorPositions(first, last);
         wxCommandEvent click(wxEVT_BUTTON, Dialog::ID_CALCULATE);
         d.FindWindow(Dialog::ID_CALCULATE)->GetEventHandler()->ProcessEvent(click);
         Idle();
@@ -151,6 +151,22 @@ TEST_F(CAcalculationsdialogTest, SelectionOfAnHourFromTheBlocksSamplesAtTheirRat
     ASSERT_GT(counted, 0);
     const double gaps = (onsets[inside.back()] - onsets[inside.front()]) / (inside.size() - 1.0) / RATE;
     EXPECT_NEAR(periods / counted, gaps, 0.05 * gaps);
+}
+
+// A recording started at 00:42:38.829, shown from 2 s: a selection from the shown
+// sample 100 (100/s) starts 3 s in, at 00:42:41.829, and its 8 s end at
+// 00:42:49.829, in every time mode of the axis (the display's start counted once).
+TEST_F(CAcalculationsdialogTest, SelectionStartIsWhenItsFirstSampleWasRecorded)
+{
+    Record("Calcium", RATE, SAMPLES, Transients);
+    ForEachTimeMode(2.0, 9.0, [&] {
+        Command(CALCIUM_COMMAND);
+        auto* d = dynamic_cast<Dialog*>(m_frame->GetAnalysisDialog(Dialog::ANALYSIS_KIND));
+        ASSERT_NE(d, nullptr);
+        Idle();
+        Calculate(*d, 100.0f, 900.0f);
+        ExpectSelectionTimes(d->m_results_text->GetValue(), "00:42:41.829", "00:42:49.829");
+    });
 }
 
 TEST_F(CAcalculationsdialogTest, FindsAndListsTheTransients)

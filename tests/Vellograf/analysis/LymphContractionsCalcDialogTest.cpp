@@ -48,14 +48,14 @@ protected:
 
     // Opens the window from the menu command, moves the data chart's cursors to the
     // ends of the display and presses "Calculate".
-    CLymphContractionsCalcDialog* OpenAndCalculate()
+    CLymphContractionsCalcDialog* OpenAndCalculate(float first = 0.0f, float last = SAMPLES - 1)
     {
         Command(LYMPHATIC_COMMAND);
         auto* dialog = dynamic_cast<CLymphContractionsCalcDialog*>(m_frame->GetAnalysisDialog(12));
         if (!dialog)
             return nullptr;
         Idle();
-        dialog->m_data_chart->SetCursorPositions(0.0f, static_cast<float>(SAMPLES - 1));
+        dialog->m_data_chart->SetCursorPositions(first, last);
         auto* button = dynamic_cast<wxButton*>(dialog->FindWindow(CLymphContractionsCalcDialog::ID_CALCULATE));
         if (!button)
             return nullptr;
@@ -227,6 +227,20 @@ TEST_F(LymphContractionsCalcDialogTest, SelectionOfAnHourFromTheBlocksSamples)
         // where a cycle starts, by up to a few tenths of a second (never by a cycle).
         EXPECT_NEAR(value, inside[j] - 300.0, 0.4) << j;
     }
+}
+
+// A recording started at 00:42:38.829, shown from 60 s: a selection from the shown
+// sample 589 (100/s) starts 65.89 s in, at 00:43:44.719, and its 2 s end at
+// 00:43:46.719, in every time mode of the axis.
+TEST_F(LymphContractionsCalcDialogTest, SelectionStartIsWhenItsFirstSampleWasRecorded)
+{
+    COneChannelRecordingFixture::Record("Vessel", RATE, 8000, Vessel);
+    ForEachTimeMode(60.0, 10.0, [&] {
+        ASSERT_NEAR(Module().GetDisplayStart(), 60.0, 1e-9);
+        CLymphContractionsCalcDialog* dialog = OpenAndCalculate(589.0f, 789.0f);
+        ASSERT_NE(dialog, nullptr);
+        ExpectSelectionTimes(dialog->m_results_text->GetValue(), "00:43:44.719", "00:43:46.719");
+    });
 }
 
 TEST_F(LymphContractionsCalcDialogTest, FlatSignalReportsNoContractions)

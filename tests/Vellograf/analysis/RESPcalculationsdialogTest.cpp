@@ -280,6 +280,20 @@ TEST_F(RESPcalculationsdialogTest, CalculateShowsTheBreathsInTableAndGraph)
     EXPECT_EQ(d->m_overlay_series.size(), 540u);
 }
 
+// A recording started at 00:42:38.829, shown from 5 s: a selection from the shown
+// sample 350 (100/s) starts 8.5 s in, at 00:42:47.329, and its 18 s end at
+// 00:43:05.329, in every time mode of the axis (the display's start counted once).
+TEST_F(RESPcalculationsdialogTest, SelectionStartIsWhenItsFirstSampleWasRecorded)
+{
+    RecordBreaths();
+    ForEachTimeMode(5.0, 25.0, [&] {
+        Dialog* d = Open();
+        ASSERT_NE(d, nullptr);
+        Calculate(*d, 350.0f, 2150.0f);
+        ExpectSelectionTimes(d->m_results_text->GetValue(), "00:42:47.329", "00:43:05.329");
+    });
+}
+
 TEST_F(RESPcalculationsdialogTest, PressureChannelGivesTheMechanics)
 {
     RecordBreaths();

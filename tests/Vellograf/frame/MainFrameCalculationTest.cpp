@@ -356,6 +356,66 @@ TEST_F(MainFrameCalculationTest, AutoFindOpensTheFindDialogWithItsRepeatGroup)
     EXPECT_TRUE(m_log.messages.empty()) << m_log.messages.front();
 }
 
+// Auto Find used again, as a user does: Time mode, Select 1 s, Every 2 s, Number
+// 5 on 30 s at 100/s from a cursor at 0.2 s. Each run writes its five rows, the
+// second from where the first left the cursors (8.2 s, its first region where
+// the cursor is), the third after two Find Next steps (2 s each); the dialog
+// opens again with the 1 and 2 the user set.
+TEST_F(MainFrameCalculationTest, AutoFindRunAgainWritesEveryRegionAndKeepsTheTimeBoxes)
+{
+    AddFlatBlock(3000);
+    m_frame->SetAnalysisCommandUi(nullptr);
+    PlaceCursors(20, 49);
+    struct SRun
+    {
+        int find_next_steps;   // Find Next (Ctrl+F) steps before the run
+        double last_start;     // the run's fifth region, 1 s long
+    };
+    const SRun runs[] = {{0, 8.2}, {0, 16.2}, {2, 28.2}};
+    size_t lines_before = 0;
+    for (size_t k = 0; k < std::size(runs); ++k)
+    {
+        SCOPED_TRACE(k);
+        for (int step = 0; step < runs[k].find_next_steps; ++step)
+            Command(11120);
+        double shown_select = -1.0;
+        double shown_every = -1.0;
+        CDialogAnswers answers;
+        answers.answers.push_back([&](wxDialog* dialog) {
+            auto* find = dynamic_cast<CFindDialog*>(dialog);
+            auto* select = dynamic_cast<wxSpinCtrlDouble*>(dialog->FindWindow(CFindDialog::ID_TIME_SELECT));
+            auto* every = dynamic_cast<wxSpinCtrlDouble*>(dialog->FindWindow(CFindDialog::ID_TIME_EVERY));
+            auto* count = dynamic_cast<wxSpinCtrl*>(dialog->FindWindow(CFindDialog::ID_REPEAT_COUNT));
+            if (!find || !select || !every || !count)
+                return static_cast<int>(wxID_CANCEL);
+            shown_select = select->GetValue();
+            shown_every = every->GetValue();
+            if (k == 0)
+            {
+                find->SelectFindMode(CFindDialog::MODE_TIME);
+                select->SetValue(1.0);
+                every->SetValue(2.0);
+                count->SetValue(5);
+            }
+            return static_cast<int>(wxID_OK);
+        });
+        Command(11121);
+        if (k > 0)
+        {
+            EXPECT_DOUBLE_EQ(shown_select, 1.0);
+            EXPECT_DOUBLE_EQ(shown_every, 2.0);
+        }
+        EXPECT_EQ(Status(), "AutoFind Cycle #5");
+        const std::vector<wxString> lines = Lines(m_frame->GetJournalResults());
+        // The title line and one line per region.
+        EXPECT_EQ(lines.size() - lines_before, 6u) << m_frame->GetJournalResults();
+        lines_before = lines.size();
+        EXPECT_NEAR(CursorTime(false), runs[k].last_start, 0.015);
+        EXPECT_NEAR(CursorTime(true), runs[k].last_start + 1.0, 0.015);
+    }
+    EXPECT_TRUE(m_log.messages.empty()) << m_log.messages.front();
+}
+
 // The Auto Find dialog offers the journal or a file as the target: choosing
 // "Export to File" asks for the file ("Redirect AutoFind Data"), and the run
 // writes there; choosing "Export to Journal" sends the lines to the journal and

@@ -3,6 +3,7 @@
 // taken away, and a fresh table. Expected texts written out by hand.
 #include "shared/ResultsSheet.h"
 #include "support/GtkMessages.h"
+#include "../wx/richtextodt/AssertRecorder.h"
 
 #include <wx/frame.h>
 
@@ -97,4 +98,46 @@ TEST_F(ResultsSheetTest, ASourceReplacesWhatItsCellsHeldAndDroppedOrAFreshTableL
     m_sheet->CreateTable(2, 3);
     EXPECT_EQ(Column(2), (Texts{"", ""}));
 }
+// A selection over rows that go (all cells selected, as an export leaves them, or
+// one row, as a window's chosen cycle) does not outlive them: selecting a row of
+// the smaller table afterwards raises none of the toolkit's assertions.
+TEST_F(ResultsSheetTest, ASelectionOfRowsThatGoIsClearedWithThem)
+{
+    struct Case
+    {
+        const char* name;
+        bool all;         // all cells selected, else row 4
+        bool fresh;       // a fresh table of 2 rows, else 2 rows kept
+    };
+    const Case cases[] = {
+        {"all, fewer rows", true, false},
+        {"row 4, fewer rows", false, false},
+        {"all, fresh table", true, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_sheet->CreateTable(5, 3);
+        if (c.all)
+            m_sheet->SelectAllCells();
+        else
+            m_sheet->SelectRow(4);
+        CAssertRecorder asserts;
+        if (c.fresh)
+            m_sheet->CreateTable(2, 3);
+        else
+            m_sheet->SetRowCount(2);
+        EXPECT_TRUE(m_sheet->GetSelectedCellList().size() <= 1u);
+        m_sheet->SelectRow(1);
+        m_sheet->Refresh();
+        m_sheet->Update();
+        EXPECT_TRUE(CAssertRecorder::Conditions().empty()) << CAssertRecorder::Conditions().front();
+        // The row chosen last is what is selected: its three cells.
+        const std::vector<wxGridCellCoords> selected = m_sheet->GetSelectedCellList();
+        ASSERT_EQ(selected.size(), 3u);
+        EXPECT_EQ(selected.front(), wxGridCellCoords(1, 0));
+        EXPECT_EQ(selected.back(), wxGridCellCoords(1, 2));
+    }
+}
+
 } // namespace ResultsSheetTestFile

@@ -174,6 +174,49 @@ TEST(DataModuleFind, TimeModeStepsByTheOffsetsAndStopsAfterTheCount)
     EXPECT_EQ(f.Find().m_run_counter, 4);
 }
 
+// A run begins afresh: after a counted run, or after Find Next steps (uncounted),
+// the region where the cursors stand is the next run's first, not "the same
+// region again". Select 0.125 s every 0.25 s, twice a run.
+TEST(DataModuleFind, ARunAfterARunOrAfterFindNextStartsWhereTheCursorsAre)
+{
+    struct Case
+    {
+        int find_next_steps;   // uncounted steps between the two runs
+        double second_start;   // the second run's first region
+    };
+    // The first run gives 0.1 and 0.35; each Find Next step moves on by 0.25.
+    for (const Case& c : {Case{0, 0.35}, Case{2, 0.85}})
+    {
+        SCOPED_TRACE(c.find_next_steps);
+        FindFixture f;
+        f.Rules(0, 0, 0, 2, 0);
+        f.Find().m_cursor1.time = 0.25f;
+        f.Find().m_cursor2.time = 0.125f;
+        f.PlaceCursors(0.1, 0.2);
+        double c1 = 0.0;
+        double c2 = 0.0;
+        const auto step = [&](bool count, double start) {
+            ASSERT_EQ(f.module.FindNext(count, c1, c2), 0) << start;
+            EXPECT_NEAR(c1, start, EPS);
+            EXPECT_NEAR(c2, start + 0.125, EPS);
+            f.PlaceCursors(c1, c2);
+        };
+        step(true, 0.1);
+        step(true, 0.35);
+        EXPECT_EQ(f.module.FindNext(true, c1, c2), vgf::ERR_NOTHING_FOUND);
+        for (int k = 1; k <= c.find_next_steps; ++k)
+            step(false, 0.35 + 0.25 * k);
+        // The dialog stores the settings again (the counter back at 0).
+        const CFindCalculation again = f.module.GetFindCalculation();
+        f.module.SetFindCalculation(again);
+        f.Find().m_dialog_mode = 0;
+        step(true, c.second_start);
+        step(true, c.second_start + 0.25);
+        EXPECT_EQ(f.module.FindNext(true, c1, c2), vgf::ERR_NOTHING_FOUND);
+        EXPECT_EQ(f.module.GetFindHitStart(), -1.0);
+    }
+}
+
 TEST(DataModuleFind, MarkRuleFollowsTheMarksWhoseTextMatches)
 {
     struct Case
