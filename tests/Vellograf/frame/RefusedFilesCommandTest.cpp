@@ -116,6 +116,7 @@ TEST_F(RefusedFilesCommandTest, ImportNamesTheHeaderFieldThatIsWrong)
     ASSERT_NO_FATAL_FAILURE(WriteTwoSignalEdf(sound.string(), 500.0, [](int, int i) { return i % 7; }));
     const std::string bytes = test_files::ReadFile(sound);
     ASSERT_EQ(bytes.substr(252, 4), "3   ");
+    ASSERT_EQ(bytes.substr(244, 8), "1       "); // records of one second
     constexpr size_t ns = 3;
     const auto signalField = [](size_t before, size_t width, size_t signal) {
         return 256 + ns * before + signal * width;
@@ -132,6 +133,12 @@ TEST_F(RefusedFilesCommandTest, ImportNamesTheHeaderFieldThatIsWrong)
         {"start date", 168, "31/12/99", "\"start date\" (bytes 169 to 176)"},
         {"number of data records", 236, "three   ", "\"number of data records\" (bytes 237 to 244)"},
         {"number of signals", 252, "x3  ", "\"number of signals\" (bytes 253 to 256)"},
+        // A record of no duration: EDFlib alone refuses it only as a format error.
+        {"records of no duration", 244, "0       ",
+         "The header field \"duration of a data record\" (bytes 245 to 252) holds \"0\": it is not a positive "
+         "number of seconds."},
+        {"records of no duration, written with a point", 244, "0.000   ",
+         "\"duration of a data record\" (bytes 245 to 252) holds \"0.000\": it is not a positive number"},
         {"bytes in the header", 184, "512     ", "\"number of bytes in the header\" (bytes 185 to 192)"},
         {"a label that is not ASCII", signalField(0, 16, 1), "Re\x01p", "\"label\" of signal 2"},
         {"physical maximum equal to the minimum", signalField(16 + 80 + 8 + 8, 8, 0), "-500    ",
