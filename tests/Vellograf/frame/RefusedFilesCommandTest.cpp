@@ -20,6 +20,7 @@
 #include <wx/zipstrm.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -176,6 +177,79 @@ TEST_F(RefusedFilesCommandTest, ImportNamesTheHeaderFieldThatIsWrong)
     EXPECT_TRUE(m_answers.messages.back().Contains(wxString::Format("holds %zu bytes", bytes.size() - 100)))
         << m_answers.messages.back();
     EXPECT_TRUE(m_answers.messages.back().Contains("\"number of data records\"")) << m_answers.messages.back();
+}
+
+// A channel member as a channel file lays it out: a 128-byte header whose first
+// 4 bytes hold the decimation factor (little-endian), then 10 bytes a sample.
+// The document is an EDF of 3 s at 100 per second imported and saved: 300
+// samples, 3128 bytes a member. A member cut or changed says which member,
+// how many bytes it holds and what its layout needs, and the open document stays.
+TEST_F(RefusedFilesCommandTest, OpenNamesTheChannelMemberThatIsCutAndHowShort)
+{
+    const fs::path edf = PathOf("sound.edf");
+    ASSERT_NO_FATAL_FAILURE(WriteTwoSignalEdf(edf.string(), 500.0, [](int, int i) { return i % 7; }));
+    m_answers.answers.push_back(CDialogAnswers::Reply(wxID_YES)); // "Use Current Settings for Import?"
+    m_ui_script.open_path = W(edf);
+    Command(11068);
+    ASSERT_EQ(Module().GetBlockList().size(), 1u);
+    const fs::path good = GoodDocument();
+    m_frame->OpenFile(W(good));
+    ASSERT_EQ(m_frame->GetFilePath(), W(good));
+    std::string member;
+    RewriteArchive(good, PathOf("copy.kymdata"), [&](wxString& name, std::string& bytes) {
+        if (name == "blk0/CH000.dat")
+            member = bytes;
+        return true;
+    }, {});
+    ASSERT_EQ(member.size(), 128u + 300u * 10u);
+
+    struct Row
+    {
+        const char* what;
+        std::function<void(std::string&)> edit;
+        wxString expected;
+    };
+    const Row rows[] = {
+        {"cut inside the header", [](std::string& b) { b.resize(100); },
+         "The member \"blk0/CH000.dat\" holds 100 bytes, fewer than the 128 bytes of a channel file's header."},
+        {"cut inside a sample", [](std::string& b) { b.resize(b.size() - 3); },
+         "The member \"blk0/CH000.dat\" holds 3125 bytes: after its 128-byte header, 2997 bytes are 299 samples "
+         "of 10 bytes and 7 bytes of a sample cut short."},
+        {"nothing after the header but part of a sample", [](std::string& b) { b.resize(133); },
+         "The member \"blk0/CH000.dat\" holds 133 bytes: after its 128-byte header, 5 bytes are 0 samples of 10 "
+         "bytes and 5 bytes of a sample cut short."},
+        // A factor above 1 (an older form) is read back from the block's folder.
+        {"an older form cut inside a sample",
+         [](std::string& b) {
+             b[0] = '\x02';
+             b.resize(b.size() - 3);
+         },
+         "The member \"blk0/CH000.dat\" holds 3125 bytes: after its 128-byte header, 2997 bytes are 299 samples "
+         "of 10 bytes and 7 bytes of a sample cut short."},
+        {"a decimation factor of 0", [](std::string& b) { b.replace(0, 4, std::string(4, '\0')); },
+         "The member \"blk0/CH000.dat\" gives 0 as its decimation factor (header bytes 1 to 4): it is not between "
+         "1 and 1000."},
+    };
+    int n = 0;
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        const fs::path bad = PathOf("cut" + std::to_string(n++) + ".kymdata");
+        RewriteArchive(good, bad, [&](wxString& name, std::string& bytes) {
+            if (name == "blk0/CH000.dat")
+                row.edit(bytes);
+            return true;
+        }, {});
+        m_answers.messages.clear();
+        m_ui_script.open_path = W(bad);
+        Command(ID_FILE_OPEN);
+        const wxString message = OnlyMessage();
+        EXPECT_TRUE(message.Contains(row.expected)) << message;
+        EXPECT_TRUE(message.Contains(W(bad))) << message;
+        EXPECT_EQ(m_frame->GetFilePath(), W(good)) << "the open document stays";
+        ASSERT_EQ(Module().GetBlockList().size(), 1u);
+        EXPECT_EQ(Module().GetBlockList().front().GetPointCount(), 300);
+    }
 }
 
 // A member that inflates to twice the largest text member any reader takes
