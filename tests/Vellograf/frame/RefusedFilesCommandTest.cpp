@@ -54,6 +54,19 @@ protected:
         return m_answers.messages.empty() ? wxString() : m_answers.messages.back();
     }
 
+    // File > Open of `bad` shows one message that names the file and holds
+    // `expected`; the document open before (`open`) stays.
+    void ExpectOpenRefused(const fs::path& bad, const wxString& expected, const fs::path& open)
+    {
+        m_answers.messages.clear();
+        m_ui_script.open_path = W(bad);
+        Command(ID_FILE_OPEN);
+        const wxString message = OnlyMessage();
+        EXPECT_TRUE(message.Contains(expected)) << message;
+        EXPECT_TRUE(message.Contains(W(bad))) << message;
+        EXPECT_EQ(m_frame->GetFilePath(), W(open)) << "the open document stays";
+    }
+
     CDialogAnswers m_answers;
 };
 
@@ -94,13 +107,7 @@ TEST_F(RefusedFilesCommandTest, OpenNamesTheMemberThatIsWrong)
         SCOPED_TRACE(row.what);
         const fs::path bad = PathOf("bad" + std::to_string(n++) + ".kymdata");
         RewriteArchive(good, bad, nullptr, row.extra);
-        m_answers.messages.clear();
-        m_ui_script.open_path = W(bad);
-        Command(ID_FILE_OPEN);
-        const wxString message = OnlyMessage();
-        EXPECT_TRUE(message.Contains(row.expected)) << message;
-        EXPECT_TRUE(message.Contains(W(bad))) << message;
-        EXPECT_EQ(m_frame->GetFilePath(), W(good)) << "the open document stays";
+        ExpectOpenRefused(bad, row.expected, good);
     }
     EXPECT_FALSE(fs::exists("/tmp/vgf-refused.txt"));
 }
@@ -240,13 +247,7 @@ TEST_F(RefusedFilesCommandTest, OpenNamesTheChannelMemberThatIsCutAndHowShort)
                 row.edit(bytes);
             return true;
         }, {});
-        m_answers.messages.clear();
-        m_ui_script.open_path = W(bad);
-        Command(ID_FILE_OPEN);
-        const wxString message = OnlyMessage();
-        EXPECT_TRUE(message.Contains(row.expected)) << message;
-        EXPECT_TRUE(message.Contains(W(bad))) << message;
-        EXPECT_EQ(m_frame->GetFilePath(), W(good)) << "the open document stays";
+        ExpectOpenRefused(bad, row.expected, good);
         ASSERT_EQ(Module().GetBlockList().size(), 1u);
         EXPECT_EQ(Module().GetBlockList().front().GetPointCount(), 300);
     }

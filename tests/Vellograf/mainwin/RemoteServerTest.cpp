@@ -579,6 +579,23 @@ protected:
         });
     }
 
+    // Starts a recording with the server listening and a client connected;
+    // the server's "now" is the block's start.
+    void StartRecordingWithClient(unsigned short port, ClientPtr& client, wxDateTime& blockStart)
+    {
+        ASSERT_TRUE(m_server->IsListening());
+        client = Connect(wxT("127.0.0.1"), port);
+        ASSERT_TRUE(client->IsConnected());
+        ASSERT_TRUE(PumpUntil([&] { return m_server->GetClientCount() >= 1; }));
+        m_server->Start(port); // the start request of the recording
+        ASSERT_EQ(m_doc->Start(RECORD_TO_FILE, wxString()), 0);
+        ASSERT_TRUE(RecordMilliseconds(2000));
+        const COnlineBlock* block = Module().GetRecordingBlock();
+        ASSERT_NE(block, nullptr);
+        blockStart = block->GetStartTime();
+        m_server->SetNowForTesting([blockStart] { return blockStart; });
+    }
+
     bool RecordMilliseconds(int ms)
     {
         const int32_t target = Module().GetRecordedPointCount() + ms;
@@ -700,15 +717,9 @@ TEST_F(RemoteServerRecordingTest, AnExperimentStartOutsideTheBlockMakesNoMark)
 {
     const unsigned short port = FreePort();
     m_server->Start(port);
-    ASSERT_TRUE(m_server->IsListening());
-    ClientPtr client = Connect(wxT("127.0.0.1"), port);
-    ASSERT_TRUE(PumpUntil([&] { return m_server->GetClientCount() == 1; }));
-    ASSERT_EQ(m_doc->Start(RECORD_TO_FILE, wxString()), 0);
-    ASSERT_TRUE(RecordMilliseconds(2000));
-    const COnlineBlock* block = Module().GetRecordingBlock();
-    ASSERT_NE(block, nullptr);
-    const wxDateTime blockStart = block->GetStartTime();
-    m_server->SetNowForTesting([blockStart] { return blockStart; });
+    ClientPtr client;
+    wxDateTime blockStart;
+    ASSERT_NO_FATAL_FAILURE(StartRecordingWithClient(port, client, blockStart));
 
     const std::string later = (blockStart + wxTimeSpan::Hours(11)).Format(wxT("%H:%M:%S")).ToStdString();
     ASSERT_TRUE(SendAll(*client, "cmdstart^" + later + "^0"));
