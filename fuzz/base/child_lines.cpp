@@ -59,9 +59,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             expected.push_back(Expected(output.substr(start, end - start)));
         if (start < output.size())
             expected.push_back(Expected(output.substr(start)));
-        if (lines != expected)
+        if (lines.size() != expected.size())
             vgf::fuzz::Fail("the lines read differ from those of the whole output: " + std::to_string(lines.size()) +
                             " for " + std::to_string(expected.size()));
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (lines[i] != expected[i])
+                vgf::fuzz::Fail("line " + std::to_string(i + 1) + " reads as " + std::to_string(lines[i].length()) +
+                                " characters \"" + lines[i].utf8_string().substr(0, 80) + "\" for " +
+                                std::to_string(expected[i].length()) + " \"" +
+                                expected[i].utf8_string().substr(0, 80) + "\"");
         if (child.GetExitCode() != 0)
             vgf::fuzz::Fail("/bin/dd ended with " + std::to_string(child.GetExitCode()));
     }
