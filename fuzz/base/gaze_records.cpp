@@ -1,12 +1,13 @@
-// The eye tracker's record lines as the session hands them to the gaze data
-// ("<REC .../>" elements, any text between them), each kept sample written as
-// a line of the capture file.
+// The eye tracker's record lines as the session hands them on: taken from the
+// link (CEyeTrackerLink::TakeRecords) and parsed by the gaze data, each kept
+// sample written as a line of the capture file.
 // Input: byte 0 bit 0 the record layout (set: version 1, with the left, right
 // and blink attributes), bits 1 to 7 how many capture lines the file takes
-// before it fails (0: it never fails); then the text, as UTF-8.
+// before it fails (0: it never fails); then the tracker's bytes.
 #include "FuzzSupport.h"
 
 #include "computed/GazePointData.h"
+#include "devices/eyetracker/EyeTrackerLink.h"
 
 #include <algorithm>
 #include <sstream>
@@ -49,7 +50,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         CGazePointData gaze;
         gaze.m_format_version = (data[0] & 1) != 0 ? 1 : 2;
         gaze.SetScreen(0.0f, 0.0f, 1280.0f, 1024.0f);
-        const wxString text = wxString::FromUTF8(reinterpret_cast<const char*>(data) + 1, size - 1);
+        CEyeTrackerLink link;
+        link.TakeBytes(reinterpret_cast<const char*>(data) + 1, size - 1);
+        wxString text;
+        const size_t lines = link.TakeRecords(text);
         CLimitedBuffer buffer(data[0] >> 1);
         std::ostream capture(&buffer);
         const CGazePointData::SParse report = gaze.ParseRecords(text, &capture);
@@ -65,12 +69,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             ++opened;
         if (records > opened)
             vgf::fuzz::Fail("more records than \"<REC\" in the text");
+        // Each line the link hands on starts with a record.
+        if (records < lines)
+            vgf::fuzz::Fail(std::to_string(lines) + " record lines gave " + std::to_string(records) + " records");
         // Each kept sample is one whole capture line: a caret or a line end in
         // its user data would split it.
-        const std::string lines = buffer.str();
         if (buffer.Lines() != report.kept)
             vgf::fuzz::Fail("capture lines and kept samples differ");
-        std::istringstream in(lines);
+        std::istringstream in(buffer.str());
         for (std::string line; std::getline(in, line);)
             if (std::count(line.begin(), line.end(), '^') != CAPTURE_CARETS)
                 vgf::fuzz::Fail("a capture line of another number of fields: " + line.substr(0, 200));

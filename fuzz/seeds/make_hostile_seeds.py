@@ -159,6 +159,8 @@ def main(out):
     seed("gaze_records", "version-1.txt", b"\x01" + (rec1 + b'USER="COLOR:red" />\n') * 5 + rec2 + b'USER="" />')
     seed("gaze_records", "failing-capture.txt", b"\x06" + (rec2 + b'USER="&lt;&amp;&gt;" />') * 8 +
          b"<REC" + b" A=\"1\"" * 100 + b"<REC TIME=\"1e39\"")
+    seed("gaze_records", "cut-value.txt", b"\x00" + rec2[:rec2.index(b'LPD="22.') + 8] + b"\r\n" +
+         rec2 + b'USER="" />\r\n' + rec2 + b'USER="\xf4\x9b\x90\x91\xff" />\r\n' + rec2 + b'USER="x" />\r\n')
     # The eye tracker's address file of the working folder.
     seed("eyetracker_address", "odd.txt", b"EYETRACKER_HOST^" + b"h" * 300 + b"^\r\nEYETRACKER_PORT^0^\r\n"
          b"EYETRACKER_PORT^65536^\r\nEYETRACKER_PORT^-1^\nEYETRACKER_HOST^^\nEYETRACKER_HOST^a\\^b\\n^\n"
@@ -174,6 +176,7 @@ def main(out):
     seed("child_lines", "progress.txt", b"\x07" + b"Converting block 1 of 3\r\n 50%\r 75%\r\n\r\ndone\n"
          b"Gr\xc3\xbc\xc3\x9fe\nLatin \xe9t\xe9\n\xc3\nlast line without end")
     seed("child_lines", "one-long-line.txt", b"\xff" + b"x" * 5000 + b"\r" * 3)
+    seed("child_lines", "beyond-unicode.txt", b"\x02" + b"\xf4\x9b\x90\x91r\na\xed\xa0\x80\n\xc0\xafx\n\xc3\xbc\n")
     seed("child_lines", "empty-lines.txt", b"\x00" + b"\n" * 200 + b"\x00\n\r\n")
     # The log's first number.
     for i, text in enumerate([b"0 clean", b"-2147483648", b"99999999999999999999", b"+", b" \t 1\r\n"]):

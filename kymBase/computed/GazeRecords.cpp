@@ -169,6 +169,11 @@ CGazePointData::SParse CGazePointData::ParseRecords(const wxString& text, std::o
         {
             if (report.refused++ == 0)
                 report.first_error = error;
+            // A record cut inside a value reads on into the lines after it: the
+            // next line's record is not its to take.
+            const size_t lineEnd = text.find(wxS('\n'), found);
+            if (lineEnd != wxString::npos)
+                end = std::min(end, lineEnd + 1);
         }
         else if (capture && capture->good() && sample.WriteCaptureLine(*capture).good())
         {

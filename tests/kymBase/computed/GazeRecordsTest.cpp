@@ -51,6 +51,10 @@ TEST(GazeRecordParsing, RecordsAreKeptOrRefusedWhole)
         {"missing RPV, then a good one", Replace(good, "RPV=\"0\" ", "") + good, 1, 1, "RPV"},
         {"unclosed quote", Replace(good, "TIME=\"12.5\"", "TIME=\"12.5"), 0, 1, ""},
         {"cut short", good.substr(0, 60), 0, 1, ""},
+        // The tracker's lines come one record each: the value left open does
+        // not run on into the next line's record.
+        {"cut inside a value, then a good line", good.substr(0, good.find("LPD=\"5.1") + 7) + "\r\n" + good, 1, 1,
+         ""},
         {"not a number", Replace(good, "FPOGX=\"0.25\"", "FPOGX=\"0,25\""), 0, 1, "FPOGX"},
         {"duplicate", Replace(good, "FPOGX=\"0.25\"", "FPOGX=\"0.25\" FPOGX=\"0.3\""), 0, 1, "FPOGX"},
         {"other element", "<RECORDS A=\"1\"/>" + good, 1, 0, ""},
