@@ -1,10 +1,13 @@
 // The user's confirmed macro fingerprints as the working folder keeps them
 // (one SHA-256 in hex a line), read at start; then one more remembered, which
 // writes the file again, and read back.
+// Input: byte 0 how many times 32 fingerprints of a long-used store open the
+// file (so that a small input reaches the store's bound); then the rest of it.
 #include "FuzzSupport.h"
 
 #include "macros/MacroTrust.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -39,7 +42,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     vgf::fuzz::Init();
     using vgf::fuzz::CFuzzFolder;
-    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    if (size == 0)
+    {
+        vgf::fuzz::AfterCall();
+        return 0;
+    }
+    std::string bytes;
+    for (int n = 0; n < data[0] * 32; ++n)
+    {
+        char line[80];
+        std::snprintf(line, sizeof line, "%064x\r\n", n * 2654435761u);
+        bytes += line;
+    }
+    bytes.append(reinterpret_cast<const char*>(data) + 1, size - 1);
     const std::filesystem::path path = CFuzzFolder::Get().Work() / "macro_trust.txt";
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
     const wxString file = wxString::FromUTF8(path.string());

@@ -538,7 +538,7 @@ void WorkingFolderSeeds(const fs::path& work)
     CMacroTrustStore store(wxString::FromUTF8(trust.string()));
     Check(store.Remember(Sha256Hex("Baseline")) && store.Remember(Sha256Hex("Drug, then wash")),
           "the macro fingerprints");
-    Seed("macro_trust", "written.txt", ReadFile(trust));
+    Seed("macro_trust", "written.txt", std::string(1, '\0') + ReadFile(trust)); // no long-used store before it
 }
 
 // The files a user brings from elsewhere that the program also writes (subject,

@@ -166,11 +166,11 @@ def main(out):
          b"EYETRACKER_PORT^65536^\r\nEYETRACKER_PORT^-1^\nEYETRACKER_HOST^^\nEYETRACKER_HOST^a\\^b\\n^\n"
          b"EYETRACKER_PORT^ 80^\nEYETRACKER_PORT^4242")
     seed("eyetracker_address", "not-utf8.txt", b"EYETRACKER_HOST^\xff\xfe^\r\nEYETRACKER_PORT^81^\r\n")
-    # The confirmed macro fingerprints: more than the store keeps, case and
-    # length that are no fingerprint, lines without their ends.
-    fingerprints = [b"%064x" % (n * 2654435761) for n in range(5003)]
-    seed("macro_trust", "too-many.txt", b"\r\n".join(fingerprints) + b"\r\n")
-    seed("macro_trust", "odd-lines.txt", b"A" * 64 + b"\n" + b"a" * 63 + b"\n" + b"b" * 65 + b"\r\r\n" + b"c" * 64 +
+    # The confirmed macro fingerprints (byte 0: 32 times that many of a long-used
+    # store first): more than the store keeps, case and length that are no
+    # fingerprint, lines without their ends.
+    seed("macro_trust", "too-many.txt", b"\x9d" + b"".join(b"%064x\r\n" % (n * 977) for n in range(40)))
+    seed("macro_trust", "odd-lines.txt", b"\x00" + b"A" * 64 + b"\n" + b"a" * 63 + b"\n" + b"b" * 65 + b"\r\r\n" + b"c" * 64 +
          b"\n\n" + b"c" * 64 + b"\x00\n" + b"d" * 64)
     # A child program's output (byte 0: the piece dd writes at a time).
     seed("child_lines", "progress.txt", b"\x07" + b"Converting block 1 of 3\r\n 50%\r 75%\r\n\r\ndone\n"
