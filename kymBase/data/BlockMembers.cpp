@@ -209,6 +209,12 @@ int32_t CopyMemberToFile(wxInputStream& in, const wxString& path, uint64_t limit
     return written ? vgf::RESULT_OK : vgf::ERR_OPEN_FILE_READ;
 }
 
+// A member whose bytes are not what the archive says (ChannelFileFault's form).
+wxString DamagedMember()
+{
+    return _("is damaged: its bytes do not inflate to the length and CRC-32 that the archive gives.");
+}
+
 // What is wrong with a channel file of `length` bytes whose header gives
 // `factor` (unused when the header is short), as the end of a sentence that
 // starts with the member's name; empty when its layout holds.
@@ -519,6 +525,8 @@ int32_t DecodeChannelMember(const CArchiveFile& archive, const wxZipEntry& entry
             {
                 channel->ClearData();
                 fault = decoder.GetFault();
+                if (fault.empty() && streamed == CInflatedMember::DAMAGED)
+                    fault = DamagedMember();
             }
             return result;
         }
@@ -539,6 +547,8 @@ int32_t DecodeChannelMember(const CArchiveFile& archive, const wxZipEntry& entry
     int32_t result = streamed != CInflatedMember::INFLATED ? StreamedCode(streamed)
                      : written                              ? vgf::RESULT_OK
                                                             : vgf::ERR_OPEN_FILE_READ;
+    if (streamed == CInflatedMember::DAMAGED)
+        fault = DamagedMember();
     if (result == vgf::RESULT_OK && channel != nullptr)
     {
         channel->ClearData();

@@ -251,6 +251,19 @@ TEST_F(RefusedFilesCommandTest, OpenNamesTheChannelMemberThatIsCutAndHowShort)
         ASSERT_EQ(Module().GetBlockList().size(), 1u);
         EXPECT_EQ(Module().GetBlockList().front().GetPointCount(), 300);
     }
+    // A byte of the member changed after its CRC-32 was taken (stored, so that
+    // the byte is found in the file): its length holds, its bytes do not.
+    const fs::path damaged = PathOf("damaged.kymdata");
+    RewriteArchive(good, damaged, nullptr, {}, nullptr, true);
+    std::string bytes = test_files::ReadFile(damaged);
+    const size_t at = bytes.find(member.substr(128, 40));
+    ASSERT_NE(at, std::string::npos);
+    bytes[at + 5] = static_cast<char>(bytes[at + 5] ^ 0x01);
+    test_files::WriteFile(damaged, bytes);
+    ExpectOpenRefused(damaged,
+                      "The member \"blk0/CH000.dat\" is damaged: its bytes do not inflate to the length and CRC-32 "
+                      "that the archive gives.",
+                      good);
 }
 
 // A member that inflates to twice the largest text member any reader takes
