@@ -5,8 +5,32 @@
 #include <wx/intl.h>
 #include <wx/log.h>
 
+#include <cmath>
+
 namespace
 {
+// The reply to a mark outside the samples recorded so far (0 to `newest`, the
+// sample now arriving), empty for one inside.
+wxString OutsideBlock(const wxString& what, int32_t sample, int32_t newest)
+{
+    if (sample < 0)
+        return wxString::Format(wxT("ERR %s at sample %d lies before the start of the block being recorded "
+                                    "(samples 0 to %d), no mark\n"),
+                                what, sample, newest);
+    if (sample > newest)
+        return wxString::Format(wxT("ERR %s at sample %d lies after the newest sample of the block being recorded "
+                                    "(samples 0 to %d), no mark\n"),
+                                what, sample, newest);
+    return wxString();
+}
+
+// A refusal, noted in the log with the message that caused it.
+wxString Refuse(const wxString& message, const wxString& reply)
+{
+    wxLogVerbose(wxT("Remote control: %s (%s)"), reply.BeforeLast(wxT('\n')), message.Left(100));
+    return reply;
+}
+
 // The most connections taken from the backlog by one server event.
 constexpr int ACCEPTS_PER_EVENT = 16;
 // How soon waiting marks are offered to the worker again.
@@ -203,30 +227,46 @@ wxString CRemoteServer::HandleMessage(const wxString& message)
         reply = wxString::Format(wxT("ERR mark text longer than %d characters, cut to %d\n"),
                                  static_cast<int>(MAX_MARK_TEXT), static_cast<int>(MAX_MARK_TEXT));
     }
+    // The mark's place before it counts against the rate: a refused one takes no share.
+    const double rate = m_sink.GetSamplingRate();
+    const int32_t newest = m_sink.GetCurrentSample();
+    int32_t start = m_experiment_start;
+    const bool placed = parsed.command == ERemoteCommand::ExperimentStart || (parsed.relative && start >= 0);
+    if (placed && !(rate > 0.0 && std::isfinite(rate)))
+        return Refuse(message, wxT("ERR the recording has no sampling rate, no mark\n"));
+    if (parsed.command == ERemoteCommand::ExperimentStart)
+    {
+        const wxDateTime blockStart = m_sink.GetRecordingBlockStartTime();
+        const std::optional<int32_t> at =
+            RemoteExperimentStartSample(parsed.clock_text, parsed.microseconds, m_now(), blockStart, rate);
+        if (!blockStart.IsValid())
+            return wxT("ERR no block is being recorded, no mark\n");
+        if (!at)
+            return Refuse(message, wxString::Format(wxT("ERR experiment start lies further from the start of the "
+                                                        "block being recorded than a sample number reaches "
+                                                        "(the block holds samples 0 to %d), no mark\n"),
+                                                    newest));
+        if (const wxString outside = OutsideBlock(wxT("experiment start"), *at, newest); !outside.empty())
+            return Refuse(message, outside);
+        start = *at;
+    }
+    const std::optional<int32_t> position = RemoteMarkPosition(parsed, start, rate);
+    if (!position)
+        return Refuse(message, wxString::Format(wxT("ERR mark %u ms after the experiment start (sample %d) lies "
+                                                    "beyond any sample number (the block holds samples 0 to %d), "
+                                                    "no mark\n"),
+                                                parsed.time_ms, start, newest));
+    // -1 is "now", the newest sample.
+    if (*position != -1)
+        if (const wxString outside = OutsideBlock(wxT("mark"), *position, newest); !outside.empty())
+            return Refuse(message, outside);
     if (!CountMark())
     {
         LogOnce(m_said_rate, wxString::Format(wxT("Remote control: more than %d marks a second, marks dropped"),
                                               MAX_MARKS_PER_SECOND));
         return wxString::Format(wxT("ERR more than %d marks a second, mark dropped\n"), MAX_MARKS_PER_SECOND);
     }
-    const double rate = m_sink.GetSamplingRate();
-    if (parsed.command == ERemoteCommand::ExperimentStart)
-    {
-        const std::optional<int32_t> start = RemoteExperimentStartSample(
-            parsed.clock_text, parsed.microseconds, m_now(), m_sink.GetRecordingBlockStartTime(), rate);
-        if (!start)
-        {
-            wxLogVerbose(wxT("Remote control: experiment start out of range: %s"), message);
-            return wxT("ERR experiment start out of range\n");
-        }
-        m_experiment_start = *start;
-    }
-    const std::optional<int32_t> position = RemoteMarkPosition(parsed, m_experiment_start, rate);
-    if (!position)
-    {
-        wxLogVerbose(wxT("Remote control: mark position out of range: %s"), message);
-        return wxT("ERR mark position out of range\n");
-    }
+    m_experiment_start = start;
     if (!AddMark(parsed.text, *position, parsed.kind))
         return wxT("ERR too many marks waiting, mark dropped\n");
     if (IsDiagnosticLogOn())

@@ -2,8 +2,9 @@
 // The remote-control server of the main recording window: another program on
 // this computer connects over TCP on the loopback interface and sends short
 // "^"-separated text messages, which become marks while a recording runs.
-// A message that is no command, a mark text cut to its bound and a mark over
-// the rate are answered with one line starting "ERR "; nothing else is sent.
+// A message that is no command, a mark text cut to its bound, a mark over the
+// rate and a mark outside the samples recorded so far (none is made) are
+// answered with one line starting "ERR "; nothing else is sent.
 //
 // Everything runs on the GUI thread, driven by the toolkit's socket events;
 // no call waits. Marks go to the acquisition worker through the sink only when

@@ -143,6 +143,8 @@ RemoteMessage ParseRemoteMessage(const wxString& message, const RemoteKeywords& 
 
 std::optional<int32_t> RemoteRelativeSample(int32_t start, uint32_t time_ms, double rate)
 {
+    if (!(rate > 0.0))
+        return std::nullopt;
     return ToSample(rate * (time_ms / 1000.0) + start);
 }
 
@@ -150,7 +152,7 @@ std::optional<int32_t> RemoteExperimentStartSample(const wxString& clock_text, u
                                                    const wxDateTime& now, const wxDateTime& block_start,
                                                    double rate)
 {
-    if (!now.IsValid() || !block_start.IsValid())
+    if (!now.IsValid() || !block_start.IsValid() || !(rate > 0.0))
         return std::nullopt;
     wxDateTime::wxDateTime_t hour = now.GetHour();
     wxDateTime::wxDateTime_t minute = now.GetMinute();

@@ -71,15 +71,15 @@ RemoteMessage ParseRemoteMessage(const wxString& message, const RemoteKeywords& 
 
 // The sample at `time_ms` after the experiment's start sample at `rate`
 // samples per second: trunc(rate * (time_ms / 1000.0) + start). Nothing when
-// the result does not fit a 32-bit sample number.
+// the result does not fit a 32-bit sample number or the rate is not positive.
 std::optional<int32_t> RemoteRelativeSample(int32_t start, uint32_t time_ms, double rate);
 
 // The experiment's start sample of a "cmdstart": today's date (taken from
 // `now`) with the clock time (when the text is not a time, the time of day of
 // `now` in whole seconds), its milliseconds set from the microseconds, less
 // the recording block's start, in samples at `rate` (may be negative).
-// Nothing when the result does not fit a 32-bit sample number or a time is
-// invalid.
+// Nothing when the result does not fit a 32-bit sample number, a time is
+// invalid or the rate is not positive.
 std::optional<int32_t> RemoteExperimentStartSample(const wxString& clock_text, uint32_t microseconds,
                                                    const wxDateTime& now, const wxDateTime& block_start,
                                                    double rate);

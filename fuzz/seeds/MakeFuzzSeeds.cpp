@@ -27,7 +27,11 @@
 #include "channels/DacChannelSettings.h"
 #include "channels/SimulationFile.h"
 #include "foundation/CLocaleTextOutputStream.h"
+#include "macros/MacroTrust.h"
 #include "macros/MacroVector.h"
+#include "macros/Sha256.h"
+#include "computed/GazePointData.h"
+#include "peripherals/EyeTrackerSession.h"
 #include "platform/usb/SimulatedUsbBackend.h"
 #include "platform/usb/SimulatedUsbRegistry.h"
 #include "RecorderTargets.h"
@@ -517,6 +521,26 @@ void RecorderSeeds()
     CSimulatedUsbRegistry::Instance().ForgetBackend();
 }
 
+// The files of the working folder that the program writes for itself: the eye
+// tracker's address (a host whose caret and line end must be escaped) and the
+// user's confirmed macro fingerprints.
+void WorkingFolderSeeds(const fs::path& work)
+{
+    CGazeDisplaySettings& settings = CGazePointData::DisplaySettings();
+    const CGazeDisplaySettings kept = settings;
+    settings.tracker_host = wxString::FromUTF8("tracker^lab 2\nbüro");
+    settings.tracker_port = 4243;
+    Check(CEyeTrackerSession::SaveAddress(wxString::FromUTF8(work.string())), "the eye tracker's address");
+    Seed("eyetracker_address", "written.txt", ReadFile(work / CEyeTrackerSession::ADDRESS_FILE));
+    settings = kept;
+
+    const fs::path trust = work / "macro_trust.txt";
+    CMacroTrustStore store(wxString::FromUTF8(trust.string()));
+    Check(store.Remember(Sha256Hex("Baseline")) && store.Remember(Sha256Hex("Drug, then wash")),
+          "the macro fingerprints");
+    Seed("macro_trust", "written.txt", std::string(1, '\0') + ReadFile(trust)); // no long-used store before it
+}
+
 // The files a user brings from elsewhere that the program also writes (subject,
 // report template, flow-head calibration, video-capture set-up, the journal's
 // files) and the answers of devices the program frames itself (ANT messages,
@@ -704,6 +728,7 @@ int main(int argc, char** argv)
     MacroAndOutputSeeds(work);
     RecorderSeeds();
     OutsideFileSeeds(work);
+    WorkingFolderSeeds(work);
     PpgSeeds();
     CFuzzFolder::Get().Clean();
     return g_failures == 0 ? 0 : 1;

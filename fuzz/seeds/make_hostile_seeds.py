@@ -135,6 +135,49 @@ def main(out):
                               b"mark^99999999999999999999^x", b"^^^^", b"cmdstart^\xff\xfe^\xc3",
                               b"markch^4294967295^-1^text^more"]):
         seed("remote_command", "message-%d.txt" % i, text)
+    # The remote server's reads as the recording stands: rate index, newest sample
+    # (int32), the block's start in seconds before now (int16), flags (1: recording,
+    # 2: full reads); then reads, one a line.
+    def recording(rate, newest, before, flags):
+        return bytes([rate]) + struct.pack("<ih", newest, before) + bytes([flags])
+    seed("remote_server", "experiment.txt", recording(1, 4978, 60, 1) +
+         b"cmdstart^12:00:00^0\ncmdstart^11:59:30^500000\nmark^1000^Stim\nmark^19290^late\n"
+         b"cmdstop^4294967295\nmarkChannel^300^B\nmarkonly^now\nhello")
+    seed("remote_server", "overflow.txt", recording(3, 2147483647, -32768, 1) +
+         b"cmdstart^23:59:59^999999\nmarkChannel^4000000^x\ncmdstart\nmark^4294967295\n^^^^")
+    seed("remote_server", "no-rate.txt", recording(4, 100, 0, 3) +
+         b"cmdstart^12:00:00.250^0\nmark^5^x\nmarkonly^" + b"a" * 300 + b"\xc3")
+    seed("remote_server", "negative-newest.txt", recording(7, -5, 32767, 1) +
+         b"cmdstart^00:00:00^0\ncmdstop^1\n\xff\xfe\nmarkonly^\x00hidden")
+    # The eye tracker's record lines (byte 0: bit 0 the older layout, the rest
+    # the capture lines the file takes before failing).
+    rec2 = (b'<REC TIME="0.01667" FPOGX="0.5" FPOGY="0.5" FPOGS="0" FPOGD="0.1" FPOGID="1" FPOGV="1" '
+            b'BPOGX="0.51" BPOGY="0.49" BPOGV="1" LPD="22.0" LPS="1.0" LPV="1" RPD="21.5" RPS="1.0" RPV="1" ')
+    rec1 = rec2 + b'LPOGX="0.5" LPOGY="0.5" LPOGV="1" RPOGX="0.5" RPOGY="0.5" RPOGV="1" BKID="0" BKDUR="0" BKPMIN="0" '
+    seed("gaze_records", "version-2.txt", b"\x00" + (rec2 + b'USER="IMAGE:a^b&#10;c" />\r\n') * 10 +
+         b"<RECORD x='1'/>" + rec2 + b"/>\r\n<REC/>" + rec2.replace(b"0.51", b"nan") + b'USER="" />')
+    seed("gaze_records", "version-1.txt", b"\x01" + (rec1 + b'USER="COLOR:red" />\n') * 5 + rec2 + b'USER="" />')
+    seed("gaze_records", "failing-capture.txt", b"\x06" + (rec2 + b'USER="&lt;&amp;&gt;" />') * 8 +
+         b"<REC" + b" A=\"1\"" * 100 + b"<REC TIME=\"1e39\"")
+    seed("gaze_records", "cut-value.txt", b"\x00" + rec2[:rec2.index(b'LPD="22.') + 8] + b"\r\n" +
+         rec2 + b'USER="" />\r\n' + rec2 + b'USER="\xf4\x9b\x90\x91\xff" />\r\n' + rec2 + b'USER="x" />\r\n')
+    # The eye tracker's address file of the working folder.
+    seed("eyetracker_address", "odd.txt", b"EYETRACKER_HOST^" + b"h" * 300 + b"^\r\nEYETRACKER_PORT^0^\r\n"
+         b"EYETRACKER_PORT^65536^\r\nEYETRACKER_PORT^-1^\nEYETRACKER_HOST^^\nEYETRACKER_HOST^a\\^b\\n^\n"
+         b"EYETRACKER_PORT^ 80^\nEYETRACKER_PORT^4242")
+    seed("eyetracker_address", "not-utf8.txt", b"EYETRACKER_HOST^\xff\xfe^\r\nEYETRACKER_PORT^81^\r\n")
+    # The confirmed macro fingerprints (byte 0: 32 times that many of a long-used
+    # store first): more than the store keeps, case and length that are no
+    # fingerprint, lines without their ends.
+    seed("macro_trust", "too-many.txt", b"\x9d" + b"".join(b"%064x\r\n" % (n * 977) for n in range(40)))
+    seed("macro_trust", "odd-lines.txt", b"\x00" + b"A" * 64 + b"\n" + b"a" * 63 + b"\n" + b"b" * 65 + b"\r\r\n" + b"c" * 64 +
+         b"\n\n" + b"c" * 64 + b"\x00\n" + b"d" * 64)
+    # A child program's output (byte 0: the piece dd writes at a time).
+    seed("child_lines", "progress.txt", b"\x07" + b"Converting block 1 of 3\r\n 50%\r 75%\r\n\r\ndone\n"
+         b"Gr\xc3\xbc\xc3\x9fe\nLatin \xe9t\xe9\n\xc3\nlast line without end")
+    seed("child_lines", "one-long-line.txt", b"\xff" + b"x" * 5000 + b"\r" * 3)
+    seed("child_lines", "beyond-unicode.txt", b"\x02" + b"\xf4\x9b\x90\x91r\na\xed\xa0\x80\n\xc0\xafx\n\xc3\xbc\n")
+    seed("child_lines", "empty-lines.txt", b"\x00" + b"\n" * 200 + b"\x00\n\r\n")
     # The log's first number.
     for i, text in enumerate([b"0 clean", b"-2147483648", b"99999999999999999999", b"+", b" \t 1\r\n"]):
         seed("log_state", "log-%d.txt" % i, text)

@@ -132,8 +132,9 @@ public:
     int32_t m_format_version = 2;        // 1 reads the left, right and blink attributes too
     std::vector<GazePointImageStats> m_images;
 
-    // Parses every "<REC" record of text; a kept sample is written to the capture
-    // file and appended. A record lacking an attribute or malformed is refused, and
+    // Parses every "<REC" record of text, each within its line; a kept sample is
+    // written to the capture file and appended. A record lacking an attribute or
+    // malformed (also one whose value runs past its line's end) is refused, and
     // with no good capture file nothing is kept. Always marks new data.
     struct SParse
     {

@@ -164,8 +164,14 @@ CGazePointData::SParse CGazePointData::ParseRecords(const wxString& text, std::o
         }
         GazePointSample sample;
         wxString error;
-        size_t end = found + 4;
-        if (!ParseGazeRecord(text, found, m_format_version, sample, end, error))
+        // The tracker sends a record a line (the link hands them on so): one cut
+        // inside a value must not read on into the next line's record.
+        const size_t lineEnd = text.find(wxS('\n'), found);
+        const wxString line = text.substr(found, lineEnd == wxString::npos ? wxString::npos : lineEnd - found);
+        size_t end = 4;
+        const bool parsed = ParseGazeRecord(line, 0, m_format_version, sample, end, error);
+        end += found;
+        if (!parsed)
         {
             if (report.refused++ == 0)
                 report.first_error = error;

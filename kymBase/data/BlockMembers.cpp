@@ -209,6 +209,52 @@ int32_t CopyMemberToFile(wxInputStream& in, const wxString& path, uint64_t limit
     return written ? vgf::RESULT_OK : vgf::ERR_OPEN_FILE_READ;
 }
 
+// A member whose bytes are not what the archive says (ChannelFileFault's form).
+wxString DamagedMember()
+{
+    return _("is damaged: its bytes do not inflate to the length and CRC-32 that the archive gives.");
+}
+
+// What is wrong with a channel file of `length` bytes whose header gives
+// `factor` (unused when the header is short), as the end of a sentence that
+// starts with the member's name; empty when its layout holds.
+wxString ChannelFileFault(uint64_t length, int32_t factor)
+{
+    constexpr uint64_t header = CDataChannel::BUFFER_FILE_HEADER_SIZE;
+    if (length < header)
+        return wxString::Format(_("holds %llu bytes, fewer than the %llu bytes of a channel file's header."),
+                                static_cast<unsigned long long>(length), static_cast<unsigned long long>(header));
+    if (factor < 1 || factor > CDataChannel::MAX_FILE_DECIMATION)
+        return wxString::Format(_("gives %ld as its decimation factor (header bytes 1 to 4): it is not between 1 "
+                                  "and %ld."),
+                                static_cast<long>(factor), static_cast<long>(CDataChannel::MAX_FILE_DECIMATION));
+    const uint64_t values = length - header;
+    if (values % EXTENDED80_SIZE != 0)
+        return wxString::Format(_("holds %llu bytes: after its %llu-byte header, %llu bytes are %llu samples of %d "
+                                  "bytes and %llu bytes of a sample cut short."),
+                                static_cast<unsigned long long>(length), static_cast<unsigned long long>(header),
+                                static_cast<unsigned long long>(values),
+                                static_cast<unsigned long long>(values / EXTENDED80_SIZE), EXTENDED80_SIZE,
+                                static_cast<unsigned long long>(values % EXTENDED80_SIZE));
+    return wxString();
+}
+
+// The same of a channel file the folder holds (an older form read back from there).
+wxString ChannelFileFault(const wxString& path)
+{
+    wxLogNull quiet;
+    wxFFile file(path, "rb");
+    const wxFileOffset length = file.IsOpened() ? file.Length() : -1;
+    if (length < 0)
+        return wxString();
+    uint8_t bytes[4] = {};
+    const size_t got = file.Read(bytes, sizeof bytes);
+    const int32_t factor = got == sizeof bytes ? static_cast<int32_t>(uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 |
+                                                                      uint32_t{bytes[2]} << 16 | uint32_t{bytes[3]} << 24)
+                                               : 0;
+    return ChannelFileFault(static_cast<uint64_t>(length), factor);
+}
+
 // The samples of a channel file decoded as its bytes pass: the header's
 // decimation factor checked, each 10-byte value scaled by the channel's
 // calibration and stored, a value split between two pieces carried over. The
@@ -229,11 +275,14 @@ public:
     bool IsOutOfMemory() const { return m_out_of_memory; }
     // The header says a factor above 1: the channel's own reader reads such a file.
     bool IsOlderForm() const { return m_factor > 1; }
+    // What is wrong with the file's layout (ChannelFileFault), once Take or Finish refused it.
+    const wxString& GetFault() const { return m_fault; }
 
     // False for a header whose decimation factor no writer makes, a length that
     // is not a whole number of values, or samples beyond the machine's memory.
     bool Take(const uint8_t* bytes, size_t n)
     {
+        m_taken += n;
         if (m_header_length < m_header.size())
         {
             const size_t take = std::min(n, m_header.size() - m_header_length);
@@ -281,7 +330,10 @@ public:
             return vgf::ERR_INSUFFICIENT_MEMORY;
         if (m_header_length < m_header.size() || (m_factor == 1 && m_carry_length > 0) ||
             (m_samples != nullptr && m_decoded != m_count))
+        {
+            m_fault = ChannelFileFault(m_taken, m_factor);
             return vgf::ERR_BUFFER_FILE_READ;
+        }
         if (m_factor == 1)
             return vgf::RESULT_OK;
         m_channel.ClearData();
@@ -306,12 +358,18 @@ private:
         m_factor = static_cast<int32_t>(uint32_t{m_header[0]} | uint32_t{m_header[1]} << 8 |
                                         uint32_t{m_header[2]} << 16 | uint32_t{m_header[3]} << 24);
         if (m_factor < 1 || m_factor > CDataChannel::MAX_FILE_DECIMATION)
+        {
+            m_fault = ChannelFileFault(m_length >= 0 ? static_cast<uint64_t>(m_length) : m_taken, m_factor);
             return false;
+        }
         if (m_factor != 1 || m_length < 0)
             return true;
         const uint64_t values = static_cast<uint64_t>(m_length) - HEADER;
         if (values % EXTENDED80_SIZE != 0)
+        {
+            m_fault = ChannelFileFault(static_cast<uint64_t>(m_length), m_factor);
             return false;
+        }
         m_count = static_cast<size_t>(values / EXTENDED80_SIZE);
         if (!m_claim.Claim(m_count * sizeof(float)))
         {
@@ -382,14 +440,18 @@ private:
     std::vector<double> m_values;
     CMemoryClaim m_claim;
     bool m_out_of_memory = false;
+    uint64_t m_taken = 0;
+    wxString m_fault;
 };
 
 // A channel member into its file `path` of `folder` and, when the block has a
 // channel of that number, into the channel's samples in the same pass (the
 // channel emptied first, and again on failure). Codes as CopyMemberToFile and the
 // channel's reader. Touches nothing but the file and the channel: the members of
-// an archive run through here side by side.
-int32_t ReadChannelMember(wxInputStream& in, const wxString& folder, const wxString& path, CDataChannel* channel)
+// an archive run through here side by side. `fault`, when given, receives what
+// is wrong with a file whose layout does not hold (ChannelFileFault).
+int32_t ReadChannelMember(wxInputStream& in, const wxString& folder, const wxString& path, CDataChannel* channel,
+                          wxString* fault = nullptr)
 {
     if (channel == nullptr)
         return CopyMemberToFile(in, path, MAX_CHANNEL_FILE_BYTES);
@@ -400,7 +462,12 @@ int32_t ReadChannelMember(wxInputStream& in, const wxString& folder, const wxStr
     if (result == vgf::RESULT_OK || decoder.IsOutOfMemory())
         result = decoder.Finish(folder);
     if (result != vgf::RESULT_OK)
+    {
         channel->ClearData();
+        if (fault != nullptr)
+            *fault = !decoder.GetFault().empty() || result != vgf::ERR_BUFFER_FILE_READ ? decoder.GetFault()
+                                                                                        : ChannelFileFault(path);
+    }
     return result;
 }
 
@@ -428,7 +495,8 @@ int32_t StreamedCode(CInflatedMember::EResult streamed)
 // ReadChannelMember; `handled` false when the member is the stream reader's
 // (nothing done then).
 int32_t DecodeChannelMember(const CArchiveFile& archive, const wxZipEntry& entry, const wxString& folder,
-                            const wxString& path, CDataChannel* channel, bool& handled, bool& archived)
+                            const wxString& path, CDataChannel* channel, bool& handled, bool& archived,
+                            wxString& fault)
 {
     handled = true;
     archived = false;
@@ -454,7 +522,12 @@ int32_t DecodeChannelMember(const CArchiveFile& archive, const wxZipEntry& entry
             if (result == vgf::RESULT_OK)
                 archived = true;
             else
+            {
                 channel->ClearData();
+                fault = decoder.GetFault();
+                if (fault.empty() && streamed == CInflatedMember::DAMAGED)
+                    fault = DamagedMember();
+            }
             return result;
         }
     }
@@ -474,11 +547,15 @@ int32_t DecodeChannelMember(const CArchiveFile& archive, const wxZipEntry& entry
     int32_t result = streamed != CInflatedMember::INFLATED ? StreamedCode(streamed)
                      : written                              ? vgf::RESULT_OK
                                                             : vgf::ERR_OPEN_FILE_READ;
+    if (streamed == CInflatedMember::DAMAGED)
+        fault = DamagedMember();
     if (result == vgf::RESULT_OK && channel != nullptr)
     {
         channel->ClearData();
         int read = 0;
         result = channel->ReadChannelFile(folder, read);
+        if (result == vgf::ERR_BUFFER_FILE_READ)
+            fault = ChannelFileFault(path);
     }
     if (result != vgf::RESULT_OK && channel != nullptr)
         channel->ClearData();
@@ -1458,6 +1535,7 @@ struct CBlockLoad::CChannelMember
     CDataChannel* store = nullptr; // the block's channel of that number, if any
     long millis = 0;
     bool archived = false; // left in the archive, not written into the folder
+    wxString fault = {};   // what is wrong with its layout, when that refused it
 };
 
 CBlockLoad::CBlockLoad(const wxString& path, const wxString& blockRoot, const CProgressGauge& gauge,
@@ -1631,10 +1709,10 @@ void CBlockLoad::InflateChannels()
             const auto start = std::chrono::steady_clock::now();
             bool handled = false;
             int32_t read = DecodeChannelMember(archive, *member.entry, member.folder, member.target, member.store,
-                                               handled, member.archived);
+                                               handled, member.archived, member.fault);
             if (!handled)
             {
-                read = ReadChannelMember(in, member.folder, member.target, member.store);
+                read = ReadChannelMember(in, member.folder, member.target, member.store, &member.fault);
                 // A member read only in part (a checksum mismatch shows at its end) is damaged too.
                 if (read == vgf::RESULT_OK && in.GetLastError() == wxSTREAM_READ_ERROR)
                     read = vgf::ERR_OPEN_FILE_READ;
@@ -1649,8 +1727,12 @@ CBlockLoadResult CBlockLoad::Finish(std::vector<std::unique_ptr<CBlock>>& blocks
 {
     wxLogNull quiet;
     if (m_inflated != vgf::RESULT_OK && m_failure.Ok())
-        m_failure = Fail(m_inflated, m_channels[m_inflate_failed].name + ": " +
-                                         GetErrorText(m_inflated).Strip(wxString::both));
+    {
+        const CChannelMember& failed = m_channels[m_inflate_failed];
+        m_failure = Fail(m_inflated, failed.fault.empty()
+                                         ? failed.name + ": " + GetErrorText(m_inflated).Strip(wxString::both)
+                                         : wxString::Format(_("The member \"%s\" %s"), failed.name, failed.fault));
+    }
     for (size_t i = 0; i < m_channels.size() && m_failure.Ok(); ++i)
         if (m_channels[i].store)
             ReportChannelRead(*m_loaded[static_cast<size_t>(m_channels[i].block)], m_channels[i].channel,

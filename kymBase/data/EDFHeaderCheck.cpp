@@ -138,8 +138,9 @@ public:
         const std::optional<double> duration = DecimalNumber(m_header.substr(244, 8));
         if (!duration)
             return Fixed(_("duration of a data record"), 244, 8, _("is not a number of seconds"));
-        if (*duration < 0.0)
-            return Fixed(_("duration of a data record"), 244, 8, _("is below 0"));
+        // EDFlib takes no record of no duration either (it says only "format error").
+        if (!(*duration > 0.0))
+            return Fixed(_("duration of a data record"), 244, 8, _("is not a positive number of seconds"));
         const std::optional<int64_t> ns = WholeNumber(m_header.substr(252, 4));
         if (!ns)
             return Fixed(_("number of signals"), 252, 4, _("is not a whole number"));

@@ -2,6 +2,8 @@
 
 #include "platform/ScriptRunner.h"
 
+#include "foundation/Utf8.h"
+
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -16,9 +18,11 @@ namespace
 {
 wxString DecodeLine(const std::string& bytes)
 {
-    wxString text = wxString::FromUTF8(bytes.data(), bytes.size());
-    if (text.empty() && !bytes.empty())
-        text = wxString(bytes.data(), wxConvISO8859_1, bytes.size());
+    // Strict: the toolkit's decoder lets surrogates and code points beyond
+    // U+10FFFF through, which no later conversion of the line takes back.
+    wxString text = IsStrictUtf8(bytes.data(), bytes.size())
+                        ? wxString::FromUTF8(bytes.data(), bytes.size())
+                        : wxString(bytes.data(), wxConvISO8859_1, bytes.size());
     if (text.EndsWith(wxT("\r")))
         text.RemoveLast();
     return text;

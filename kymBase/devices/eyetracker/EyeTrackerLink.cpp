@@ -2,6 +2,7 @@
 
 #include "foundation/MemberLines.h"
 #include "foundation/ResultCodes.h"
+#include "foundation/Utf8.h"
 #include "foundation/XmlElement.h"
 
 #include <wx/intl.h>
@@ -203,9 +204,29 @@ size_t CEyeTrackerLink::TakeRecords(wxString& text)
         lines.swap(m_records);
     }
     std::string joined;
+    bool utf8 = true;
     for (const std::string& line : lines)
+    {
+        utf8 = utf8 && IsStrictUtf8(line.data(), line.size());
         (joined += line) += "\r\n";
-    text = wxString::FromUTF8(joined.data(), joined.size());
+    }
+    if (utf8)
+    {
+        text = wxString::FromUTF8(joined.data(), joined.size());
+        return lines.size();
+    }
+    // A line that is not UTF-8 would empty the whole text (or, where the
+    // toolkit's decoder lets it through, hold characters beyond Unicode): it
+    // alone is read byte for byte, and the others keep their samples.
+    text.clear();
+    for (const std::string& line : lines)
+    {
+        if (IsStrictUtf8(line.data(), line.size()))
+            text += wxString::FromUTF8(line.data(), line.size());
+        else
+            text += wxString(line.data(), wxConvISO8859_1, line.size());
+        text += wxS("\r\n");
+    }
     return lines.size();
 }
 
@@ -299,7 +320,6 @@ void CEyeTrackerLink::HandleLine(const std::string& line)
 
 void CEyeTrackerLink::HandleReply(const std::string& line)
 {
-    const wxString text = wxString::FromUTF8(line.data(), line.size());
     CXmlElement e;
     size_t end = 0;
     wxString error;
@@ -307,6 +327,10 @@ void CEyeTrackerLink::HandleReply(const std::string& line)
         m_refused.fetch_add(1, std::memory_order_relaxed);
         SetError(wxString::Format(_("a reply of the eye tracker was refused: %s"), why));
     };
+    // Its texts become the tracker's name and serial number, shown and saved.
+    if (!IsStrictUtf8(line.data(), line.size()))
+        return refuse(_("it is not UTF-8 text"));
+    const wxString text = wxString::FromUTF8(line.data(), line.size());
     if (!ParseXmlElement(text, 0, e, end, error))
         return refuse(error);
     const wxString* id = e.Find("ID");

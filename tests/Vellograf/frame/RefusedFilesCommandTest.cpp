@@ -20,6 +20,7 @@
 #include <wx/zipstrm.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -51,6 +52,19 @@ protected:
     {
         EXPECT_EQ(m_answers.messages.size(), 1u);
         return m_answers.messages.empty() ? wxString() : m_answers.messages.back();
+    }
+
+    // File > Open of `bad` shows one message that names the file and holds
+    // `expected`; the document open before (`open`) stays.
+    void ExpectOpenRefused(const fs::path& bad, const wxString& expected, const fs::path& open)
+    {
+        m_answers.messages.clear();
+        m_ui_script.open_path = W(bad);
+        Command(ID_FILE_OPEN);
+        const wxString message = OnlyMessage();
+        EXPECT_TRUE(message.Contains(expected)) << message;
+        EXPECT_TRUE(message.Contains(W(bad))) << message;
+        EXPECT_EQ(m_frame->GetFilePath(), W(open)) << "the open document stays";
     }
 
     CDialogAnswers m_answers;
@@ -93,13 +107,7 @@ TEST_F(RefusedFilesCommandTest, OpenNamesTheMemberThatIsWrong)
         SCOPED_TRACE(row.what);
         const fs::path bad = PathOf("bad" + std::to_string(n++) + ".kymdata");
         RewriteArchive(good, bad, nullptr, row.extra);
-        m_answers.messages.clear();
-        m_ui_script.open_path = W(bad);
-        Command(ID_FILE_OPEN);
-        const wxString message = OnlyMessage();
-        EXPECT_TRUE(message.Contains(row.expected)) << message;
-        EXPECT_TRUE(message.Contains(W(bad))) << message;
-        EXPECT_EQ(m_frame->GetFilePath(), W(good)) << "the open document stays";
+        ExpectOpenRefused(bad, row.expected, good);
     }
     EXPECT_FALSE(fs::exists("/tmp/vgf-refused.txt"));
 }
@@ -116,6 +124,7 @@ TEST_F(RefusedFilesCommandTest, ImportNamesTheHeaderFieldThatIsWrong)
     ASSERT_NO_FATAL_FAILURE(WriteTwoSignalEdf(sound.string(), 500.0, [](int, int i) { return i % 7; }));
     const std::string bytes = test_files::ReadFile(sound);
     ASSERT_EQ(bytes.substr(252, 4), "3   ");
+    ASSERT_EQ(bytes.substr(244, 8), "1       "); // records of one second
     constexpr size_t ns = 3;
     const auto signalField = [](size_t before, size_t width, size_t signal) {
         return 256 + ns * before + signal * width;
@@ -132,6 +141,12 @@ TEST_F(RefusedFilesCommandTest, ImportNamesTheHeaderFieldThatIsWrong)
         {"start date", 168, "31/12/99", "\"start date\" (bytes 169 to 176)"},
         {"number of data records", 236, "three   ", "\"number of data records\" (bytes 237 to 244)"},
         {"number of signals", 252, "x3  ", "\"number of signals\" (bytes 253 to 256)"},
+        // A record of no duration: EDFlib alone refuses it only as a format error.
+        {"records of no duration", 244, "0       ",
+         "The header field \"duration of a data record\" (bytes 245 to 252) holds \"0\": it is not a positive "
+         "number of seconds."},
+        {"records of no duration, written with a point", 244, "0.000   ",
+         "\"duration of a data record\" (bytes 245 to 252) holds \"0.000\": it is not a positive number"},
         {"bytes in the header", 184, "512     ", "\"number of bytes in the header\" (bytes 185 to 192)"},
         {"a label that is not ASCII", signalField(0, 16, 1), "Re\x01p", "\"label\" of signal 2"},
         {"physical maximum equal to the minimum", signalField(16 + 80 + 8 + 8, 8, 0), "-500    ",
@@ -169,6 +184,86 @@ TEST_F(RefusedFilesCommandTest, ImportNamesTheHeaderFieldThatIsWrong)
     EXPECT_TRUE(m_answers.messages.back().Contains(wxString::Format("holds %zu bytes", bytes.size() - 100)))
         << m_answers.messages.back();
     EXPECT_TRUE(m_answers.messages.back().Contains("\"number of data records\"")) << m_answers.messages.back();
+}
+
+// A channel member as a channel file lays it out: a 128-byte header whose first
+// 4 bytes hold the decimation factor (little-endian), then 10 bytes a sample.
+// The document is an EDF of 3 s at 100 per second imported and saved: 300
+// samples, 3128 bytes a member. A member cut or changed says which member,
+// how many bytes it holds and what its layout needs, and the open document stays.
+TEST_F(RefusedFilesCommandTest, OpenNamesTheChannelMemberThatIsCutAndHowShort)
+{
+    const fs::path edf = PathOf("sound.edf");
+    ASSERT_NO_FATAL_FAILURE(WriteTwoSignalEdf(edf.string(), 500.0, [](int, int i) { return i % 7; }));
+    m_answers.answers.push_back(CDialogAnswers::Reply(wxID_YES)); // "Use Current Settings for Import?"
+    m_ui_script.open_path = W(edf);
+    Command(11068);
+    ASSERT_EQ(Module().GetBlockList().size(), 1u);
+    const fs::path good = GoodDocument();
+    m_frame->OpenFile(W(good));
+    ASSERT_EQ(m_frame->GetFilePath(), W(good));
+    std::string member;
+    RewriteArchive(good, PathOf("copy.kymdata"), [&](wxString& name, std::string& bytes) {
+        if (name == "blk0/CH000.dat")
+            member = bytes;
+        return true;
+    }, {});
+    ASSERT_EQ(member.size(), 128u + 300u * 10u);
+
+    struct Row
+    {
+        const char* what;
+        std::function<void(std::string&)> edit;
+        wxString expected;
+    };
+    const Row rows[] = {
+        {"cut inside the header", [](std::string& b) { b.resize(100); },
+         "The member \"blk0/CH000.dat\" holds 100 bytes, fewer than the 128 bytes of a channel file's header."},
+        {"cut inside a sample", [](std::string& b) { b.resize(b.size() - 3); },
+         "The member \"blk0/CH000.dat\" holds 3125 bytes: after its 128-byte header, 2997 bytes are 299 samples "
+         "of 10 bytes and 7 bytes of a sample cut short."},
+        {"nothing after the header but part of a sample", [](std::string& b) { b.resize(133); },
+         "The member \"blk0/CH000.dat\" holds 133 bytes: after its 128-byte header, 5 bytes are 0 samples of 10 "
+         "bytes and 5 bytes of a sample cut short."},
+        // A factor above 1 (an older form) is read back from the block's folder.
+        {"an older form cut inside a sample",
+         [](std::string& b) {
+             b[0] = '\x02';
+             b.resize(b.size() - 3);
+         },
+         "The member \"blk0/CH000.dat\" holds 3125 bytes: after its 128-byte header, 2997 bytes are 299 samples "
+         "of 10 bytes and 7 bytes of a sample cut short."},
+        {"a decimation factor of 0", [](std::string& b) { b.replace(0, 4, std::string(4, '\0')); },
+         "The member \"blk0/CH000.dat\" gives 0 as its decimation factor (header bytes 1 to 4): it is not between "
+         "1 and 1000."},
+    };
+    int n = 0;
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        const fs::path bad = PathOf("cut" + std::to_string(n++) + ".kymdata");
+        RewriteArchive(good, bad, [&](wxString& name, std::string& bytes) {
+            if (name == "blk0/CH000.dat")
+                row.edit(bytes);
+            return true;
+        }, {});
+        ExpectOpenRefused(bad, row.expected, good);
+        ASSERT_EQ(Module().GetBlockList().size(), 1u);
+        EXPECT_EQ(Module().GetBlockList().front().GetPointCount(), 300);
+    }
+    // A byte of the member changed after its CRC-32 was taken (stored, so that
+    // the byte is found in the file): its length holds, its bytes do not.
+    const fs::path damaged = PathOf("damaged.kymdata");
+    RewriteArchive(good, damaged, nullptr, {}, nullptr, true);
+    std::string bytes = test_files::ReadFile(damaged);
+    const size_t at = bytes.find(member.substr(128, 40));
+    ASSERT_NE(at, std::string::npos);
+    bytes[at + 5] = static_cast<char>(bytes[at + 5] ^ 0x01);
+    test_files::WriteFile(damaged, bytes);
+    ExpectOpenRefused(damaged,
+                      "The member \"blk0/CH000.dat\" is damaged: its bytes do not inflate to the length and CRC-32 "
+                      "that the archive gives.",
+                      good);
 }
 
 // A member that inflates to twice the largest text member any reader takes

@@ -172,7 +172,7 @@ class CFakeSink : public IRemoteServerSink
 public:
     void ShowStatusText(const wxString& text) override { status.push_back(text); }
     bool IsRecording() override { return recording; }
-    double GetSamplingRate() override { return 1000.0; }
+    double GetSamplingRate() override { return rate; }
     int32_t GetCurrentSample() override { return current_sample; }
     wxDateTime GetRecordingBlockStartTime() override { return block_start; }
     bool CanAddMarkNow() override
@@ -193,6 +193,7 @@ public:
     bool slot_free = true;
     int slot_queries = 0;
     int32_t current_sample = 0;
+    double rate = 1000.0;
     wxDateTime block_start = wxDateTime::Today();
 };
 
@@ -459,6 +460,81 @@ TEST_F(RemoteServerTest, MarksWaitForTheWorkersSlotWithoutBlocking)
     EXPECT_EQ(m_sink.marks.size(), 2u);
 }
 
+// A mark goes between the block's first sample and its newest (the one now
+// arriving); one outside, from a clock time hours away, a time after the
+// experiment start beyond the newest sample or arithmetic past any sample
+// number, is refused with a reply that says where it would lie, and makes no
+// mark. The expected samples are hand computations at the row's rate from the
+// block's start at 01:01:00.000 today.
+TEST_F(RemoteServerTest, MarksOutsideTheRecordedBlockAreRefusedWithTheReason)
+{
+    m_sink.recording = true;
+    m_sink.current_sample = 4978;
+    m_sink.block_start = wxDateTime::Today() + wxTimeSpan(1, 1, 0, 0);
+    const wxDateTime now = wxDateTime::Today() + wxTimeSpan(1, 2, 0, 0);
+    m_server.SetNowForTesting([now] { return now; });
+    StartOnFreePort();
+    ClientPtr client = ConnectAndWait();
+    const std::string after = " lies after the newest sample of the block being recorded (samples 0 to 4978), no mark\n";
+    struct Row
+    {
+        std::string message;
+        double rate;
+        std::string reply;     // "" when the mark is made
+        int32_t position;      // of the mark made
+        int32_t experiment;    // the experiment start afterwards
+    };
+    const Row rows[] = {
+        // 10 h 59 min after the block's start at 100 per second.
+        {"cmdstart^12:00:00^0", 100.0, "ERR experiment start at sample 3954000" + after, 0, -1},
+        // A minute before it.
+        {"cmdstart^01:00:00^0", 100.0,
+         "ERR experiment start at sample -6000 lies before the start of the block being recorded (samples 0 to "
+         "4978), no mark\n",
+         0, -1},
+        {"cmdstart^01:01:30^500000", 100.0, "", 3050, 3050},
+        {"mark^1000^Stim", 100.0, "", 3150, 3050},
+        {"mark^19290^late", 100.0, "ERR mark at sample 4979" + after, 0, 3050},
+        {"mark^19280^newest", 100.0, "", 4978, 3050},
+        // 3050 + 100 * 4294967.295 still fits 32 bits.
+        {"cmdstop^4294967295", 100.0, "ERR mark at sample 429499779" + after, 0, 3050},
+        // 3050 + 10^6 * 4000 does not.
+        {"markChannel^4000000^x", 1e6,
+         "ERR mark 4000000 ms after the experiment start (sample 3050) lies beyond any sample number (the block "
+         "holds samples 0 to 4978), no mark\n",
+         0, 3050},
+        // 39540 s at 10^6 per second do not either; the start stays.
+        {"cmdstart^12:00:00^0", 1e6,
+         "ERR experiment start lies further from the start of the block being recorded than a sample number "
+         "reaches (the block holds samples 0 to 4978), no mark\n",
+         0, 3050},
+        {"mark^5^x", 0.0, "ERR the recording has no sampling rate, no mark\n", 0, 3050},
+        // "Now" needs no rate.
+        {"markonly^now", 0.0, "", -1, 3050},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.message);
+        m_sink.rate = row.rate;
+        const size_t marks = m_sink.marks.size();
+        // Each message waits for its answer (the reply or the mark), so that
+        // no two share a read.
+        ASSERT_TRUE(SendAll(*client, row.message));
+        if (!row.reply.empty())
+            ASSERT_EQ(ReadReply(*client), row.reply);
+        else
+            ASSERT_TRUE(PumpUntil([&] { return m_sink.marks.size() > marks; }));
+        ASSERT_EQ(m_sink.marks.size(), marks + (row.reply.empty() ? 1 : 0));
+        if (row.reply.empty())
+            EXPECT_EQ(m_sink.marks.back().position, row.position);
+        EXPECT_EQ(m_server.GetExperimentStartSample(), row.experiment);
+    }
+    // No reply came besides those: the next one is that of this text.
+    ASSERT_TRUE(SendAll(*client, "x"));
+    EXPECT_EQ(ReadReply(*client), "ERR unknown command; the commands are cmdstart, markChannel, markonly, mark and "
+                                  "cmdstop\n");
+}
+
 namespace
 {
 class RemoteServerRecordingTest : public CTempDocumentFixture
@@ -501,6 +577,23 @@ protected:
             m_usb->Recorders().front()->AdvanceClock(10 * 1000);
             return false;
         });
+    }
+
+    // Starts a recording with the server listening and a client connected;
+    // the server's "now" is the block's start.
+    void StartRecordingWithClient(unsigned short port, ClientPtr& client, wxDateTime& blockStart)
+    {
+        ASSERT_TRUE(m_server->IsListening());
+        client = Connect(wxT("127.0.0.1"), port);
+        ASSERT_TRUE(client->IsConnected());
+        ASSERT_TRUE(PumpUntil([&] { return m_server->GetClientCount() >= 1; }));
+        m_server->Start(port); // the start request of the recording
+        ASSERT_EQ(m_doc->Start(RECORD_TO_FILE, wxString()), 0);
+        ASSERT_TRUE(RecordMilliseconds(2000));
+        const COnlineBlock* block = Module().GetRecordingBlock();
+        ASSERT_NE(block, nullptr);
+        blockStart = block->GetStartTime();
+        m_server->SetNowForTesting([blockStart] { return blockStart; });
     }
 
     bool RecordMilliseconds(int ms)
@@ -615,6 +708,47 @@ TEST_F(RemoteServerRecordingTest, MarksLandAtTheirSamplesWhileGarbageIsDropped)
     }
     EXPECT_EQ(FindMark(marks, wxT("early")), nullptr);
     EXPECT_EQ(m_status.front(), wxT("TCPIP Message Received:markonly^early"));
+}
+
+// The recording itself: an experiment start eleven hours from the block's
+// start (or, past midnight, before it) is answered and leaves no mark in the
+// saved block, and marks after it still land where they belong.
+TEST_F(RemoteServerRecordingTest, AnExperimentStartOutsideTheBlockMakesNoMark)
+{
+    const unsigned short port = FreePort();
+    m_server->Start(port);
+    ClientPtr client;
+    wxDateTime blockStart;
+    ASSERT_NO_FATAL_FAILURE(StartRecordingWithClient(port, client, blockStart));
+
+    const std::string later = (blockStart + wxTimeSpan::Hours(11)).Format(wxT("%H:%M:%S")).ToStdString();
+    ASSERT_TRUE(SendAll(*client, "cmdstart^" + later + "^0"));
+    const std::string reply = ReadReply(*client);
+    EXPECT_EQ(reply.rfind("ERR experiment start at sample ", 0), 0u) << reply;
+    EXPECT_NE(reply.find("of the block being recorded (samples 0 to "), std::string::npos) << reply;
+    EXPECT_EQ(m_server->GetExperimentStartSample(), -1);
+
+    const std::string clock = blockStart.Format(wxT("%H:%M:%S")).ToStdString();
+    const int32_t S = 999 - blockStart.GetMillisecond();
+    for (const std::string message : {"cmdstart^" + clock + "^999000", std::string("mark^300^Stim A")})
+    {
+        const size_t shown = m_status.size();
+        ASSERT_TRUE(SendAll(*client, message));
+        ASSERT_TRUE(PumpUntil([&] { return m_status.size() > shown; }));
+        ASSERT_TRUE(LetWorkerTakeMark());
+    }
+    ASSERT_TRUE(RecordMilliseconds(100));
+    ASSERT_EQ(m_doc->Stop(), 0);
+
+    ASSERT_EQ(Module().GetBlockList().size(), 1u);
+    const CMarkList& marks = Module().GetBlockList().front().GetMarks();
+    ASSERT_EQ(marks.size(), 2u);
+    const CMark* started = FindMark(marks, wxT("Experiment Started"));
+    ASSERT_NE(started, nullptr);
+    EXPECT_EQ(started->GetDatapointIndex(), S);
+    const CMark* stim = FindMark(marks, wxT("Stim A: time = 300 msec"));
+    ASSERT_NE(stim, nullptr);
+    EXPECT_EQ(stim->GetDatapointIndex(), S + 300);
 }
 
 }  // namespace RemoteServerTestFile

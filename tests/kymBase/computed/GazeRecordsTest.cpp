@@ -51,6 +51,11 @@ TEST(GazeRecordParsing, RecordsAreKeptOrRefusedWhole)
         {"missing RPV, then a good one", Replace(good, "RPV=\"0\" ", "") + good, 1, 1, "RPV"},
         {"unclosed quote", Replace(good, "TIME=\"12.5\"", "TIME=\"12.5"), 0, 1, ""},
         {"cut short", good.substr(0, 60), 0, 1, ""},
+        // The tracker's lines come one record each: the value left open does
+        // not run on into the next line's record.
+        {"cut inside a value, then a good line", good.substr(0, good.find("LPD=\"5.1") + 7) + "\r\n" + good, 1, 1,
+         ""},
+        {"a line end inside a value", Replace(good, "a&amp;b", "a\r\nb"), 0, 1, ""},
         {"not a number", Replace(good, "FPOGX=\"0.25\"", "FPOGX=\"0,25\""), 0, 1, "FPOGX"},
         {"duplicate", Replace(good, "FPOGX=\"0.25\"", "FPOGX=\"0.25\" FPOGX=\"0.3\""), 0, 1, "FPOGX"},
         {"other element", "<RECORDS A=\"1\"/>" + good, 1, 0, ""},
@@ -106,11 +111,13 @@ TEST(GazeRecordParsing, HugeTexts)
     std::ostringstream capture;
     EXPECT_EQ(data.ParseRecords(wxString::FromUTF8(many), &capture).kept, 20000);
 
-    // A megabyte-long user text with carets and a line end stays one capture line.
+    // A megabyte-long user text with carets and a line end stays one capture line
+    // (the tracker escapes a line end; a raw one ends the record's line).
     const std::string longUser(1000000, 'x');
     CGazePointData one;
     std::ostringstream line;
-    one.ParseRecords(wxString::FromUTF8(Replace(GOOD, "IMAGE:10:20:a&amp;b.png", longUser + "^&#10;\n")), &line);
+    one.ParseRecords(wxString::FromUTF8(Replace(GOOD, "IMAGE:10:20:a&amp;b.png", longUser + "^&#10;^&#13;&#10;")),
+                     &line);
     ASSERT_EQ(one.m_samples.size(), 1u);
     const std::string written = line.str();
     EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 1);

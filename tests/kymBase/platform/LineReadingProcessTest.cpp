@@ -57,6 +57,41 @@ TEST(LineReadingProcess, LinesComeWholeWithTheirArgumentsAndTheLastUnterminatedO
     EXPECT_FALSE(std::filesystem::exists(dir.Path() / "x"));
 }
 
+// Bytes the UTF-8 rules refuse (a code point beyond U+10FFFF, a surrogate, an
+// overlong form) are no UTF-8 text either when a lenient decoder would take
+// them: such a line reads as Latin-1, one character a byte, and converts back
+// to UTF-8 (the status line and the log take it so).
+TEST(LineReadingProcess, BytesBeyondUnicodeReadAsLatin1)
+{
+    struct Row
+    {
+        const char* what;
+        const char* printed; // printf's octal escapes
+        std::vector<unsigned> expected;
+    };
+    const Row rows[] = {
+        {"beyond U+10FFFF", "\\364\\233\\220\\221r", {0xF4, 0x9B, 0x90, 0x91, 'r'}},
+        {"a surrogate", "a\\355\\240\\200", {'a', 0xED, 0xA0, 0x80}},
+        {"an overlong slash", "\\300\\257x", {0xC0, 0xAF, 'x'}},
+        {"well-formed", "\\303\\274\\360\\237\\230\\200", {0xFC, 0x1F600}},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        CTempDir dir;
+        const std::string script = WriteScript(dir, "talk", std::string("printf '") + row.printed + "\\n'\n");
+        CLineReadingProcess process;
+        ASSERT_TRUE(process.Start({wxString::FromUTF8(script)}));
+        const std::vector<wxString> lines = ReadAll(process);
+        ASSERT_EQ(lines.size(), 1u);
+        wxString expected;
+        for (unsigned c : row.expected)
+            expected += wxUniChar(c);
+        EXPECT_EQ(lines[0], expected);
+        EXPECT_EQ(wxString::FromUTF8(lines[0].utf8_string()), expected) << "the line converts back to UTF-8";
+    }
+}
+
 TEST(LineReadingProcess, OnlyAFullPathToAnExecutableStartsAndAHangingChildIsEnded)
 {
     CTempDir dir;

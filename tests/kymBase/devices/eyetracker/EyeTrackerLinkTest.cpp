@@ -21,6 +21,7 @@
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace EyeTrackerLinkTestFile
 {
@@ -326,6 +327,54 @@ TEST(EyeTrackerLink, LineSplittingOfChunks)
         EXPECT_EQ(text, wxString::FromUTF8(REC_A + "\r\n" + REC_B + "\r\n")) << chunk;
         EXPECT_EQ(l.GetInfo().height, 4.0f);
     }
+}
+
+// Bytes that are not UTF-8 in one record line (a stray byte, a code point
+// beyond U+10FFFF that a lenient decoder takes): that line reads byte for
+// byte, one character a byte, and the lines beside it keep their samples; the
+// capture file takes every user text. A reply with such bytes is refused.
+TEST(EyeTrackerLink, ALineThatIsNotUtf8KeepsTheOthers)
+{
+    struct Row
+    {
+        const char* what;
+        std::string user;               // the USER attribute's bytes
+        std::vector<unsigned> expected; // its characters
+    };
+    const Row rows[] = {
+        {"a stray byte", "a\xff", {'a', 0xFF}},
+        {"beyond U+10FFFF", "\xf4\x9b\x90\x91", {0xF4, 0x9B, 0x90, 0x91}},
+        {"a surrogate", "\xed\xa0\x80", {0xED, 0xA0, 0x80}},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        std::string bad = REC_B;
+        bad.replace(bad.find("USER=\"\"") + 6, 0, row.user);
+        const std::string stream = REC_A + "\r\n" + bad + "\r\n" + REC_A + "\r\n";
+        CEyeTrackerLink link;
+        link.TakeBytes(stream.data(), stream.size());
+        wxString text;
+        ASSERT_EQ(link.TakeRecords(text), 3u);
+        CGazePointData gaze;
+        gaze.SetScreen(0.0f, 0.0f, 1000.0f, 500.0f);
+        std::ostringstream capture;
+        const CGazePointData::SParse parse = gaze.ParseRecords(text, &capture);
+        EXPECT_EQ(parse.kept, 3) << parse.first_error;
+        ASSERT_EQ(gaze.m_samples.size(), 3u);
+        wxString expected;
+        for (unsigned c : row.expected)
+            expected += wxUniChar(c);
+        EXPECT_EQ(gaze.m_samples[1].m_user_data, expected);
+        EXPECT_EQ(gaze.m_samples[2].m_user_data, "IMAGE:3:4:a&b.png");
+        EXPECT_NE(capture.str().find(expected.utf8_string()), std::string::npos) << capture.str();
+    }
+    CEyeTrackerLink link;
+    const std::string reply = "<ACK ID=\"PRODUCT_ID\" VALUE=\"GP\xf4\x9b\x90\x91\" />\r\n";
+    link.TakeBytes(reply.data(), reply.size());
+    EXPECT_EQ(link.GetRefusedReplies(), 1u);
+    EXPECT_TRUE(link.GetLastError().Contains("is not UTF-8 text")) << link.GetLastError();
+    EXPECT_TRUE(link.GetInfo().name.empty());
 }
 
 // The program's own simulated tracker, through the link: records arrive at its
