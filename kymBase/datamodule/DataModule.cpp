@@ -1263,7 +1263,11 @@ int CDataModule::AddMarkAt(const wxString& text, int channel, int position, int 
     {
         const double now = static_cast<double>(m_num_points.load(std::memory_order_acquire)) +
                            CAcquisitionModule::GetPublishedFramesPerRead();
-        position = static_cast<int>((-static_cast<double>(position) - 1.0) * m_acq_settings.m_speed / 1000.0 + now);
+        const double at = (-static_cast<double>(position) - 1.0) * m_acq_settings.m_speed / 1000.0 + now;
+        // A delay that lands beyond any sample number makes no mark.
+        if (!(at >= 0.0 && at <= static_cast<double>(INT32_MAX)))
+            return vgf::ERR_INVALID_MARK;
+        position = static_cast<int>(at);
     }
     const int result = m_mark_message.PostMark(text, channel, position, kind);
     if (result == 0)

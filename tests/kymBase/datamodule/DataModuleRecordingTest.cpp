@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <cstdlib>
@@ -113,6 +114,9 @@ TEST_F(DataModuleRecordingTest, MarksAskedForWhileRecordingLandAtTheirSamples)
     EXPECT_EQ(m_module->AddMarkAt(wxT("first"), -1, 250, 0), 0);
     ASSERT_TRUE(RecordUntil(2000));
     EXPECT_EQ(m_module->AddMarkAt(wxT("second"), ANALOG, 1500, 0), 0);
+    // A delay (a negative position: milliseconds from now) beyond any sample number
+    // makes no mark.
+    EXPECT_EQ(m_module->AddMarkAt(wxT("never"), -1, INT32_MIN, 0), vgf::ERR_INVALID_MARK);
     ASSERT_TRUE(RecordUntil(3000));
     EXPECT_EQ(m_module->Stop(), 0);
 
