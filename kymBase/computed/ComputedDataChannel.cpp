@@ -202,15 +202,34 @@ void CComputedDataChannel::RetargetContext(const std::vector<CKymOnlineCalcData*
 
 bool CComputedDataChannel::KeepRecordedSamples(CCompChannelSettings definition, double rate)
 {
-    const CKymOnlineGenericFn* function = GetFunction();
+    CKymOnlineGenericFn* function = GetFunction();
     if (function == nullptr || !function->YieldsWhileRecording() || GetSamples().empty())
         return false;
+    TakeFirstValues(*function);
     // As the recomputation's change test will see it; no table: a missing source is
     // left for the recomputation to settle.
     recompute::UpdateThresholds(definition, {});
     definition.m_samplingRate = rate;
     m_computed_definition = std::move(definition);
     return true;
+}
+
+void CComputedDataChannel::TakeFirstValues(CKymOnlineGenericFn& function)
+{
+    int64_t seen = 0;
+    const std::span<const float> first = function.FinishBlock(seen);
+    if (first.empty())
+        return;
+    // The function's first sample is the store's sample `size - seen` (a function
+    // handed over while recording began later than the block).
+    CSampleStore& samples = GetSamplesForWriting();
+    const int64_t start = static_cast<int64_t>(samples.size()) - seen;
+    for (size_t k = 0; k < first.size(); ++k)
+    {
+        const int64_t at = start + static_cast<int64_t>(k);
+        if (at >= 0 && at < static_cast<int64_t>(samples.size()))
+            samples[static_cast<size_t>(at)] = ScaleValue(first[k]);
+    }
 }
 
 int32_t CComputedDataChannel::RecalcPeriodic(CComputedChannelJob& job)
