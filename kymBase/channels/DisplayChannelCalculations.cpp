@@ -258,6 +258,8 @@ const wxString& CDisplayChannel::GetChartFunctionName(int kind)
 
 wxString CDisplayChannel::FormatValue(double value)
 {
+    if (std::isnan(value))
+        return wxS("-"); // no value (a rate before its first interval), which is not 0
     const wxString& format = DisplayState().m_value_format;
     const wxString used = IsSingleFloatFormat(format) ? format : wxString(wxS("%.3f"));
     return FormatCLocale(used.utf8_str().data(), value);

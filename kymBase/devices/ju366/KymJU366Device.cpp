@@ -47,6 +47,8 @@ const GasModelRow* GasModel(int model)
     return nullptr;
 }
 
+constexpr float O2_CHART_TOP = 25.0f;
+
 ChannelModeInfo GasInfo(float top, float bottom, double unitsHigh, double rawHigh, int hardwareCode = 0)
 {
     return ChannelModeInfo{top, bottom, unitsHigh, rawHigh, 0.0, 0.0, 1, wxString(), wxString(), hardwareCode};
@@ -235,10 +237,12 @@ int CKymJU366Device::CommonInitialization(int model, bool)
     }
     flow.SetName(wxS("Flow"));
 
+    // The O2 chart opens on 0 to 25 %: room air (20.9 %) and expired air (about
+    // 15 %) lie inside it, where 0 to 10 % showed neither.
     CAnalogInChannel& o2 = m_analog_channels[1];
     o2.SetModeCount(2, 0);
-    o2.AddMode(GasInfo(10, 0, 5.0, 100), wxS("%O2"), _("O2 Filtered"), 0, 1, 0, GAS_CONVERTER_FILTERED);
-    o2.AddMode(GasInfo(10, 0, 5.0, 100), wxS("%O2"), wxS("O2"), -1, -1, 0, GAS_CONVERTER_LINEAR);
+    o2.AddMode(GasInfo(O2_CHART_TOP, 0, 5.0, 100), wxS("%O2"), _("O2 Filtered"), 0, 1, 0, GAS_CONVERTER_FILTERED);
+    o2.AddMode(GasInfo(O2_CHART_TOP, 0, 5.0, 100), wxS("%O2"), wxS("O2"), -1, -1, 0, GAS_CONVERTER_LINEAR);
     o2.SetName(wxS("O2"));
 
     CAnalogInChannel& co2 = m_analog_channels[2];

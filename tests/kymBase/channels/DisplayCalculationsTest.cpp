@@ -142,6 +142,14 @@ TEST_F(DisplayCalculationsTest, FunctionValueTextsAndLabels)
     EXPECT_EQ(value, 25.0f);
     EXPECT_FLOAT_EQ(position, 0.5f);
     EXPECT_EQ(trace.GetFunctionLabel(6), wxS("BP:Max-Min (mmHg)"));
+
+    // No value under the cursor (a rate before its first interval) reads "-", not 0.
+    CDisplayChannel& none = MakeTrace({NAN, NAN, 72.5f});
+    SetCursors(1, 2, 1);
+    EXPECT_EQ(none.FormatFunctionValue(false), wxS("Value = - mmHg"));
+    EXPECT_EQ(none.GetValueText(), wxS("-"));
+    SetCursors(2, 2, 1);
+    EXPECT_EQ(none.FormatFunctionValue(false), wxS("Value = 72.500 mmHg"));
 }
 
 TEST_F(DisplayCalculationsTest, FunctionValueOfTheOnlineWindow)

@@ -162,6 +162,21 @@ TEST_F(KymJU366DeviceTest, IdentificationSensorChecksAndTables)
         channel->GetModeCount(count);
         EXPECT_EQ(modes[i], count) << i;
     }
+    // The O2 chart opens on a range that holds room air (20.9 %) and expired air
+    // (about 15 %), in each of its modes.
+    CAnalogInChannel* o2 = vesk.GetAnalogChannel(1);
+    for (int m = 0; m < 2; ++m)
+    {
+        ASSERT_EQ(0, o2->SetMode(m));
+        float top = 0.0f;
+        float bottom = 0.0f;
+        o2->GetModeRange(top, bottom);
+        EXPECT_GE(top, 20.9f) << "mode " << m;
+        EXPECT_LE(bottom, 15.0f) << "mode " << m;
+        EXPECT_EQ(top, 25.0f) << "mode " << m;
+        EXPECT_EQ(bottom, 0.0f) << "mode " << m;
+    }
+    ASSERT_EQ(0, o2->SetMode(0));
     EXPECT_EQ(3u, wxString::FromUTF8("\xC3\x82\xC2\xB0" "C").length());
     EXPECT_TRUE(vesk.GetDigitalInputChannels().empty());
     EXPECT_TRUE(vesk.GetOutputChannels().empty());
