@@ -5,6 +5,11 @@
 #include "acquisition/DemoPlaybackFile.h"
 #include "acquisition/PlaybackDevice.h"
 #include "datamodule/DataModule.h"
+#include "support/TempDir.h"
+
+#include "RecordingOracle.h"
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -33,3 +38,35 @@ inline CKymFileDevice* SetUpDemoPlayback(CDataModule& module, const wxString& pa
     settings.UpdateChannelMasks(false);
     return device;
 }
+
+// The set-up above in a folder of its own, recording block after block.
+struct CDemoPlayback
+{
+    CTempDir dir;
+    CDataModule module;
+    CKymFileDevice* device = nullptr;
+
+    CDemoPlayback()
+    {
+        device = SetUpDemoPlayback(module, wxString::FromUTF8((dir.Path() / "demo.kymply").string()),
+                                   wxString::FromUTF8(dir.Str()));
+    }
+    CAcquisitionSettings& Settings() { return module.GetAcquisitionSettings(); }
+    // One block of `seconds` of the file, recorded through the worker: false (with a
+    // failed check) when it does not come.
+    bool Record(double seconds)
+    {
+        double width = 10.0;
+        if (device == nullptr || module.Start(RECORD_TO_FILE, width, false, wxString()) != 0)
+        {
+            ADD_FAILURE() << "the recording does not start";
+            return false;
+        }
+        const int frames = static_cast<int>(seconds * DemoPlaybackLayout::SPEED);
+        device->StepPacing(static_cast<int>(seconds * 1000 / std::max(1, device->GetTickMs())));
+        const bool came = recording_oracle::WaitFor([&] { return module.GetRecordedPointCount() >= frames; });
+        EXPECT_TRUE(came) << seconds << " s were not recorded";
+        EXPECT_EQ(module.Stop(), 0);
+        return came;
+    }
+};

@@ -6,10 +6,8 @@
 #include "analysis/CompChannelSettings.h"
 #include "channels/DisplayState.h"
 #include "computed/ComputedChannelDefaults.h"
-#include "support/TempDir.h"
 
 #include "DemoPlaybackModule.h"
-#include "RecordingOracle.h"
 
 #include <gtest/gtest.h>
 
@@ -21,12 +19,10 @@ namespace FirstValuesRangeTestFile
 TEST(FirstValuesRangeTest, AFlatStartKeepsTheRangeWaiting)
 {
     ResetDisplayState();
-    CTempDir dir;
-    CDataModule module;
-    CKymFileDevice* device = SetUpDemoPlayback(module, wxString::FromUTF8((dir.Path() / "demo.kymply").string()),
-                                               wxString::FromUTF8(dir.Str()));
-    ASSERT_NE(device, nullptr);
-    CAcquisitionSettings& settings = module.GetAcquisitionSettings();
+    CDemoPlayback playback;
+    ASSERT_NE(playback.device, nullptr);
+    CDataModule& module = playback.module;
+    CAcquisitionSettings& settings = playback.Settings();
     const int32_t command = CComputedChannelDefaults::GetCommandBase(6);
     for (const char* expression : {"A*0", "A*2"})
     {
@@ -43,11 +39,7 @@ TEST(FirstValuesRangeTest, AFlatStartKeepsTheRangeWaiting)
     }
     module.OnAcquisitionSettingsChanged(false);
 
-    double width = 10.0;
-    ASSERT_EQ(module.Start(RECORD_TO_FILE, width, false, wxString()), 0);
-    device->StepPacing(3 * 1000 / std::max(1, device->GetTickMs()));
-    ASSERT_TRUE(recording_oracle::WaitFor([&] { return module.GetRecordedPointCount() >= 3 * DemoPlaybackLayout::SPEED; }));
-    EXPECT_EQ(module.Stop(), 0);
+    ASSERT_TRUE(playback.Record(3.0));
 
     double start = 0.0;
     double span = 3.0;

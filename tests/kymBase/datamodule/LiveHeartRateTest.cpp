@@ -14,10 +14,8 @@
 #include "computed/ComputedChannelDefaults.h"
 #include "computed/ComputedDataChannel.h"
 #include "datamodule/DataModule.h"
-#include "support/TempDir.h"
 
 #include "DemoPlaybackModule.h"
-#include "RecordingOracle.h"
 #include "kymBase/computed/RecomputeJobTable.h"
 
 #include <gtest/gtest.h>
@@ -66,12 +64,10 @@ bool Same(float a, float b)
 
 TEST(LiveHeartRateTest, EveryBlockRecordedLiveIsItsOwnRecomputationFromTheFirstBeats)
 {
-    CTempDir dir;
-    CDataModule module;
-    CKymFileDevice* device = SetUpDemoPlayback(module, wxString::FromUTF8((dir.Path() / "demo.kymply").string()),
-                                               wxString::FromUTF8(dir.Str()));
-    ASSERT_NE(device, nullptr);
-    CAcquisitionSettings& settings = module.GetAcquisitionSettings();
+    CDemoPlayback playback;
+    ASSERT_NE(playback.device, nullptr);
+    CDataModule& module = playback.module;
+    CAcquisitionSettings& settings = playback.Settings();
 
     // Cardiac > Rate on the ECG, as the chart's Add Function makes it.
     CChannelUnitsSettings units;
@@ -86,16 +82,8 @@ TEST(LiveHeartRateTest, EveryBlockRecordedLiveIsItsOwnRecomputationFromTheFirstB
 
     // Three blocks of 7, 9 and 1.5 seconds: the last is shorter than the two seconds
     // the detector learns from.
-    const int ticksPerSecond = 1000 / std::max(1, device->GetTickMs());
     for (const double seconds : {7.0, 9.0, 1.5})
-    {
-        double width = 10.0;
-        ASSERT_EQ(module.Start(RECORD_TO_FILE, width, false, wxString()), 0);
-        const int frames = static_cast<int>(seconds * SPEED);
-        device->StepPacing(static_cast<int>(seconds * ticksPerSecond));
-        ASSERT_TRUE(recording_oracle::WaitFor([&] { return module.GetRecordedPointCount() >= frames; }));
-        EXPECT_EQ(module.Stop(), 0);
-    }
+        ASSERT_TRUE(playback.Record(seconds));
     ASSERT_EQ(module.GetBlockList().size(), 3u);
 
     size_t b = 0;
