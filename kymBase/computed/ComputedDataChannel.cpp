@@ -221,13 +221,17 @@ void CComputedDataChannel::TakeFirstValues(CKymOnlineGenericFn& function)
     if (first.empty())
         return;
     // The function's first sample is the store's sample `size - seen` (a function
-    // handed over while recording began later than the block).
+    // handed over while recording began later than the block). A store that holds
+    // fewer samples than the function was given (the sweeps of a scope mode) is not
+    // the function's run: it is left as it is.
+    const int64_t start = static_cast<int64_t>(GetSamples().size()) - seen;
+    if (start < 0)
+        return;
     CSampleStore& samples = GetSamplesForWriting();
-    const int64_t start = static_cast<int64_t>(samples.size()) - seen;
     for (size_t k = 0; k < first.size(); ++k)
     {
         const int64_t at = start + static_cast<int64_t>(k);
-        if (at >= 0 && at < static_cast<int64_t>(samples.size()))
+        if (at < static_cast<int64_t>(samples.size()))
             samples[static_cast<size_t>(at)] = ScaleValue(first[k]);
     }
 }
