@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include <wx/stream.h>
 
@@ -195,10 +196,12 @@ int32_t CKymPeriodic::Calculate(const CSampleStore& x, const CSampleStore& y, CS
     const bool derivativeMeasure = m_subType >= MAX_DERIVATIVE && m_subType <= MEAN_DERIVATIVE;
     if (derivativeMeasure)
         CalculateDerivative(x, out, count);
+    // Without two cycles there is no rate, which is not a rate of 0.
+    const float none = m_subType == RATE ? std::numeric_limits<float>::quiet_NaN() : 0.0f;
     if (m_cycles.empty())
     {
         out.clear();
-        out.resize(static_cast<size_t>(std::max(count, int32_t{0})), 0.0f);
+        out.resize(static_cast<size_t>(std::max(count, int32_t{0})), none);
         return vgf::RESULT_OK;
     }
     const int64_t limit = Reach(out, count);
@@ -234,7 +237,7 @@ int32_t CKymPeriodic::Calculate(const CSampleStore& x, const CSampleStore& y, CS
     }
     if (m_cycles.size() < 2)
     {
-        Fill(out, 0, limit, limit, 0.0f);
+        Fill(out, 0, limit, limit, none);
         return vgf::RESULT_OK;
     }
 
@@ -243,7 +246,7 @@ int32_t CKymPeriodic::Calculate(const CSampleStore& x, const CSampleStore& y, CS
     lowPass.Design(INTERVAL_LOW_PASS, 100, 0, 0);
     int64_t c = m_cycles[0];
     int64_t d = 0;
-    double e = 0.0;
+    double e = none;
     int64_t i1 = 0, i2 = 0, i3 = 0;   // the last three accepted intervals, newest first
     double previousRange = 0.0;       // of the envelope
     size_t k = 1;

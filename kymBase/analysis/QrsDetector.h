@@ -86,6 +86,9 @@ public:
     // (their R waves as well as their energy peaks).
     int64_t GetRefractoryLength() const;
 
+    // How many first samples Learn takes (two seconds).
+    int64_t GetLearnLength() const { return m_learn_length; }
+
     // The integration window and the time scale (1 for a human-sized QRS).
     int32_t GetWindowLength() const { return m_window; }
     double GetScale() const { return m_scale; }

@@ -573,6 +573,47 @@ bool CDisplayChannel::ApplyAutoScale(double lo, double hi, bool checkFinite, con
     return RangeChanged(operation);
 }
 
+bool CDisplayChannel::ShownValueRange(bool online, double& lo, double& hi) const
+{
+    const CDisplayState& state = DisplayState();
+    bool seeded = false;
+    const auto take = [&](double v) {
+        if (!std::isfinite(v))
+            return; // no value there (a rate before its first beat)
+        if (!seeded)
+        {
+            lo = hi = v;
+            seeded = true;
+        }
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+    };
+    if (!online)
+    {
+        const int32_t length = state.m_num_data_points;
+        if (m_display_buffer.empty() || GetCount() < length)
+            return false;
+        for (int32_t k = 0; k < length; ++k)
+            take(m_display_buffer[static_cast<size_t>(k)]);
+        return seeded;
+    }
+    if (!m_online_buffer || m_online_buffer->empty() || state.m_num_buffer_points < 1)
+        return false;
+    const COnlineWindow window = state.GetOnlineWindow();
+    if (window.m_size <= 0 || window.m_count < 1)
+        return false;
+    // Only ring positions inside the window and inside the stored samples are read.
+    const int32_t count = std::min(window.m_count, window.m_size);
+    const int64_t stored = static_cast<int64_t>(m_online_buffer->size());
+    for (int32_t k = 0; k < count; ++k)
+    {
+        const int32_t pos = window.PositionOf(k);
+        if (pos >= 0 && pos < stored)
+            take(LoadRingSample((*m_online_buffer)[static_cast<size_t>(pos)]));
+    }
+    return seeded;
+}
+
 bool CDisplayChannel::AutoScale(bool online)
 {
     if (!m_settings)
@@ -581,51 +622,10 @@ bool CDisplayChannel::AutoScale(bool online)
         m_settings->SetBottom(-1.0);
     if (!std::isfinite(m_settings->GetTop()))
         m_settings->SetTop(1.0);
-
-    const CDisplayState& state = DisplayState();
     double lo = 0.0;
     double hi = 0.0;
-    if (!online)
-    {
-        const int32_t length = state.m_num_data_points;
-        if (m_display_buffer.empty() || GetCount() < length)
-            return false;
-        lo = hi = m_display_buffer[0];
-        for (int32_t k = 1; k < length; ++k)
-        {
-            const double v = m_display_buffer[static_cast<size_t>(k)];
-            lo = std::min(lo, v);
-            hi = std::max(hi, v);
-        }
-    }
-    else
-    {
-        if (!m_online_buffer || m_online_buffer->empty() || state.m_num_buffer_points < 1)
-            return false;
-        const COnlineWindow window = state.GetOnlineWindow();
-        if (window.m_size <= 0 || window.m_count < 1)
-            return false;
-        // Only ring positions inside the window and inside the stored samples are read.
-        const int32_t count = std::min(window.m_count, window.m_size);
-        const int64_t stored = static_cast<int64_t>(m_online_buffer->size());
-        bool seeded = false;
-        for (int32_t k = 0; k < count; ++k)
-        {
-            const int32_t pos = window.PositionOf(k);
-            if (pos < 0 || pos >= stored)
-                continue;
-            const double v = LoadRingSample((*m_online_buffer)[static_cast<size_t>(pos)]);
-            if (!seeded)
-            {
-                lo = hi = v;
-                seeded = true;
-            }
-            lo = std::min(lo, v);
-            hi = std::max(hi, v);
-        }
-        if (!seeded)
-            return false;
-    }
+    if (!ShownValueRange(online, lo, hi))
+        return false;
     return ApplyAutoScale(lo, hi, true, "AutoScale");
 }
 

@@ -162,6 +162,9 @@ public:
     bool IsInverted() const;
     bool AutoScale(bool online);
     bool AutoScaleBetweenCursors(bool online);
+    // The smallest and largest value shown (online: in the recording's window),
+    // samples without a value left out; false when none has one.
+    bool ShownValueRange(bool online, double& lo, double& hi) const;
     bool OnChannelSettingsChanged();
 
     // Texts, colour and identity.

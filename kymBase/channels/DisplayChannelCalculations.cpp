@@ -202,10 +202,23 @@ struct CRunningStats
     double hi = 0.0;
     double sum = 0.0;
     int64_t count = 0;
+    bool seeded = false;
 
-    explicit CRunningStats(double seed) : lo(seed), hi(seed) {}
+    // Samples without a value (a rate before its first interval) are left out; with
+    // none that has one, there is no value either.
+    explicit CRunningStats(double seed) { Seed(seed); }
+    void Seed(double v)
+    {
+        if (seeded || std::isnan(v))
+            return;
+        lo = hi = v;
+        seeded = true;
+    }
     void Add(double v)
     {
+        if (std::isnan(v))
+            return;
+        Seed(v);
         lo = std::min(lo, v);
         hi = std::max(hi, v);
         sum += v;
@@ -214,6 +227,8 @@ struct CRunningStats
     // Kinds 3 "Max", 4 "Min", 5 "Mean", 6 "Max-Min".
     double Of(int kind) const
     {
+        if (!seeded)
+            return std::numeric_limits<double>::quiet_NaN();
         switch (kind)
         {
         case 3: return hi;
@@ -258,6 +273,8 @@ const wxString& CDisplayChannel::GetChartFunctionName(int kind)
 
 wxString CDisplayChannel::FormatValue(double value)
 {
+    if (std::isnan(value))
+        return wxS("-"); // no value (a rate before its first interval), which is not 0
     const wxString& format = DisplayState().m_value_format;
     const wxString used = IsSingleFloatFormat(format) ? format : wxString(wxS("%.3f"));
     return WithoutNegativeZero(FormatCLocale(used.utf8_str().data(), value));

@@ -1,6 +1,8 @@
 #include "computed/ComputedChannelDefaults.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <mutex>
 
 #include <wx/intl.h>
@@ -340,21 +342,32 @@ bool KeepsSourceSize(int32_t type, int32_t sub)
 
 // The range a new computed channel opens on: 0 to 3 for the QRS detector, 0 to 200
 // for a rate in beats per minute, 0 to 100 for a percentage, the source's displayed range where the
-// function keeps the source's values; any other channel's range comes from
-// its first values.
+// function keeps the source's values, for an integral what a second of the source at
+// the ends of its range adds up to; any other channel's range comes from its first
+// values.
 void TakeNaturalRange(int32_t type, int32_t sub, const CChannelUnitsSettings& source, CChannelUnitsSettings& units)
 {
     const wxString u = units.GetUnits().Strip(wxString::both);
     double top = 0.0;
     double bottom = 0.0;
-    if (type == 11 && sub == 8)
+    const bool sourceRange =
+        std::isfinite(source.GetTop()) && std::isfinite(source.GetBottom()) && source.GetTop() > source.GetBottom();
+    if (type == 2 && sourceRange)
+    {
+        // Its first values say little: an integral is 0 while its baseline is taken,
+        // and grows for as long as it runs. The absolute and positive integrals stay
+        // above 0, the negative one below.
+        const double reach = std::max(std::fabs(source.GetTop()), std::fabs(source.GetBottom()));
+        top = sub == 3 ? 0.0 : reach;
+        bottom = sub == 1 || sub == 2 ? 0.0 : -reach;
+    }
+    else if (type == 11 && sub == 8)
         top = 3.0; // the QRS detector: beats rise through 1, artefacts far above
     else if (u == wxS("bpm") || u == _("bpm"))
         top = 200.0;
     else if (u == wxS("%"))
         top = 100.0;
-    else if (u == source.GetUnits().Strip(wxString::both) && KeepsSourceSize(type, sub) &&
-             source.GetTop() > source.GetBottom())
+    else if (u == source.GetUnits().Strip(wxString::both) && KeepsSourceSize(type, sub) && sourceRange)
     {
         top = source.GetTop();
         bottom = source.GetBottom();

@@ -202,15 +202,38 @@ void CComputedDataChannel::RetargetContext(const std::vector<CKymOnlineCalcData*
 
 bool CComputedDataChannel::KeepRecordedSamples(CCompChannelSettings definition, double rate)
 {
-    const CKymOnlineGenericFn* function = GetFunction();
+    CKymOnlineGenericFn* function = GetFunction();
     if (function == nullptr || !function->YieldsWhileRecording() || GetSamples().empty())
         return false;
+    TakeFirstValues(*function);
     // As the recomputation's change test will see it; no table: a missing source is
     // left for the recomputation to settle.
     recompute::UpdateThresholds(definition, {});
     definition.m_samplingRate = rate;
     m_computed_definition = std::move(definition);
     return true;
+}
+
+void CComputedDataChannel::TakeFirstValues(CKymOnlineGenericFn& function)
+{
+    int64_t seen = 0;
+    const std::span<const float> first = function.FinishBlock(seen);
+    if (first.empty())
+        return;
+    // The function's first sample is the store's sample `size - seen` (a function
+    // handed over while recording began later than the block). A store that holds
+    // fewer samples than the function was given (the sweeps of a scope mode) is not
+    // the function's run: it is left as it is.
+    const int64_t start = static_cast<int64_t>(GetSamples().size()) - seen;
+    if (start < 0)
+        return;
+    CSampleStore& samples = GetSamplesForWriting();
+    for (size_t k = 0; k < first.size(); ++k)
+    {
+        const int64_t at = start + static_cast<int64_t>(k);
+        if (at < static_cast<int64_t>(samples.size()))
+            samples[static_cast<size_t>(at)] = ScaleValue(first[k]);
+    }
 }
 
 int32_t CComputedDataChannel::RecalcPeriodic(CComputedChannelJob& job)

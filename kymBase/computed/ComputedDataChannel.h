@@ -91,6 +91,8 @@ public:
     // displayed now), so that the next recomputation keeps them until the definition,
     // a source or a followed range changes. False, and nothing changes, for a function
     // that yields nothing while recording or a channel that recorded no sample.
+    // Before that, the function's settled first values replace those it gave while
+    // recording (CKymOnlineGenericFn::FinishBlock).
     bool KeepRecordedSamples(CCompChannelSettings definition, double rate);
 
     // Block-wise routine of the periodic functions (function type 1): the periodic
@@ -112,6 +114,7 @@ private:
                                                     void* context, int32_t& code);
     // Worker: takes an offered unit when the retired slot is free.
     void AdoptOffered() noexcept;
+    void TakeFirstValues(CKymOnlineGenericFn& function);
     void DropFunctions() noexcept;
     void TakeFrom(CComputedDataChannel& other) noexcept;
 

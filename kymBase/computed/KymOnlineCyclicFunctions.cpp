@@ -4,6 +4,7 @@
 #include "analysis/CompChannelSettings.h"
 
 #include <cmath>
+#include <limits>
 
 CKymOnlineCyclicData::CKymOnlineCyclicData(CCompChannelSettings& definition)
     : CKymOnlineGenericFn(definition),
@@ -46,6 +47,8 @@ void CKymOnlineCyclicData::TakeDisplayRange(int32_t channel, double top, double 
 
 CKymOnlineRateData::CKymOnlineRateData(CCompChannelSettings& definition) : CKymOnlineCyclicData(definition)
 {
+    // Until the first interval there is no rate, which is not a rate of 0.
+    m_output = std::numeric_limits<double>::quiet_NaN();
     const std::vector<double>& extra = definition.m_extraParameters;
     if (extra.size() >= 4 && extra[1] > 0.0)
     {

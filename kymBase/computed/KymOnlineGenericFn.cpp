@@ -39,6 +39,12 @@ bool CKymOnlineGenericFn::YieldsWhileRecording() const
     return typeid(*this) != typeid(CKymOnlineGenericFn);
 }
 
+std::span<const float> CKymOnlineGenericFn::FinishBlock(int64_t& seen)
+{
+    seen = 0;
+    return {};
+}
+
 CDisplayedThresholds ThresholdsInRange(double top, double bottom, double level, double width)
 {
     const double range = top - bottom;

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 
 class CCompChannelSettings;
 
@@ -46,6 +47,12 @@ public:
     // those whose channels only the block-wise recomputation fills): the zeros such a
     // channel recorded are no result to keep.
     virtual bool YieldsWhileRecording() const;
+    // After the block's last sample, once the worker has let go of it: the values of
+    // the function's first samples where they differ from those it gave while
+    // recording, or none. A function that learns from the block's first seconds gives
+    // no value until it has them and then knows what those samples were; a block that
+    // ended sooner is worked out here. `seen` says how many samples it was given.
+    virtual std::span<const float> FinishBlock(int64_t& seen);
 
     const CCompChannelSettings& GetDefinition() const { return *m_definition; }
     void* GetContext() const { return m_context; }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 // ---- sonomicrometry outliers
 
@@ -87,7 +88,7 @@ float CKymOnlineTemplateData::Calculate(const float* frame)
 
 CKymOnlineQRSrate::CKymOnlineQRSrate(CCompChannelSettings& definition)
     : CKymOnlineSourcedFn(definition), m_rate(BuildOnlineFunction(RateDefinition(definition), nullptr, m_rateCode)),
-      m_detector(definition)
+      m_detector(definition), m_output(std::numeric_limits<float>::quiet_NaN())
 {
     // The QRS detector places each beat on its R wave: the intervals are those between
     // R waves, not between the moments the detector's output rose, which a wide beat
@@ -98,6 +99,10 @@ CKymOnlineQRSrate::CKymOnlineQRSrate(CCompChannelSettings& definition)
         if (m_counter)
             qrs->KeepHistory();
         m_least_height = definition.GetParameter(1);
+        const auto learning = static_cast<size_t>(std::max<int64_t>(qrs->GetLearnLength(), 1));
+        m_gathering = true;
+        m_gathered.resize(learning);
+        m_first_values.reserve(learning);
     }
 }
 
@@ -120,7 +125,37 @@ CKymOnlineQRSrate::~CKymOnlineQRSrate() = default;
 
 float CKymOnlineQRSrate::Calculate(const float* frame)
 {
-    const float detection = m_detector.CalculateValue(Source(frame, 1));
+    ++m_seen;
+    const float x = Source(frame, 1);
+    if (!m_gathering)
+        return Advance(x);
+    m_gathered[m_gathered_count++] = x;
+    if (m_gathered_count < m_gathered.size())
+        return std::numeric_limits<float>::quiet_NaN();
+    return LearnGathered();
+}
+
+float CKymOnlineQRSrate::LearnGathered()
+{
+    m_gathering = false;
+    m_detector.Qrs()->Learn(m_gathered.data(), m_gathered_count);
+    m_first_values.resize(m_gathered_count);
+    for (size_t k = 0; k < m_gathered_count; ++k)
+        m_first_values[k] = Advance(m_gathered[k]);
+    return m_first_values.empty() ? m_output : m_first_values.back();
+}
+
+std::span<const float> CKymOnlineQRSrate::FinishBlock(int64_t& seen)
+{
+    if (m_gathering && m_gathered_count > 0)
+        LearnGathered();
+    seen = m_seen;
+    return m_first_values;
+}
+
+float CKymOnlineQRSrate::Advance(float x)
+{
+    const float detection = m_detector.CalculateValue(x);
     if (!m_counter)
         return m_rate->CalculateValue(detection);
     const CQrsDetector& qrs = *m_detector.Qrs();
@@ -135,4 +170,5 @@ void CKymOnlineQRSrate::LearnFrom(const float* samples, size_t count)
 {
     if (CQrsDetector* qrs = m_detector.Qrs())
         qrs->Learn(samples, count);
+    m_gathering = false;
 }

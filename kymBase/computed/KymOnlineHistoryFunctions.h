@@ -7,6 +7,7 @@
 class CKymOnlineRateData;
 
 #include <memory>
+#include <span>
 #include <vector>
 
 // Function type 20, sub-types other than 0: a dimension signal (source 1) with
@@ -66,7 +67,13 @@ public:
     explicit CKymOnlineQRSrate(CCompChannelSettings& definition);
     ~CKymOnlineQRSrate() override;
 
+    // While recording, the QRS detector first gathers the block's first seconds
+    // (no value meanwhile), learns its levels from them and then goes through them
+    // as a recomputation of the block would: from there on the values are the same.
     float Calculate(const float* frame) override;
+    // The values of the gathered samples (worked out now for a block shorter than
+    // the learning).
+    std::span<const float> FinishBlock(int64_t& seen) override;
     // The factory's code for the rate function (0 when it has one of its own).
     int32_t GetRateCode() const { return m_rateCode; }
     // Before the first sample of a whole block: the QRS detector learns its levels
@@ -78,6 +85,10 @@ public:
 
 private:
     CCompChannelSettings& RateDefinition(CCompChannelSettings& definition);
+    // One sample through the detector and the rate.
+    float Advance(float x);
+    // Learns from the gathered samples and goes through them; the last one's value.
+    float LearnGathered();
 
     int32_t m_rateCode = 0;
     std::unique_ptr<CCompChannelSettings> m_rateDefinition; // outlives m_rate
@@ -87,5 +98,12 @@ private:
     // height (over its threshold) of a beat counted, and the rate shown.
     CKymOnlineRateData* m_counter = nullptr;
     double m_least_height = 0.0;
-    float m_output = 0.0f;
+    float m_output;
+    // The block's first samples while the detector has not learnt (sized at
+    // construction: the worker allocates nothing), and their values afterwards.
+    bool m_gathering = false;
+    std::vector<float> m_gathered;
+    size_t m_gathered_count = 0;
+    std::vector<float> m_first_values;
+    int64_t m_seen = 0;
 };

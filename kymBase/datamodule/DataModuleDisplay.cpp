@@ -259,8 +259,14 @@ void CDataModule::TakeRangesFromFirstValues(bool online)
             if (window.m_size <= 0 || window.m_count < enough)
                 continue;
         }
-        // A range taken is a range changed, which ends the wait (a channel
-        // without values yet keeps waiting).
+        // A range taken is a range changed, which ends the wait. A channel without
+        // values yet keeps waiting, and so does one whose values have not moved (a
+        // count before its first event, a function at 0 while it takes its
+        // baseline): their range would be a thousandth either side of that value.
+        double lo = 0.0;
+        double hi = 0.0;
+        if (!channel.ShownValueRange(online, lo, hi) || !(hi > lo))
+            continue;
         channel.AutoScale(online);
     }
 }

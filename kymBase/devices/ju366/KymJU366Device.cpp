@@ -47,6 +47,12 @@ const GasModelRow* GasModel(int model)
     return nullptr;
 }
 
+constexpr float O2_CHART_TOP = 25.0f;
+constexpr float TEMPERATURE_CHART_TOP = 50.0f;
+// The air pressure from sea level (760 mmHg) to about 3000 m.
+constexpr float PRESSURE_CHART_TOP = 800.0f;
+constexpr float PRESSURE_CHART_BOTTOM = 500.0f;
+
 ChannelModeInfo GasInfo(float top, float bottom, double unitsHigh, double rawHigh, int hardwareCode = 0)
 {
     return ChannelModeInfo{top, bottom, unitsHigh, rawHigh, 0.0, 0.0, 1, wxString(), wxString(), hardwareCode};
@@ -235,10 +241,13 @@ int CKymJU366Device::CommonInitialization(int model, bool)
     }
     flow.SetName(wxS("Flow"));
 
+    // The O2 chart opens on 0 to 25 %: room air (20.9 %) and expired air (about
+    // 15 %) lie inside it, where 0 to 10 % showed neither (as 0 to 10 showed no
+    // temperature of a room or a body, nor a barometer's 760 mmHg).
     CAnalogInChannel& o2 = m_analog_channels[1];
     o2.SetModeCount(2, 0);
-    o2.AddMode(GasInfo(10, 0, 5.0, 100), wxS("%O2"), _("O2 Filtered"), 0, 1, 0, GAS_CONVERTER_FILTERED);
-    o2.AddMode(GasInfo(10, 0, 5.0, 100), wxS("%O2"), wxS("O2"), -1, -1, 0, GAS_CONVERTER_LINEAR);
+    o2.AddMode(GasInfo(O2_CHART_TOP, 0, 5.0, 100), wxS("%O2"), _("O2 Filtered"), 0, 1, 0, GAS_CONVERTER_FILTERED);
+    o2.AddMode(GasInfo(O2_CHART_TOP, 0, 5.0, 100), wxS("%O2"), wxS("O2"), -1, -1, 0, GAS_CONVERTER_LINEAR);
     o2.SetName(wxS("O2"));
 
     CAnalogInChannel& co2 = m_analog_channels[2];
@@ -255,20 +264,20 @@ int CKymJU366Device::CommonInitialization(int model, bool)
 
     CAnalogInChannel& probe = m_analog_channels[4];
     probe.SetModeCount(1, 0);
-    probe.AddMode(GasInfo(10, -10, 100.0, 100, 1), DegreeCelsiusUnits(), wxS("MV-556"), -1, 10, 1,
+    probe.AddMode(GasInfo(TEMPERATURE_CHART_TOP, 0, 100.0, 100, 1), DegreeCelsiusUnits(), wxS("MV-556"), -1, 10, 1,
                   GAS_CONVERTER_TEMPERATURE);
     probe.SetName(wxS("Te"));
 
     CAnalogInChannel& pressure = m_analog_channels[5];
     pressure.SetModeCount(1, 0);
     // mmHg at 100 hPa, a single-precision value.
-    pressure.AddMode(GasInfo(10, 0, static_cast<double>(75.006157f), 100), wxS("mmHg"), _("Barometric Pressure"),
-                     -1, -1, 0, GAS_CONVERTER_LINEAR);
+    pressure.AddMode(GasInfo(PRESSURE_CHART_TOP, PRESSURE_CHART_BOTTOM, static_cast<double>(75.006157f), 100),
+                     wxS("mmHg"), _("Barometric Pressure"), -1, -1, 0, GAS_CONVERTER_LINEAR);
     pressure.SetName(wxS("P"));
 
     CAnalogInChannel& inside = m_analog_channels[6];
     inside.SetModeCount(1, 0);
-    inside.AddMode(GasInfo(10, 0, 1.0, 100), wxS("DegC"), _("Temp"), -1, -1, 0, GAS_CONVERTER_LINEAR);
+    inside.AddMode(GasInfo(TEMPERATURE_CHART_TOP, 0, 1.0, 100), wxS("DegC"), _("Temp"), -1, -1, 0, GAS_CONVERTER_LINEAR);
     inside.SetName(wxS("Ti"));
 
     for (CAnalogInChannel& channel : m_analog_channels)

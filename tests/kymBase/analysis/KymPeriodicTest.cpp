@@ -71,7 +71,13 @@ void ExpectStretches(const std::vector<float>& out, std::initializer_list<Stretc
 {
     for (const Stretch& s : stretches)
         for (int t = s.from; t < s.to; ++t)
-            ASSERT_NEAR(out[static_cast<size_t>(t)], s.value, tolerance) << "sample " << t;
+        {
+            // A NaN stretch is one without a value.
+            if (std::isnan(s.value))
+                ASSERT_TRUE(std::isnan(out[static_cast<size_t>(t)])) << "sample " << t << ": " << out[static_cast<size_t>(t)];
+            else
+                ASSERT_NEAR(out[static_cast<size_t>(t)], s.value, tolerance) << "sample " << t;
+        }
 }
 } // namespace
 
@@ -142,11 +148,12 @@ TEST(KymPeriodicTest, CycleCount)
     // Windows of 0.1 s (100 samples): the cycles within each window.
     ExpectStretches(Measured(Definition(CKymPeriodic::CYCLE_COUNT, 0.5, 0.5, 1000.0, {0.1}), x, x, 400),
                     {{0, 100, 2}, {100, 200, 0}, {200, 300, 1}, {300, 400, 1}});
-    // One cycle is enough to count; the other measures need two.
+    // One cycle is enough to count; the other measures need two, and a rate without
+    // them has no value.
     const CSampleStore one = Pulses(100, {40});
     ExpectStretches(Measured(Definition(CKymPeriodic::CYCLE_COUNT, 0.5, 0.5, 1000.0), one, one, 100),
                     {{0, 40, 0}, {40, 100, 1}});
-    ExpectStretches(Measured(Definition(CKymPeriodic::RATE, 0.5, 0.5, 1000.0), one, one, 100), {{0, 100, 0}});
+    ExpectStretches(Measured(Definition(CKymPeriodic::RATE, 0.5, 0.5, 1000.0), one, one, 100), {{0, 100, std::nan("")}});
 }
 
 // Runs of 25 samples every 100 (duty 25 %), each marked at its last sample (ties go
@@ -360,19 +367,25 @@ TEST(KymPeriodicTest, DegenerateInputEnds)
             CSampleStore out(c.outSize, -1.0f);
             EXPECT_EQ(periodic.Calculate(c.x, c.y, out, c.count), 0);
             EXPECT_EQ(periodic.GetCycles().size(), c.cycles);
+            // A value, or no value for a rate without two cycles.
             for (float v : out)
-                ASSERT_TRUE(std::isfinite(v));
+                ASSERT_TRUE(std::isfinite(v) || (subType == 0 && c.cycles < 2 && std::isnan(v))) << subType << ": " << v;
             CSampleStore gas(c.outSize, -1.0f);
             EXPECT_EQ(periodic.CalculateGasExchange(c.y, c.x, gas, c.count), 0);
             EXPECT_EQ(periodic.CalculatePeriod(c.x, gas, c.count), 0);
             EXPECT_EQ(periodic.CalculateDerivative(c.x, gas, c.count), 0);
         }
     }
-    // With no cycle the output becomes count zeros.
-    CKymPeriodic periodic(Definition(0, 0.5, -0.5, 1000.0));
-    CSampleStore out(3, -1.0f);
-    EXPECT_EQ(periodic.Calculate(between, between, out, 10), 0);
-    EXPECT_EQ(std::vector<float>(out.begin(), out.end()), std::vector<float>(10, 0.0f));
+    // With no cycle the output becomes count samples: no rate, a maximum of zero.
+    for (int32_t subType : {CKymPeriodic::RATE, CKymPeriodic::CYCLIC_MAX})
+    {
+        CKymPeriodic periodic(Definition(subType, 0.5, -0.5, 1000.0));
+        CSampleStore out(3, -1.0f);
+        EXPECT_EQ(periodic.Calculate(between, between, out, 10), 0);
+        ASSERT_EQ(out.size(), 10u);
+        for (float v : out)
+            EXPECT_TRUE(subType == CKymPeriodic::RATE ? std::isnan(v) : v == 0.0f) << subType << ": " << v;
+    }
 }
 
 TEST(KymPeriodicTest, NoRateIsRefused)

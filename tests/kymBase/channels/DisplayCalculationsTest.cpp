@@ -142,6 +142,32 @@ TEST_F(DisplayCalculationsTest, FunctionValueTextsAndLabels)
     EXPECT_EQ(value, 25.0f);
     EXPECT_FLOAT_EQ(position, 0.5f);
     EXPECT_EQ(trace.GetFunctionLabel(6), wxS("BP:Max-Min (mmHg)"));
+
+    // No value under the cursor (a rate before its first interval) reads "-", not 0.
+    CDisplayChannel& none = MakeTrace({NAN, NAN, 72.5f});
+    SetCursors(1, 2, 1);
+    EXPECT_EQ(none.FormatFunctionValue(false), wxS("Value = - mmHg"));
+    EXPECT_EQ(none.GetValueText(), wxS("-"));
+    SetCursors(2, 2, 1);
+    EXPECT_EQ(none.FormatFunctionValue(false), wxS("Value = 72.500 mmHg"));
+    // Between the cursors the statistics leave those samples out: a stretch that
+    // begins before the first rate has the mean of the rates in it.
+    CDisplayChannel& partly = MakeTrace({NAN, NAN, 70.0f, 80.0f});
+    SetCursors(0, 3, 2);
+    struct Stat
+    {
+        int kind;
+        const char* text;
+    };
+    for (const Stat& st : {Stat{3, "Max= 80.000 mmHg"}, Stat{4, "Min= 70.000 mmHg"}, Stat{5, "Mean= 75.000 mmHg"},
+                           Stat{6, "Max-Min= 10.000 mmHg"}})
+    {
+        m_settings.SetChartFunctionIndex(st.kind);
+        EXPECT_EQ(partly.FormatFunctionValue(false), wxString::FromUTF8(st.text));
+    }
+    SetCursors(0, 1, 2);
+    m_settings.SetChartFunctionIndex(5);
+    EXPECT_EQ(partly.FormatFunctionValue(false), wxS("Mean= - mmHg"));
 }
 
 TEST_F(DisplayCalculationsTest, FunctionValueOfTheOnlineWindow)

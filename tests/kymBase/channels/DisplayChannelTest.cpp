@@ -191,6 +191,9 @@ TEST_F(DisplayChannelTest, AutoScaleAddsTenPercentMarginsAndWidensAFlatTrace)
     const Case cases[] = {
         {{1.5f, 1.5f, 1.5f}, 1.5012, 1.4988},
         {{0.0f, 10.0f, -10.0f, 5.0f}, 12.0, -12.0},
+        // Samples without a value (a rate before its first beat) are left out.
+        {{NAN, NAN, 60.0f, 75.0f}, 76.5, 58.5},
+        {{60.0f, NAN, 75.0f}, 76.5, 58.5},
     };
     for (const Case& c : cases)
     {

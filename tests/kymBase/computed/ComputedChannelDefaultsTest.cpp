@@ -105,7 +105,9 @@ TEST(ComputedChannelDefaults, DefaultsByFunctionType)
 // A new computed channel opens on a range that shows its values: a rate in
 // bpm on 0 to 200, a percentage on 0 to 100, a function that keeps the
 // source's values (copy, filter, cyclic RMS) on the source's range (here
-// 40 to 160 mmHg); any other takes its range from its first values.
+// 40 to 160 mmHg), an integral on what a second at the source's largest
+// value adds up to (160 mmHg.s, on its own side for the one-sided kinds); any
+// other takes its range from its first values.
 TEST(ComputedChannelDefaults, ANewChannelOpensOnARangeThatHoldsItsValues)
 {
     CAcquisitionSettings s = Settings();
@@ -126,7 +128,10 @@ TEST(ComputedChannelDefaults, ANewChannelOpensOnARangeThatHoldsItsValues)
         {20036, "notch filter", 160.0, 40.0, false},
         {20010, "cyclic RMS", 160.0, 40.0, false},
         {20022, "derivative", 5.0, -5.0, true},
-        {20018, "integral", 5.0, -5.0, true},
+        {20018, "integral", 160.0, -160.0, false},
+        {20019, "absolute integral", 160.0, 0.0, false},
+        {20020, "positive integral", 160.0, 0.0, false},
+        {20021, "negative integral", 0.0, -160.0, false},
     };
     for (const Case& c : cases)
     {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -66,13 +68,14 @@ TEST(ComputedDataChannel, FactoryByTypeAndSubType)
     // Copy, integral, derivative, filters, cyclic, digital-input, time-shift and
     // event-marker functions are built; their first sample from the frame (source 1
     // holds 2.5) as worked by hand: the filters pass their first samples through, the
-    // derivative is (2.5 - 0) x 1000 / 9, the others have no cycle, edge or bit yet.
+    // derivative is (2.5 - 0) x 1000 / 9, the others have no cycle, edge or bit yet
+    // (a rate without a cycle has no value: NaN).
     const struct
     {
         int32_t type;
         int32_t sub;
         float first;
-    } built[] = {{1, 0, 0.0f},  {1, 15, 0.0f}, {2, 0, 0.0f},  {3, 0, 2.5f * 1000.0f / 9.0f},
+    } built[] = {{1, 0, NAN},  {1, 15, 0.0f}, {2, 0, 0.0f},  {3, 0, 2.5f * 1000.0f / 9.0f},
                  {7, 0, 2.5f},  {7, 1, 2.5f},  {8, 0, 2.5f},  {12, 3, 2.5f},
                  {14, 0, 0.0f}, {14, 6, 0.0f}, {18, 0, 2.5f}, {19, 0, 0.0f},
                  {5, 0, 2.5f},  {6, 0, 2.5f},  {15, 0, 0.0f}};
@@ -82,7 +85,11 @@ TEST(ComputedDataChannel, FactoryByTypeAndSubType)
         EXPECT_EQ(channel.CreateOnlineFunction(Definition(c.type, c.sub), 1000.0, nullptr), 0) << c.type << "/" << c.sub;
         EXPECT_TRUE(IsOnlineFunctionAvailable(c.type, c.sub)) << c.type << "/" << c.sub;
         int pos = 0;
-        EXPECT_FLOAT_EQ(channel.CalculateSample(frame.data(), pos), c.first) << c.type << "/" << c.sub;
+        const float first = channel.CalculateSample(frame.data(), pos);
+        if (std::isnan(c.first))
+            EXPECT_TRUE(std::isnan(first)) << c.type << "/" << c.sub << ": " << first;
+        else
+            EXPECT_FLOAT_EQ(first, c.first) << c.type << "/" << c.sub;
     }
 
     // Types 100 and 101 need one and two online calculation records.

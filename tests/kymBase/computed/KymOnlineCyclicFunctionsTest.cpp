@@ -54,14 +54,14 @@ using namespace cyclictest;
 TEST(KymOnlineCyclicFunctions, RateOfASquareWave)
 {
     // U = 1, D = 0, period 50 at 1000 Hz: rises at samples 26, 76, 126 ...; the first
-    // rise only starts the first interval (no rate from the block's start), then
-    // 60000 / 50 = 1200.
+    // rise only starts the first interval (no rate from the block's start, and no
+    // value before the first rate), then 60000 / 50 = 1200.
     CCompChannelSettings d = CyclicDefinition(0, 1000.0, 1.0, 0.0);
     CKymOnlineRateData rate(d);
     const std::vector<double> out = CyclicRun(rate, 200, CyclicSquare(50), [](int) { return 0.0f; });
-    EXPECT_EQ(out[25], 0.0);
-    EXPECT_EQ(out[26], 0.0);
-    EXPECT_EQ(out[75], 0.0);
+    EXPECT_TRUE(std::isnan(out[25]));
+    EXPECT_TRUE(std::isnan(out[26]));
+    EXPECT_TRUE(std::isnan(out[75]));
     for (int n = 76; n <= 200; ++n)
         ASSERT_NEAR(out[static_cast<size_t>(n)], 1200.0, 1e-3) << n;
     EXPECT_EQ(rate.GetLastInterval(), 50.0);
@@ -83,8 +83,8 @@ TEST(KymOnlineCyclicFunctions, RateLimits)
         double interval; // last interval
     };
     const Rise rises[] = {
-        {100, 0.0, 0},                // the first: starts the first interval
-        {300, 0.0, 200},              // exactly 200: refused, still measured from 100
+        {100, NAN, 0},                // the first: starts the first interval, no value yet
+        {300, NAN, 200},              // exactly 200: refused, still measured from 100
         {450, 60000.0 / 350, 350},    // measured from 100
         {700, 240.0, 250},            // 60000 / 250
         {900, 240.0, 200},            // exactly 200: refused
@@ -112,7 +112,10 @@ TEST(KymOnlineCyclicFunctions, RateLimits)
         const float out = rate.Calculate(frame.data());
         if (next < std::size(rises) && rises[next].sample == n)
         {
-            EXPECT_NEAR(out, rises[next].rate, 1e-3) << n;
+            if (std::isnan(rises[next].rate))
+                EXPECT_TRUE(std::isnan(out)) << n << ": " << out;
+            else
+                EXPECT_NEAR(out, rises[next].rate, 1e-3) << n;
             EXPECT_EQ(rate.GetLastInterval(), rises[next].interval) << n;
             ++next;
         }

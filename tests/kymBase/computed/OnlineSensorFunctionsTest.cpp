@@ -445,7 +445,7 @@ TEST(OnlineSensorFunctions, ResultChannelsReadTheLatestResult)
 // the detector, flat to sample 40, then six triangular beats (steps of 2 up to 8 and
 // down) every 50 samples. Detector and rate outputs computed once with numpy from
 // their step rules; the first beat only starts the first interval (no rate from the
-// start), then 6000 / 50 = 120 per minute.
+// start, and no value before the first rate), then 6000 / 50 = 120 per minute.
 TEST(OnlineSensorFunctions, QrsRateFromTheBeatDetector)
 {
     if (!IsOnlineFunctionAvailable(1, 0))
@@ -467,8 +467,11 @@ TEST(OnlineSensorFunctions, QrsRateFromTheBeatDetector)
     }
     for (size_t i = 0; i < signal.size(); ++i)
     {
-        const float expected = i < 95 ? 0.0f : 120.0f;
-        ASSERT_EQ(rig.Step(signal[i]), expected) << "sample " << i;
+        const float v = rig.Step(signal[i]);
+        if (i < 95)
+            ASSERT_TRUE(std::isnan(v)) << "sample " << i << ": " << v;
+        else
+            ASSERT_EQ(v, 120.0f) << "sample " << i;
     }
 }
 
@@ -482,11 +485,11 @@ TEST(OnlineSensorFunctions, QrsRateSetsTheTriggerFallback)
     ASSERT_NE(function, nullptr);
     EXPECT_EQ(d.m_sourceChannels[1], 5);
     EXPECT_EQ(d.m_sourceUnits[1], &units);
-    // Whatever the rate function gives, a constant signal never beats.
+    // Whatever the rate function gives, a constant signal never beats: no rate.
     std::array<float, CKymOnlineGenericFn::FRAME_SIZE> frame{};
     frame[5] = 3.0f;
     for (int i = 0; i < 500; ++i)
-        ASSERT_EQ(function->Calculate(frame.data()), 0.0f);
+        ASSERT_TRUE(std::isnan(function->Calculate(frame.data())));
 }
 
 }  // namespace OnlineSensorFunctionsTestFile

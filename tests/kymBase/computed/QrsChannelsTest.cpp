@@ -136,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(Rates, QrsChannelsOnRealEcg, ::testing::Values(250, 360
 
 // Recomputed over a whole block (an opened or imported file), the heart-rate channel
 // learns from the block's first seconds, so that it counts the beats there too, and
-// shows no rate before its second beat (the first has no interval).
+// has no value (NaN, not 0) before its second beat (the first has no interval).
 TEST(QrsChannels, TheRateRecomputedOverABlockStartsAtItsSecondBeat)
 {
     std::string error;
@@ -154,7 +154,7 @@ TEST(QrsChannels, TheRateRecomputedOverABlockStartsAtItsSecondBeat)
     const std::vector<double>& r = real_ecg::ReferenceBeats();
     // Nothing before the second beat is placed; from there on, the reference's rates.
     for (size_t i = 0; i < static_cast<size_t>(r[1] * 500.0); ++i)
-        ASSERT_EQ(bpm[i], 0.0f) << i;
+        ASSERT_TRUE(std::isnan(bpm[i])) << i << ": " << bpm[i];
     for (size_t k = 2; k < 5; ++k)
     {
         const double expected = 60.0 / (r[k] - r[k - 1]);

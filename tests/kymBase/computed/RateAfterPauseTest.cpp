@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -126,7 +127,8 @@ TEST(RateAfterPause, CountsAgainAfterAnIntervalBeyondTheLimits)
     // stays; the interval of the pause is not counted, so 75 stays until the next one.
     const std::vector<std::pair<int, float>> livePause = {
         {400, 75.0f}, {1000, 75.0f}, {1200, 75.0f}, {1850, 75.0f}, {2100, 60.0f}, {2850, 60.0f}};
-    const std::vector<std::pair<int, float>> liveLate = {{800, 0.0f}, {1000, 75.0f}, {1600, 75.0f}};
+    // NaN: no rate yet.
+    const std::vector<std::pair<int, float>> liveLate = {{800, NAN}, {1000, 75.0f}, {1600, 75.0f}};
     // The block-wise periodic rate writes each interval's rate over the interval
     // itself (from one beat's peak to the next); the pause keeps the rate before it.
     const std::vector<std::pair<int, float>> blockPause = {
@@ -152,7 +154,13 @@ TEST(RateAfterPause, CountsAgainAfterAnIntervalBeyondTheLimits)
         const std::vector<float> out = c.blockWise ? BlockWise(c.kind, c.highest, signal) : Live(c.kind, c.highest, signal);
         ASSERT_EQ(out.size(), signal.size()) << c.what;
         for (const auto& [sample, rate] : c.expected)
-            EXPECT_NEAR(out[static_cast<size_t>(sample)], rate, 1e-3f) << c.what << ", sample " << sample;
+        {
+            const float v = out[static_cast<size_t>(sample)];
+            if (std::isnan(rate))
+                EXPECT_TRUE(std::isnan(v)) << c.what << ", sample " << sample << ": " << v;
+            else
+                EXPECT_NEAR(v, rate, 1e-3f) << c.what << ", sample " << sample;
+        }
     }
 }
 

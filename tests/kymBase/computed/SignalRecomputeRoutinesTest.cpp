@@ -402,7 +402,10 @@ TEST(SignalRecomputeTest, DetectorScoreAndGainAgreeWithTheOnlineFunctions)
         for (size_t i = 0; i < ecg.size(); ++i)
         {
             frame[0] = ecg[i];
-            ASSERT_EQ(out[i], online->Calculate(frame.data())) << c.type << "/" << c.sub << " sample " << i;
+            const float v = online->Calculate(frame.data());
+            // No value (before the first rate) on both sides, or the same value.
+            ASSERT_TRUE(std::isnan(out[i]) ? std::isnan(v) : out[i] == v)
+                << c.type << "/" << c.sub << " sample " << i << ": " << out[i] << " block-wise, " << v << " live";
         }
     }
 

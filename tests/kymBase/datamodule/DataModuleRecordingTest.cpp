@@ -17,6 +17,7 @@
 #include "support/TempDir.h"
 
 #include "support/SimulatedUsb.h"
+#include "DemoPlaybackModule.h"
 #include "RecordingOracle.h"
 #include "SimulatedRecorderFixture.h"
 
@@ -352,24 +353,10 @@ TEST(DataModulePlaybackTest, RecordsThePlaybackFileExactly)
 {
     CTempDir dir;
     const wxString path = wxString::FromUTF8((dir.Path() / "demo.kymply").string());
-    ASSERT_EQ(WriteDemoPlaybackFile(path), 0);
-
     CDataModule module;
-    module.SetWorkingFolder(wxString::FromUTF8(dir.Str()));
-    wxString playback;
-    CAcquisitionModule& acquisition = module.GetAcquisitionModule();
-    ASSERT_EQ(acquisition.CreateDummyDevice({CKymFileDevice::MODEL_CODE}, playback), 0);
-    auto* device = dynamic_cast<CKymFileDevice*>(acquisition.GetPrimaryDevice());
+    CKymFileDevice* device = SetUpDemoPlayback(module, path, wxString::FromUTF8(dir.Str()));
     ASSERT_NE(device, nullptr);
-    ASSERT_EQ(device->LoadPlaybackContainer(path), 0);
-    device->SetManualPacing(true);
     CAcquisitionSettings& settings = module.GetAcquisitionSettings();
-    ASSERT_EQ(acquisition.GetDeviceAcquisitionSettings(settings), 0);
-    settings.m_speed = DemoPlaybackLayout::SPEED;
-    settings.m_acquisition_mode = CDataModule::MODE_CHART;
-    for (int c = 0; c < DemoPlaybackLayout::CHANNELS; ++c)
-        settings.SetChannelOption(c, 1);
-    settings.UpdateChannelMasks(false);
 
     double width = 10.0;
     ASSERT_EQ(module.Start(RECORD_TO_FILE, width, false, wxString()), 0);

@@ -162,6 +162,31 @@ TEST_F(KymJU366DeviceTest, IdentificationSensorChecksAndTables)
         channel->GetModeCount(count);
         EXPECT_EQ(modes[i], count) << i;
     }
+    // Each chart opens on a range that holds what its channel reads: O2 room air
+    // (20.9 %) and expired air (about 15 %) in each of its modes, the probe a body's
+    // 37 degrees, the barometer the simulated 1013 hPa (759.8 mmHg), the inside
+    // temperature the simulated 30 degrees.
+    struct Held
+    {
+        int channel;
+        float low, high; // what it reads
+    };
+    for (const Held& h : {Held{1, 15.0f, 20.9f}, Held{4, 37.0f, 37.0f}, Held{5, 759.8f, 759.8f}, Held{6, 30.0f, 30.0f}})
+    {
+        CAnalogInChannel* channel = vesk.GetAnalogChannel(h.channel);
+        int count = 0;
+        channel->GetModeCount(count);
+        for (int m = 0; m < count; ++m)
+        {
+            ASSERT_EQ(0, channel->SetMode(m));
+            float top = 0.0f;
+            float bottom = 0.0f;
+            channel->GetModeRange(top, bottom);
+            EXPECT_GT(top, h.high) << "channel " << h.channel << " mode " << m;
+            EXPECT_LT(bottom, h.low) << "channel " << h.channel << " mode " << m;
+        }
+        ASSERT_EQ(0, channel->SetMode(0));
+    }
     EXPECT_EQ(3u, wxString::FromUTF8("\xC3\x82\xC2\xB0" "C").length());
     EXPECT_TRUE(vesk.GetDigitalInputChannels().empty());
     EXPECT_TRUE(vesk.GetOutputChannels().empty());
