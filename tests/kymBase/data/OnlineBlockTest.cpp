@@ -30,6 +30,7 @@
 #include <csignal>
 #include <filesystem>
 #include <limits>
+#include <optional>
 #include <tuple>
 #include <vector>
 
@@ -360,6 +361,12 @@ TEST_F(OnlineBlockTest, LongBatchesRecordEveryFrameOnceAcrossPauseAndStop)
 // stretch and of one in the middle gives the recorded signal exactly.
 TEST_F(OnlineBlockTest, ALongRecordingReadsBackFromItsStartAfterItsPagesWereGivenBack)
 {
+    // The files' room rule is tested with the stores; here any disk with room will do.
+    CSampleStore::SetDiskReserveForTesting(0);
+    struct CReserveBack
+    {
+        ~CReserveBack() { CSampleStore::SetDiskReserveForTesting(std::nullopt); }
+    } reserveBack;
     constexpr int32_t BATCH = 100000;
     constexpr int32_t FRAMES = 50 * BATCH; // 20 MB per channel: beyond what stays in memory
     m_record = RECORD_ACQUIRING | RECORD_TO_FILE;

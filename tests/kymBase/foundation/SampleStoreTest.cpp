@@ -421,8 +421,17 @@ namespace
 class CSpillFolder
 {
 public:
-    explicit CSpillFolder(const std::string& folder) { CSampleStore::SetSpillFolder(folder); }
-    ~CSpillFolder() { CSampleStore::SetSpillFolder(""); }
+    // The disk's room rule has a test of its own: here any disk with room will do.
+    explicit CSpillFolder(const std::string& folder)
+    {
+        CSampleStore::SetSpillFolder(folder);
+        CSampleStore::SetDiskReserveForTesting(0);
+    }
+    ~CSpillFolder()
+    {
+        CSampleStore::SetSpillFolder("");
+        CSampleStore::SetDiskReserveForTesting(std::nullopt);
+    }
     CSpillFolder(const CSpillFolder&) = delete;
     CSpillFolder& operator=(const CSpillFolder&) = delete;
 };
@@ -798,12 +807,8 @@ TEST(SampleStoreTest, StoresLeaveTheDisksLastRoomToTheBufferFiles)
     CSmallDisk disk(CSampleStore::SPILL_DISK_RESERVE_BYTES + 64 * MIB);
     disk.Lift();
     CSpillFolder spill(disk.Str());
-    struct CReserve
-    {
-        ~CReserve() { CSampleStore::SetDiskReserveForTesting(std::nullopt); }
-    } restore;
-    if (!disk.IsMounted())
-        CSampleStore::SetDiskReserveForTesting(0);
+    // The rule itself on the mounted disk; a reserve of none where it stands in.
+    CSampleStore::SetDiskReserveForTesting(disk.IsMounted() ? std::nullopt : std::optional<uint64_t>(0));
 
     CPair pair;
     pair.PushBack(SPILL + 10, 1.0f);
@@ -857,6 +862,7 @@ TEST(SampleStoreTest, DISABLED_HoldsAFileBackedStoreUntilKilled)
     const char* folder = std::getenv("VGF_TEST_SPILL_FOLDER");
     ASSERT_NE(folder, nullptr);
     CSampleStore::SetSpillFolder(folder);
+    CSampleStore::SetDiskReserveForTesting(0);
     CSampleStore store(SPILL * 2, 1.0f);
     ASSERT_TRUE(store.IsFileBacked());
     std::ofstream(std::string(folder) + "/../ready") << "ready";
