@@ -5,6 +5,7 @@
 #include "document/VgfDocument.h"
 
 #include "data/BlockMembers.h"
+#include "foundation/CheckedFileOutputStream.h"
 #include "foundation/CLocaleTextOutputStream.h"
 #include "foundation/DiagnosticLog.h"
 #include "foundation/ResultCodes.h"
@@ -51,68 +52,65 @@ bool IsNoRoom(int error) { return error == ENOSPC || error == EDQUOT; }
 // When the disk is full, the bytes written so far are given back to the file
 // system at once and the rest of the save is only counted, so that the message
 // can say how large the file would have been.
-class CWritebackFileStream : public wxFFileOutputStream
+class CWritebackFileStream : public CCheckedFileOutputStream
 {
 public:
     CWritebackFileStream(const wxString& path, std::optional<uint64_t> room)
-        : wxFFileOutputStream(path, "wb"), m_room(room)
+        : CCheckedFileOutputStream(path, "wb"), m_room(room)
     {
         // The zip layer writes in small pieces: one system call per megabyte, not per page.
-        if (IsOk())
-            std::setvbuf(GetFile()->fp(), nullptr, _IOFBF, WRITE_BUFFER);
+        if (File().IsOpened())
+            std::setvbuf(File().GetHandle(), nullptr, _IOFBF, WRITE_BUFFER);
     }
 
-    // The first system error of a write, the flush or the sync (0: none).
-    int GetError() const { return m_error; }
-    bool IsDiskFull() const { return IsNoRoom(m_error); }
+    bool IsDiskFull() const { return IsNoRoom(GetError()); }
+    // A full disk leaves the stream usable: the rest of the save is counted.
+    bool IsOk() const override { return IsDiskFull() || CCheckedFileOutputStream::IsOk(); }
     // Every byte the save handed over, also those only counted on a full disk.
     uint64_t GetTotal() const { return m_total; }
 
-    // The end of the file: flushed, and on the disk when durable. False with
-    // the error kept when either fails.
+    // Flushed, on the disk when durable, and closed once; false with the first
+    // failure kept. The disk's room goes back to the others when it was full.
     bool Finish(bool durable)
     {
-        if (m_error != 0)
-            return false;
-        FILE* fp = GetFile()->fp();
-        errno = 0;
-        if (std::fflush(fp) != 0 || (durable && ::fsync(::fileno(fp)) != 0))
-        {
-            Failed(errno != 0 ? errno : EIO);
-            return false;
-        }
-        return true;
+        if (!File().IsOk())
+            GiveBackRoom();
+        return CCheckedFileOutputStream::Finish(durable);
     }
 
 protected:
     size_t OnSysWrite(const void* buffer, size_t size) override
     {
         m_total += size;
-        if (m_error != 0)
+        m_position += size;
+        m_end = std::max(m_end, m_position);
+        if (!File().IsOk())
         {
             // Counted only; the stream stays usable so the save runs to its end.
-            m_lasterror = wxSTREAM_NO_ERROR;
+            m_lasterror = IsDiskFull() ? wxSTREAM_NO_ERROR : wxSTREAM_WRITE_ERROR;
             return IsDiskFull() ? size : 0;
         }
-        FILE* fp = GetFile()->fp();
         size_t allowed = size;
         if (m_room && m_written + size > *m_room)
             allowed = static_cast<size_t>(*m_room - std::min(*m_room, m_written));
-        errno = 0;
-        const size_t written = std::fwrite(buffer, 1, allowed, fp);
-        m_written += written;
-        if (written < size)
+        const bool wrote = File().Write(buffer, allowed);
+        if (wrote)
+            m_written += allowed;
+        if (!wrote || allowed < size)
         {
-            Failed(written < allowed ? (errno != 0 ? errno : EIO) : ENOSPC);
+            if (wrote)
+                File().SetWriteFailure(ENOSPC);
+            GiveBackRoom();
             m_lasterror = IsDiskFull() ? wxSTREAM_NO_ERROR : wxSTREAM_WRITE_ERROR;
-            return IsDiskFull() ? size : written;
+            return IsDiskFull() ? size : 0;
         }
         m_lasterror = wxSTREAM_NO_ERROR;
-        m_unsynced += written;
+        m_unsynced += size;
         if (m_unsynced >= WRITEBACK_STEP)
         {
             m_unsynced = 0;
             // A failure here only loses the head start: the fsync at the end decides.
+            FILE* fp = File().GetHandle();
             if (std::fflush(fp) == 0)
             {
                 const off_t end = ::ftello(fp);
@@ -123,16 +121,42 @@ protected:
                 }
             }
         }
-        return written;
+        return size;
+    }
+
+    // On a full disk the zip layer still goes back to its headers: the
+    // positions are those the whole file would have had.
+    wxFileOffset OnSysSeek(wxFileOffset pos, wxSeekMode mode) override
+    {
+        if (!IsDiskFull())
+        {
+            // A seek flushes the library's buffer: the disk may be found full here.
+            const wxFileOffset at = CCheckedFileOutputStream::OnSysSeek(pos, mode);
+            if (at != wxInvalidOffset)
+                m_position = static_cast<uint64_t>(at);
+            if (!IsDiskFull())
+                return at;
+            GiveBackRoom();
+        }
+        m_lasterror = wxSTREAM_NO_ERROR;
+        const wxFileOffset base = mode == wxFromStart     ? 0
+                                  : mode == wxFromCurrent ? static_cast<wxFileOffset>(m_position)
+                                                          : static_cast<wxFileOffset>(m_end);
+        m_position = static_cast<uint64_t>(std::max<wxFileOffset>(0, base + pos));
+        return static_cast<wxFileOffset>(m_position);
+    }
+
+    wxFileOffset OnSysTell() const override
+    {
+        return IsDiskFull() ? static_cast<wxFileOffset>(m_position) : CCheckedFileOutputStream::OnSysTell();
     }
 
 private:
-    void Failed(int error)
+    // The other programs on this disk (a recording among them) get its room back now.
+    void GiveBackRoom()
     {
-        m_error = error;
-        // The other programs on this disk (a recording among them) get its room back now.
-        if (IsDiskFull())
-            (void)::ftruncate(::fileno(GetFile()->fp()), 0);
+        if (IsDiskFull() && File().IsOpened())
+            (void)::ftruncate(::fileno(File().GetHandle()), 0);
     }
 
     static constexpr size_t WRITE_BUFFER = size_t{1} << 20;
@@ -142,7 +166,8 @@ private:
     off_t m_synced_to = 0;
     uint64_t m_written = 0;
     uint64_t m_total = 0;
-    int m_error = 0;
+    uint64_t m_position = 0;
+    uint64_t m_end = 0;
 };
 
 } // namespace
@@ -188,10 +213,9 @@ bool CVgfDocument::SaveAtomically(const wxString& path, const std::function<bool
             ok = fill(file);
             // On the disk before the rename, so that the new name never names a
             // file whose content is still in the cache when the machine stops.
-            ok = file.Finish(durable) && ok && file.IsOk();
-            ok = file.Close() && ok;
-            error = file.GetError();
+            ok = file.Finish(durable) && ok;
         }
+        error = file.GetError() != 0 ? file.GetError() : error;
         if (ok)
         {
             errno = 0;
@@ -210,6 +234,8 @@ bool CVgfDocument::SaveAtomically(const wxString& path, const std::function<bool
             if (needed > room)
                 m_save_failure += wxT(" ") + wxString::Format(_("%s more room is needed."), Bytes(needed - room));
         }
+        else if (!ok && file.GetError() != 0)
+            m_save_failure = file.GetErrorText();
         else if (!ok && error != 0)
             m_save_failure = wxSysErrorMsgStr(error);
     }

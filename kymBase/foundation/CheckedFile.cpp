@@ -179,11 +179,10 @@ wxString CCheckedFile::GetErrorText() const
     case FLUSHING:
     case SYNCING:
         return wxString::Format(_("Cannot write %s to the disk: %s."), m_path, reason);
-    case SEEKING:
-        return wxString::Format(_("Cannot move within %s: %s."), m_path, reason);
     case CLOSING:
         return wxString::Format(_("Cannot finish writing %s: %s."), m_path, reason);
     case WRITING:
+    case SEEKING: // a seek hands the buffer to the kernel
     default:
         return wxString::Format(_("Cannot write %s: %s."), m_path, reason);
     }

@@ -18,13 +18,24 @@
 class CFullFolder
 {
 public:
-    // `files` (name, bytes) are written before the disk fills.
+    // `files` (name, bytes) are written before the disk fills; what the folder
+    // held stays in it (copied onto the small disk, which needs `room` for it).
     explicit CFullFolder(const std::filesystem::path& folder,
-                         const std::vector<std::pair<std::string, std::string>>& files = {})
+                         const std::vector<std::pair<std::string, std::string>>& files = {},
+                         const std::string& room = "64k")
         : m_path(folder)
     {
-        std::filesystem::create_directories(folder);
-        m_mounted = ::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k,mode=0777") == 0;
+        namespace fs = std::filesystem;
+        fs::create_directories(folder);
+        const fs::path held = folder.string() + ".held";
+        std::error_code ec;
+        fs::remove_all(held, ec);
+        fs::copy(folder, held, fs::copy_options::recursive, ec);
+        const std::string options = "size=" + room + ",mode=0777";
+        m_mounted = ::mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) == 0;
+        if (m_mounted)
+            fs::copy(held, folder, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+        fs::remove_all(held, ec);
         for (const auto& [name, bytes] : files)
             std::ofstream(folder / name, std::ios::binary) << bytes;
         if (m_mounted)
