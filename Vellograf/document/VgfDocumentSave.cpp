@@ -64,47 +64,25 @@ public:
     }
 
     bool IsDiskFull() const { return IsNoRoom(GetError()); }
-    // A full disk leaves the stream usable: the rest of the save is counted.
-    bool IsOk() const override { return IsDiskFull() || CCheckedFileOutputStream::IsOk(); }
-    // Every byte the save handed over, also those only counted on a full disk.
-    uint64_t GetTotal() const { return m_total; }
-
-    // Flushed, on the disk when durable, and closed once; false with the first
-    // failure kept. The disk's room goes back to the others when it was full.
-    bool Finish(bool durable)
-    {
-        if (!File().IsOk())
-            GiveBackRoom();
-        return CCheckedFileOutputStream::Finish(durable);
-    }
 
 protected:
     size_t OnSysWrite(const void* buffer, size_t size) override
     {
-        m_total += size;
-        m_position += size;
-        m_end = std::max(m_end, m_position);
-        if (!File().IsOk())
+        if (!HasFailed() && m_room && m_written + size > *m_room)
         {
-            // Counted only; the stream stays usable so the save runs to its end.
-            m_lasterror = IsDiskFull() ? wxSTREAM_NO_ERROR : wxSTREAM_WRITE_ERROR;
-            return IsDiskFull() ? size : 0;
-        }
-        size_t allowed = size;
-        if (m_room && m_written + size > *m_room)
-            allowed = static_cast<size_t>(*m_room - std::min(*m_room, m_written));
-        const bool wrote = File().Write(buffer, allowed);
-        if (wrote)
+            // The disk of the given size fills within this write.
+            const size_t allowed = static_cast<size_t>(*m_room - std::min(*m_room, m_written));
+            CCheckedFileOutputStream::OnSysWrite(buffer, allowed);
             m_written += allowed;
-        if (!wrote || allowed < size)
-        {
-            if (wrote)
-                File().SetWriteFailure(ENOSPC);
-            GiveBackRoom();
-            m_lasterror = IsDiskFull() ? wxSTREAM_NO_ERROR : wxSTREAM_WRITE_ERROR;
-            return IsDiskFull() ? size : 0;
+            File().SetWriteFailure(ENOSPC);
+            OnFailure();
+            CCheckedFileOutputStream::OnSysWrite(static_cast<const char*>(buffer) + allowed, size - allowed);
+            return size;
         }
-        m_lasterror = wxSTREAM_NO_ERROR;
+        const size_t taken = CCheckedFileOutputStream::OnSysWrite(buffer, size);
+        if (HasFailed())
+            return taken;
+        m_written += size;
         m_unsynced += size;
         if (m_unsynced >= WRITEBACK_STEP)
         {
@@ -121,53 +99,24 @@ protected:
                 }
             }
         }
-        return size;
+        return taken;
     }
 
-    // On a full disk the zip layer still goes back to its headers: the
-    // positions are those the whole file would have had.
-    wxFileOffset OnSysSeek(wxFileOffset pos, wxSeekMode mode) override
-    {
-        if (!IsDiskFull())
-        {
-            // A seek flushes the library's buffer: the disk may be found full here.
-            const wxFileOffset at = CCheckedFileOutputStream::OnSysSeek(pos, mode);
-            if (at != wxInvalidOffset)
-                m_position = static_cast<uint64_t>(at);
-            if (!IsDiskFull())
-                return at;
-            GiveBackRoom();
-        }
-        m_lasterror = wxSTREAM_NO_ERROR;
-        const wxFileOffset base = mode == wxFromStart     ? 0
-                                  : mode == wxFromCurrent ? static_cast<wxFileOffset>(m_position)
-                                                          : static_cast<wxFileOffset>(m_end);
-        m_position = static_cast<uint64_t>(std::max<wxFileOffset>(0, base + pos));
-        return static_cast<wxFileOffset>(m_position);
-    }
-
-    wxFileOffset OnSysTell() const override
-    {
-        return IsDiskFull() ? static_cast<wxFileOffset>(m_position) : CCheckedFileOutputStream::OnSysTell();
-    }
-
-private:
-    // The other programs on this disk (a recording among them) get its room back now.
-    void GiveBackRoom()
+    // The other programs on this disk (a recording among them) get its room back
+    // now; the rest of the save is only counted.
+    void OnFailure() override
     {
         if (IsDiskFull() && File().IsOpened())
             (void)::ftruncate(::fileno(File().GetHandle()), 0);
     }
 
+private:
     static constexpr size_t WRITE_BUFFER = size_t{1} << 20;
     static constexpr size_t WRITEBACK_STEP = size_t{8} << 20;
     std::optional<uint64_t> m_room; // a disk of this size, for tests
     size_t m_unsynced = 0;
     off_t m_synced_to = 0;
     uint64_t m_written = 0;
-    uint64_t m_total = 0;
-    uint64_t m_position = 0;
-    uint64_t m_end = 0;
 };
 
 } // namespace
@@ -227,7 +176,7 @@ bool CVgfDocument::SaveAtomically(const wxString& path, const std::function<bool
         if (!ok && file.IsDiskFull())
         {
             // Room for the whole file was missing; the old file kept its own.
-            const uint64_t needed = file.GetTotal();
+            const uint64_t needed = file.GetHandedBytes();
             const uint64_t room = room_before.value_or(0);
             m_save_failure = wxString::Format(_("The disk is full: the file needs %s, %s were free in %s."),
                                               Bytes(needed), Bytes(room), folder);

@@ -1,12 +1,16 @@
 #include "foundation/CheckedFileOutputStream.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <string_view>
 #include <sys/stat.h>
 
 CCheckedFileOutputStream::CCheckedFileOutputStream(const wxString& path, const char* mode) : m_file(path, mode)
 {
     if (!m_file.IsOpened())
         m_lasterror = wxSTREAM_WRITE_ERROR;
+    else if (std::string_view(mode).find('a') != std::string_view::npos)
+        m_position = m_end = static_cast<uint64_t>(std::max<int64_t>(0, m_file.Tell()));
 }
 
 CCheckedFileOutputStream::~CCheckedFileOutputStream()
@@ -16,7 +20,7 @@ CCheckedFileOutputStream::~CCheckedFileOutputStream()
 
 bool CCheckedFileOutputStream::IsOk() const
 {
-    return wxOutputStream::IsOk() && m_file.IsOk() && m_file.IsOpened();
+    return wxOutputStream::IsOk() && m_file.IsOpened();
 }
 
 bool CCheckedFileOutputStream::IsSeekable() const
@@ -27,30 +31,22 @@ bool CCheckedFileOutputStream::IsSeekable() const
 
 wxFileOffset CCheckedFileOutputStream::GetLength() const
 {
+    if (HasFailed())
+        return static_cast<wxFileOffset>(m_end);
     if (!IsSeekable())
         return wxInvalidOffset;
+    struct stat status{};
     // What is still in the library's buffer counts too.
-    const int64_t at = m_file.Tell();
-    if (at < 0 || !m_file.Seek(0, SEEK_END))
+    if (!m_file.Flush() || ::fstat(::fileno(m_file.GetHandle()), &status) != 0)
         return wxInvalidOffset;
-    const int64_t end = m_file.Tell();
-    m_file.Seek(at, SEEK_SET);
-    return end;
+    return static_cast<wxFileOffset>(status.st_size);
 }
 
 bool CCheckedFileOutputStream::Close()
 {
     const bool closed = m_file.Close();
-    if (!closed)
-        m_lasterror = wxSTREAM_WRITE_ERROR;
+    m_lasterror = closed ? wxSTREAM_NO_ERROR : wxSTREAM_WRITE_ERROR;
     return closed;
-}
-
-void CCheckedFileOutputStream::Sync()
-{
-    wxOutputStream::Sync();
-    if (!m_file.Flush())
-        m_lasterror = wxSTREAM_WRITE_ERROR;
 }
 
 bool CCheckedFileOutputStream::Finish(bool durable)
@@ -62,30 +58,58 @@ bool CCheckedFileOutputStream::Finish(bool durable)
     return Close();
 }
 
+void CCheckedFileOutputStream::Advance(size_t size)
+{
+    m_handed += size;
+    m_position += size;
+    m_end = std::max(m_end, m_position);
+}
+
 size_t CCheckedFileOutputStream::OnSysWrite(const void* buffer, size_t size)
 {
-    if (!m_file.Write(buffer, size))
-    {
-        m_lasterror = wxSTREAM_WRITE_ERROR;
+    Advance(size);
+    m_lasterror = m_file.IsOpened() ? wxSTREAM_NO_ERROR : wxSTREAM_WRITE_ERROR;
+    if (!m_file.IsOpened())
         return 0;
+    if (!HasFailed() && !m_file.Write(buffer, size) && !m_failure_told)
+    {
+        m_failure_told = true;
+        OnFailure();
     }
-    m_lasterror = wxSTREAM_NO_ERROR;
     return size;
 }
 
 wxFileOffset CCheckedFileOutputStream::OnSysSeek(wxFileOffset pos, wxSeekMode mode)
 {
-    const int whence = mode == wxFromStart ? SEEK_SET : mode == wxFromCurrent ? SEEK_CUR : SEEK_END;
-    if (!m_file.Seek(pos, whence))
+    m_lasterror = wxSTREAM_NO_ERROR;
+    if (!HasFailed())
     {
-        m_lasterror = wxSTREAM_WRITE_ERROR;
-        return wxInvalidOffset;
+        const int whence = mode == wxFromStart ? SEEK_SET : mode == wxFromCurrent ? SEEK_CUR : SEEK_END;
+        // A seek hands the library's buffer to the kernel: a full disk may show here.
+        if (m_file.Seek(pos, whence))
+        {
+            const int64_t at = m_file.Tell();
+            if (at >= 0)
+                m_position = static_cast<uint64_t>(at);
+            return at;
+        }
+        if (!m_failure_told)
+        {
+            m_failure_told = true;
+            OnFailure();
+        }
     }
-    return m_file.Tell();
+    const wxFileOffset base = mode == wxFromStart     ? 0
+                              : mode == wxFromCurrent ? static_cast<wxFileOffset>(m_position)
+                                                      : static_cast<wxFileOffset>(m_end);
+    m_position = static_cast<uint64_t>(std::max<wxFileOffset>(0, base + pos));
+    return static_cast<wxFileOffset>(m_position);
 }
 
 wxFileOffset CCheckedFileOutputStream::OnSysTell() const
 {
+    if (HasFailed())
+        return static_cast<wxFileOffset>(m_position);
     const int64_t at = m_file.Tell();
-    return at < 0 ? wxInvalidOffset : at;
+    return at < 0 ? static_cast<wxFileOffset>(m_position) : at;
 }
