@@ -399,6 +399,7 @@ void CVgfDocument::Initialize()
     WriteLogBanner(m_log_path);
     m_data_module.Initialize(m_working_folder);
     m_data_module.SetRecoveryStore([this] { StoreRecoveryMembers(); });
+    CSavingFile::SetMarkFolder(m_working_folder);
     RemoveStaleSavingFiles();
     // Ctrl held at start-up asks for a factory reset; asked only after the
     // crash check, so that the files of an unclean end are saved first. The
@@ -413,10 +414,17 @@ int CVgfDocument::RemoveStaleSavingFiles()
     std::set<wxString> folders{m_working_folder};
     for (const wxString& file : m_data_module.GetFileHistory())
         folders.insert(wxFileName(file).GetPath());
+    // The folders of saves that ended with their process, also those the
+    // recent-files list never heard of.
+    const std::vector<std::pair<wxString, wxString>> marks = CSavingFile::MarksOfEndedSaves();
+    for (const auto& [mark, folder] : marks)
+        folders.insert(folder);
     int removed = 0;
     for (const wxString& folder : folders)
         if (!folder.empty())
             removed += CSavingFile::RemoveStaleInFolder(folder);
+    for (const auto& [mark, folder] : marks)
+        CSavingFile::UnmarkSave(mark);
     if (removed > 0)
         WriteDiagnosticLog(wxString::Format(wxT("CVgfDocument: %d partial files of killed saves removed\n"), removed));
     return removed;

@@ -147,6 +147,9 @@ bool CVgfDocument::SaveAtomically(const wxString& path, const std::function<bool
     // What a save of this file that was killed half-way left behind goes first.
     CSavingFile::RemoveStale(path);
     const wxString temporary = CSavingFile::PathFor(path);
+    // Known before the first byte: a save that dies leaves its partial file in
+    // a folder the next start cleans, even when the recent-files list could not be written.
+    const wxString mark = CSavingFile::MarkSave(path);
     const wxString folder = wxFileName(temporary).GetPath();
     const std::optional<uint64_t> room_before = m_disk_room_for_testing ? m_disk_room_for_testing : FreeDiskRoom(folder);
     bool ok = false;
@@ -188,6 +191,7 @@ bool CVgfDocument::SaveAtomically(const wxString& path, const std::function<bool
         else if (!ok && error != 0)
             m_save_failure = wxSysErrorMsgStr(error);
     }
+    CSavingFile::UnmarkSave(mark);
     return ok;
 }
 

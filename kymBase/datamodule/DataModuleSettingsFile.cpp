@@ -491,6 +491,7 @@ int CDataModule::SaveSettingsFile(const wxString& path, bool withSequences)
         return vgf::ERR_RECORDING_MUST_STOP;
     // Named as every save's partial file, which the next start knows and removes.
     const wxString temporary = CSavingFile::PathFor(path);
+    const wxString mark = CSavingFile::MarkSave(path);
     bool ok = false;
     m_settings_file_failure.clear();
     {
@@ -533,6 +534,7 @@ int CDataModule::SaveSettingsFile(const wxString& path, bool withSequences)
                 m_settings_file_failure = wxString::Format(_("Cannot replace %s: %s."), path, wxSysErrorMsgStr(errno));
         }
     }
+    CSavingFile::UnmarkSave(mark);
     if (!ok)
     {
         if (wxFileName::FileExists(temporary))

@@ -199,6 +199,7 @@ wxString CCheckedFile::WriteWhole(const wxString& path, std::string_view bytes, 
 wxString CCheckedFile::ReplaceWhole(const wxString& path, std::string_view bytes, bool durable)
 {
     const wxString temporary = CSavingFile::PathFor(path);
+    const wxString mark = CSavingFile::MarkSave(path);
     CCheckedFile file(temporary, "wb");
     file.Write(bytes);
     if (durable)
@@ -208,10 +209,11 @@ wxString CCheckedFile::ReplaceWhole(const wxString& path, std::string_view bytes
     if (failure.empty())
     {
         errno = 0;
-        if (std::rename(temporary.fn_str(), path.fn_str()) == 0)
-            return wxString();
-        failure = wxString::Format(_("Cannot replace %s: %s."), path, wxSysErrorMsgStr(LastError()));
+        if (std::rename(temporary.fn_str(), path.fn_str()) != 0)
+            failure = wxString::Format(_("Cannot replace %s: %s."), path, wxSysErrorMsgStr(LastError()));
     }
-    ::unlink(temporary.fn_str());
+    if (!failure.empty())
+        ::unlink(temporary.fn_str());
+    CSavingFile::UnmarkSave(mark);
     return failure;
 }
