@@ -1,6 +1,8 @@
 // The document's construction and start-up: working folder, analysis-only
 // instance folder, diagnostic log, crash detection and crash-data collection.
 #include "document/VgfDocument.h"
+#include "foundation/CheckedFile.h"
+#include "foundation/CheckedFileOutputStream.h"
 
 #include "data/BlockPrefetch.h"
 #include "document/CrashDataCollector.h"
@@ -83,31 +85,10 @@ bool MakeProgramFolder(const wxString& folder)
 // crash in the middle never leaves an empty log (which would read as a clean end).
 bool ReplaceFileContent(const wxString& path, const std::string& content)
 {
-    const std::filesystem::path target = NativePath(path);
-    std::filesystem::path temp = target;
-    temp += ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return false;
-        out << content;
-        out.flush();
-        if (!out)
-        {
-            out.close();
-            std::error_code ec;
-            std::filesystem::remove(temp, ec);
-            return false;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, target, ec);
-    if (ec)
-    {
-        std::filesystem::remove(temp, ec);
-        return false;
-    }
-    return true;
+    const wxString failure = CCheckedFile::ReplaceWhole(path, content);
+    if (!failure.empty())
+        WriteDiagnosticLog(failure + wxT("\n"));
+    return failure.empty();
 }
 
 // Regular files below the folder (links not followed), relative, with "/".
@@ -487,7 +468,7 @@ bool CVgfDocument::RecoverFromCrash(bool no_question)
             settings.assign(bytes.GetLength(), '\0');
             bytes.CopyTo(settings.data(), settings.size());
         }
-        wxFFileOutputStream out(temp_path);
+        CCheckedFileOutputStream out(temp_path, "wb");
         if (out.IsOk())
         {
             const wxString message = _("Collecting Information about the last crash");

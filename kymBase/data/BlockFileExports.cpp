@@ -2,6 +2,7 @@
 // export window (a start in the block and a remaining duration shared by the
 // block calls) cut into rows of `count` samples each.
 #include "data/Block.h"
+#include "foundation/CheckedFileOutputStream.h"
 
 #include "channels/DisplayChannel.h"
 #include "data/ExportParameters.h"
@@ -272,7 +273,7 @@ int32_t CBlock::ExportDADiSP(const wxString& path, const std::vector<CDisplayCha
                              double& duration, int32_t mode, int32_t count, bool /*titles*/, bool time)
 {
     CReplacedFile target(path);
-    wxFFileOutputStream stream(target.GetTemporaryPath(), "wb");
+    CCheckedFileOutputStream stream(target.GetTemporaryPath(), "wb");
     if (!stream.IsOk())
         return vgf::ERR_OPEN_FILE_WRITE;
     const double rate = GetRate();

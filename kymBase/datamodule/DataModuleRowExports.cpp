@@ -3,6 +3,7 @@
 // target and renamed over it only when it was written whole; appending copies the
 // old contents into the new file first, so a failed export leaves the old file.
 #include "datamodule/DataModule.h"
+#include "foundation/CheckedFileOutputStream.h"
 
 #include "analysis/StimRespMeasurementSettings.h"
 #include "data/ExportParameters.h"
@@ -25,7 +26,7 @@ namespace
 int WriteReplacing(const wxString& target, bool append, const std::function<int(wxOutputStream&)>& write)
 {
     CReplacedFile file(target);
-    wxFFileOutputStream stream(file.GetTemporaryPath(), "wb");
+    CCheckedFileOutputStream stream(file.GetTemporaryPath(), "wb");
     if (!stream.IsOk())
         return vgf::ERR_OPEN_FILE_WRITE;
     if (append && wxFileName::FileExists(target))
