@@ -15,6 +15,8 @@
 
 namespace
 {
+thread_local wxString t_last_failure;
+
 std::mutex g_full_folder_lock;
 wxString g_full_folder;
 
@@ -80,6 +82,14 @@ void CCheckedFile::Keep(EStep step, int error)
         return;
     m_error = error != 0 ? error : EIO;
     m_failed_step = step;
+    t_last_failure = GetErrorText();
+}
+
+wxString CCheckedFile::TakeLastFailure()
+{
+    wxString failure;
+    failure.swap(t_last_failure);
+    return failure;
 }
 
 bool CCheckedFile::Write(const void* data, size_t size)

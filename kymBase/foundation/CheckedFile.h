@@ -64,6 +64,11 @@ public:
     // file as it was and no temporary behind. The failure's text, empty on success.
     static wxString ReplaceWhole(const wxString& path, std::string_view bytes, bool durable = false);
 
+    // The text of the latest failure of a checked file on the calling thread,
+    // cleared by the call: an operation that writes through layers which pass
+    // on only a result code takes it to say why (clear it first).
+    static wxString TakeLastFailure();
+
     // Tests where no small disk can be mounted: a file opened for writing in
     // this folder (empty: none) is created, but the kernel refuses each byte
     // written to it with ENOSPC, as a full disk does.
