@@ -1,11 +1,11 @@
 // The document's construction and start-up: working folder, analysis-only
 // instance folder, diagnostic log, crash detection and crash-data collection.
 #include "document/VgfDocument.h"
-#include "foundation/CheckedFile.h"
-#include "foundation/CheckedFileOutputStream.h"
 
 #include "data/BlockPrefetch.h"
 #include "document/CrashDataCollector.h"
+#include "foundation/CheckedFile.h"
+#include "foundation/CheckedFileOutputStream.h"
 
 #include "foundation/DiagnosticLog.h"
 #include "foundation/ErrorTexts.h"

@@ -6,11 +6,11 @@
 // module's state and the blocks loaded into a staging folder. Only a sound file
 // replaces the document; a bad one leaves it as it was, with a clear message.
 #include "document/VgfDocument.h"
-#include "foundation/CheckedFile.h"
 
 #include "data/BlockMembers.h"
 #include "data/BlockPrefetch.h"
 #include "data/MemberText.h"
+#include "foundation/CheckedFile.h"
 #include "foundation/CLocaleTextInputStream.h"
 #include "foundation/DiagnosticLog.h"
 #include "foundation/ResultCodes.h"

@@ -1,4 +1,5 @@
 #include "analysis/MetabolicReportFiles.h"
+
 #include "foundation/CheckedFile.h"
 
 #include <wx/ffile.h>

@@ -2,12 +2,12 @@
 // export window (a start in the block and a remaining duration shared by the
 // block calls) cut into rows of `count` samples each.
 #include "data/Block.h"
-#include "foundation/CheckedFileOutputStream.h"
 
 #include "channels/DisplayChannel.h"
 #include "data/ExportParameters.h"
 #include "data/GeneralNumber.h"
 #include "data/Matlab.h"
+#include "foundation/CheckedFileOutputStream.h"
 #include "foundation/OrderedPieces.h"
 #include "foundation/ParallelFor.h"
 

@@ -1,6 +1,6 @@
 #include "data/MemberStaging.h"
-#include "foundation/CheckedFileOutputStream.h"
 
+#include "foundation/CheckedFileOutputStream.h"
 #include "foundation/Folders.h"
 
 #include <wx/dir.h>

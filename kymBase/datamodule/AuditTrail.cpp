@@ -1,4 +1,5 @@
 #include "datamodule/AuditTrail.h"
+
 #include "foundation/CheckedFile.h"
 
 #include <wx/ffile.h>

@@ -1,12 +1,12 @@
 // The data module's exports of a stretch of the recording and its EDF/BDF import.
 #include "datamodule/DataModule.h"
-#include "foundation/CheckedFileOutputStream.h"
 
 #include "data/EDFFile.h"
 #include "data/ExportParameters.h"
 #include "data/Matlab.h"
 #include "data/TextImportParameters.h"
 #include "data/TextImportStream.h"
+#include "foundation/CheckedFileOutputStream.h"
 #include "foundation/Folders.h"
 
 #include <wx/filename.h>

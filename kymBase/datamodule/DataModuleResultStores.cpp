@@ -1,11 +1,11 @@
 // The online calculations' result stores by kind, and the result lines the
 // main frame appends to the journal when a result bar reports new results.
 #include "datamodule/DataModule.h"
-#include "foundation/CheckedFile.h"
-#include "foundation/DiagnosticLog.h"
 
 #include "channels/ChannelRoles.h"
 #include "computed/KymOnlineGenericCalcFn.h"
+#include "foundation/CheckedFile.h"
+#include "foundation/DiagnosticLog.h"
 
 #include <cmath>
 

@@ -3,12 +3,12 @@
 // target and renamed over it only when it was written whole; appending copies the
 // old contents into the new file first, so a failed export leaves the old file.
 #include "datamodule/DataModule.h"
-#include "foundation/CheckedFileOutputStream.h"
 
 #include "analysis/StimRespMeasurementSettings.h"
 #include "data/ExportParameters.h"
 #include "data/SegmentExportData.h"
 #include "datamodule/BlockEditHost.h"
+#include "foundation/CheckedFileOutputStream.h"
 #include "foundation/ErrorTexts.h"
 #include "foundation/ResultCodes.h"
 

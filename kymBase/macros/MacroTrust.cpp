@@ -1,8 +1,8 @@
 // Fingerprints of confirmed macro files, kept in the user's working folder.
 #include "macros/MacroTrust.h"
+
 #include "foundation/CheckedFile.h"
 #include "foundation/DiagnosticLog.h"
-
 #include "macros/Sha256.h"
 
 #include <wx/ffile.h>

@@ -1,4 +1,5 @@
 #include "devices/ant/AntPlusNetworkKey.h"
+
 #include "foundation/CheckedFile.h"
 #include "foundation/DiagnosticLog.h"
 
