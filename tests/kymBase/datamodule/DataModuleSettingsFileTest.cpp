@@ -6,6 +6,7 @@
 #include "kymBase/computed/GazeSettingsGuard.h"
 #include "data/MemberText.h"
 #include "datamodule/SettingsMemberKind.h"
+#include "foundation/SavingFile.h"
 #include "eeg/BuiltInMontages.h"
 #include "foundation/CLocaleTextOutputStream.h"
 #include "datamodule/AuditTrail.h"
@@ -1004,7 +1005,7 @@ TEST_F(DataModuleSettingsFileTest, AFailedSaveKeepsTheOldFile)
     // The target's folder does not exist: nothing can be written there.
     EXPECT_NE(m_module.SaveSettingsFile(PathOf("missing/keep.kymset")), 0);
     EXPECT_EQ(FileBytes(path), "old");
-    EXPECT_FALSE(wxFileName::FileExists(PathOf("missing/.keep.kymset.saving")));
+    EXPECT_FALSE(wxFileName::FileExists(CSavingFile::PathFor(PathOf("missing/keep.kymset"))));
 }
 
 // Files of the data module written onto a full disk: each write fails with the
