@@ -1,6 +1,6 @@
 #include "analysis/OnlineResultBar.h"
-
 #include "channels/ValueFormatting.h"
+#include "foundation/CheckedFile.h"
 #include "shared/DialogParent.h"
 
 #include "analysis/KymOnlineCalcData.h"
@@ -343,18 +343,15 @@ void COnlineResultBar::AppendToExportFile(const std::vector<double>& values, std
         text += wxS(", ");
     }
     text += wxS("\n");
-    wxFFile file;
-    bool ok = false;
-    {
-        wxLogNull quiet;
-        ok = file.Open(path, wxS("a")) && file.Write(text, wxConvUTF8) && file.Flush() && file.Close();
-    }
+    const wxScopedCharBuffer bytes = text.utf8_str();
+    const wxString failure = CCheckedFile::WriteWhole(path, std::string_view(bytes.data(), bytes.length()), "a");
+    const bool ok = failure.empty();
     // The header counts as written once a line holding it reached the file.
     if (ok && header)
         m_calc_data->m_switched_on = 2;
     if (!ok && path != m_failed_path)
-        wxLogWarning(_("The online results could not be appended to \"%s\"; the next result is tried again."),
-                     path);
+        wxLogWarning(_("The online results could not be appended to \"%s\"; the next result is tried again.\n%s"),
+                     path, failure);
     m_failed_path = ok ? wxString() : path;
 }
 

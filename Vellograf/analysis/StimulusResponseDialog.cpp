@@ -1,4 +1,5 @@
 #include "analysis/StimulusResponseDialog.h"
+#include "foundation/CheckedFileOutputStream.h"
 #include "shared/DialogParent.h"
 
 #include "data/ExportParameters.h"
@@ -532,7 +533,7 @@ bool CStimulusResponseDialog::SaveTemplate(const wxString& path)
     {
         wxLogNull quiet; // the failure is shown below
         CReplacedFile file(name.GetFullPath());
-        wxFFileOutputStream stream(file.GetTemporaryPath(), "wb");
+        CCheckedFileOutputStream stream(file.GetTemporaryPath(), "wb");
         written = stream.IsOk() && m_settings.WriteFile(stream) == 0 && stream.Close() && file.Commit();
     }
     if (!written)

@@ -1,4 +1,5 @@
 #include "document/DocPropDlg.h"
+#include "foundation/CheckedFileOutputStream.h"
 #include "shared/FrameServices.h"
 
 #include "datamodule/DataModule.h"
@@ -182,7 +183,7 @@ void CDocPropDlg::OnTreeSelChanged(wxTreeEvent& event)
 bool CDocPropDlg::WriteExport(const wxString& path)
 {
     wxLogNull quiet;
-    wxFFileOutputStream file(path, wxT("wb"));
+    CCheckedFileOutputStream file(path, "wb");
     if (!file.IsOk())
         return false;
     {

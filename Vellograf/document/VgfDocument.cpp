@@ -4,6 +4,8 @@
 
 #include "data/BlockPrefetch.h"
 #include "document/CrashDataCollector.h"
+#include "foundation/CheckedFile.h"
+#include "foundation/CheckedFileOutputStream.h"
 
 #include "foundation/DiagnosticLog.h"
 #include "foundation/ErrorTexts.h"
@@ -83,31 +85,10 @@ bool MakeProgramFolder(const wxString& folder)
 // crash in the middle never leaves an empty log (which would read as a clean end).
 bool ReplaceFileContent(const wxString& path, const std::string& content)
 {
-    const std::filesystem::path target = NativePath(path);
-    std::filesystem::path temp = target;
-    temp += ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return false;
-        out << content;
-        out.flush();
-        if (!out)
-        {
-            out.close();
-            std::error_code ec;
-            std::filesystem::remove(temp, ec);
-            return false;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, target, ec);
-    if (ec)
-    {
-        std::filesystem::remove(temp, ec);
-        return false;
-    }
-    return true;
+    const wxString failure = CCheckedFile::ReplaceWhole(path, content);
+    if (!failure.empty())
+        WriteDiagnosticLog(failure + wxT("\n"));
+    return failure.empty();
 }
 
 // Regular files below the folder (links not followed), relative, with "/".
@@ -399,6 +380,7 @@ void CVgfDocument::Initialize()
     WriteLogBanner(m_log_path);
     m_data_module.Initialize(m_working_folder);
     m_data_module.SetRecoveryStore([this] { StoreRecoveryMembers(); });
+    CSavingFile::SetMarkFolder(m_working_folder);
     RemoveStaleSavingFiles();
     // Ctrl held at start-up asks for a factory reset; asked only after the
     // crash check, so that the files of an unclean end are saved first. The
@@ -413,10 +395,17 @@ int CVgfDocument::RemoveStaleSavingFiles()
     std::set<wxString> folders{m_working_folder};
     for (const wxString& file : m_data_module.GetFileHistory())
         folders.insert(wxFileName(file).GetPath());
+    // The folders of saves that ended with their process, also those the
+    // recent-files list never heard of.
+    const std::vector<std::pair<wxString, wxString>> marks = CSavingFile::MarksOfEndedSaves();
+    for (const auto& [mark, folder] : marks)
+        folders.insert(folder);
     int removed = 0;
     for (const wxString& folder : folders)
         if (!folder.empty())
             removed += CSavingFile::RemoveStaleInFolder(folder);
+    for (const auto& [mark, folder] : marks)
+        CSavingFile::UnmarkSave(mark);
     if (removed > 0)
         WriteDiagnosticLog(wxString::Format(wxT("CVgfDocument: %d partial files of killed saves removed\n"), removed));
     return removed;
@@ -479,7 +468,7 @@ bool CVgfDocument::RecoverFromCrash(bool no_question)
             settings.assign(bytes.GetLength(), '\0');
             bytes.CopyTo(settings.data(), settings.size());
         }
-        wxFFileOutputStream out(temp_path);
+        CCheckedFileOutputStream out(temp_path, "wb");
         if (out.IsOk())
         {
             const wxString message = _("Collecting Information about the last crash");

@@ -3,6 +3,7 @@
 #include "document/VgfDocument.h"
 
 #include "data/ExportParameters.h"
+#include "foundation/CheckedFile.h"
 #include "foundation/ErrorTexts.h"
 #include "foundation/ResultCodes.h"
 
@@ -51,9 +52,15 @@ int CVgfDocument::ExportRecording(const wxString& path, int* blockCount, bool di
     double start = displayedRangeOnly ? GetDisplayStartTime() : 0.0;
     double duration = displayedRangeOnly ? m_dspl_time : -1.0;
     int count = 0;
+    CCheckedFile::TakeLastFailure();
     const int result = m_data_module.Export(path, count, channels, start, duration, options);
     if (result != vgf::RESULT_OK)
-        return FailFile(result, _("Export") + ": " + path + "\n" + GetErrorText(result));
+    {
+        // The file and the system's reason, where a write failed.
+        const wxString why = CCheckedFile::TakeLastFailure();
+        return FailFile(result, _("Export") + ": " + path + "\n" + GetErrorText(result) +
+                                    (why.empty() ? wxString() : why + "\n"));
+    }
     if (blockCount != nullptr)
         *blockCount = count;
     return vgf::RESULT_OK;

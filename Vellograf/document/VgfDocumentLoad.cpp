@@ -10,6 +10,7 @@
 #include "data/BlockMembers.h"
 #include "data/BlockPrefetch.h"
 #include "data/MemberText.h"
+#include "foundation/CheckedFile.h"
 #include "foundation/CLocaleTextInputStream.h"
 #include "foundation/DiagnosticLog.h"
 #include "foundation/ResultCodes.h"
@@ -126,7 +127,7 @@ ECopy CopyMemberToFile(wxInputStream& in, const wxString& path, uint64_t limit, 
 {
     ECopy outcome = ECopy::OK;
     {
-        wxFFile file(path, "wb");
+        CCheckedFile file(path, "wb");
         if (!file.IsOpened())
             return ECopy::NO_ROOM;
         std::vector<char> buffer(MEMBER_COPY_CHUNK);
@@ -139,7 +140,7 @@ ECopy CopyMemberToFile(wxInputStream& in, const wxString& path, uint64_t limit, 
             total += n;
             if (copied > limit)
                 outcome = ECopy::TOO_LARGE;
-            else if (n > 0 && file.Write(buffer.data(), n) != n)
+            else if (n > 0 && !file.Write(buffer.data(), n))
                 outcome = ECopy::NO_ROOM;
             if (n == 0 || !in.IsOk())
                 break;

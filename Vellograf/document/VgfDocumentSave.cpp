@@ -5,6 +5,7 @@
 #include "document/VgfDocument.h"
 
 #include "data/BlockMembers.h"
+#include "foundation/CheckedFileOutputStream.h"
 #include "foundation/CLocaleTextOutputStream.h"
 #include "foundation/DiagnosticLog.h"
 #include "foundation/ResultCodes.h"
@@ -51,68 +52,43 @@ bool IsNoRoom(int error) { return error == ENOSPC || error == EDQUOT; }
 // When the disk is full, the bytes written so far are given back to the file
 // system at once and the rest of the save is only counted, so that the message
 // can say how large the file would have been.
-class CWritebackFileStream : public wxFFileOutputStream
+class CWritebackFileStream : public CCheckedFileOutputStream
 {
 public:
     CWritebackFileStream(const wxString& path, std::optional<uint64_t> room)
-        : wxFFileOutputStream(path, "wb"), m_room(room)
+        : CCheckedFileOutputStream(path, "wb"), m_room(room)
     {
         // The zip layer writes in small pieces: one system call per megabyte, not per page.
-        if (IsOk())
-            std::setvbuf(GetFile()->fp(), nullptr, _IOFBF, WRITE_BUFFER);
+        if (File().IsOpened())
+            std::setvbuf(File().GetHandle(), nullptr, _IOFBF, WRITE_BUFFER);
     }
 
-    // The first system error of a write, the flush or the sync (0: none).
-    int GetError() const { return m_error; }
-    bool IsDiskFull() const { return IsNoRoom(m_error); }
-    // Every byte the save handed over, also those only counted on a full disk.
-    uint64_t GetTotal() const { return m_total; }
-
-    // The end of the file: flushed, and on the disk when durable. False with
-    // the error kept when either fails.
-    bool Finish(bool durable)
-    {
-        if (m_error != 0)
-            return false;
-        FILE* fp = GetFile()->fp();
-        errno = 0;
-        if (std::fflush(fp) != 0 || (durable && ::fsync(::fileno(fp)) != 0))
-        {
-            Failed(errno != 0 ? errno : EIO);
-            return false;
-        }
-        return true;
-    }
+    bool IsDiskFull() const { return IsNoRoom(GetError()); }
 
 protected:
     size_t OnSysWrite(const void* buffer, size_t size) override
     {
-        m_total += size;
-        if (m_error != 0)
+        if (!HasFailed() && m_room && m_written + size > *m_room)
         {
-            // Counted only; the stream stays usable so the save runs to its end.
-            m_lasterror = wxSTREAM_NO_ERROR;
-            return IsDiskFull() ? size : 0;
+            // The disk of the given size fills within this write.
+            const size_t allowed = static_cast<size_t>(*m_room - std::min(*m_room, m_written));
+            CCheckedFileOutputStream::OnSysWrite(buffer, allowed);
+            m_written += allowed;
+            File().SetWriteFailure(ENOSPC);
+            OnFailure();
+            CCheckedFileOutputStream::OnSysWrite(static_cast<const char*>(buffer) + allowed, size - allowed);
+            return size;
         }
-        FILE* fp = GetFile()->fp();
-        size_t allowed = size;
-        if (m_room && m_written + size > *m_room)
-            allowed = static_cast<size_t>(*m_room - std::min(*m_room, m_written));
-        errno = 0;
-        const size_t written = std::fwrite(buffer, 1, allowed, fp);
-        m_written += written;
-        if (written < size)
-        {
-            Failed(written < allowed ? (errno != 0 ? errno : EIO) : ENOSPC);
-            m_lasterror = IsDiskFull() ? wxSTREAM_NO_ERROR : wxSTREAM_WRITE_ERROR;
-            return IsDiskFull() ? size : written;
-        }
-        m_lasterror = wxSTREAM_NO_ERROR;
-        m_unsynced += written;
+        const size_t taken = CCheckedFileOutputStream::OnSysWrite(buffer, size);
+        if (HasFailed())
+            return taken;
+        m_written += size;
+        m_unsynced += size;
         if (m_unsynced >= WRITEBACK_STEP)
         {
             m_unsynced = 0;
             // A failure here only loses the head start: the fsync at the end decides.
+            FILE* fp = File().GetHandle();
             if (std::fflush(fp) == 0)
             {
                 const off_t end = ::ftello(fp);
@@ -123,26 +99,24 @@ protected:
                 }
             }
         }
-        return written;
+        return taken;
+    }
+
+    // The other programs on this disk (a recording among them) get its room back
+    // now; the rest of the save is only counted.
+    void OnFailure() override
+    {
+        if (IsDiskFull() && File().IsOpened())
+            (void)::ftruncate(::fileno(File().GetHandle()), 0);
     }
 
 private:
-    void Failed(int error)
-    {
-        m_error = error;
-        // The other programs on this disk (a recording among them) get its room back now.
-        if (IsDiskFull())
-            (void)::ftruncate(::fileno(GetFile()->fp()), 0);
-    }
-
     static constexpr size_t WRITE_BUFFER = size_t{1} << 20;
     static constexpr size_t WRITEBACK_STEP = size_t{8} << 20;
     std::optional<uint64_t> m_room; // a disk of this size, for tests
     size_t m_unsynced = 0;
     off_t m_synced_to = 0;
     uint64_t m_written = 0;
-    uint64_t m_total = 0;
-    int m_error = 0;
 };
 
 } // namespace
@@ -173,6 +147,9 @@ bool CVgfDocument::SaveAtomically(const wxString& path, const std::function<bool
     // What a save of this file that was killed half-way left behind goes first.
     CSavingFile::RemoveStale(path);
     const wxString temporary = CSavingFile::PathFor(path);
+    // Known before the first byte: a save that dies leaves its partial file in
+    // a folder the next start cleans, even when the recent-files list could not be written.
+    const wxString mark = CSavingFile::MarkSave(path);
     const wxString folder = wxFileName(temporary).GetPath();
     const std::optional<uint64_t> room_before = m_disk_room_for_testing ? m_disk_room_for_testing : FreeDiskRoom(folder);
     bool ok = false;
@@ -188,10 +165,9 @@ bool CVgfDocument::SaveAtomically(const wxString& path, const std::function<bool
             ok = fill(file);
             // On the disk before the rename, so that the new name never names a
             // file whose content is still in the cache when the machine stops.
-            ok = file.Finish(durable) && ok && file.IsOk();
-            ok = file.Close() && ok;
-            error = file.GetError();
+            ok = file.Finish(durable) && ok;
         }
+        error = file.GetError() != 0 ? file.GetError() : error;
         if (ok)
         {
             errno = 0;
@@ -203,16 +179,19 @@ bool CVgfDocument::SaveAtomically(const wxString& path, const std::function<bool
         if (!ok && file.IsDiskFull())
         {
             // Room for the whole file was missing; the old file kept its own.
-            const uint64_t needed = file.GetTotal();
+            const uint64_t needed = file.GetHandedBytes();
             const uint64_t room = room_before.value_or(0);
             m_save_failure = wxString::Format(_("The disk is full: the file needs %s, %s were free in %s."),
                                               Bytes(needed), Bytes(room), folder);
             if (needed > room)
                 m_save_failure += wxT(" ") + wxString::Format(_("%s more room is needed."), Bytes(needed - room));
         }
+        else if (!ok && file.GetError() != 0)
+            m_save_failure = file.GetErrorText();
         else if (!ok && error != 0)
             m_save_failure = wxSysErrorMsgStr(error);
     }
+    CSavingFile::UnmarkSave(mark);
     return ok;
 }
 

@@ -16,6 +16,7 @@
 #include "eeg/MontageBandPower.h"
 #include "document/VgfDocument.h"
 #include "foundation/CFormat.h"
+#include "foundation/CheckedFile.h"
 #include "foundation/CLocaleTextOutputStream.h"
 #include "analysis/TextLineReader.h"
 #include "analysis/FindDialog.h"
@@ -1053,23 +1054,20 @@ void CEEGDisplay::OnAutoFind(wxCommandEvent&)
     wxString journal;
     wxString header;
     FormatAutoFindHeader(header, separator);
-    wxFFile file;
-    if (dialog.m_export_to_file)
+    CCheckedFile file;
+    const auto failed = [&] {
+        ReportWriteFailure(wxString::Format(_("The AutoFind results could not be written to %s."),
+                                            dialog.m_export_path) +
+                           "\n" + file.GetErrorText());
+    };
+    // Nothing is searched for results that would go nowhere.
+    if (dialog.m_export_to_file && !(file.Open(dialog.m_export_path, "a") && file.Write(header, wxConvUTF8)))
     {
-        bool opened = false;
-        {
-            wxLogNull quiet;
-            opened = file.Open(dialog.m_export_path, wxT("a")) && file.Write(header, wxConvUTF8);
-        }
-        // Nothing is searched for results that would go nowhere.
-        if (!opened)
-        {
-            ReportWriteFailure(wxString::Format(_("The AutoFind results could not be written to %s."),
-                                                dialog.m_export_path));
-            return;
-        }
+        file.Close();
+        failed();
+        return;
     }
-    else
+    if (!dialog.m_export_to_file)
         journal = header;
     while (m_doc->FindAndShow(true) == 0)
     {
@@ -1090,8 +1088,7 @@ void CEEGDisplay::OnAutoFind(wxCommandEvent&)
     if (file.IsOpened())
     {
         if (!file.Close())
-            ReportWriteFailure(wxString::Format(_("The AutoFind results could not be written to %s."),
-                                                dialog.m_export_path));
+            failed();
         return;
     }
     if (!frame)

@@ -4,6 +4,7 @@
 // calibrations and the stimulus-response export. The dialogs belong to the
 // analysis modules; the frame orders the calls and puts the results in place.
 #include "shared/AnalysisCommandUi.h"
+#include "foundation/CheckedFile.h"
 #include "frame/AutoFindProgress.h"
 #include "analysis/FindDialog.h"
 #include "frame/MainFrame.h"
@@ -23,7 +24,7 @@
 
 #include <algorithm>
 
-#include <wx/ffile.h>
+#include <wx/strconv.h>
 #include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h>
@@ -120,7 +121,7 @@ void CMainFrame::OnAutoFind(wxCommandEvent&)
         marksBefore.push_back(block.GetMarks());
     CDisplaySettings& display = module.GetDisplaySettings();
     const int32_t separator = display.m_data_separator;
-    wxFFile file;
+    CCheckedFile file;
     const wxString titles = [&] {
         // Every text of a CSV run is comma-separated, the title line too.
         if (target.export_to_file && CalculationIsCsvPath(target.path))
@@ -132,8 +133,7 @@ void CMainFrame::OnAutoFind(wxCommandEvent&)
     {
         // A file that does not open gets nothing, and the run still shows its
         // regions; the user is told at the end.
-        wxLogNull quiet;
-        written = file.Open(target.path, wxS("a")) && file.Write(titles);
+        written = file.Open(target.path, "a") && file.Write(titles, wxConvUTF8);
     }
     else
         AddJournalText(titles);
@@ -162,10 +162,7 @@ void CMainFrame::OnAutoFind(wxCommandEvent&)
         if (!target.export_to_file)
             AddJournalText(line);
         else if (file.IsOpened() && written)
-        {
-            wxLogNull quiet;
-            written = file.Write(line);
-        }
+            written = file.Write(line, wxConvUTF8);
         if (!progress.Update(cycle, module.GetFindHitEnd(), total))
         {
             cancelled = true;
@@ -176,11 +173,7 @@ void CMainFrame::OnAutoFind(wxCommandEvent&)
     HandOverProgressWindows();
     if (cycle > 0)
         SetStatusText(CAutoFindProgress::Message(cycle), 0);
-    if (file.IsOpened())
-    {
-        wxLogNull quiet;
-        written = file.Close() && written;
-    }
+    written = file.Close() && written;
     if (cancelled)
     {
         // The run's indexes of the marks go before the marks are put back.
@@ -198,7 +191,7 @@ void CMainFrame::OnAutoFind(wxCommandEvent&)
     Refresh();
     display.m_data_separator = separator;
     if (target.export_to_file && !written)
-        wxLogError(_("The AutoFind values could not be written to %s."), target.path);
+        wxLogError(_("The AutoFind values could not be written to %s.\n%s"), target.path, file.GetErrorText());
 }
 
 void CMainFrame::OnAutoMarkPeakAnalysis(wxCommandEvent&)

@@ -13,6 +13,7 @@
 #include "data/ExportParameters.h"
 #include "datamodule/DataModule.h"
 #include "document/VgfDocument.h"
+#include "foundation/CheckedFileOutputStream.h"
 #include "foundation/SharedConstants.h"
 #include "wx/richtextodt/richtextodt.h"
 
@@ -315,12 +316,11 @@ void CJournalPanel::AppendToRedirectFile(const wxString& text)
 {
     if (m_redirect_file.empty())
         return;
-    wxFFile file(m_redirect_file, wxT("ab"));
-    if (!file.IsOpened())
-        return;
     const wxScopedCharBuffer utf8 = text.utf8_str();
-    if (file.Write(utf8.data(), utf8.length()) != utf8.length() || !file.Close())
-        wxLogError(_("The journal data could not be written to %s."), m_redirect_file);
+    const wxString failure =
+        CCheckedFile::WriteWhole(m_redirect_file, std::string_view(utf8.data(), utf8.length()), "ab");
+    if (!failure.empty())
+        wxLogError(_("The journal data could not be written to %s.\n%s"), m_redirect_file, failure);
 }
 
 void CJournalPanel::AddTextToTable(const wxString& text)
@@ -519,13 +519,28 @@ int CJournalPanel::SaveJournalFile(const wxString& path)
     // failed save leaves the old file as it was.
     CReplacedFile target(path);
     bool written = false;
+    wxString failure;
     {
         wxLogNull quiet;
-        written = handler->SaveFile(&m_journal_editor->GetBuffer(), target.GetTemporaryPath());
+        if (auto* package = dynamic_cast<wxRichTextODTHandler*>(handler))
+        {
+            // A package of several files, written by its handler.
+            written = package->SaveFile(&m_journal_editor->GetBuffer(), target.GetTemporaryPath());
+            failure = package->GetWriteFailure();
+        }
+        else
+        {
+            // The toolkit's own file writer forgets a failed close: ours says it.
+            CCheckedFileOutputStream out(target.GetTemporaryPath());
+            written = out.IsOk() && handler->SaveFile(&m_journal_editor->GetBuffer(), out);
+            written = out.Close() && written;
+            failure = out.GetErrorText();
+        }
     }
     if (!written || !target.Commit())
     {
-        wxLogError(_("The journal could not be saved to %s."), path);
+        wxLogError("%s", wxString::Format(_("The journal could not be saved to %s."), path) +
+                             (failure.empty() ? wxString() : "\n" + failure));
         return SAVE_NOT_WRITTEN;
     }
     return SAVE_DONE;

@@ -165,7 +165,8 @@ private:
     void PasteBlock(const journal_text::Block& block, int row, int col, bool widen);
     bool PutOnClipboard(const wxString& text);
     void PopupAtMouse(wxMenu& menu);
-    bool WriteTextFile(const wxString& path, const std::string& bytes);
+    // The file replaced whole or left as it was; the failure's text, empty on success.
+    wxString WriteTextFile(const wxString& path, const std::string& bytes);
     bool AskYesNo(const wxString& message, const wxString& caption);
     void DeleteSelected(bool rows);
     // A change of the journal is a change of the document: closing or

@@ -7,6 +7,7 @@
 #include "data/ExportParameters.h"
 #include "datamodule/DataModule.h"
 #include "document/VgfDocument.h"
+#include "foundation/CheckedFile.h"
 #include "foundation/HtmlEscape.h"
 #include "shared/GridClipboard.h"
 #include "shared/KymGrid.h"
@@ -127,16 +128,9 @@ void CJournalPanel::OnSetNumColumns(wxCommandEvent&)
 
 // ---- the table file
 
-bool CJournalPanel::WriteTextFile(const wxString& path, const std::string& bytes)
+wxString CJournalPanel::WriteTextFile(const wxString& path, const std::string& bytes)
 {
-    CReplacedFile target(path);
-    bool written = false;
-    {
-        wxLogNull quiet;
-        wxFFile file(target.GetTemporaryPath(), wxT("wb"));
-        written = file.IsOpened() && file.Write(bytes.data(), bytes.size()) == bytes.size() && file.Close();
-    }
-    return written && target.Commit();
+    return CCheckedFile::ReplaceWhole(path, bytes);
 }
 
 int CJournalPanel::SaveJournalTable(const wxString& path)
@@ -144,9 +138,10 @@ int CJournalPanel::SaveJournalTable(const wxString& path)
     wxBusyCursor busy;
     if (path.empty())
         return SAVE_NOT_WRITTEN;
-    if (!WriteTextFile(path, journal_text::TableFileBytes(GetTableCells())))
+    const wxString failure = WriteTextFile(path, journal_text::TableFileBytes(GetTableCells()));
+    if (!failure.empty())
     {
-        wxLogError(_("The journal table could not be saved to %s."), path);
+        wxLogError(_("The journal table could not be saved to %s.\n%s"), path, failure);
         return SAVE_NOT_WRITTEN;
     }
     return SAVE_DONE;
@@ -351,8 +346,9 @@ void CJournalPanel::OnExportTable(wxCommandEvent&)
     text << wxT("\n\n");
     text.Replace(wxT("\n"), wxT("\r\n"));
     const wxScopedCharBuffer utf8 = text.utf8_str();
-    if (!WriteTextFile(path, std::string(utf8.data(), utf8.length())))
-        wxLogError(_("The journal table could not be exported to %s."), path);
+    const wxString failure = WriteTextFile(path, std::string(utf8.data(), utf8.length()));
+    if (!failure.empty())
+        wxLogError(_("The journal table could not be exported to %s.\n%s"), path, failure);
 }
 
 void CJournalPanel::OnCopySelectionToEditor(wxCommandEvent&)

@@ -387,7 +387,10 @@ bool ShowEyeTrackerSetup(wxWindow* parent, CDataModule& module)
         return false;
     bool enable = false;
     dialog.GetSettings(settings, enable);
-    CEyeTrackerSession::SaveAddress(module.GetWorkingFolder());
+    wxString failure;
+    if (!CEyeTrackerSession::SaveAddress(module.GetWorkingFolder(), &failure) && !failure.empty())
+        wxMessageBox(_("The eye tracker's address could not be stored.") + "\n" + failure,
+                     CEyeTrackingSetupDialog::DefaultTitle(), wxOK | wxICON_ERROR, parent);
     if (enable != module.GetOptionFlag(EYE_TRACKER_DEVICE) && module.ToggleExternalDevice(EYE_TRACKER_DEVICE) != enable)
         wxMessageBox(_("Stop recording before switching the eye tracker on or off."),
                      CEyeTrackingSetupDialog::DefaultTitle(), wxOK | wxICON_INFORMATION, parent);

@@ -5,6 +5,7 @@
 #include "computed/GazePointData.h"
 #include "datamodule/DataModule.h"
 #include "devices/eyetracker/SimulatedEyeTracker.h"
+#include "foundation/CheckedFile.h"
 #include "foundation/Folders.h"
 #include "foundation/MemberLines.h"
 
@@ -47,15 +48,19 @@ bool CEyeTrackerSession::ResolveAddress(wxString& host, int& port)
     return true;
 }
 
-bool CEyeTrackerSession::SaveAddress(const wxString& workingFolder)
+bool CEyeTrackerSession::SaveAddress(const wxString& workingFolder, wxString* failure)
 {
     if (workingFolder.empty() || !wxFileName::DirExists(workingFolder))
         return false;
     const CGazeDisplaySettings& settings = CGazePointData::DisplaySettings();
     const wxString text = wxS("EYETRACKER_HOST^") + EscapeGazeField(settings.tracker_host) +
                           wxString::Format(wxS("^\r\nEYETRACKER_PORT^%d^\r\n"), settings.tracker_port);
-    wxFFile file(JoinPath(workingFolder, ADDRESS_FILE), wxS("wb"));
-    return file.IsOpened() && file.Write(text, wxConvUTF8) && file.Close();
+    const wxScopedCharBuffer bytes = text.utf8_str();
+    const wxString why =
+        CCheckedFile::ReplaceWhole(JoinPath(workingFolder, ADDRESS_FILE), std::string_view(bytes.data(), bytes.length()));
+    if (failure)
+        *failure = why;
+    return why.empty();
 }
 
 void CEyeTrackerSession::LoadAddress(const wxString& workingFolder)

@@ -42,7 +42,9 @@ public:
     // folder's "eyetracker_setup.txt" (never in a document). Load leaves the
     // settings as they are when the file is absent or names no valid address.
     static constexpr const char* ADDRESS_FILE = "eyetracker_setup.txt";
-    static bool SaveAddress(const wxString& workingFolder);
+    // False with `failure` (the file and the system's reason) when the file
+    // could not be written; an old file then stays as it was.
+    static bool SaveAddress(const wxString& workingFolder, wxString* failure = nullptr);
     static void LoadAddress(const wxString& workingFolder);
     bool IsCapturing() const { return m_block != nullptr; }
     const CEyeTrackerLink& GetLink() const { return *m_link; }

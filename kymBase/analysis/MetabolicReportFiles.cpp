@@ -1,5 +1,7 @@
 #include "analysis/MetabolicReportFiles.h"
 
+#include "foundation/CheckedFile.h"
+
 #include <wx/ffile.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
@@ -82,11 +84,11 @@ bool CreateFolder(const wxString& folder, wxString& error)
     // that was kept must never become one to delete without asking.
     if (!created)
         return true;
-    std::ofstream marker(p / MARKER);
-    marker << "Written by Vellograf: report images.\n";
-    if (!marker)
+    const wxString failure =
+        CCheckedFile::WriteWhole(wxString((p / MARKER).string()), "Written by Vellograf: report images.\n");
+    if (!failure.empty())
     {
-        error = wxString::Format(_("Could not write into the folder %s."), folder);
+        error = wxString::Format(_("Could not write into the folder %s."), folder) + "\n" + failure;
         return false;
     }
     return true;
@@ -94,25 +96,11 @@ bool CreateFolder(const wxString& folder, wxString& error)
 
 bool WriteTextFile(const wxString& path, const wxString& text, wxString& error)
 {
-    const wxString temp = path + wxS(".tmp");
-    {
-        wxFFile file(temp, wxS("wb"));
-        const wxScopedCharBuffer utf8 = text.utf8_str();
-        if (!file.IsOpened() || file.Write(utf8.data(), utf8.length()) != utf8.length() || !file.Flush() ||
-            !file.Close())
-        {
-            wxRemoveFile(temp);
-            error = wxString::Format(_("Could not write %s."), path);
-            return false;
-        }
-    }
-    if (!wxRenameFile(temp, path, true))
-    {
-        wxRemoveFile(temp);
-        error = wxString::Format(_("Could not write %s."), path);
-        return false;
-    }
-    return true;
+    const wxScopedCharBuffer utf8 = text.utf8_str();
+    const wxString failure = CCheckedFile::ReplaceWhole(path, std::string_view(utf8.data(), utf8.length()));
+    if (!failure.empty())
+        error = wxString::Format(_("Could not write %s."), path) + "\n" + failure;
+    return failure.empty();
 }
 
 bool IsImageFile(const wxString& path)

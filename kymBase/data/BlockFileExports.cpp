@@ -7,6 +7,7 @@
 #include "data/ExportParameters.h"
 #include "data/GeneralNumber.h"
 #include "data/Matlab.h"
+#include "foundation/CheckedFileOutputStream.h"
 #include "foundation/OrderedPieces.h"
 #include "foundation/ParallelFor.h"
 
@@ -272,7 +273,7 @@ int32_t CBlock::ExportDADiSP(const wxString& path, const std::vector<CDisplayCha
                              double& duration, int32_t mode, int32_t count, bool /*titles*/, bool time)
 {
     CReplacedFile target(path);
-    wxFFileOutputStream stream(target.GetTemporaryPath(), "wb");
+    CCheckedFileOutputStream stream(target.GetTemporaryPath(), "wb");
     if (!stream.IsOk())
         return vgf::ERR_OPEN_FILE_WRITE;
     const double rate = GetRate();

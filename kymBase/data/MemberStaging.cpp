@@ -1,5 +1,6 @@
 #include "data/MemberStaging.h"
 
+#include "foundation/CheckedFileOutputStream.h"
 #include "foundation/Folders.h"
 
 #include <wx/dir.h>
@@ -31,7 +32,7 @@ bool CMemberStaging::WriteFile(const wxString& name, const std::function<bool(wx
         return false;
     bool written = false;
     {
-        wxFFileOutputStream out(JoinPath(m_staging, name), "wb");
+        CCheckedFileOutputStream out(JoinPath(m_staging, name), "wb");
         if (out.IsOk())
         {
             written = fill(out) && out.IsOk();

@@ -1,5 +1,7 @@
 #include "datamodule/AuditTrail.h"
 
+#include "foundation/CheckedFile.h"
+
 #include <wx/ffile.h>
 #include <wx/log.h>
 
@@ -61,16 +63,14 @@ bool CAuditTrail::Append(const wxString& path, const wxString& user, int kind, c
 {
     if (path.empty() || kind < 0 || kind >= KIND_COUNT)
         return false;
-    wxLogNull quiet;   // the caller learns of a failure from the result
-    wxFFile file;
-    if (!file.Open(path, "ab"))
+    CCheckedFile file(path, "ab");
+    if (!file.IsOpened())
         return false;
     // Kept in a variable: the UTF-8 buffer may point into the text's own storage.
     const wxString line = FormatLine(user, when, kind, text) + wxT("\r\n");
     const wxScopedCharBuffer bytes = line.utf8_str();
     // One write call: the line never reaches the file in pieces from this program.
-    const bool written = file.Write(bytes.data(), bytes.length()) == bytes.length();
-    const bool flushed = file.Flush();
-    const bool closed = file.Close();
-    return written && flushed && closed;
+    file.Write(bytes.data(), bytes.length());
+    file.Flush();
+    return file.Close();
 }

@@ -686,6 +686,8 @@ public:
     const wxString& GetUserEmail() const { return m_user_email; }
     void SetUserEmail(const wxString& email) { m_user_email = email; }
     const wxString& GetLastSettingPath() const { return m_last_settings_path; }
+    // Why the last SaveSettingsFile failed: the step, the file and the system's reason.
+    const wxString& GetSettingsFileFailure() const { return m_settings_file_failure; }
     void SetLastSettingPath(const wxString& folder) { m_last_settings_path = folder; }
     void SetSettingsGroupPath(const wxString& path) { m_settings_group_path = path; }
     uint32_t GetExternalDevices() const { return static_cast<uint32_t>(m_ext_devices); }
@@ -1673,6 +1675,7 @@ private:
     wxString m_settings_group_path;
     std::deque<wxString> m_recent_files;
     wxString m_last_settings_path;
+    wxString m_settings_file_failure;
     int m_online_buffer_length = DEFAULT_ONLINE_BUFFER_LENGTH;
     int m_ext_devices = 0;
     // The device list and the settings follow the external-device switches.

@@ -6,6 +6,7 @@
 #include "data/Matlab.h"
 #include "data/TextImportParameters.h"
 #include "data/TextImportStream.h"
+#include "foundation/CheckedFileOutputStream.h"
 #include "foundation/Folders.h"
 
 #include <wx/filename.h>
@@ -99,12 +100,12 @@ int CDataModule::Export(const wxString& path, int& blockCount, const std::vector
 
     int result = vgf::RESULT_OK;
     std::unique_ptr<CReplacedFile> shared;
-    std::unique_ptr<wxFFileOutputStream> text;
+    std::unique_ptr<CCheckedFileOutputStream> text;
     FILE* mat = nullptr;
     if (format == EFormat::TEXT && !separate)
     {
         shared = std::make_unique<CReplacedFile>(path);
-        text = std::make_unique<wxFFileOutputStream>(shared->GetTemporaryPath(), "wb");
+        text = std::make_unique<CCheckedFileOutputStream>(shared->GetTemporaryPath(), "wb");
         if (!text->IsOk())
             return vgf::ERR_OPEN_FILE_WRITE;
     }
@@ -129,7 +130,7 @@ int CDataModule::Export(const wxString& path, int& blockCount, const std::vector
             if (separate)
             {
                 CReplacedFile target(file);
-                wxFFileOutputStream stream(target.GetTemporaryPath(), "wb");
+                CCheckedFileOutputStream stream(target.GetTemporaryPath(), "wb");
                 if (!stream.IsOk())
                     result = vgf::ERR_OPEN_FILE_WRITE;
                 else
@@ -225,7 +226,7 @@ int CDataModule::ExportScopeData(const wxString& path, int& sweepCount, const st
         if (format == EFormat::TEXT)
         {
             CReplacedFile target(file);
-            wxFFileOutputStream stream(target.GetTemporaryPath(), "wb");
+            CCheckedFileOutputStream stream(target.GetTemporaryPath(), "wb");
             result = stream.IsOk() ? block.ExportText(stream, separator, channels, from, left, parameters)
                                    : vgf::ERR_OPEN_FILE_WRITE;
             if (result == vgf::RESULT_OK && (!stream.Close() || !target.Commit()))

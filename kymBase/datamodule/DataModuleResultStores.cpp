@@ -4,6 +4,8 @@
 
 #include "channels/ChannelRoles.h"
 #include "computed/KymOnlineGenericCalcFn.h"
+#include "foundation/CheckedFile.h"
+#include "foundation/DiagnosticLog.h"
 
 #include <cmath>
 
@@ -207,15 +209,14 @@ wxString CDataModule::GetPVLoopResultsLine()
     const wxString text = BuildResultsLine(m_pvloop_calc, GetPVLoopNames(), separator, wxS("%g"));
     if (!toFile)
         return text;
-    // A results file that cannot be opened loses the line, without a message.
-    wxFFile file;
+    // A results file that cannot be written loses the line; the diagnostic log says why.
+    if (!m_pvloop_calc.m_exportFile.empty())
     {
-        wxLogNull quiet;
-        if (!m_pvloop_calc.m_exportFile.empty() && file.Open(wxString(m_pvloop_calc.m_exportFile), wxS("ab")))
-        {
-            file.Write(text, wxConvUTF8);
-            file.Close();
-        }
+        const wxScopedCharBuffer bytes = text.utf8_str();
+        const wxString failure = CCheckedFile::WriteWhole(wxString(m_pvloop_calc.m_exportFile),
+                                                          std::string_view(bytes.data(), bytes.length()), "ab");
+        if (!failure.empty())
+            WriteDiagnosticLog(failure + "\n");
     }
     return wxString();
 }

@@ -8,6 +8,7 @@
 #include "data/ExportParameters.h"
 #include "data/SegmentExportData.h"
 #include "datamodule/BlockEditHost.h"
+#include "foundation/CheckedFileOutputStream.h"
 #include "foundation/ErrorTexts.h"
 #include "foundation/ResultCodes.h"
 
@@ -25,7 +26,7 @@ namespace
 int WriteReplacing(const wxString& target, bool append, const std::function<int(wxOutputStream&)>& write)
 {
     CReplacedFile file(target);
-    wxFFileOutputStream stream(file.GetTemporaryPath(), "wb");
+    CCheckedFileOutputStream stream(file.GetTemporaryPath(), "wb");
     if (!stream.IsOk())
         return vgf::ERR_OPEN_FILE_WRITE;
     if (append && wxFileName::FileExists(target))

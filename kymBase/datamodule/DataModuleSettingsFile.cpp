@@ -9,8 +9,11 @@
 
 #include "datamodule/SettingsMemberKind.h"
 #include "foundation/ArchiveComment.h"
+#include "foundation/CheckedFileOutputStream.h"
+#include "foundation/DiagnosticLog.h"
 #include "foundation/CLocaleTextOutputStream.h"
 #include "foundation/ResultCodes.h"
+#include "foundation/SavingFile.h"
 #include "foundation/SharedConstants.h"
 #include "foundation/ZipMemberName.h"
 #include "foundation/Folders.h"
@@ -23,6 +26,9 @@
 #include <wx/zipstrm.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <set>
@@ -68,10 +74,14 @@ bool ReadFileBytes(const wxString& path, std::string& bytes)
     return in.IsOk() && CMemberText::ReadBytes(in, bytes, CMemberText::MAX_MEMBER_BYTES);
 }
 
+// A copy in the working folder replaced whole or left as it was; a failure
+// goes to the diagnostic log with its reason, the caller goes on without it.
 bool WriteFileBytes(const wxString& path, const std::string& bytes)
 {
-    wxFFile file(path, "wb");
-    return file.IsOpened() && file.Write(bytes.data(), bytes.size()) == bytes.size() && file.Close();
+    const wxString failure = CCheckedFile::ReplaceWhole(path, bytes);
+    if (!failure.empty())
+        WriteDiagnosticLog(failure + "\n");
+    return failure.empty();
 }
 
 void CopyFileIntoMember(wxOutputStream& stream, const wxString& path)
@@ -277,10 +287,16 @@ int CDataModule::WriteSettingsFile(wxOutputStream& stream, uint32_t& sizeTotal, 
     case SETTINGS_MEMBER_JOURNAL:
     {
         const wxString path = JoinPath(m_working_folder, JOURNAL_FILE);
-        if (!wxFileName::FileExists(path))
+        if (wxFileName::FileExists(path))
+            CopyFileIntoMember(stream, path);
+        else
+        {
+            // The member does not depend on the working folder's room: a full
+            // disk there keeps the empty journal out of the folder, not out of the save.
+            stream.Write(JOURNAL_DEFAULT, std::strlen(JOURNAL_DEFAULT));
             WriteFileBytes(path, JOURNAL_DEFAULT);
-        CopyFileIntoMember(stream, path);
-        return vgf::RESULT_OK;
+        }
+        return stream.IsOk() ? vgf::RESULT_OK : vgf::ERR_BUFFER_FILE_WRITE;
     }
     case SETTINGS_MEMBER_AUDIT:
         if (!m_audit_file_path.empty())
@@ -421,9 +437,11 @@ void CDataModule::CommitSettingsRead(SettingsReadState& state)
         const wxString folder = GetBlockFilesFolder();
         if (wxFileName::DirExists(folder))
         {
-            wxFFileOutputStream out(JoinPath(folder, ACQ_SETTING_FILE));
-            if (out.IsOk())
-                m_acq_settings.WriteSettings(out, m_display_time, m_file_cursor_start, m_file_cursor_end);
+            wxMemoryOutputStream out;
+            m_acq_settings.WriteSettings(out, m_display_time, m_file_cursor_start, m_file_cursor_end);
+            std::string bytes(static_cast<size_t>(out.GetLength()), '\0');
+            out.CopyTo(bytes.data(), bytes.size());
+            WriteFileBytes(JoinPath(folder, ACQ_SETTING_FILE), bytes);
         }
     }
     if (state.playbackRead)
@@ -471,13 +489,15 @@ int CDataModule::SaveSettingsFile(const wxString& path, bool withSequences)
 {
     if (IsAcquiring())
         return vgf::ERR_RECORDING_MUST_STOP;
-    const wxFileName target(path);
-    const wxString temporary = JoinPath(target.GetPath(), "." + target.GetFullName() + ".saving");
+    // Named as every save's partial file, which the next start knows and removes.
+    const wxString temporary = CSavingFile::PathFor(path);
+    const wxString mark = CSavingFile::MarkSave(path);
     bool ok = false;
+    m_settings_file_failure.clear();
     {
         wxLogNull quiet; // the result says what failed
 
-        wxFFileOutputStream file(temporary);
+        CCheckedFileOutputStream file(temporary);
         if (file.IsOk())
         {
             wxZipOutputStream zip(file);
@@ -503,15 +523,23 @@ int CDataModule::SaveSettingsFile(const wxString& path, bool withSequences)
                 }
             }
             ok = zip.Close() && ok;
-            ok = file.Close() && ok;
+        }
+        ok = file.Finish(false) && ok;
+        m_settings_file_failure = file.GetErrorText();
+        if (ok)
+        {
+            errno = 0;
+            ok = std::rename(temporary.fn_str(), path.fn_str()) == 0;
+            if (!ok)
+                m_settings_file_failure = wxString::Format(_("Cannot replace %s: %s."), path, wxSysErrorMsgStr(errno));
         }
     }
-    if (ok)
-        ok = wxRenameFile(temporary, path, true);
+    CSavingFile::UnmarkSave(mark);
     if (!ok)
     {
         if (wxFileName::FileExists(temporary))
             wxRemoveFile(temporary);
+        WriteDiagnosticLog(wxString::Format("CDataModule::SaveSettingsFile %s: %s\n", path, m_settings_file_failure));
         return vgf::ERR_OPEN_FILE_WRITE;
     }
     return vgf::RESULT_OK;

@@ -1,5 +1,6 @@
 #include "foundation/SavingFile.h"
 
+#include "foundation/DiagnosticLog.h"
 #include "foundation/Folders.h"
 
 #include <wx/dir.h>
@@ -8,8 +9,11 @@
 #include <wx/log.h>
 #include <wx/utils.h>
 
+#include <atomic>
 #include <cerrno>
+#include <filesystem>
 #include <csignal>
+#include <mutex>
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
@@ -19,6 +23,17 @@
 namespace
 {
 const wxString SAVING_INFIX = ".saving-";
+const wxString MARK_PREFIX = ".saving-folder-";
+
+std::mutex g_mark_lock;
+wxString g_mark_folder;
+std::atomic<unsigned> g_mark_count{0};
+
+wxString MarkFolder()
+{
+    std::lock_guard<std::mutex> lock(g_mark_lock);
+    return g_mark_folder;
+}
 
 // The name the kernel keeps for a process ("" when it cannot be read).
 std::string ProcessName(const std::string& process)
@@ -128,4 +143,74 @@ int CSavingFile::RemoveStale(const wxString& target)
 int CSavingFile::RemoveStaleInFolder(const wxString& folder)
 {
     return RemoveStaleMatching(folder, wxString());
+}
+
+void CSavingFile::SetMarkFolder(const wxString& folder)
+{
+    std::lock_guard<std::mutex> lock(g_mark_lock);
+    g_mark_folder = folder;
+}
+
+wxString CSavingFile::MarkSave(const wxString& target)
+{
+    const wxString marks = MarkFolder();
+    if (marks.empty())
+        return wxString();
+    wxFileName folder = wxFileName::DirName(wxFileName(target).GetPath());
+    folder.MakeAbsolute();
+    wxFileName own = wxFileName::DirName(marks);
+    own.MakeAbsolute();
+    // The mark folder itself is cleaned at every start.
+    if (folder.SameAs(own))
+        return wxString();
+    const wxString mark =
+        JoinPath(marks, MARK_PREFIX + wxString::Format("%lu-%u", wxGetProcessId(), ++g_mark_count));
+    errno = 0;
+    if (::symlink(folder.GetPath().fn_str(), mark.fn_str()) != 0)
+    {
+        WriteDiagnosticLog(wxString::Format("The folder of the save of %s could not be marked in %s: %s\n", target,
+                                            marks, wxSysErrorMsgStr(errno)));
+        return wxString();
+    }
+    return mark;
+}
+
+void CSavingFile::UnmarkSave(const wxString& mark)
+{
+    if (!mark.empty())
+        ::unlink(mark.fn_str());
+}
+
+std::vector<std::pair<wxString, wxString>> CSavingFile::MarksOfEndedSaves()
+{
+    std::vector<std::pair<wxString, wxString>> ended;
+    const wxString marks = MarkFolder();
+    if (marks.empty())
+        return ended;
+    const std::string prefix(MARK_PREFIX.utf8_str());
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(std::string(marks.fn_str()), ec), end; !ec && it != end;
+         it.increment(ec))
+    {
+        const std::string entry = it->path().filename().string();
+        if (entry.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        // ".saving-folder-" + process id + "-" + count.
+        const std::string rest = entry.substr(prefix.size());
+        unsigned long pid = 0;
+        if (!wxString(rest.substr(0, rest.find('-'))).ToULong(&pid) || pid == 0 || pid == wxGetProcessId() ||
+            IsLiveProcessOfOurs(pid))
+            continue;
+        struct stat info{};
+        if (::lstat(it->path().c_str(), &info) != 0 || !S_ISLNK(info.st_mode) || info.st_uid != ::getuid())
+            continue;
+        const std::filesystem::path folder = std::filesystem::read_symlink(it->path(), ec);
+        if (ec || folder.empty())
+        {
+            ec.clear();
+            continue;
+        }
+        ended.emplace_back(wxString(it->path().c_str(), wxConvFile), wxString(folder.c_str(), wxConvFile));
+    }
+    return ended;
 }

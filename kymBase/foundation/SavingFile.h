@@ -6,6 +6,9 @@
 // nothing else.
 #include <wx/string.h>
 
+#include <utility>
+#include <vector>
+
 class CSavingFile
 {
 public:
@@ -25,4 +28,21 @@ public:
     // Whether a process with this id runs now with this program's name. A
     // process of another user whose name cannot be read counts as one.
     static bool IsLiveProcessOfOurs(unsigned long processId);
+
+    // The folder that holds the marks of saves under way (the working folder);
+    // empty: saves are not marked.
+    static void SetMarkFolder(const wxString& folder);
+    // Records, before a save writes its first byte, the folder of its target:
+    // a symbolic link ".saving-folder-<process id>-<n>" in the mark folder
+    // whose text is that folder, made in one step and needing no data block on
+    // most file systems, so that a full disk or a recent-files list that cannot
+    // be written still leaves the folder known. The mark's path, empty when
+    // none was made (no mark folder, the target's folder is the mark folder,
+    // or the link failed: then the diagnostic log says why).
+    static wxString MarkSave(const wxString& target);
+    // Removes a mark when its save has ended, whatever its outcome.
+    static void UnmarkSave(const wxString& mark);
+    // The marks (path, folder) in the mark folder of saves whose process is
+    // gone: their folders may hold partial files.
+    static std::vector<std::pair<wxString, wxString>> MarksOfEndedSaves();
 };

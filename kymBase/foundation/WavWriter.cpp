@@ -1,5 +1,7 @@
 #include "foundation/WavWriter.h"
 
+#include "foundation/CheckedFile.h"
+
 #include "foundation/ResultCodes.h"
 
 #include <wx/filename.h>
@@ -70,7 +72,7 @@ int WriteWavFile(const wxString& fileName, const std::deque<float>& samples, int
     // Written beside the target, then renamed over it: a failed write keeps the old file.
     wxLogNull quiet;
     const wxString temp = fileName + wxT(".part");
-    wxFFile file(temp, wxT("wb"));
+    CCheckedFile file(temp, "wb");
     if (!file.IsOpened())
         return vgf::ERR_OPEN_FILE_WRITE;
     auto fail = [&]() {
@@ -80,7 +82,7 @@ int WriteWavFile(const wxString& fileName, const std::deque<float>& samples, int
     };
     uint64_t written = 0;
     auto flush = [&]() {
-        const bool ok = file.Write(bytes.data(), bytes.size()) == bytes.size();
+        const bool ok = file.Write(bytes.data(), bytes.size());
         written += bytes.size();
         bytes.clear();
         return ok;
@@ -137,7 +139,7 @@ int WriteWavFile(const wxString& fileName, const std::deque<float>& samples, int
     auto patch = [&](wxFileOffset at, uint64_t value) {
         for (int k = 0; k < 4; ++k)
             length[k] = static_cast<unsigned char>((value >> (8 * k)) & 0xFF);
-        return file.Seek(at) && file.Write(length, 4) == 4;
+        return file.Seek(at, SEEK_SET) && file.Write(length, 4);
     };
     if (!patch(40, written - HEADER_SIZE) || !patch(4, written - 8) || !file.Flush() || !file.Close())
         return fail();

@@ -1,6 +1,8 @@
 // Fingerprints of confirmed macro files, kept in the user's working folder.
 #include "macros/MacroTrust.h"
 
+#include "foundation/CheckedFile.h"
+#include "foundation/DiagnosticLog.h"
 #include "macros/Sha256.h"
 
 #include <wx/ffile.h>
@@ -75,23 +77,10 @@ bool CMacroTrustStore::Remember(const std::string& fingerprint)
 
 bool WriteMacroFileAtomically(const wxString& path, const std::string& bytes)
 {
-    const wxString temp = path + wxT(".tmp");
-    wxLogNull quiet;
-    {
-        wxFFile file;
-        if (!file.Open(temp, wxT("wb")) || file.Write(bytes.data(), bytes.size()) != bytes.size() || !file.Flush())
-        {
-            file.Close();
-            wxRemoveFile(temp);
-            return false;
-        }
-    }
-    if (!wxRenameFile(temp, path, true))
-    {
-        wxRemoveFile(temp);
-        return false;
-    }
-    return true;
+    const wxString failure = CCheckedFile::ReplaceWhole(path, bytes);
+    if (!failure.empty())
+        WriteDiagnosticLog(failure + "\n");
+    return failure.empty();
 }
 
 std::string MacroLinesToBytes(const wxArrayString& lines)

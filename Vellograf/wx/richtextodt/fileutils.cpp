@@ -1,5 +1,6 @@
 #include "wx/richtextodt/fileutils.h"
 
+#include "foundation/CheckedFileOutputStream.h"
 #include "foundation/Folders.h"
 #include "foundation/SavingFile.h"
 #include "foundation/ZipMemberName.h"
@@ -938,8 +939,14 @@ bool FileUtilities::DecompressFile(const wxString& source, const wxString& desti
     if (!file.IsOk())
         return false;
     wxZlibInputStream unpacked(file, wxZLIB_AUTO);
-    wxFFileOutputStream out(destination, "wb");
-    return out.IsOk() && CopyStream(unpacked, out) && out.Close();
+    CCheckedFileOutputStream out(destination, "wb");
+    const bool copied = out.IsOk() && CopyStream(unpacked, out);
+    if (!out.Close())
+    {
+        wxLogError("%s", out.GetErrorText());
+        return false;
+    }
+    return copied;
 }
 
 bool FileUtilities::LoadImageFromLocation(const wxString& location, wxImage& image, int type)
@@ -964,11 +971,12 @@ bool FileUtilities::CreateShortcut(const wxString& target, const wxString& linkF
     text += "URL=" + fileutils_detail::DesktopEntryEscape(wxFileName::FileNameToURL(absoluteTarget)) + "\n";
     const wxString temporary = CSavingFile::PathFor(path);
     {
-        wxFFile file(temporary, "wb");
         const wxScopedCharBuffer bytes = text.utf8_str();
-        if (!file.IsOpened() || file.Write(bytes.data(), bytes.length()) != bytes.length() || !file.Close())
+        const wxString failure = CCheckedFile::WriteWhole(temporary, std::string_view(bytes.data(), bytes.length()));
+        if (!failure.empty())
         {
             ::unlink(temporary.fn_str());
+            wxLogError("%s", failure);
             return false;
         }
     }
@@ -1098,9 +1106,11 @@ bool FileUtilities::WriteFileAsCArray(const wxString& input, const wxString& out
     if (terminatingZero)
         value(0);
     text += "\n};\n";
-    wxFFile out(output, "wb");
     const wxScopedCharBuffer bytes = text.utf8_str();
-    return out.IsOpened() && out.Write(bytes.data(), bytes.length()) == bytes.length() && out.Close();
+    const wxString failure = CCheckedFile::WriteWhole(output, std::string_view(bytes.data(), bytes.length()));
+    if (!failure.empty())
+        wxLogError("%s", failure);
+    return failure.empty();
 }
 
 wxArrayString FileUtilities::SplitCommandLine(const wxString& commandLine)

@@ -1,5 +1,6 @@
 #include "wx/richtextodt/richtextodt.h"
 
+#include "foundation/CheckedFileOutputStream.h"
 #include "foundation/HtmlEscape.h"
 
 #include "wx/richtextodt/fileutils.h"
@@ -7,7 +8,6 @@
 #include "wx/richtextodt/richtextspecial.h"
 
 #include <wx/datetime.h>
-#include <wx/ffile.h>
 #include <wx/filename.h>
 #include <wx/image.h>
 #include <wx/log.h>
@@ -138,6 +138,7 @@ bool wxRichTextODTHandler::SaveFile(wxRichTextBuffer* buffer, const wxString& fi
 {
     if (!buffer)
         return false;
+    m_write_failure.clear();
     // A folder of our own: a fixed name under /tmp could be planted or shared
     // with another save.
     const wxString dir = FileUtilities::MakePrivateTempDirectory(wxT("vgf-odt-"));
@@ -161,8 +162,8 @@ bool wxRichTextODTHandler::SaveFile(wxRichTextBuffer* buffer, const wxString& fi
     const wxString generator = m_options.m_generator.empty() ? wxString(wxT("wxWidgets")) : m_options.m_generator;
     if (ok)
     {
-        wxFileOutputStream mime(mimetype);
-        ok = mime.IsOk() && mime.WriteAll("application/vnd.oasis.opendocument.text", 39) && mime.Close();
+        m_write_failure = CCheckedFile::WriteWhole(mimetype, "application/vnd.oasis.opendocument.text");
+        ok = m_write_failure.empty();
     }
     ok = ok && WriteMeta(meta, generator, m_options.m_language) && WriteSettings(settings);
     if (ok)
@@ -170,8 +171,11 @@ bool wxRichTextODTHandler::SaveFile(wxRichTextBuffer* buffer, const wxString& fi
         // The C library's buffering: the writers hand over a few characters at
         // a time, and a system call for each made a long journal's save several
         // times slower. (A scratch file needs no flush to the disk.)
-        wxFFileOutputStream out(content);
-        ok = out.IsOk() && DoSaveFile(buffer, out) && out.Close();
+        CCheckedFileOutputStream out(content);
+        ok = out.IsOk() && DoSaveFile(buffer, out);
+        ok = out.Close() && ok;
+        if (m_write_failure.empty())
+            m_write_failure = out.GetErrorText();
     }
     // The manifest lists the pictures, so it follows the body.
     ok = ok && WriteStyles(styles, buffer->GetStyleSheet(), m_options, true) && WriteManifest(manifest);
@@ -200,7 +204,8 @@ bool wxRichTextODTHandler::SaveFile(wxRichTextBuffer* buffer, const wxString& fi
     m_picturesDir.clear();
     if (!ok)
     {
-        wxLogError(_("Could not write to OpenDocument file."));
+        wxLogError("%s", _("Could not write to OpenDocument file.") +
+                             (m_write_failure.empty() ? wxString() : "\n" + m_write_failure));
         return false;
     }
     return true;
@@ -208,7 +213,8 @@ bool wxRichTextODTHandler::SaveFile(wxRichTextBuffer* buffer, const wxString& fi
 
 namespace
 {
-// Text output over a file, with the given line ends; Close() tells whether every byte reached the disk.
+// Text output over a file, with the given line ends; Close() tells whether
+// every byte reached the kernel, and keeps the reason when one did not.
 class OdtXmlFile
 {
 public:
@@ -219,15 +225,19 @@ public:
     }
     bool IsOk() const { return m_file.IsOk(); }
     wxTextOutputStream& Text() { return m_text; }
-    bool Close()
+    bool Close(wxString& failure)
     {
         m_text.Flush();
-        return m_file.IsOk() && m_file.Close();
+        if (m_file.Close())
+            return true;
+        if (failure.empty())
+            failure = m_file.GetErrorText();
+        return false;
     }
 
 private:
     // Buffered by the C library: the writers hand over a few characters at a time.
-    wxFFileOutputStream m_file;
+    CCheckedFileOutputStream m_file;
     wxTextOutputStream m_text;
 };
 } // namespace
@@ -261,7 +271,7 @@ bool wxRichTextODTHandler::WriteManifest(const wxString& filename)
           << wxT("\" manifest:full-path=\"Pictures/") << EscapeText(fn.GetFullName()) << wxT("\"/>") << endl;
     }
     s << wxT("</manifest:manifest>") << endl;
-    return file.Close();
+    return file.Close(m_write_failure);
 }
 
 bool wxRichTextODTHandler::WriteMeta(const wxString& filename, const wxString& generator, const wxString& language)
@@ -285,7 +295,7 @@ bool wxRichTextODTHandler::WriteMeta(const wxString& filename, const wxString& g
         s << wxString::Format(wxT("  <meta:user-defined meta:name=\"Info %d\"/>"), i) << endl;
     s << wxT(" </office:meta>") << endl;
     s << wxT("</office:document-meta>") << endl;
-    return file.Close();
+    return file.Close(m_write_failure);
 }
 
 bool wxRichTextODTHandler::WriteSettings(const wxString& filename)
@@ -298,7 +308,7 @@ bool wxRichTextODTHandler::WriteSettings(const wxString& filename)
     s << wxT("<office:document-settings") << OdtNamespaces({"office", "xlink", "config", "ooo"})
       << wxT(" office:version=\"1.0\">") << endl;
     s << wxT("</office:document-settings>") << endl;
-    return file.Close();
+    return file.Close(m_write_failure);
 }
 
 bool wxRichTextODTHandler::CreateZipArchive(const wxString& zipFilename, const wxArrayString& sources,
@@ -306,9 +316,12 @@ bool wxRichTextODTHandler::CreateZipArchive(const wxString& zipFilename, const w
 {
     if (wxFileExists(zipFilename))
         wxRemoveFile(zipFilename);
-    wxFileOutputStream file(zipFilename);
+    CCheckedFileOutputStream file(zipFilename);
     if (!file.IsOk())
+    {
+        m_write_failure = file.GetErrorText();
         return false;
+    }
     bool ok = true;
     {
         wxZipOutputStream zip(file, -1, wxConvUTF8);
@@ -324,15 +337,20 @@ bool wxRichTextODTHandler::CreateZipArchive(const wxString& zipFilename, const w
                 entry->SetMethod(wxZIP_METHOD_STORE);
                 entry->SetSize(wxFileName::GetSize(sources[i]).GetValue());
             }
+            // A failed entry ends the package: the zip layer asserts on an
+            // entry begun after a failed one.
             if (!zip.PutNextEntry(entry) || !FileUtilities::CopyFileToStream(zip, sources[i]))
             {
                 wxLogError(_("Could not add %s to archive."), sources[i]);
                 ok = false;
+                break;
             }
         }
         ok = zip.Close() && ok;
     }
-    return file.Close() && ok;
+    if (!file.Close() && m_write_failure.empty())
+        m_write_failure = file.GetErrorText();
+    return !file.HasFailed() && ok;
 }
 
 bool wxRichTextODTHandler::DeleteImageFiles()
@@ -431,10 +449,16 @@ bool wxRichTextODTHandler::OutputImage(wxTextOutputStream& stream, wxRichTextIma
     // reach the disk: for a scratch file that is only lost time (most of a
     // long journal's save).
     {
-        wxFFile file(path, wxT("wb"));
-        if (!block.GetData() || !file.IsOpened() || file.Write(block.GetData(), block.GetDataSize()) != block.GetDataSize() ||
-            !file.Close())
+        if (!block.GetData())
             return false;
+        const wxString failure = CCheckedFile::WriteWhole(
+            path, std::string_view(reinterpret_cast<const char*>(block.GetData()), block.GetDataSize()));
+        if (!failure.empty())
+        {
+            if (m_write_failure.empty())
+                m_write_failure = failure;
+            return false;
+        }
     }
     m_imageFiles.Add(path);
     wxString name = path;
@@ -1208,5 +1232,5 @@ bool wxRichTextODTHandler::WriteStyles(const wxString& filename, wxRichTextStyle
     s << wxT("  </style:master-page>") << endl;
     s << wxT(" </office:master-styles>") << endl;
     s << wxT("</office:document-styles>") << endl;
-    return file.Close();
+    return file.Close(m_write_failure);
 }

@@ -44,6 +44,9 @@ public:
     ~wxRichTextODTHandler() override = default;
 
     bool SaveFile(wxRichTextBuffer* buffer, const wxString& filename) override;
+    // Why the last SaveFile failed to write a file (the file and the system's
+    // reason); empty when no write failed.
+    const wxString& GetWriteFailure() const { return m_write_failure; }
     bool CanHandle(const wxString& filename) const override;
     bool CanSave() const override { return true; }
     bool CanLoad() const override { return false; }
@@ -121,6 +124,7 @@ protected:
     wxRichTextBuffer* m_buffer = nullptr;
     wxArrayString m_imageFiles;
     wxString m_picturesDir;
+    wxString m_write_failure;
     wxString m_listStyleName;
     int m_listLevel = -1;
     wxString m_bookmarkName;

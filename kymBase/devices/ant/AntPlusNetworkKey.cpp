@@ -1,5 +1,8 @@
 #include "devices/ant/AntPlusNetworkKey.h"
 
+#include "foundation/CheckedFile.h"
+#include "foundation/DiagnosticLog.h"
+
 #include <sys/stat.h>
 
 #include <wx/ffile.h>
@@ -112,13 +115,15 @@ int SaveAntNetworkKey(const wxString& folder, const wxString& text)
         return vgf::ERR_OPEN_FILE_WRITE;
     const wxString temporary = path + wxS(".tmp");
     {
-        wxFFile file(temporary, "wb");
+        CCheckedFile file(temporary, "wb");
         if (!file.IsOpened())
             return vgf::ERR_OPEN_FILE_WRITE;
         ::chmod(temporary.fn_str(), S_IRUSR | S_IWUSR);
-        const bool written = file.Write(FormatAntNetworkKey(key) + wxS("\r\n"), wxConvUTF8) && file.Flush();
-        if (!file.Close() || !written)
+        file.Write(FormatAntNetworkKey(key) + wxS("\r\n"), wxConvUTF8);
+        file.Flush();
+        if (!file.Close())
         {
+            WriteDiagnosticLog(file.GetErrorText() + "\n");
             wxRemoveFile(temporary);
             return vgf::ERR_OPEN_FILE_WRITE;
         }

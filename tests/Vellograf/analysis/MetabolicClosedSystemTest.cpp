@@ -9,6 +9,7 @@
 #include "datamodule/DataModule.h"
 #include "document/VgfDocument.h"
 #include "foundation/CFormat.h"
+#include "foundation/SavingFile.h"
 
 #include <gtest/gtest.h>
 
@@ -284,7 +285,7 @@ TEST_F(MetabolicClosedSystemTest, CalculateFitsEachBlockAndExportWritesTheRows)
 }
 
 // A place that cannot be written (a folder stands where the file's temporary
-// copy goes, which stops root too): the user is told so, never "Data
+// copy goes, named as every save's partial file; this stops root too): the user is told so, never "Data
 // Exported", and the file that was there stays as it was.
 TEST_F(MetabolicClosedSystemTest, ExportToAnUnwritablePlaceSaysSoAndKeepsTheOldFile)
 {
@@ -297,7 +298,7 @@ TEST_F(MetabolicClosedSystemTest, ExportToAnUnwritablePlaceSaysSoAndKeepsTheOldF
         wxFFile old(path, "wb");
         ASSERT_TRUE(old.Write(wxString("kept")));
     }
-    ASSERT_TRUE(wxFileName::Mkdir(path + ".tmp"));
+    ASSERT_TRUE(wxFileName::Mkdir(CSavingFile::PathFor(path)));
     {
         CDialogAnswers dialogs;
         dialogs.answers.push_back(CDialogAnswers::ChooseFile(path));

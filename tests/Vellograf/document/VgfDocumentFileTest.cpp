@@ -12,6 +12,7 @@
 #include "ArchiveRewrite.h"
 #include "ChartSecondRecording.h"
 #include "TempDocumentFixture.h"
+#include "support/FullFolder.h"
 #include "support/IndependentZipReader.h"
 #include "support/ScopedEnv.h"
 #include "support/SimulatedUsb.h"
@@ -642,6 +643,24 @@ TEST_F(VgfDocumentFileTest, DiskFullSaveSaysWhichFileWhyAndHowMuchRoomWasMissing
         EXPECT_EQ(ReadBytes(file), previous);
         EXPECT_NE(Module().GetModifiedFlags() & CDataModule::MODIFIED_DOCUMENT, 0);
     }
+}
+
+// A data file saved onto a disk that is really full (no room given by the
+// test): the message names the file and why, the old file stays whole and no
+// partial file is left.
+TEST_F(VgfDocumentFileTest, SaveOntoAFullDiskSaysWhyAndKeepsTheOldFile)
+{
+    ASSERT_NO_FATAL_FAILURE(RecordOneSecond());
+    const CFullFolder full(m_dir.Path() / "full", {{"doc.kymdata", "old data file"}});
+    const wxString path = wxString((full.Path() / "doc.kymdata").string());
+    EXPECT_EQ(m_doc->SaveFile(path, false, true), 78);
+    const wxString text = m_doc->GetLastFileError();
+    EXPECT_TRUE(text.Contains(path)) << text;
+    EXPECT_TRUE(text.Contains("The disk is full")) << text;
+    EXPECT_EQ(ReadBytes(full.Path() / "doc.kymdata"), "old data file");
+    for (const auto& entry : fs::directory_iterator(full.Path()))
+        EXPECT_EQ(entry.path().filename().string().find(".saving"), std::string::npos) << entry.path();
+    EXPECT_NE(Module().GetModifiedFlags() & CDataModule::MODIFIED_DOCUMENT, 0);
 }
 
 TEST_F(VgfDocumentFileTest, SaveIntoAReadOnlyFolderKeepsThePreviousFileAndTheModifiedFlag)

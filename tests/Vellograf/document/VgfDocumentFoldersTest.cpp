@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/listbox.h>
+#include <wx/utils.h>
 
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,8 @@
 #include <optional>
 
 #include <csignal>
+#include <random>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -250,6 +253,66 @@ TEST_F(VgfDocumentFoldersTest, TheStartRemovesPartialFilesOfKilledSaves)
     kill(twin, SIGKILL);
     waitpid(twin, nullptr, 0);
     EXPECT_EQ(m_doc->RemoveStaleSavingFiles(), 1) << "the twin's file, once it is gone";
+}
+
+// A save that dies half-way while the recent-files list cannot be written
+// (here a folder stands where the list's file would be; a full working disk
+// does the same): its folder was recorded in the working folder before its
+// first byte, so the next start still finds and removes the partial file.
+TEST_F(VgfDocumentFoldersTest, ASaveThatDiedIsCleanedAtTheNextStartWithoutTheRecentFilesList)
+{
+    const fs::path work(m_doc->GetWorkingFolder().ToStdString());
+    const fs::path data = m_dir.Path() / "data";
+    fs::create_directories(data);
+    fs::remove(work / "vellograf.ini");
+    fs::create_directory(work / "vellograf.ini");
+    // A megabyte that does not deflate makes the save far larger than the limit below.
+    fs::create_directories(Media());
+    {
+        std::mt19937 noise(7);
+        std::ofstream clip(Media() / "clip.bin", std::ios::binary);
+        for (int i = 0; i < (1 << 20) / 4; ++i)
+        {
+            const uint32_t word = noise();
+            clip.write(reinterpret_cast<const char*>(&word), sizeof word);
+        }
+    }
+    const fs::path target = data / "Trial 4.kymdata";
+
+    // The kernel ends the saving process at its first write beyond 256 KB, as
+    // a kill or a power cut ends a save: nothing of the program runs after it.
+    // The child shares the display connection: the busy cursor a save shows
+    // is made here first, so that the child sends the display nothing.
+    {
+        wxBusyCursor made;
+    }
+    const pid_t saver = fork();
+    if (saver == 0)
+    {
+        std::signal(SIGXFSZ, SIG_DFL);
+        rlimit small{};
+        small.rlim_cur = small.rlim_max = 256 * 1024;
+        setrlimit(RLIMIT_FSIZE, &small);
+        m_doc->SaveFile(wxString(target.string()), false, true);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(saver, &status, 0), saver);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "the save was not cut short: " << status;
+    const fs::path partial = data / (".Trial 4.kymdata.saving-" + std::to_string(saver));
+    ASSERT_TRUE(fs::exists(partial)) << "the save died before its first byte";
+    ASSERT_FALSE(fs::exists(target));
+
+    // The next start of the program.
+    m_doc.reset();
+    m_doc = std::make_unique<CVgfDocument>();
+    m_doc->SetUi(&m_ui);
+    m_doc->Initialize();
+    EXPECT_FALSE(fs::exists(partial));
+    EXPECT_TRUE(fs::is_directory(work / "vellograf.ini"));
+    // The record of the save's folder is gone with the partial file.
+    for (const auto& entry : fs::directory_iterator(work))
+        EXPECT_FALSE(fs::is_symlink(entry.symlink_status())) << entry.path();
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "datamodule/DataModule.h"
 #include "frame/ExportParametersDlg.h"
 #include "mainwin/ProMainWindow.h"
+#include "support/FullFolder.h"
 #include "support/IndependentReaders.h"
 
 #include <edflib.h>
@@ -387,6 +388,25 @@ TEST_F(ExportCommandTest, ZerosAfterTheRecordedDataAreToldToTheUser)
         for (size_t i = 6101; i < 6200; ++i)
             ASSERT_EQ(file.values[ch][i], 0.0) << i;
     }
+}
+
+// A text export onto a full disk: the message names the file and the
+// system's reason, and the old file of that name stays whole.
+TEST_F(ExportCommandTest, ATextExportOntoAFullDiskSaysWhyAndKeepsTheOldFile)
+{
+    const CFullFolder full(m_dir.Path() / "full", {{"rows.txt", "old rows"}});
+    m_answers.answers.push_back(Options([](CExportParametersDlg&) {}));
+    Export("full/rows.txt", 3);
+    EXPECT_FALSE(m_log.Has("Data Exported."));
+    // One message says it all: the export, the file and the reason (not only
+    // the toolkit's own line about a failed close).
+    const wxString path = wxString::FromUTF8((full.Path() / "rows.txt").string());
+    EXPECT_TRUE(std::any_of(m_log.messages.begin(), m_log.messages.end(), [&](const wxString& m) {
+        return m.Contains("Export: " + path) && m.Contains("No space left on device");
+    })) << (m_log.messages.empty() ? "" : m_log.messages.back());
+    EXPECT_EQ(ReadExportTestFile((full.Path() / "rows.txt").string()), "old rows");
+    for (const auto& entry : std::filesystem::directory_iterator(full.Path()))
+        EXPECT_TRUE(entry.path().filename() == "rows.txt" || entry.path().filename() == "filler") << entry.path();
 }
 
 TEST_F(ExportCommandTest, TheDataFileOpensWithTheRecording)

@@ -13,6 +13,8 @@
 #include "mainwin/MainChartPanel.h"
 #include "mainwin/ProMainWindow.h"
 #include "support/FileBytes.h"
+#include "support/FullFolder.h"
+#include "support/IndependentZipReader.h"
 #include "support/SimulatedUsb.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +24,8 @@
 #include <wx/log.h>
 #include <wx/menu.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -205,6 +209,44 @@ TEST_F(MainFrameFileTest, TheTitleNamesFileRecorderAndSettingsWithoutPlaceholder
         m_frame->UpdateTitle();
         EXPECT_EQ(m_frame->GetTitle(), wxString::FromUTF8(row.title) + " - " + CMainFrame::EDITION_TEXT);
     }
+}
+
+// Save As onto another disk while the working folder's disk is full, the
+// journal not yet written there: the target is saved whole with the empty
+// journal, and the working folder's own save says why it failed. (The
+// journal's working copy was written through wxFFile, whose failed close kept
+// its handle for the destructor to close again: a double free.)
+TEST_F(MainFrameFileTest, SaveAsWithAFullWorkingFolderSavesToTheTargetAndSaysWhyTheFolderFailed)
+{
+    const std::filesystem::path work = m_dir.Path() / "work";
+    std::filesystem::remove(work / "journal.xml");
+    Module().SetModifiedFlags(CDataModule::MODIFIED_DOCUMENT);
+    const CFullFolder full(work, {}, "16m");
+    ASSERT_FALSE(std::filesystem::exists(work / "journal.xml"));
+    m_ui.messages.clear();
+    m_ui_script.save_path = PathOf("elsewhere.kymdata");
+    EXPECT_TRUE(m_frame->SaveFileAs(true));
+    EXPECT_FALSE(IsModified());
+
+    const independent_zip::CArchive archive =
+        independent_zip::ReadWithPython(m_dir.Path() / "elsewhere.kymdata", m_dir.Path() / "scratch");
+    ASSERT_TRUE(archive.read) << archive.error;
+    const auto journal = std::find_if(archive.members.begin(), archive.members.end(),
+                                      [](const independent_zip::CMember& m) { return m.name == "journal.xml"; });
+    ASSERT_NE(journal, archive.members.end());
+    EXPECT_EQ(0u, journal->bytes.find("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<richtext version=\"1.0.0.0\""))
+        << journal->bytes;
+    EXPECT_NE(std::string::npos, journal->bytes.find("</richtext>\n"));
+
+    // The working settings could not be stored: the user is told so, with the reason.
+    ASSERT_EQ(m_ui.messages.size(), 1u);
+    EXPECT_TRUE(m_ui.messages[0].Contains(wxString(work.string()))) << m_ui.messages[0];
+    EXPECT_TRUE(m_ui.messages[0].Contains("disk is full") || m_ui.messages[0].Contains("No space left on device"))
+        << m_ui.messages[0];
+    // No partial file stands in the working folder.
+    for (const auto& entry : std::filesystem::directory_iterator(work))
+        EXPECT_EQ(entry.path().filename().string().find(".saving"), std::string::npos) << entry.path();
+    EXPECT_FALSE(std::filesystem::exists(work / "journal.xml") && std::filesystem::file_size(work / "journal.xml") == 0);
 }
 
 TEST_F(MainFrameFileTest, SaveAsWithoutExtensionTakesTheFilterEntryAndSettingsKeepTheTitle)

@@ -5,6 +5,7 @@
 #include "../frame/DialogAnswers.h"
 #include "../mainwin/FrameDocumentFixture.h"
 #include "support/CapturingLog.h"
+#include "support/FullFolder.h"
 #include "support/IndependentZipReader.h"
 #include "support/KeyboardGrab.h"
 #include "support/ScreenShot.h"
@@ -14,6 +15,8 @@
 #include "journal/MyRichTextCtrl.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <wx/aui/framemanager.h>
 #include <wx/combobox.h>
 #include <wx/grid.h>
@@ -435,6 +438,59 @@ TEST_F(JournalPanelTest, AJournalWithAnImpossibleTableIsRefusedWithTheReason)
     editor->Clear();
     m_journal->LoadJournalFile(sound);
     EXPECT_NE(editor->GetValue().Find("sound journal"), wxNOT_FOUND);
+}
+
+// Every journal file written onto a full disk: the save fails with the file
+// and the system's reason in its message, the old file stays whole beside no
+// partial file, and the value lines sent to a redirection file on a full disk
+// say so too. (The toolkit's file writer, used before, called a failed close
+// a success, and the table's and the redirection's wxFFile closed twice.)
+TEST_F(JournalPanelTest, SavesOntoAFullDiskSayWhyAndKeepTheOldFile)
+{
+    ASSERT_NO_FATAL_FAILURE(MakeJournalFrame());
+    Editor()->Clear();
+    Editor()->WriteText("a note of the experiment");
+    m_journal->AddTextToTable("1\t2\n");
+    struct Row
+    {
+        const char* name;
+        bool table;
+    };
+    const Row rows[] = {{"t.txt", true}, {"j.xml", false}, {"j.html", false}, {"j.odt", false}};
+    std::vector<std::pair<std::string, std::string>> old_files;
+    for (const Row& row : rows)
+        old_files.emplace_back(row.name, std::string("old ") + row.name);
+    const CFullFolder full(m_dir.Path() / "full", old_files);
+
+    CCapturingLog log;
+    wxLog* old = wxLog::SetActiveTarget(&log);
+    const bool was_logging = wxLog::EnableLogging(true);
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        log.messages.clear();
+        const wxString path = wxString((full.Path() / row.name).string());
+        EXPECT_EQ(row.table ? m_journal->SaveJournalTable(path) : m_journal->SaveJournalFile(path), 54);
+        EXPECT_TRUE(log.Has("No space left on device")) << (log.messages.empty() ? wxString() : log.messages[0]);
+        EXPECT_TRUE(log.Has(wxString(full.Str()))) << (log.messages.empty() ? wxString() : log.messages[0]);
+        EXPECT_EQ(FileBytes(full.Path() / row.name), std::string("old ") + row.name);
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(full.Path()))
+    {
+        const std::string name = entry.path().filename().string();
+        EXPECT_TRUE(name == "filler" || name == "j_files" ||
+                    std::any_of(std::begin(rows), std::end(rows), [&](const Row& r) { return name == r.name; }))
+            << name;
+    }
+
+    // The redirection file on the full disk.
+    log.messages.clear();
+    m_ui.path = wxString((full.Path() / "redirect.txt").string());
+    ChooseMode(1);
+    EXPECT_TRUE(log.Has("No space left on device")) << (log.messages.empty() ? wxString() : log.messages[0]);
+    EXPECT_TRUE(log.Has("redirect.txt"));
+    wxLog::EnableLogging(was_logging);
+    wxLog::SetActiveTarget(old);
 }
 
 TEST_F(JournalPanelTest, ProtectedContentRefusesEdits)

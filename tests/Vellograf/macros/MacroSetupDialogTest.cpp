@@ -10,6 +10,7 @@
 
 #include "data/Event.h"
 #include "datamodule/DataModule.h"
+#include "foundation/SavingFile.h"
 #include "shared/FrameIds.h"
 #include "macros/MacroLoopPanel.h"
 #include "macros/MacroTables.h"
@@ -452,8 +453,9 @@ TEST_F(MacroSetupDialogTest, ExportWritesOneMacroBlockThatImportReadsBack)
 
     // An export that cannot be written says so, and reports no success.
     answers.messages.clear();
-    // (a folder stands where the file's temporary copy would go).
-    fs::create_directories(m_dir.Path() / "blocked.kymseq.tmp");
+    // (a folder stands where the file's temporary copy would go, named as
+    // every save's partial file).
+    fs::create_directories(CSavingFile::PathFor(Wx(m_dir.Path() / "blocked.kymseq")).ToStdString());
     WriteAll(m_dir.Path() / "blocked.kymseq", "old\r\n");
     answers.answers.push_back(CDialogAnswers::ChooseFile(Wx(m_dir.Path() / "blocked.kymseq")));
     answers.answers.push_back(CDialogAnswers::Reply(wxID_OK));

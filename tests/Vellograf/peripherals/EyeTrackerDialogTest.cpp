@@ -7,6 +7,7 @@
 
 #include "kymBase/computed/GazeSettingsGuard.h"
 #include "support/CommaLocale.h"
+#include "support/FullFolder.h"
 #include "support/TempDir.h"
 
 #include "computed/GazePointData.h"
@@ -184,6 +185,17 @@ TEST(EyeTrackerAddressFile, RoundTripAndDamage)
     settings.tracker_host = "lab^pc\nEYETRACKER_PORT^1^";
     settings.tracker_port = 5000;
     ASSERT_TRUE(CEyeTrackerSession::SaveAddress(folder));
+    {
+        // On a full disk the old address stays and the failure says why (the
+        // file's wxFFile was closed twice after a failed close before).
+        const CFullFolder full(dir.Path() / "full", {{CEyeTrackerSession::ADDRESS_FILE, "EYETRACKER_PORT^4000^\r\n"}});
+        wxString failure;
+        EXPECT_FALSE(CEyeTrackerSession::SaveAddress(wxString(full.Str()), &failure));
+        EXPECT_NE(failure.Find("No space left on device"), wxNOT_FOUND) << failure;
+        EXPECT_NE(failure.Find(CEyeTrackerSession::ADDRESS_FILE), wxNOT_FOUND) << failure;
+        std::ifstream in(full.Path() / CEyeTrackerSession::ADDRESS_FILE, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "EYETRACKER_PORT^4000^\r\n");
+    }
     settings = {};
     CEyeTrackerSession::LoadAddress(folder);
     EXPECT_EQ(settings.tracker_host, "lab^pc\nEYETRACKER_PORT^1^");

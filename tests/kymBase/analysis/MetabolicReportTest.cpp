@@ -3,6 +3,8 @@
 // files, and the section rows of the page.
 #include "analysis/MetabolicReport.h"
 #include "analysis/MetabolicReportFiles.h"
+#include "support/FullFolder.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +16,7 @@
 #include <clocale>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include <sys/stat.h>
@@ -288,6 +291,24 @@ TEST(MetabolicReportFile, SaveAndLoadFiles)
         ASSERT_TRUE(loaded.LoadFile(path, error));
         EXPECT_EQ(loaded.m_title, wxS("Saved"));
     }
+}
+
+// A report text written onto a full disk: the message names the file and the
+// system's reason, and the old file stays whole (its wxFFile was closed again
+// after a failed close before).
+TEST(MetabolicReportFile, TextOntoAFullDiskSaysWhyAndKeepsTheOldFile)
+{
+    CTempDir dir;
+    const CFullFolder full(dir.Path() / "full", {{"report.html", "old report"}});
+    const wxString path = wxString((full.Path() / "report.html").string());
+    wxString error;
+    EXPECT_FALSE(MetabolicReportFiles::WriteTextFile(path, wxS("<html>new report</html>"), error));
+    EXPECT_NE(error.Find(wxS("No space left on device")), wxNOT_FOUND) << error;
+    EXPECT_NE(error.Find(path), wxNOT_FOUND) << error;
+    std::ifstream in(full.Path() / "report.html", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old report");
+    for (const auto& entry : std::filesystem::directory_iterator(full.Path()))
+        EXPECT_TRUE(entry.path().filename() == "report.html" || entry.path().filename() == "filler") << entry.path();
 }
 
 // The section rows, as the layout gives them for each mix of texts, content and image.

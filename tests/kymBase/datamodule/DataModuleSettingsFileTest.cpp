@@ -6,9 +6,12 @@
 #include "kymBase/computed/GazeSettingsGuard.h"
 #include "data/MemberText.h"
 #include "datamodule/SettingsMemberKind.h"
+#include "foundation/SavingFile.h"
 #include "eeg/BuiltInMontages.h"
 #include "foundation/CLocaleTextOutputStream.h"
+#include "datamodule/AuditTrail.h"
 #include "support/CommaLocale.h"
+#include "support/FullFolder.h"
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
 
@@ -1002,7 +1005,35 @@ TEST_F(DataModuleSettingsFileTest, AFailedSaveKeepsTheOldFile)
     // The target's folder does not exist: nothing can be written there.
     EXPECT_NE(m_module.SaveSettingsFile(PathOf("missing/keep.kymset")), 0);
     EXPECT_EQ(FileBytes(path), "old");
-    EXPECT_FALSE(wxFileName::FileExists(PathOf("missing/.keep.kymset.saving")));
+    EXPECT_FALSE(wxFileName::FileExists(CSavingFile::PathFor(PathOf("missing/keep.kymset"))));
+}
+
+// Files of the data module written onto a full disk: each write fails with the
+// file and the system's reason, and a file that was there stays whole. (Their
+// wxFFile and wxFFileOutputStream closed the file a second time after the
+// failed close: the settings file and the audit line aborted with a double free.)
+TEST_F(DataModuleSettingsFileTest, WritesOntoAFullDiskSayWhyAndKeepTheOldFile)
+{
+    // The old trail fills its page whole: a line more needs room the disk lacks.
+    const std::string oldTrail = std::string(4086, 'x') + "old line\r\n";
+    const CFullFolder full(m_dir.Path() / "full", {{"keep.kymset", "old settings"}, {"audit.txt", oldTrail}});
+    const wxString settings = wxString::FromUTF8((full.Path() / "keep.kymset").string());
+    EXPECT_EQ(m_module.SaveSettingsFile(settings), vgf::ERR_OPEN_FILE_WRITE);
+    const std::string why = m_module.GetSettingsFileFailure().utf8_string();
+    EXPECT_NE(why.find("No space left on device"), std::string::npos) << why;
+    EXPECT_NE(why.find(full.Str()), std::string::npos) << why;
+    EXPECT_EQ(FileBytes(settings), "old settings");
+
+    const wxString audit = wxString::FromUTF8((full.Path() / "audit.txt").string());
+    EXPECT_FALSE(CAuditTrail::Append(audit, "user", 0, "a line the disk has no room for", wxDateTime::Now()));
+    // Appending keeps what was there: the line that did not fit leaves at most a partial tail.
+    EXPECT_EQ(FileBytes(audit).substr(0, oldTrail.size()), oldTrail);
+
+    for (const auto& entry : std::filesystem::directory_iterator(full.Path()))
+        EXPECT_EQ(entry.path().filename().string().find(".saving"), std::string::npos) << entry.path();
+    // With room the same save succeeds.
+    EXPECT_EQ(m_module.SaveSettingsFile(PathOf("roomy.kymset")), 0);
+    EXPECT_TRUE(m_module.GetSettingsFileFailure().empty());
 }
 
 TEST_F(DataModuleSettingsFileTest, RefusedWhileAcquiring)

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
 #include <fstream>
 
 namespace MacroTrustTestFile
@@ -45,7 +46,8 @@ TEST(MacroTrust, ConfirmationIsKeptPerContentAcrossRuns)
     // Any change of the content is another file: not confirmed.
     macro.m_steps[0].m_stringParams[0] = wxT("/usr/bin/false");
     EXPECT_FALSE(again.IsTrusted(MacroListFingerprint({macro})));
-    EXPECT_FALSE(fs::exists(dir.Path() / "macro_trust.txt.tmp"));
+    // Nothing but the store is left in its folder (no temporary copy).
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
 
     // A damaged file confirms nothing and does not crash.
     {
