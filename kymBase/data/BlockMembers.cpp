@@ -9,6 +9,7 @@
 #include "foundation/ByteOutputStream.h"
 #include "foundation/CLocaleTextInputStream.h"
 #include "foundation/CLocaleTextOutputStream.h"
+#include "foundation/CheckedFileOutputStream.h"
 #include "foundation/DiagnosticLog.h"
 #include "foundation/ErrorTexts.h"
 #include "foundation/Extended80.h"
@@ -151,7 +152,7 @@ bool WriteFolderFile(const wxString& path, Fill&& fill)
     const wxString temporary = path + ".part";
     bool ok;
     {
-        wxFFileOutputStream out(temporary, "wb");
+        CCheckedFileOutputStream out(temporary, "wb");
         if (!out.IsOk())
             return false;
         ok = fill(static_cast<wxOutputStream&>(out)) && out.IsOk();

@@ -6,6 +6,7 @@
 #include "computed/KymOnlineGenericCalcFn.h"
 #include "computed/KymOnlineGenericFn.h"
 #include "foundation/CLocaleTextOutputStream.h"
+#include "foundation/CheckedFileOutputStream.h"
 #include "foundation/DiagnosticLog.h"
 #include "foundation/ErrorTexts.h"
 #include "foundation/SampleStore.h"
@@ -281,7 +282,7 @@ bool COnlineBlock::WriteBlockSettings() const
     const wxString temporary = path + ".tmp";
     bool written = false;
     {
-        wxFFileOutputStream stream(temporary, "wb");
+        CCheckedFileOutputStream stream(temporary, "wb");
         if (stream.IsOk())
         {
             written = GetAcquisitionSettings().WriteSettings(stream, -1.0, 0, 0) == vgf::RESULT_OK;
@@ -334,7 +335,7 @@ int32_t COnlineBlock::SetupChannels(const CAcquisitionSettings& settings, const 
     CSampleStore::SetSpillFolder(std::string(folder.utf8_str()));
     bool filesOk = true;
     {
-        wxFFileOutputStream stream(FolderFile(folder, MARKS_FILE), "wb");
+        CCheckedFileOutputStream stream(FolderFile(folder, MARKS_FILE), "wb");
         if (stream.IsOk())
         {
             wxCLocaleTextOutputStream out(stream, wxEOL_DOS);
@@ -1146,11 +1147,16 @@ void COnlineBlock::StoreMark(const CMark& mark)
     // an empty folder would put "marks.txt" into whatever the current folder is.
     if (!GetWorkingFolder().empty())
     {
-        wxFFileOutputStream stream(FolderFile(GetWorkingFolder(), MARKS_FILE), "ab+");
+        CCheckedFileOutputStream stream(FolderFile(GetWorkingFolder(), MARKS_FILE), "ab+");
         if (stream.IsOk())
         {
-            wxCLocaleTextOutputStream out(stream, wxEOL_DOS);
-            mark.Write(out, 0, 1);
+            {
+                wxCLocaleTextOutputStream out(stream, wxEOL_DOS);
+                mark.Write(out, 0, 1);
+            }
+            // The block keeps the mark; only the folder's copy for a recovery lacks it.
+            if (!stream.Close())
+                WriteDiagnosticLog(stream.GetErrorText() + "\n");
         }
     }
     CSweepMarkAccess access = DisplayState().LockSweepsAndMarks();
