@@ -720,7 +720,7 @@ TEST_F(APcalculationsdialogTest, TheFirstAPsMissingPeriodIsNoValueInTheStatistic
     EXPECT_NEAR(stats[0].mean, (apex[37] - apex[0]) / 37000.0, 1e-12);
 
     CResultsSheet& sheet = *d->m_results_sheet;
-    const wxString path = wxFileName::CreateTempFileName("apstats");
+    const wxString path = wxFileName::CreateTempFileName("apstats") + ".csv";
     const wxString text = ExportCsv(*d, path);
     for (const SStats& st : stats)
     {
@@ -768,7 +768,7 @@ TEST_F(APcalculationsdialogTest, SummaryNamesTheChannelAndWhenTheAnalysedStretch
     const wxString summary = "Action Potential Channel 1: AP\tSelection Start:\t2026-03-04    00:42:38.829\n"
                              "Selection Duration:\t0.7\tsec\nSelection Stop: 2026-03-04    00:42:39.529\n";
     EXPECT_EQ(d->m_results_text->GetValue(), summary);
-    const wxString path = wxFileName::CreateTempFileName("apsummary");
+    const wxString path = wxFileName::CreateTempFileName("apsummary") + ".csv";
     const wxString text = ExportCsv(*d, path);
     EXPECT_NE(text.Find("\r\nAction Potential Channel 1: AP, Selection Start:, 2026-03-04    00:42:38.829\r\n"
                         "Selection Duration:, 0.7, sec\r\nSelection Stop: 2026-03-04    00:42:39.529\r\n"),
@@ -786,7 +786,7 @@ TEST_F(APcalculationsdialogTest, FewerAPsAfterAnExportAreShownAndExported)
     Dialog* d = OpenOnSelection();
     ASSERT_NE(d, nullptr);
     ASSERT_EQ(d->m_row_count, 5);
-    const wxString path = wxFileName::CreateTempFileName("apfewer");
+    const wxString path = wxFileName::CreateTempFileName("apfewer") + ".csv";
     EXPECT_FALSE(CsvLine(ExportCsv(*d, path), "Yes").empty());
     CAssertRecorder asserts;
     d->m_ignore_spin->SetValue(3);
