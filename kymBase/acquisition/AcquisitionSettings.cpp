@@ -288,6 +288,13 @@ int CAcquisitionSettings::AdjustChannelLists(bool trim)
     return vgf::RESULT_OK;
 }
 
+void CAcquisitionSettings::TakeOutputsAsWritten()
+{
+    for (size_t j = 0; j < m_output_settings_as_written.size() && j < m_output_settings.size(); ++j)
+        m_output_settings[j] = m_output_settings_as_written[j];
+    m_output_settings_as_written.clear();
+}
+
 void CAcquisitionSettings::DetachHardwareChannels()
 {
     for (std::vector<CChannelUnitsSettings>* list : {&m_ain_settings, &m_dac_settings, &m_din_settings, &m_comp_settings})

@@ -331,6 +331,12 @@ public:
     std::vector<CChannelUnitsSettings> m_comp_settings;
     std::vector<CCompChannelSettings> m_comp_channels;
     std::vector<CDacChannelSettings> m_output_settings;
+    // The output records as the last settings block read wrote them, before the
+    // limits of the outputs connected then: what settings bound to no output
+    // (a block's, a document kept from another recorder) go on holding.
+    std::vector<CDacChannelSettings> m_output_settings_as_written;
+    // Puts those in place of the records held to the limits, and forgets them.
+    void TakeOutputsAsWritten();
     // The data module's online calculation records; not owned.
     std::vector<CKymOnlineCalcData*>* m_calc_data_list = nullptr;
     uint32_t m_hardware_setup = 0;

@@ -460,6 +460,7 @@ int CAcquisitionSettings::ReadSettings(wxInputStream& stream, double& displayTim
                                        const wxString& hardwareCode)
 {
     SetDefaults();
+    m_output_settings_as_written.clear();
 
     Conversion conversion = Conversion::None;
     ISettingsConversionHost* host = s_conversion_host.load(std::memory_order_acquire);
@@ -638,8 +639,11 @@ int CAcquisitionSettings::ReadSettings(wxInputStream& stream, double& displayTim
             {
                 // Entry j keeps what the lines do not carry (its output's limits).
                 CDacChannelSettings output = j < m_output_settings.size() ? m_output_settings[j] : CDacChannelSettings();
-                if (!output.ReadParameters(text))
+                if (!output.ReadParametersAsWritten(text))
                     break;
+                if (m_output_settings_as_written.size() < static_cast<size_t>(MAX_OUTPUT_SETTINGS))
+                    m_output_settings_as_written.push_back(output);
+                output.ApplyLimits();
                 if (j < m_output_settings.size())
                     m_output_settings[j] = output;
                 else if (m_output_settings.size() < static_cast<size_t>(MAX_OUTPUT_SETTINGS))

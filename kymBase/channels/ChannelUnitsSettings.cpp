@@ -381,7 +381,10 @@ bool CChannelUnitsSettings::WriteSetting(wxOutputStream& stream) const
 
     out << wxS("        CHANNEL_OPTION_TYPE: ") << m_option_type << wxS(":\n");
 
-    if (m_hardware_channel && m_hardware_channel->GetModeConverterType() > 0)
+    // Bound to a recorder, the modes go with a mode that converts; unbound (a
+    // recording opened without its recorder), the entry writes the modes it
+    // holds, those its file gave it, so that a save keeps them.
+    if (m_hardware_channel ? m_hardware_channel->GetModeConverterType() > 0 : !m_modes.empty())
         for (const CChannelMode& mode : m_modes)
             mode.WriteSetting(stream);
 

@@ -738,6 +738,14 @@ bool CDacChannelSettings::ReadParameters(wxInputStream& stream)
 
 bool CDacChannelSettings::ReadParameters(wxCLocaleTextInputStream& text)
 {
+    if (!ReadParametersAsWritten(text))
+        return false;
+    ApplyLimits();
+    return true;
+}
+
+bool CDacChannelSettings::ReadParametersAsWritten(wxCLocaleTextInputStream& text)
+{
     m_time_resolution = 0;
     SetDefaults();
     m_custom_points.clear();
@@ -835,7 +843,6 @@ bool CDacChannelSettings::ReadParameters(wxCLocaleTextInputStream& text)
             ToInt(f, m_s3_pulse_count);
     }
     SetSteps(frequencyStep, amplitudeStep, timeStep);
-    ApplyLimits();
     return true;
 }
 

@@ -137,6 +137,8 @@ public:
     bool ReadParameters(wxInputStream& stream);
     // The same on a text reader already open on the stream (the settings block).
     bool ReadParameters(wxCLocaleTextInputStream& text);
+    // The record as its lines give it, not yet held to any output's limits.
+    bool ReadParametersAsWritten(wxCLocaleTextInputStream& text);
 
     // Shared step sizes of the stimulator tool panel (every default construction
     // sets them back to 1.0, 0.1 and 0.1; the parameter line carries them).

@@ -1061,6 +1061,8 @@ int32_t CBlock::ReadDataFromZippedFile(wxZipInputStream& zip, const wxString& na
         const int32_t result = read.ReadSettings(in);
         if (result != vgf::RESULT_OK)
             return result;
+        // A block's stimulator records are bound to no output: they stay as recorded.
+        read.TakeOutputsAsWritten();
         if (!std::isfinite(read.GetSpeed()) || read.GetSpeed() <= 0.0)
             return vgf::ERR_NO_SAMPLING_RATE;  // a block without sampling rate
         if (read.GetPointCount() < 0)

@@ -1629,6 +1629,8 @@ private:
     std::unique_ptr<CkymWT1Device> m_wt1_device;
     int m_last_error = 0;
     bool m_keeps_other_recorder_settings = false;
+    // Then: what of the recorded channels the connected recorder would change, a line each.
+    wxArrayString m_other_recorder_differences;
     wxString m_working_folder;
     CSequenceMessage m_mark_message;
     std::vector<float> m_read_buffer;

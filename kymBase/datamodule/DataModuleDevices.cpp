@@ -14,38 +14,64 @@
 
 namespace
 {
-// What a channel shows of itself that the recorder does not name for it: the
-// title the user gave, units, range and mode.
-bool ShowsTheSame(const CChannelUnitsSettings& own, const CChannelUnitsSettings& filled)
+wxString ModeName(const CChannelUnitsSettings& entry)
 {
-    return own.GetUserTitle() == filled.GetUserTitle() && own.GetUnits() == filled.GetUnits() &&
-           own.GetTop() == filled.GetTop() && own.GetBottom() == filled.GetBottom() &&
-           own.GetModeIndex() == filled.GetModeIndex();
+    const int option = entry.GetModeIndex() + 1;
+    const wxArrayString& names = entry.GetOptionNames();
+    if (option >= 0 && static_cast<size_t>(option) < names.size())
+        return names[static_cast<size_t>(option)].Strip(wxString::both);
+    return wxString::Format(wxS("%d"), option);
 }
 
-bool KeepsUsedEntries(const std::vector<CChannelUnitsSettings>& own, uint64_t ownUsed,
-                      const std::vector<CChannelUnitsSettings>& filled, uint64_t filledUsed)
+// What a channel shows of itself that the recorder does not name for it (the
+// title the user gave, units, range and mode), where the fill changes it: one
+// text a difference.
+void AddChanges(const wxString& channel, const CChannelUnitsSettings& own, const CChannelUnitsSettings& filled,
+                wxArrayString& differences)
+{
+    const auto change = [&](const wxString& what, const wxString& from, const wxString& to) {
+        differences.Add(wxString::Format(_("%s: %s \"%s\" would become \"%s\""), channel, what, from, to));
+    };
+    if (own.GetUserTitle() != filled.GetUserTitle())
+        change(_("title"), own.GetUserTitle(), filled.GetUserTitle());
+    if (own.GetUnits() != filled.GetUnits())
+        change(_("units"), own.GetUnits(), filled.GetUnits());
+    if (own.GetTop() != filled.GetTop() || own.GetBottom() != filled.GetBottom())
+        change(_("range"), wxString::Format(wxS("%g to %g"), own.GetBottom(), own.GetTop()),
+               wxString::Format(wxS("%g to %g"), filled.GetBottom(), filled.GetTop()));
+    if (own.GetModeIndex() != filled.GetModeIndex())
+        change(_("mode"), ModeName(own), ModeName(filled));
+}
+
+void AddListChanges(const wxString& kind, const std::vector<CChannelUnitsSettings>& own, uint64_t ownUsed,
+                    const std::vector<CChannelUnitsSettings>& filled, uint64_t filledUsed, wxArrayString& differences)
 {
     for (size_t i = 0; i < own.size() && i < 64; ++i)
     {
         if (((ownUsed >> i) & 1u) == 0)
             continue;
-        if (i >= filled.size() || ((filledUsed >> i) & 1u) == 0 || !ShowsTheSame(own[i], filled[i]))
-            return false;
+        const wxString title = own[i].GetTitle();
+        const wxString channel = title.empty() ? wxString::Format(wxS("%s %d"), kind, static_cast<int>(i + 1))
+                                               : wxString::Format(wxS("%s %d (%s)"), kind, static_cast<int>(i + 1), title);
+        if (i >= filled.size() || ((filledUsed >> i) & 1u) == 0)
+            differences.Add(wxString::Format(_("%s: the connected recorder has no such channel"), channel));
+        else
+            AddChanges(channel, own[i], filled[i], differences);
     }
-    return true;
 }
 
-// True when the settings the devices gave keep every recorded channel as the
-// document shows it.
-bool KeepsRecordedChannels(const CAcquisitionSettings& own, const CAcquisitionSettings& filled)
+// What the settings the devices gave would change of the recorded channels as
+// the document shows them; none when they keep every one.
+wxArrayString RecordedChannelChanges(const CAcquisitionSettings& own, const CAcquisitionSettings& filled)
 {
-    return KeepsUsedEntries(own.m_ain_settings, own.GetAnalogChannelBits(), filled.m_ain_settings,
-                            filled.GetAnalogChannelBits()) &&
-           KeepsUsedEntries(own.m_dac_settings, own.GetOutputChannelBits(), filled.m_dac_settings,
-                            filled.GetOutputChannelBits()) &&
-           KeepsUsedEntries(own.m_din_settings, own.GetDigitalInputChannelBits(), filled.m_din_settings,
-                            filled.GetDigitalInputChannelBits());
+    wxArrayString differences;
+    AddListChanges(_("input"), own.m_ain_settings, own.GetAnalogChannelBits(), filled.m_ain_settings,
+                   filled.GetAnalogChannelBits(), differences);
+    AddListChanges(_("output"), own.m_dac_settings, own.GetOutputChannelBits(), filled.m_dac_settings,
+                   filled.GetOutputChannelBits(), differences);
+    AddListChanges(_("digital input"), own.m_din_settings, own.GetDigitalInputChannelBits(), filled.m_din_settings,
+                   filled.GetDigitalInputChannelBits(), differences);
+    return differences;
 }
 } // namespace
 
@@ -53,6 +79,7 @@ int CDataModule::TakeDeviceSettings()
 {
     if (m_block_list.empty())
     {
+        m_acq_settings.m_output_settings_as_written.clear();
         // Leaving a document kept from another recorder (a new one): its channels
         // give way to the connected recorder's without a warning about settings
         // nobody opened.
@@ -64,8 +91,12 @@ int CDataModule::TakeDeviceSettings()
         return m_acq_module->GetDeviceAcquisitionSettings(m_acq_settings);
     }
     m_keeps_other_recorder_settings = false;
+    m_other_recorder_differences.clear();
     if (!m_acq_module->GetPrimaryDevice())
+    {
+        m_acq_settings.TakeOutputsAsWritten();
         return vgf::ERR_NO_DEVICE;
+    }
     // A recorded document keeps its channels, titles and ranges whatever is
     // connected: the devices' settings are tried on a copy and taken only when
     // they change nothing recorded. The copy names no recorder, so that its
@@ -73,14 +104,23 @@ int CDataModule::TakeDeviceSettings()
     CAcquisitionSettings filled = m_acq_settings;
     filled.m_device_names.clear();
     const int result = m_acq_module->GetDeviceAcquisitionSettings(filled);
-    if (result == vgf::RESULT_OK && KeepsRecordedChannels(m_acq_settings, filled))
+    if (result == vgf::RESULT_OK)
     {
-        filled.m_device_names = m_acq_settings.m_device_names;
-        m_acq_settings = filled;
-        return result;
+        m_other_recorder_differences = RecordedChannelChanges(m_acq_settings, filled);
+        if (m_other_recorder_differences.empty())
+        {
+            filled.m_device_names = m_acq_settings.m_device_names;
+            filled.m_output_settings_as_written.clear();
+            m_acq_settings = filled;
+            return result;
+        }
     }
     m_acq_settings.DetachHardwareChannels();
-    m_acq_module->SetDacSettings(m_acq_settings.m_output_settings);
+    m_acq_settings.TakeOutputsAsWritten();
+    // The stimulator settings stay the document's: the outputs connected take
+    // a copy, which they hold to their own limits.
+    std::vector<CDacChannelSettings> outputs = m_acq_settings.m_output_settings;
+    m_acq_module->SetDacSettings(outputs);
     m_keeps_other_recorder_settings = true;
     WriteDiagnosticLog(wxS("CDataModule::TakeDeviceSettings: the document keeps the channels of ") +
                        m_acq_settings.m_device_names + wxS("\n"));
@@ -94,10 +134,22 @@ wxString CDataModule::GetOtherRecorderNote() const
     wxString names, ids, firmware;
     m_acq_module->GetDeviceNames(names, ids, firmware);
     const wxString madeWith = m_acq_settings.m_device_names.Strip(wxString::both);
-    return wxString::Format(_("This recording was made with %s; the connected recorder (%s) has other inputs.\n"
+    // The first few differences say why; a recorder of another family differs in most.
+    constexpr size_t SHOWN = 6;
+    wxString differences;
+    for (size_t i = 0; i < m_other_recorder_differences.size() && i < SHOWN; ++i)
+        differences += wxS("\n- ") + m_other_recorder_differences[i];
+    if (m_other_recorder_differences.size() > SHOWN)
+        differences += wxS("\n- ") + wxString::Format(_("and %d more"),
+                                                       static_cast<int>(m_other_recorder_differences.size() - SHOWN));
+    if (differences.empty())
+        differences = wxS("\n- ") + _("the connected recorder gives no settings");
+    return wxString::Format(_("This recording was made with %s; the connected recorder (%s) would change its "
+                              "channels:%s\n"
                               "The document keeps its own channels, titles and ranges. To record with the "
                               "connected recorder, start a new document (File > New)."),
-                            madeWith.empty() ? _("another recorder") : madeWith, names.Strip(wxString::both));
+                            madeWith.empty() ? _("another recorder") : madeWith, names.Strip(wxString::both),
+                            differences);
 }
 
 int CDataModule::FindDevices(int& count, int notify, wxArrayString& names, wxArrayString& messages)

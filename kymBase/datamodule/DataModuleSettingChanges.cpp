@@ -54,7 +54,15 @@ int CDataModule::OnAcquisitionSettingsChanged(bool sendEvent)
     m_current_max_speed = static_cast<float>(m_acq_settings.m_speed);
     m_modified_flags |= MODIFIED_DOCUMENT;
 
-    m_acq_module->SetDacSettings(m_acq_settings.m_output_settings);
+    if (m_keeps_other_recorder_settings)
+    {
+        // The stimulator settings of a document kept from another recorder
+        // stay its own; the outputs connected take a copy within their limits.
+        std::vector<CDacChannelSettings> outputs = m_acq_settings.m_output_settings;
+        m_acq_module->SetDacSettings(outputs);
+    }
+    else
+        m_acq_module->SetDacSettings(m_acq_settings.m_output_settings);
     WriteDiagnosticLog(wxT("CDataModule::OnAcquisitionSettingsChanged: output settings\n"));
 
     ResolveOnlineCalcReferences();

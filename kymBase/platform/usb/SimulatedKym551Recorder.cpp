@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <vector>
 
 namespace {
 
@@ -349,13 +350,16 @@ bool CSimulatedKym551Recorder::OnVendorRequest(const UsbSetupPacket& setup, uint
     case K551_REQ_TIMER:
         m_delayWord = setup.index;
         m_timerSet = true;
+        // The timer word starts the conversions afresh; the conversion the
+        // recorder holds as it takes the word goes out first, one sub-frame
+        // ahead of the first one timed (the host drops it).
+        RestartStreamLocked();
         if (IsStreamingLocked())
         {
-            m_streamRate = RateFromDelay(m_delayWord, AnalogInputsLocked());
-            ChangeRateLocked(m_streamRate);
+            std::vector<uint8_t> held(SubFrameBytesLocked());
+            FillSubFrame(0, held.data());
+            SendBeforeStreamLocked(held);
         }
-        else
-            RestartStreamLocked();
         return true;
     case K551_REQ_STOP:
         m_sampling = false;

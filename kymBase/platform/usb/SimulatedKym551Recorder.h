@@ -7,7 +7,10 @@
 // (every bulk block is kept byte by byte), and streams sub-frames from the
 // start request until the stop request at the rate of its delay word.
 //
-// Sub-frame i lies at time i / rate. Its words: each enabled analog input in
+// The delay word (re)starts the stream: the recorder first sends the one
+// sub-frame it holds as the word arrives (the words of sub-frame 0), which the
+// host's transport skips; a start request alone (a sweep's restart) sends none.
+// Sub-frame i lies at time i / rate from the delay word. Its words: each enabled analog input in
 // ascending order, when output 1 is recorded the level code output 1 plays at
 // that time (SimulatedPulseBlock.h; a custom waveform entry by entry), then the
 // status word (digital inputs in bits 0-7, current within compliance bit 8,

@@ -293,17 +293,16 @@ constexpr int STIM2 = CAcquisitionSettings::FIRST_OUTPUT_CHANNEL + 1;
 
 const LoopbackCase CASES[] = {
     // KYM551 output 1: +-10 V over 0..65535; 2 V is code 39321 (1.99998 V), the
-    // idle 0x7FFF -0.00015 V. Five pulses of 4 ms at 100 Hz after 20 ms. Its
-    // transport drops the stream's first sub-frame.
+    // idle 0x7FFF -0.00015 V. Five pulses of 4 ms at 100 Hz after 20 ms.
     {"kym551_voltage", "kym551", "", 0, STIM1, 1000.0,
      Train(CDacChannelSettings::MODE_TRAIN, 2.0f, 0.004f, 100.0f, 5, 0.02f), 0.02, 0.01, 0.004, 5, 2.0, 0.0,
-     2 * 20.0 / 65535, 0.001},
+     2 * 20.0 / 65535},
     // KYM551 output 2: the current stimulator's trace is its amplitude x 1.005
     // while a pulse delivers: 5 mA reads 5.025 mA. Four pulses of 3 ms at 50 Hz
     // after 10 ms.
     {"kym551_current", "kym551", "", 1, STIM2, 1000.0,
      Train(CDacChannelSettings::MODE_HV_TRAIN, 5.0f, 0.003f, 50.0f, 4, 0.01f), 0.01, 0.02, 0.003, 4, 5.025, 0.0,
-     1e-3, 0.001},
+     1e-3},
     // QV-MU-556 S1: its level codes follow the recorder's calibration (zero
     // 0x8010, span 0xC020 for 7.5 V): gain 16400 / 16384, offset -16, so 2 V is
     // 1.0009765625 x (17 x 65535 / 30 + 16) = 37156.7, code 37156, read back as
@@ -357,7 +356,7 @@ const LoopbackCase CASES[] = {
     // said: they read the output's voltage within a code of the input.
     {"kym551_input10", "kym551", "", 0, 9, 1000.0,
      Train(CDacChannelSettings::MODE_TRAIN, 2.0f, 0.004f, 100.0f, 5, 0.02f), 0.02, 0.01, 0.004, 5, 2.0, 0.0,
-     2 * 20.0 / 65535, 0.001},
+     2 * 20.0 / 65535},
     {"kym556_input4", "kym556", "", 0, 3, 1000.0,
      Train(CDacChannelSettings::MODE_TRAIN, 2.0f, 0.004f, 100.0f, 5, 0.02f), 0.02, 0.01, 0.004, 5, 1.99939, 0.0,
      2e-3},
@@ -386,6 +385,56 @@ const LoopbackCase CASES[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Families, StimulatorLoopbackTest, ::testing::ValuesIn(CASES),
+                         [](const ::testing::TestParamInfo<LoopbackCase>& info) { return info.param.name; });
+
+// The sample at which each pulse first shows, to the sample: a pulse that
+// starts at t on the recorder's clock shows first in the sample taken at t
+// (or the first one after it), in every family alike. ExpectPulses allows a
+// sample either way; this does not.
+class StimulatorOnsetTest : public StimulatorLoopbackTest
+{
+};
+
+TEST_P(StimulatorOnsetTest, EachPulseShowsFirstInTheSampleOfItsStart)
+{
+    const LoopbackCase& c = GetParam();
+    const double seconds = c.delay + c.count * c.period + 0.05;
+    const std::vector<float> v = Record(seconds);
+    ASSERT_GE(v.size(), static_cast<size_t>(seconds * c.speed * 0.9));
+    const double middle = 0.5 * (c.level + c.idle);
+    std::vector<size_t> onsets;
+    for (size_t i = 0; i < v.size(); ++i)
+        if (v[i] > middle && (i == 0 || v[i - 1] <= middle))
+            onsets.push_back(i);
+    ASSERT_EQ(onsets.size(), static_cast<size_t>(c.count));
+    for (int k = 0; k < c.count; ++k)
+    {
+        // By hand: delay + k periods, in samples, all of them whole here.
+        const size_t expected = static_cast<size_t>(std::lround((c.delay + k * c.period) * c.speed));
+        EXPECT_EQ(onsets[static_cast<size_t>(k)], expected) << "pulse " << k;
+    }
+}
+
+// Three pulses of 5 ms at 10 Hz after 300 ms at 1000 samples/s: the pulses
+// start at 0.300, 0.400 and 0.500 s, samples 300, 400 and 500 (each time is a
+// whole number of every family's ticks: 7500 of 40 us, 6000 of 50 us). Levels
+// as in the cases above.
+const LoopbackCase ONSET_CASES[] = {
+    {"kym551_voltage", "kym551", "", 0, STIM1, 1000.0,
+     Train(CDacChannelSettings::MODE_TRAIN, 2.0f, 0.005f, 10.0f, 3, 0.3f), 0.3, 0.1, 0.005, 3, 2.0, 0.0,
+     2 * 20.0 / 65535},
+    {"kym551_input10", "kym551", "", 0, 9, 1000.0,
+     Train(CDacChannelSettings::MODE_TRAIN, 2.0f, 0.005f, 10.0f, 3, 0.3f), 0.3, 0.1, 0.005, 3, 2.0, 0.0,
+     2 * 20.0 / 65535},
+    {"kym551_current", "kym551", "", 1, STIM2, 1000.0,
+     Train(CDacChannelSettings::MODE_HV_TRAIN, 5.0f, 0.005f, 10.0f, 3, 0.3f), 0.3, 0.1, 0.005, 3, 5.025, 0.0, 1e-3},
+    {"kym556_s1", "kym556", "", 0, STIM1, 1000.0,
+     Train(CDacChannelSettings::MODE_TRAIN, 2.0f, 0.005f, 10.0f, 3, 0.3f), 0.3, 0.1, 0.005, 3, 1.99939, 0.0, 2e-3},
+    {"mu5_s1", "mu5", "", 0, STIM1, 1000.0,
+     Train(CDacChannelSettings::MODE_TRAIN, 2.0f, 0.005f, 10.0f, 3, 0.3f), 0.3, 0.1, 0.005, 3, 1.99951, 0.0, 2e-3},
+};
+
+INSTANTIATE_TEST_SUITE_P(Families, StimulatorOnsetTest, ::testing::ValuesIn(ONSET_CASES),
                          [](const ::testing::TestParamInfo<LoopbackCase>& info) { return info.param.name; });
 
 } // namespace StimulatorLoopbackTestFile

@@ -448,8 +448,8 @@ TEST_F(Kym551DeviceTest, RecordingMatchesTheWordsSentAndTheStatusWord)
     CKym551Device device(0);
     ConfigureAll(device, true, true, true, 2);
     ASSERT_EQ(1, device.GetOversampling());
-    // Output 2 plays a pulse of 10 mA 1 ms after the start, in the first scan
-    // the host keeps; it reports leaving its compliance.
+    // Output 2 plays a pulse of 10 mA 1 ms after the start, in scan 1 (the
+    // scan at 1 ms); it reports leaving its compliance.
     CDacChannelSettings& current = device.GetOutputChannels()[1].GetSettings();
     current.m_mode = CDacChannelSettings::MODE_HV_TRAIN;
     current.m_amplitude = 10.0f;
@@ -462,7 +462,7 @@ TEST_F(Kym551DeviceTest, RecordingMatchesTheWordsSentAndTheStatusWord)
     ASSERT_TRUE(Recorder().IsOutput2Delivering());
     EXPECT_NEAR(10.05f, device.GetOutput2TraceAmplitude(), 1e-4);
 
-    Deliver(device, 1000000, 999 * 8); // the first sub-frame is skipped
+    Deliver(device, 1000000, 1000 * 8); // the sub-frame sent ahead of the stream is skipped
     // Values per scan: inputs 1 and 3, output 1, output 2, digital; the frame
     // shares one status word for output 2 and the digital inputs.
     std::vector<float> values(5 * 1000, -999.0f);
@@ -472,12 +472,13 @@ TEST_F(Kym551DeviceTest, RecordingMatchesTheWordsSentAndTheStatusWord)
     ASSERT_EQ(0, device.ReadData(values.data(), static_cast<int>(values.size()), frames, &mark, &run));
     ASSERT_EQ(900, frames);
     EXPECT_TRUE(mark.IsSet());
-    EXPECT_EQ(0, mark.GetPosition());
+    EXPECT_EQ(1, mark.GetPosition());
     EXPECT_EQ(wxS("Out of Compliance"), mark.GetText());
-    // The transport skipped the first sub-frame (four words).
+    // The transport skipped the sub-frame sent ahead (four words): scan k is
+    // the stream's sub-frame k, sampled at k ms.
     for (int k = 0; k < 900; ++k)
     {
-        const std::vector<uint8_t> f = Recorder().GetSubFrame(1 + static_cast<uint64_t>(k));
+        const std::vector<uint8_t> f = Recorder().GetSubFrame(static_cast<uint64_t>(k));
         ASSERT_EQ(8u, f.size());
         const double bio = (Field16(f.data(), 0) - 32768.0) * (1000.0 * 10 / 9) / (65535 - 32768);
         const double volts = Field16(f.data(), 2) * 20.0 / 65535 - 10.0;
@@ -489,8 +490,9 @@ TEST_F(Kym551DeviceTest, RecordingMatchesTheWordsSentAndTheStatusWord)
         ASSERT_NEAR((status & 0x200) ? 10.05 : 0.0, values[5 * k + 3], 1e-4) << k;
         ASSERT_EQ(status & 0xFF, values[5 * k + 4]) << k;
     }
-    // The digital inputs counted half seconds: scan 600 (sub-frame 601) reads 1.
-    EXPECT_EQ(1.0f, values[5 * 600 + 4]);
+    // The digital inputs counted half seconds: scan 499 reads 0, scan 500 reads 1.
+    EXPECT_EQ(0.0f, values[5 * 499 + 4]);
+    EXPECT_EQ(1.0f, values[5 * 500 + 4]);
 
     // A read after the run flag clears takes only what has arrived, never old
     // values again: 100 scans wait, 500 are asked for.
@@ -498,8 +500,8 @@ TEST_F(Kym551DeviceTest, RecordingMatchesTheWordsSentAndTheStatusWord)
     std::fill(values.begin(), values.end(), -999.0f);
     frames = 500;
     ASSERT_EQ(0, device.ReadData(values.data(), static_cast<int>(values.size()), frames, nullptr, &run));
-    EXPECT_EQ(99, frames);
-    EXPECT_EQ(-999.0f, values[5 * 99]);
+    EXPECT_EQ(100, frames);
+    EXPECT_EQ(-999.0f, values[5 * 100]);
     frames = 500;
     EXPECT_EQ(-3, device.ReadData(values.data(), static_cast<int>(values.size()), frames, nullptr, &run));
     EXPECT_EQ(0, frames);
@@ -534,10 +536,10 @@ TEST_F(Kym551DeviceTest, DiscoveryOpensTheRecorderAndRecordsThroughTheModule)
     ASSERT_NO_FATAL_FAILURE(ReadThroughModule(module, 2, 1500, all));
     // The recorder's words, read independently: bio input 2 in the DC mode of
     // firmware 5 (1111.1 mV at 65535, 0 at 32768), input 3 over ±10 V. The
-    // transport skipped the first sub-frame.
+    // transport skipped the sub-frame sent ahead of the stream.
     for (size_t k = 0; k < 1500; ++k)
     {
-        const std::vector<uint8_t> f = Recorder().GetSubFrame(1 + k);
+        const std::vector<uint8_t> f = Recorder().GetSubFrame(k);
         ASSERT_EQ(4u, f.size());
         ASSERT_NEAR((Field16(f.data(), 0) - 32768.0) * (10000.0 / 9) / 32767, all[2 * k], 0.02) << k;
         ASSERT_NEAR(Field16(f.data(), 2) * 20.0 / 65535 - 10.0, all[2 * k + 1], 1e-3) << k;
@@ -561,8 +563,8 @@ TEST_F(Kym551DeviceTest, OversampledScansTakeTenSubFramesEach)
     ASSERT_EQ(0, module.StartAcquisition(0, nullptr, pressure, 0));
     EXPECT_NEAR(1000.0, Recorder().GetSubFrameRate(), 1e-9);
     Recorder().AdvanceClock(1500000);
-    // 1500 sub-frames, the first skipped: 149 whole scans.
-    ASSERT_TRUE(WaitUntil([&] { return module.GetPrimaryDevice()->GetUsb().GetBytesAvailable() >= 1499 * 8; }));
+    // 1500 sub-frames after the one sent ahead, which is skipped: 150 whole scans.
+    ASSERT_TRUE(WaitUntil([&] { return module.GetPrimaryDevice()->GetUsb().GetBytesAvailable() >= 1500 * 8; }));
     std::vector<float> values;
     std::vector<float> batch(4096);
     for (int read = 0; read < 1000; ++read)
@@ -573,7 +575,7 @@ TEST_F(Kym551DeviceTest, OversampledScansTakeTenSubFramesEach)
         values.insert(values.end(), batch.begin(), batch.begin() + 4 * got);
     }
     const int frames = static_cast<int>(values.size() / 4);
-    EXPECT_EQ(149, frames);
+    EXPECT_EQ(150, frames);
     // Input 3 (3 Hz) follows the mean of its ten words once the channel's
     // decimation filter has settled (its lag at 3 Hz stays below 0.25 V).
     for (int k = 20; k < frames; ++k)
@@ -581,7 +583,7 @@ TEST_F(Kym551DeviceTest, OversampledScansTakeTenSubFramesEach)
         double sum = 0;
         for (int s = 0; s < 10; ++s)
         {
-            const std::vector<uint8_t> f = Recorder().GetSubFrame(static_cast<uint64_t>(1 + 10 * k + s));
+            const std::vector<uint8_t> f = Recorder().GetSubFrame(static_cast<uint64_t>(10 * k + s));
             sum += Field16(f.data(), 4) * 20.0 / 65535 - 10.0;
         }
         ASSERT_NEAR(sum / 10, values[static_cast<size_t>(4 * k + 2)], 0.25) << k;
@@ -613,15 +615,15 @@ TEST_F(Kym551DeviceTest, DigitalOnlyRecording)
     EXPECT_EQ(static_cast<uint16_t>(-200), device.GetDelayWord());
     EXPECT_EQ(2000, device.GetBytesPerSecond());
     ASSERT_EQ(0, device.StartDevice(0));
-    Deliver(device, 1000000, 999 * 2);
+    Deliver(device, 1000000, 1000 * 2);
     std::vector<float> values(1000, -1.0f);
     std::atomic<bool> run{true};
     int frames = 999;
     ASSERT_EQ(0, device.ReadData(values.data(), 1000, frames, nullptr, &run));
     ASSERT_EQ(999, frames);
-    // Half seconds counted on the lines: scan 498 is sub-frame 499 (0), scan 499 sub-frame 500 (1).
-    EXPECT_EQ(0.0f, values[498]);
-    EXPECT_EQ(1.0f, values[499]);
+    // Half seconds counted on the lines: scan 499 (0.499 s) reads 0, scan 500 (0.5 s) 1.
+    EXPECT_EQ(0.0f, values[499]);
+    EXPECT_EQ(1.0f, values[500]);
     EXPECT_EQ(0, device.Stop());
 }
 
