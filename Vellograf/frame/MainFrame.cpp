@@ -451,12 +451,20 @@ void CMainFrame::OnFftWindowClick(int command)
     }
 }
 
-void CMainFrame::ViewChanged()
+void CMainFrame::ViewChanged(bool reloadLayout)
 {
     wxLogDebug("CMainFrame::ViewChanged: m_current_window = %d", m_current_window);
     if (m_doc && !m_doc->GetViews().empty())
     {
-        LoadViewPerspective(m_doc->GetCurrentView().m_perspective);
+        const wxString& perspective = m_doc->GetCurrentView().m_perspective;
+        const int view = m_doc->GetCurrentViewIndex();
+        if (reloadLayout || view != m_layout_view || m_doc != m_layout_document || perspective != m_layout_perspective)
+        {
+            LoadViewPerspective(perspective);
+            m_layout_view = view;
+            m_layout_document = m_doc;
+            m_layout_perspective = perspective;
+        }
         UpdateToolBarsVisibility();
         FitToolBarPanes(false);
         UpdateVoltmeterVisibility();
