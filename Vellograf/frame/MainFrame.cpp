@@ -375,6 +375,11 @@ void CMainFrame::SwitchtoMainWindow()
         m_main_window->Show();
     if (m_main_sizer)
         m_main_sizer->Layout();
+    // The window the user comes from may have moved the display: the recording
+    // window draws it again, its charts and cursor ticks from the same samples,
+    // instead of showing its old picture under the new cursor values.
+    if (m_pro_main_window)
+        m_pro_main_window->ResumeDisplay();
 }
 
 // A scope recording is examined in the scope window, a chart recording in the
