@@ -177,8 +177,8 @@ TEST_F(MetabolicSimulatedTestTest, BreathByBreathTestGivesTheBreathedExchangeAnd
     ASSERT_TRUE(timeColumn >= 0 && vo2Column >= 0 && vco2Column >= 0 && rerColumn >= 0 && veColumn >= 0);
     double peakVo2 = 0.0, peakRer = 0.0;
     int checked = 0;
-    // Row 0 holds the units; the first period has no volume trough to start from.
-    for (int row = 2; row <= dialog->m_row_count; ++row)
+    // Row 0 holds the units; the first period is checked as the others.
+    for (int row = 1; row <= dialog->m_row_count; ++row)
     {
         int minutes = 0, seconds = 0;
         ASSERT_EQ(std::sscanf(sheet.GetCellValue(row, timeColumn).utf8_str(), "%d:%d", &minutes, &seconds), 2)
