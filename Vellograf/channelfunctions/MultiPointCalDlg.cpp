@@ -307,6 +307,11 @@ void CMultiPointCalDlg::OnConvert(wxCommandEvent&)
     Convert();
 }
 
+void CMultiPointCalDlg::Tell(const wxString& text, long icon)
+{
+    wxMessageBox(text, GetTitle(), wxOK | icon, this);
+}
+
 bool CMultiPointCalDlg::FindUnreadableCell(int& row, int& col) const
 {
     for (int r = 0; r < m_table->GetNumberRows(); ++r)
@@ -352,7 +357,8 @@ void CMultiPointCalDlg::FitTable()
     int col = 0;
     if (FindUnreadableCell(row, col))
     {
-        wxLogMessage(_("Row %d: \"%s\" is not a number."), row, m_table->CellText(row - 1, col - 1));
+        Tell(wxString::Format(_("Row %d: \"%s\" is not a number."), row, m_table->CellText(row - 1, col - 1)),
+             wxICON_ERROR);
         return;
     }
     std::vector<double> x;
@@ -364,13 +370,13 @@ void CMultiPointCalDlg::FitTable()
         return;
     if (fit.code == vgf::ERR_FIT_LOGARITHM)
     {
-        wxLogMessage(_("Log functions take only positive numbers"));
+        Tell(_("Log functions take only positive numbers"));
         return;
     }
     if (fit.code != 0)
     {
         // No formula with "nan" in it: the stored one stays.
-        wxLogMessage(_("These points give no usable fit of this model; the formula is unchanged."));
+        Tell(_("These points give no usable fit of this model; the formula is unchanged."));
         return;
     }
 
@@ -442,13 +448,15 @@ bool CMultiPointCalDlg::ImportTable(const wxString& path)
     }
     if (!read)
     {
-        wxLogError(_("The file %s could not be read; the table is unchanged."), path);
+        Tell(wxString::Format(_("The file %s could not be read; the table is unchanged."), path), wxICON_ERROR);
         return false;
     }
     const std::vector<multipoint_cal::XY> pairs = multipoint_cal::ReadCsvTable(std::string(text.utf8_str()));
     if (pairs.empty())
     {
-        wxLogError(_("No line of %s holds two numbers separated by a comma; the table is unchanged."), path);
+        Tell(wxString::Format(_("No line of %s holds two numbers separated by a comma; the table is unchanged."),
+                              path),
+             wxICON_ERROR);
         return false;
     }
     m_table->CommitEdit();
@@ -520,10 +528,10 @@ bool CMultiPointCalDlg::ExportTable(const wxString& chosen, int kind)
         });
         if (!written)
         {
-            wxLogError(_("The file %s could not be written."), path);
+            Tell(wxString::Format(_("The file %s could not be written."), path), wxICON_ERROR);
             return false;
         }
-        wxLogMessage(_("File Exported."));
+        Tell(_("File Exported."));
         return true;
     }
     const wxBitmapType type = kind == EXPORT_JPEG ? wxBITMAP_TYPE_JPEG : wxBITMAP_TYPE_PNG;
@@ -532,7 +540,7 @@ bool CMultiPointCalDlg::ExportTable(const wxString& chosen, int kind)
     const wxImage image = GetDialogImage().ConvertToImage();
     if (!image.IsOk() || !image.SaveFile(path, type))
     {
-        wxLogError(_("The file %s could not be written."), path);
+        Tell(wxString::Format(_("The file %s could not be written."), path), wxICON_ERROR);
         return false;
     }
     return true;
@@ -556,9 +564,8 @@ void CMultiPointCalDlg::OnOk(wxCommandEvent& event)
     if (FindUnreadableCell(row, col))
     {
         // Storing it would put a made-up point into the calibration.
-        wxMessageBox(wxString::Format(_("Row %d: \"%s\" is not a number."), row,
-                                      m_table->CellText(row - 1, col - 1)),
-                     GetTitle(), wxOK | wxICON_ERROR, this);
+        Tell(wxString::Format(_("Row %d: \"%s\" is not a number."), row, m_table->CellText(row - 1, col - 1)),
+             wxICON_ERROR);
         return;
     }
     event.Skip();

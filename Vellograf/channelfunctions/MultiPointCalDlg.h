@@ -118,6 +118,10 @@ public:
     const ChartPointList& GetLineSeries() const { return m_line_series; }
 
 private:
+    // A message in a box of this dialog's own: the toolkit's log window has the
+    // main frame as its parent, and once it closed the frame came up over this
+    // modal dialog, which kept the input while hidden behind it.
+    void Tell(const wxString& text, long icon = wxICON_INFORMATION);
     void OnConvert(wxCommandEvent& event);
     void OnFit(wxCommandEvent& event);
     void OnExport(wxCommandEvent& event);

@@ -13,6 +13,7 @@
 #include <wx/button.h>
 #include <wx/grid.h>
 #include <wx/log.h>
+#include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/spinctrl.h>
 #include <wx/stattext.h>
@@ -285,7 +286,9 @@ void CNormalizationDialog::Fit()
     if (fit.error != SNormalizationFit::FIT_OK)
     {
         if (fit.error == SNormalizationFit::FIT_NOT_POSITIVE_TENSION)
-            wxLogMessage(_("Log functions take only positive numbers"));
+            // In a box of this modal dialog's own: the log's box, the frame's, brought the
+            // frame up over it.
+            wxMessageBox(_("Log functions take only positive numbers"), GetTitle(), wxOK | wxICON_INFORMATION, this);
         ShowFitError(VesselNormalization::ErrorText(fit.error));
         return;
     }
@@ -343,7 +346,8 @@ void CNormalizationDialog::OnOK(wxCommandEvent& event)
     // A cell that is not a number would be stored as 0 and lose the user's reading.
     if (!ReadTable())
     {
-        wxLogError(_("Row %s: the micrometer reading or the force is not a number."), m_bad_cells);
+        wxMessageBox(wxString::Format(_("Row %s: the micrometer reading or the force is not a number."), m_bad_cells),
+                     GetTitle(), wxOK | wxICON_ERROR, this);
         return;
     }
     event.Skip();

@@ -375,6 +375,11 @@ void CMainFrame::SwitchtoMainWindow()
         m_main_window->Show();
     if (m_main_sizer)
         m_main_sizer->Layout();
+    // The window the user comes from may have moved the display: the recording
+    // window draws it again, its charts and cursor ticks from the same samples,
+    // instead of showing its old picture under the new cursor values.
+    if (m_pro_main_window)
+        m_pro_main_window->ResumeDisplay();
 }
 
 // A scope recording is examined in the scope window, a chart recording in the
@@ -451,12 +456,20 @@ void CMainFrame::OnFftWindowClick(int command)
     }
 }
 
-void CMainFrame::ViewChanged()
+void CMainFrame::ViewChanged(bool reloadLayout)
 {
     wxLogDebug("CMainFrame::ViewChanged: m_current_window = %d", m_current_window);
     if (m_doc && !m_doc->GetViews().empty())
     {
-        LoadViewPerspective(m_doc->GetCurrentView().m_perspective);
+        const wxString& perspective = m_doc->GetCurrentView().m_perspective;
+        const int view = m_doc->GetCurrentViewIndex();
+        if (reloadLayout || view != m_layout_view || m_doc != m_layout_document || perspective != m_layout_perspective)
+        {
+            LoadViewPerspective(perspective);
+            m_layout_view = view;
+            m_layout_document = m_doc;
+            m_layout_perspective = perspective;
+        }
         UpdateToolBarsVisibility();
         FitToolBarPanes(false);
         UpdateVoltmeterVisibility();

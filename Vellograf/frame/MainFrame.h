@@ -187,7 +187,11 @@ public:
     void SwitchtoMainWindow();
     void OnAnalysisClick();
     void OnFftWindowClick(int command);
-    void ViewChanged();
+    // The current view's channels and tool bars again; its docking layout only when
+    // another view (or another layout of it) has come in, or `reloadLayout` asks for
+    // it (the user chose the view): a change of the settings, such as a function
+    // added, leaves the panes as the user left them (a closed journal stays closed).
+    void ViewChanged(bool reloadLayout = false);
     void RedrawActiveWindow(bool now) override;
     // Asks the active window to redraw at the next idle time.
     void MarkActiveWindowDirty();
@@ -953,6 +957,10 @@ public:
     CVideoCaptureRun* GetVideoCapture() const { return m_video_capture.get(); }
 
 private:
+    // The view, document and layout text that ViewChanged loaded last.
+    int m_layout_view = -1;
+    const void* m_layout_document = nullptr;
+    wxString m_layout_perspective;
     IJournal* m_journal = nullptr;
     // The journal pane is still to be made (GetJournal).
     bool m_journal_pending = false;

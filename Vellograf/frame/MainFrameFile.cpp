@@ -591,7 +591,8 @@ void CMainFrame::OnFileChanged()
     Diagnose(wxT("CMainFrame::OnFileChanged enter \n"));
     if (m_pro_main_window)
         m_pro_main_window->OnAcqSettingsChanged();
-    ViewChanged();
+    // Another file brings its own layout, even one written as the last.
+    ViewChanged(true);
     if (m_pro_main_window)
         m_pro_main_window->OnFileChanged(true);
     if (m_scope_window)

@@ -151,7 +151,7 @@ public:
         {
             // The views tool bar presses the new view's tool, as choosing it there does.
             m_frame.UpdateViewToolBar();
-            m_frame.ViewChanged();
+            m_frame.ViewChanged(true);
         }
     }
     void SetWindow(int window) override

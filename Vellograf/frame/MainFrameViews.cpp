@@ -186,7 +186,7 @@ void CMainFrame::OnSetView(wxCommandEvent& event)
     if (!m_doc || index < 0 || index >= VIEWS_TOOL_COUNT)
         return;
     m_doc->SetCurrentView(index);
-    ViewChanged();
+    ViewChanged(true);
     // A command that came from elsewhere than the tool itself presses it too.
     UpdateViewToolBar();
 }

@@ -158,9 +158,15 @@ int32_t CBreathByBreath::Run(std::vector<std::vector<double>>& results, std::vec
     const int64_t firstCo2Minimum = CAutoMarkCalculation().FindMinIndex(C[0], C[1], co2);
     int64_t lag = CAutoMarkCalculation().FindMinIndex(C[0], static_cast<int32_t>(firstCo2Minimum), o2q) - C[0];
 
-    int64_t periodEnd = static_cast<int64_t>(C[1]) + P;
+    // The first breath is the first whole CO2 cycle [C0, C1): its volume window
+    // starts at the volume trough of the stretch of one such cycle before it, and
+    // the first period starts with it. (Counting from C1 lost that breath, the
+    // first at rest, and with it the first period.)
+    int64_t periodEnd = static_cast<int64_t>(C[0]) + P;
     int64_t previousEnd = 0;
-    int64_t anchor = 0;
+    const int64_t firstLength = static_cast<int64_t>(C[1]) - C[0];
+    int64_t anchor = CAutoMarkCalculation().FindMinIndex(
+        static_cast<int32_t>(std::max<int64_t>(static_cast<int64_t>(C[0]) - firstLength, 0)), C[0], volume);
     int segments = 0;
     const double sampledPerSample = (analyserFlow / 60.0) / (R * 1000.0);
     CBreathSums sums;
@@ -168,7 +174,7 @@ int32_t CBreathByBreath::Run(std::vector<std::vector<double>>& results, std::vec
 
     for (size_t k = 1; k < C.size(); ++k)
     {
-        const int64_t s = k > 1 ? C[k - 1] : C[1];
+        const int64_t s = C[k - 1];
         const int64_t e = C[k];
         const int64_t n = e - s;
         const int64_t previousAnchor = anchor;

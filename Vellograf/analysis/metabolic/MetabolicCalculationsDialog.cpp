@@ -309,6 +309,17 @@ bool CMetabolicCalculationsDialog::UpdateDialogWithData(CVgfDocument* document)
     LoadParameterData();
     m_report_section_index = 0;
     FillReportPage();
+    // Bound again, the window starts a new run: the last one's rows go with the
+    // threshold row hidden above, and so do its graph's points, which drew a run
+    // the empty table no longer listed.
+    m_results.clear();
+    m_row_texts.clear();
+    m_row_count = 0;
+    m_zones.row_zone.clear();
+    if (m_row_list)
+        m_row_list->Clear();
+    m_graph_update_requested = true;
+    m_table_update_requested = true;
     m_bound = true;
     return true;
 }

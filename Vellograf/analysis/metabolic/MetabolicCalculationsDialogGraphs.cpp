@@ -87,6 +87,15 @@ void CMetabolicCalculationsDialog::ShowSelectedGraph()
         return;
     }
     ClearMarkers();
+    // No run (a window bound again): no points, where the plots would keep the last run's.
+    if (m_results.empty())
+    {
+        m_xy_graph->SetData({}, {}, {});
+        m_xy_graph->Refresh();
+        m_graph_panel->Layout();
+        UpdateResultsTable();
+        return;
+    }
     switch (kind)
     {
     case GRAPH_TIME: PlotTimeGraph(); break;

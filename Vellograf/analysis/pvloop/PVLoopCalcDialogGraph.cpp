@@ -115,8 +115,9 @@ void CPVLoopCalculationsDialog::UpdateGraph()
     const int cycles = m_analysis.CycleCount();
     if (static_cast<int>(m_results.size()) != cycles)
         return;
-    // One beat has no relations to fit, but its row is shown all the same.
-    if (cycles < 2)
+    // One beat has no relations to fit, but its loop is drawn like the others':
+    // the fits below stop at the PRSW regression and the graph is drawn there.
+    if (cycles < 1)
     {
         UpdateResultsTable();
         return;

@@ -30,6 +30,7 @@
 #include "platform/usb/SimulatedBreathing.h"
 #include "platform/usb/SimulatedGasAnalyserRecorder.h"
 #include "support/ExerciseTestPhysiology.h"
+#include "charts/XYDataChart.h"
 
 namespace MetabolicSimulatedTestTestFile
 {
@@ -176,8 +177,8 @@ TEST_F(MetabolicSimulatedTestTest, BreathByBreathTestGivesTheBreathedExchangeAnd
     ASSERT_TRUE(timeColumn >= 0 && vo2Column >= 0 && vco2Column >= 0 && rerColumn >= 0 && veColumn >= 0);
     double peakVo2 = 0.0, peakRer = 0.0;
     int checked = 0;
-    // Row 0 holds the units; the first period has no volume trough to start from.
-    for (int row = 2; row <= dialog->m_row_count; ++row)
+    // Row 0 holds the units; the first period is checked as the others.
+    for (int row = 1; row <= dialog->m_row_count; ++row)
     {
         int minutes = 0, seconds = 0;
         ASSERT_EQ(std::sscanf(sheet.GetCellValue(row, timeColumn).utf8_str(), "%d:%d", &minutes, &seconds), 2)
@@ -235,6 +236,65 @@ TEST_F(MetabolicSimulatedTestTest, BreathByBreathTestGivesTheBreathedExchangeAnd
         ASSERT_TRUE(std::filesystem::exists(jpeg));
         // Points or traces across the graph, not a lone point or none.
         EXPECT_GE(DataStretches(jpeg), 8);
+    }
+}
+// The window closed with OK and opened again: its settings as they were, and
+// no part of the last run shown (no rows, no threshold row, no points on the
+// graph) until Calculate, which then lists the same periods again.
+TEST_F(MetabolicSimulatedTestTest, OpenedAgainAfterOkTheWindowShowsNothingOfTheLastRunUntilCalculate)
+{
+    CMetabolicCalculationsDialog::SetMessageSink([this](const wxString& text) { m_messages.push_back(text); });
+    Command(METABOLIC_COMMAND);
+    Pump([] { return false; }, 20);
+    auto* dialog = dynamic_cast<CMetabolicCalculationsDialog*>(m_frame->GetAnalysisDialog(4));
+    ASSERT_NE(dialog, nullptr);
+    dialog->m_average_spin->SetValue(5);
+    Click(dialog, CMetabolicCalculationsDialog::ID_CALCULATE);
+    const int rows = dialog->m_row_count;
+    ASSERT_GE(rows, 12);
+    Click(dialog, CMetabolicCalculationsDialog::ID_CALCULATE_AT);
+    CResultsSheet& sheet = *dialog->m_results_sheet;
+    const int timeColumn = SheetColumn(sheet, wxS(" Time "));
+    ASSERT_GE(timeColumn, 0);
+    const wxString firstTime = sheet.GetCellValue(1, timeColumn);
+    // What the graph draws: points in some series.
+    auto points = [&] {
+        size_t n = 0;
+        for (const ChartPointList* series : dialog->m_xy_graph->m_xy_series)
+            n += series ? series->size() : 0;
+        return n;
+    };
+    ASSERT_GT(points(), 0u);
+
+    for (int visit = 0; visit < 2; ++visit)
+    {
+        SCOPED_TRACE(visit);
+        Click(dialog, wxID_OK);
+        Pump([&] { return !dialog->IsShown(); });
+        ASSERT_FALSE(dialog->IsShown());
+        Command(METABOLIC_COMMAND);
+        Pump([] { return false; }, 20);
+        ASSERT_EQ(m_frame->GetAnalysisDialog(4), dialog);
+        ASSERT_TRUE(dialog->IsShown());
+        EXPECT_EQ(dialog->m_average_spin->GetValue(), 5);
+        EXPECT_EQ(dialog->m_row_count, 0);
+        EXPECT_EQ(dialog->m_row_list->GetCount(), 0u);
+        // No row with a period's time.
+        for (int row = 1; row < sheet.GetNumberRows(); ++row)
+        {
+            int minutes = 0, seconds = 0;
+            EXPECT_NE(std::sscanf(sheet.GetCellValue(row, timeColumn).utf8_str(), "%d:%d", &minutes, &seconds), 2)
+                << row << ": " << sheet.GetCellValue(row, timeColumn);
+        }
+        EXPECT_FALSE(dialog->m_calculate_at_button->IsShown());
+        EXPECT_EQ(points(), 0u);
+
+        Click(dialog, CMetabolicCalculationsDialog::ID_CALCULATE);
+        ASSERT_EQ(dialog->m_row_count, rows);
+        ASSERT_GT(sheet.GetNumberRows(), 1);
+        EXPECT_EQ(sheet.GetCellValue(1, timeColumn), firstTime);
+        EXPECT_TRUE(dialog->m_calculate_at_button->IsShown());
+        EXPECT_GT(points(), 0u);
     }
 }
 } // namespace MetabolicSimulatedTestTestFile

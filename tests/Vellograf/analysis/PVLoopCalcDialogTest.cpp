@@ -366,6 +366,59 @@ TEST_F(PVLoopCalcDialogTest, TheAxesKeepThePreferredTickSubdivisionWhenZooming)
     }
 }
 
+// A selection of one beat, as the window opens on a main window showing one cycle:
+// its row and its loop on the graph, also after the graph menu's "View PVLoops".
+// Troughs at 160 and 360: the beat's contraction and ejection are those of recording
+// beat 2 (f 0.92): isovolumic contraction at its EDV 138 from 10 to
+// 10 + 70 x 0.92 x 19 / 20 = 71.18 mmHg, relaxation at its ESV 92 from
+// 5 + 85 x 0.92 = 83.2 down to 5 + 78.2 exp(-29 / 6) = 5.62 mmHg: two upright
+// red lines (the selected loop's colour) in the picture at those volumes.
+TEST_F(PVLoopCalcDialogTest, OneBeatIsDrawnAsItsLoop)
+{
+    RecordLoops();
+    CPVLoopCalculationsDialog* dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    dialog->m_data_chart->SetCursorPositions(100.0f, 500.0f);
+    dialog->m_recalc_requested = true;
+    Idle();
+    ASSERT_EQ(dialog->m_row_count, 1);
+    ASSERT_EQ(dialog->m_colour_sheet_colours[CPVLoopCalculationsDialog::COLOUR_SELECTED_LOOP], *wxRED);
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        SCOPED_TRACE(pass == 0 ? "as calculated" : "View PVLoops");
+        if (pass == 1)
+        {
+            wxCommandEvent show(wxEVT_MENU, CPVLoopCalculationsDialog::ID_SHOW_GRAPH_FIRST);
+            dialog->OnShowGraph(show);
+        }
+        EXPECT_EQ(dialog->m_loop_points.size(), static_cast<size_t>(PERIOD));
+        EXPECT_EQ(dialog->m_selected_loop_points.size(), static_cast<size_t>(PERIOD));
+        constexpr int W = 400, H = 300;
+        const wxImage image = dialog->m_xy_graph->RenderBitmap(W, H).ConvertToImage();
+        ASSERT_TRUE(image.IsOk());
+        // The red pixels (a thin line's edges come out pink) near a volume's column.
+        auto redNear = [&](double volume) {
+            const int at = static_cast<int>(std::lround((volume - dialog->m_x_min) / (dialog->m_x_max - dialog->m_x_min) * W));
+            int most = 0;
+            for (int x = std::max(at - 2, 0); x <= std::min(at + 2, W - 1); ++x)
+            {
+                int count = 0;
+                for (int y = 0; y < H; ++y)
+                    if (image.GetRed(x, y) > 200 && image.GetRed(x, y) - image.GetGreen(x, y) > 60 &&
+                        image.GetRed(x, y) - image.GetBlue(x, y) > 60)
+                        ++count;
+                most = std::max(most, count);
+            }
+            return most;
+        };
+        const double pixelsPerMmHg = H / (dialog->m_y_max - dialog->m_y_min);
+        EXPECT_GE(redNear(138.0), 0.8 * (71.18 - 10.0) * pixelsPerMmHg);
+        EXPECT_GE(redNear(92.0), 0.8 * (83.2 - 5.62) * pixelsPerMmHg);
+        // Between them only the ejection and filling cross a column.
+        EXPECT_LT(redNear(115.0), 10);
+    }
+}
+
 TEST_F(PVLoopCalcDialogTest, NoCheckedBeatAndClosingStoreTheRecord)
 {
     RecordLoops();

@@ -110,3 +110,47 @@ TEST_F(AnalysisWindowRecordingTest, BeforeAnyRecordingTheWindowOpensOnTheEmptyDi
 }
 
 } // namespace AnalysisWindowRecordingTestFile
+
+namespace AnalysisWindowRecordingTestFile
+{
+// The display moved in the analysis window, then View > Main Window: the
+// recording window shows the stretch the analysis window showed (its time
+// labels, its scroll bar), drawn again at once, not its old picture under the
+// cursor ticks of the new stretch.
+TEST_F(AnalysisWindowRecordingTest, TheMainWindowComesBackOnTheStretchTheAnalysisWindowShowed)
+{
+    ASSERT_NO_FATAL_FAILURE(RecordAndShowSeconds(4));
+    CProMainWindow* main = m_frame->GetProMainWindow();
+    ASSERT_NE(main, nullptr);
+    m_doc->SetDisplayStartTime(0.0);
+    ASSERT_EQ(m_doc->SetDisplayTime(1.0), 0);
+    main->Redraw(true);
+    ASSERT_TRUE(Pump([&] { return !main->IsRedrawNeeded(); }));
+    const wxString before = main->GetTimeAxisLabel(0)->GetLabel();
+
+    for (int visit = 0; visit < 2; ++visit)
+    {
+        SCOPED_TRACE(visit);
+        Command(ID_SHOW_ANALYSIS);
+        CAnalysisWindow* window = m_frame->GetAnalysisWindow();
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(Pump([&] { return !window->IsDirty(); }));
+        // The analysis window's scroll bar moves the display to 2 s (then 1 s).
+        m_doc->SetDisplayStartTime(visit == 0 ? 2.0 : 1.0);
+        window->RefreshDisplay();
+        ASSERT_TRUE(Pump([&] { return !window->IsDirty(); }));
+        const wxString shown = window->GetTimeLabel(0)->GetLabel();
+        ASSERT_NE(shown, before);
+
+        Command(ID_SHOW_MAIN_WINDOW);
+        ASSERT_EQ(m_frame->GetCurrentWindow(), ACTIVE_MAIN);
+        ASSERT_TRUE(Pump([&] { return !main->IsRedrawNeeded(); }));
+        EXPECT_EQ(main->GetTimeAxisLabel(0)->GetLabel(), shown);
+        EXPECT_DOUBLE_EQ(m_doc->GetDisplayStartTime(), visit == 0 ? 2.0 : 1.0);
+        // A redraw later keeps it there.
+        main->Redraw(false);
+        ASSERT_TRUE(Pump([&] { return !main->IsRedrawNeeded(); }));
+        EXPECT_EQ(main->GetTimeAxisLabel(0)->GetLabel(), shown);
+    }
+}
+} // namespace AnalysisWindowRecordingTestFile

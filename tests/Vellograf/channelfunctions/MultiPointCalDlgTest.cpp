@@ -28,19 +28,14 @@ namespace MultiPointCalDlgTestFile
 {
 using D = CMultiPointCalDlg;
 
-class CLogKeeper : public wxLog
+// Every message stands over the dialog: one with the frame as its parent
+// brought the frame up over the modal dialog, which then took every click.
+// (The toolkit gives a box the dialog as its parent only while the dialog shows.)
+void ExpectMessagesOver(const CDialogAnswers& answers, const wxWindow* dialog)
 {
-public:
-    std::vector<wxString> texts;
-    CLogKeeper() { m_old = wxLog::SetActiveTarget(this); }
-    ~CLogKeeper() override { wxLog::SetActiveTarget(m_old); }
-
-protected:
-    void DoLogRecord(wxLogLevel, const wxString& msg, const wxLogRecordInfo&) override { texts.push_back(msg); }
-
-private:
-    wxLog* m_old = nullptr;
-};
+    for (const wxWindow* parent : answers.parents)
+        EXPECT_EQ(parent, dialog);
+}
 
 CCompChannelSettings Definition(int32_t sub, std::vector<double> extra, const wxString& formula = "A")
 {
@@ -151,10 +146,10 @@ TEST(MultiPointCalDlg, FitShowsFormulaEquationAndFiguresInAnyLocale)
     {
         SCOPED_TRACE(c.name);
         auto dialog = Open(Definition(c.model == 1 ? 100 + c.order : c.model, c.extra));
-        CLogKeeper log;
+        dialog->Show();
+        CDialogAnswers answers;
         wxCommandEvent fit(wxEVT_BUTTON, D::ID_FIT);
         dialog->ProcessWindowEvent(fit);
-        wxLog::FlushActive();
         EXPECT_EQ(dialog->GetFormula(), c.formula);
         EXPECT_EQ(dialog->GetEquationBox()->GetValue(), c.equation);
         EXPECT_EQ(dialog->GetRLabel()->GetLabel(), c.r);
@@ -162,9 +157,10 @@ TEST(MultiPointCalDlg, FitShowsFormulaEquationAndFiguresInAnyLocale)
         EXPECT_EQ(dialog->GetRLabel()->IsShown(), c.rShown);
         EXPECT_EQ(dialog->GetOrderBox()->GetValue(), c.orderAfter);
         if (c.message.empty())
-            EXPECT_TRUE(log.texts.empty());
+            EXPECT_TRUE(answers.messages.empty());
         else
-            EXPECT_EQ(log.texts, std::vector<wxString>{c.message});
+            EXPECT_EQ(answers.messages, std::vector<wxString>{c.message});
+        ExpectMessagesOver(answers, dialog.get());
     }
 }
 
@@ -187,7 +183,8 @@ TEST(MultiPointCalDlg, ImportReplacesTheTable)
     const std::string path = dir.Str() + "/points.csv";
     std::ofstream(path) << "Current,Calibrated\n0,0\n1.5,10\n2, 20, x\n3\n\n";
     auto dialog = Open(Definition(0, {7, 8}));
-    CLogKeeper log;
+    dialog->Show();
+    CDialogAnswers answers;
     EXPECT_TRUE(dialog->ImportTable(path));
     EXPECT_EQ(Rows(*dialog->GetTable()), (std::vector<wxString>{"0|0", "1.5|10", "2|20"}));
 
@@ -196,9 +193,11 @@ TEST(MultiPointCalDlg, ImportReplacesTheTable)
     std::ofstream(empty) << "a,b\n";
     EXPECT_FALSE(dialog->ImportTable(empty));
     EXPECT_FALSE(dialog->ImportTable(dir.Str() + "/missing.csv"));
-    wxLog::FlushActive();
     EXPECT_EQ(Rows(*dialog->GetTable()), (std::vector<wxString>{"0|0", "1.5|10", "2|20"}));
-    EXPECT_EQ(log.texts.size(), 2u);
+    ASSERT_EQ(answers.messages.size(), 2u);
+    EXPECT_TRUE(answers.messages[0].Contains("empty.csv")) << answers.messages[0];
+    EXPECT_TRUE(answers.messages[1].Contains("missing.csv")) << answers.messages[1];
+    ExpectMessagesOver(answers, dialog.get());
 }
 
 TEST(MultiPointCalDlg, ExportsTextAndPictures)
@@ -206,11 +205,11 @@ TEST(MultiPointCalDlg, ExportsTextAndPictures)
     CTempDir dir;
     auto dialog = Open(Definition(0, {1, 2, 3, 2, 4, 6}));
     dialog->FitTable();
-    CLogKeeper log;
+    dialog->Show();
+    CDialogAnswers answers;
     // A name typed with .csv is written as .txt.
     EXPECT_TRUE(dialog->ExportTable(wxString::FromUTF8(dir.Str() + "/table.csv"), D::EXPORT_TEXT));
-    wxLog::FlushActive();
-    EXPECT_EQ(log.texts, std::vector<wxString>{"File Exported."});
+    EXPECT_EQ(answers.messages, std::vector<wxString>{"File Exported."});
     std::ifstream in(dir.Str() + "/table.txt", std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text, "Current Value\tCalibrated Value\r\n1.000000\t2.000000\r\n2.000000\t4.000000\r\n"
@@ -218,11 +217,11 @@ TEST(MultiPointCalDlg, ExportsTextAndPictures)
                     "Sum of Squared Errors = 0.000000\r\n");
 
     // A folder that does not exist: an error, never "File Exported.".
-    log.texts.clear();
+    answers.messages.clear();
     EXPECT_FALSE(dialog->ExportTable(wxString::FromUTF8(dir.Str() + "/no/such/table"), D::EXPORT_TEXT));
-    wxLog::FlushActive();
-    ASSERT_EQ(log.texts.size(), 1u);
-    EXPECT_NE(log.texts[0], wxS("File Exported."));
+    ASSERT_EQ(answers.messages.size(), 1u);
+    EXPECT_NE(answers.messages[0], wxS("File Exported."));
+    ExpectMessagesOver(answers, dialog.get());
 
 }
 

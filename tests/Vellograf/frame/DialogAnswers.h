@@ -24,6 +24,8 @@ public:
     using Answer = std::function<int(wxDialog*)>;
     std::deque<Answer> answers;
     std::vector<wxString> titles, messages;
+    // The parent of each dialog shown: the window it stands over.
+    std::vector<wxWindow*> parents;
 
     CDialogAnswers() { Register(); }
     ~CDialogAnswers() override { Unregister(); }
@@ -97,6 +99,7 @@ protected:
     int Enter(wxDialog* dialog) override
     {
         titles.push_back(dialog->GetTitle());
+        parents.push_back(dialog->GetParent());
         if (auto* box = dynamic_cast<wxMessageDialog*>(dialog))
             messages.push_back(box->GetMessage());
         if (answers.empty())

@@ -11,6 +11,10 @@
 #include "displays/ImageDisplay.h"
 #include "displays/VoltText.h"
 #include "shared/FrameIds.h"
+#include "acquisition/AcquisitionSettings.h"
+#include "analysis/CompChannelSettings.h"
+#include "channels/ChannelUnitsSettings.h"
+#include "computed/ComputedChannelDefaults.h"
 
 #include <wx/aui/aui.h>
 #include <wx/gdicmn.h>
@@ -150,3 +154,53 @@ TEST_F(MainFramePanesTest, ImageEyeTrackingAndImuPanesOpenFromTheirCommands)
 }
 
 }  // namespace MainFramePanesTestFile
+
+namespace MainFramePanesTestFile
+{
+// The journal shown, the view saved with it (as the preferences' OK saves it),
+// then closed with its close box: a function added (the settings change that
+// rebuilds the views) leaves it closed; choosing the view again brings the
+// view's layout back, the journal with it.
+TEST_F(MainFramePanesTest, AJournalClosedWithItsCloseBoxStaysClosedWhenAFunctionIsAdded)
+{
+    PlugRecorder();
+    Command(ID_TOGGLE_JOURNAL);
+    wxAuiManager& docking = m_frame->GetAuiManager();
+    ASSERT_TRUE(docking.GetPane(wxT("Journal")).IsOk());
+    ASSERT_TRUE(docking.GetPane(wxT("Journal")).IsShown());
+    m_frame->SaveViewPerspective();
+    wxWindow* journal = docking.GetPane(wxT("Journal")).window;
+    ASSERT_TRUE(Pump([&] { return journal->IsShownOnScreen(); }));
+
+    // The close box: the docking manager's close event, then the pane closed.
+    wxAuiManagerEvent closing(wxEVT_AUI_PANE_CLOSE);
+    closing.SetManager(&docking);
+    closing.SetPane(&docking.GetPane(wxT("Journal")));
+    docking.ProcessEvent(closing);
+    ASSERT_FALSE(closing.GetVeto());
+    docking.ClosePane(docking.GetPane(wxT("Journal")));
+    docking.Update();
+    ASSERT_FALSE(journal->IsShownOnScreen());
+
+    for (int added = 1; added <= 2; ++added)
+    {
+        SCOPED_TRACE(added);
+        CAcquisitionSettings settings = m_doc->GetAcquisitionSettings();
+        CChannelUnitsSettings units;
+        settings.GetCompChannelSettings().push_back(
+            settings.MakeCompChannelSettings(CComputedChannelDefaults::GetCommandBase(2), 0, units));
+        settings.GetComputedUnitsSettings().resize(settings.GetCompChannelSettings().size() - 1);
+        settings.GetComputedUnitsSettings().push_back(units);
+        m_doc->SetAcquisitionSettings(settings, false, true);
+        const int before = m_frame->GetEventCounts().acq_settings_changed;
+        ASSERT_EQ(Module().OnAcquisitionSettingsChanged(false), 0);
+        ASSERT_TRUE(Pump([&] { return m_frame->GetEventCounts().acq_settings_changed > before; }));
+        Pump([] { return false; }, 20);
+        EXPECT_FALSE(docking.GetPane(wxT("Journal")).IsShown());
+        EXPECT_FALSE(journal->IsShownOnScreen());
+    }
+
+    Command(ID_FIRST_VIEW + m_doc->GetCurrentViewIndex());
+    EXPECT_TRUE(Pump([&] { return journal->IsShownOnScreen(); }));
+}
+} // namespace MainFramePanesTestFile

@@ -6,6 +6,7 @@
 #include "channels/ChannelUnitsSettings.h"
 #include "channels/DisplayChannel.h"
 #include "support/CapturingLog.h"
+#include "../frame/DialogAnswers.h"
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
@@ -28,7 +29,10 @@ protected:
     void TearDown() override
     {
         if (m_dialog)
+        {
+            m_dialog->Hide();
             m_dialog->Destroy();
+        }
         wxLog::SetActiveTarget(m_old_log);
     }
     void Open(std::vector<float> x, std::vector<float> f, std::vector<float> parameters)
@@ -101,6 +105,7 @@ TEST_F(NormalizationDialogTest, OpensWithTheStoredPointsAndStoresThemOnOK)
         ASSERT_EQ(stored.size(), 5u);
         for (size_t i = 0; i < 5; ++i)
             EXPECT_NEAR(stored[i], c.stored_parameters[i], 1e-5) << "parameter " << i;
+        m_dialog->Hide();
         m_dialog->Destroy();
         m_dialog = nullptr;
     }
@@ -145,12 +150,18 @@ TEST_F(NormalizationDialogTest, ReadingsWithoutFitSayWhy)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        m_log.messages.clear();
         Open(c.x, c.f, {13.3f, 40, 2.0f, 90, 0});
+        m_dialog->Show();
+        CDialogAnswers answers;
         Press(CNormalizationDialog::ID_FIT);
         EXPECT_EQ(Label(CNormalizationDialog::ID_EQUATION), c.shown);
         EXPECT_EQ(Label(CNormalizationDialog::ID_RESULT), "Micrometer X1 :");
-        EXPECT_EQ(m_log.Has("Log functions take only positive numbers"), c.logged);
+        EXPECT_EQ(answers.messages, c.logged ? std::vector<wxString>{"Log functions take only positive numbers"}
+                                             : std::vector<wxString>{});
+        // Over the modal dialog: a box of the frame's brought the frame up over it.
+        for (const wxWindow* parent : answers.parents)
+            EXPECT_EQ(parent, m_dialog);
+        m_dialog->Hide();
         m_dialog->Destroy();
         m_dialog = nullptr;
     }
@@ -171,8 +182,12 @@ TEST_F(NormalizationDialogTest, DeletedAndEditedRowsAreWhatOKStores)
     // A cell that is no number keeps the dialog open with the row named.
     Table()->SetCellValue(1, 1, "abc");
     m_dialog->SetReturnCode(0);
+    m_dialog->Show();
+    CDialogAnswers answers;
     Press(wxID_OK);
-    EXPECT_TRUE(m_log.Has("Row 2: the micrometer reading or the force is not a number."));
+    EXPECT_EQ(answers.messages, std::vector<wxString>{"Row 2: the micrometer reading or the force is not a number."});
+    ASSERT_EQ(answers.parents.size(), 1u);
+    EXPECT_EQ(answers.parents[0], m_dialog);
     EXPECT_EQ(m_dialog->GetReturnCode(), 0);
 }
 

@@ -296,21 +296,31 @@ TEST(MetabolicSegments, MixingChamberPowerFromMarksCarriesOver)
     }
 }
 
-TEST(MetabolicSegments, ThreeCyclesGiveOneBreath)
+TEST(MetabolicSegments, ThreeCyclesGiveTwoBreaths)
 {
-    // CO2 maxima at 19, 39 and 59: the first step only sets the volume anchor, the
-    // breath [39, 59) ends after the first period (1 sample) and forms it alone.
+    // CO2 maxima at 19, 39 and 59: the breaths [19, 39) and [39, 59). The first
+    // period ends at 19 + 1 sample; each breath ends after its period and forms it
+    // alone. The first breath's volume window starts at the volume trough before
+    // 19, one cycle's length back.
     const CSquareBreaths r(3, true);
     Segments results;
     std::vector<wxString> labels;
     CAutoMarkCalculation().CalculateSegments(Record({20.9, 0.04, 0.1, 70, 0, 0, 0}), r.o2, r.co2, r.volume, Queue(),
                                              Queue(), Queue(), Queue(), Queue(), results, labels, 10.0f, 1, nullptr,
                                              CNoSegmentMarks());
-    ASSERT_EQ(results.size(), 1u);
-    EXPECT_DOUBLE_EQ(results[0][1], 4.9);  // (39 + 59) / 20
-    EXPECT_DOUBLE_EQ(results[0][12], 30.0); // 60 * 10 / 20 breaths per minute
-    EXPECT_DOUBLE_EQ(results[0][10], 5.0);  // CO2 at the breath's start
-    EXPECT_DOUBLE_EQ(results[0][9], 16.0);  // O2 minimum
+    ASSERT_EQ(results.size(), 2u);
+    const double times[] = {2.9, 4.9}; // (19 + 39) / 20, (39 + 59) / 20
+    for (size_t k = 0; k < 2; ++k)
+    {
+        SCOPED_TRACE(k);
+        EXPECT_DOUBLE_EQ(results[k][1], times[k]);
+        EXPECT_DOUBLE_EQ(results[k][12], 30.0); // 60 * 10 / 20 breaths per minute
+        EXPECT_DOUBLE_EQ(results[k][10], 5.0);  // CO2 at the breath's start
+        EXPECT_DOUBLE_EQ(results[k][9], 16.0);  // O2 minimum
+    }
+    // The first breath's window: samples 0 to 19 from the trough at 0, where the
+    // volume rises 0 ... 10 and falls 10, 9 ... 1: an expired volume of 9.
+    EXPECT_DOUBLE_EQ(results[0][11], 9.0);
 }
 
 }  // namespace MetabolicSegmentsTestFile

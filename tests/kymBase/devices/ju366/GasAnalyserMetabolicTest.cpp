@@ -96,8 +96,10 @@ protected:
 TEST_F(GasAnalyserMetabolicTest, BreathByBreathGivesTheBreathedExchangeAndItsThreshold)
 {
     constexpr double SCALE = 10.0;
-    // The whole ramp: 10 s with the mouthpiece off, 18 s of rest, 72 s of ramp.
-    ASSERT_NO_FATAL_FAILURE(Record("ju566:clock=manual,timescale=10", 99.0, true));
+    // The whole ramp: 10 s with the mouthpiece off, 18 s of rest, 72 s of ramp, and
+    // 4 s more, so that the periods from the first breath on (every 6 s from about
+    // 15.8 s) hold the ramp's last minute.
+    ASSERT_NO_FATAL_FAILURE(Record("ju566:clock=manual,timescale=10", 103.0, true));
     // Room air before the mouthpiece goes on.
     double o2 = 0.0, co2 = 0.0;
     for (size_t i = 100; i < 900; ++i)
@@ -124,14 +126,11 @@ TEST_F(GasAnalyserMetabolicTest, BreathByBreathGivesTheBreathedExchangeAndItsThr
         const double vo2 = exercise_test::Vo2(protocol);
         const double vco2 = exercise_test::Vco2(protocol);
         const CSimulatedBreathing::SState state = CSimulatedBreathing::StateAt(protocol);
-        // The first breath has no volume trough before it to start from (its
-        // volume is taken from the CO2 peak on): the first period is not checked.
-        if (k > 0)
-        {
-            EXPECT_NEAR(row[2], vo2, std::max(0.05, 0.08 * vo2));
-            EXPECT_NEAR(row[3], vco2, std::max(0.05, 0.08 * vco2));
-            EXPECT_NEAR(row[6], vco2 / vo2, 0.05);
-        }
+        // The first period too: its first breath, the first whole CO2 cycle, takes
+        // its volume from the trough before it.
+        EXPECT_NEAR(row[2], vo2, std::max(0.05, 0.08 * vo2));
+        EXPECT_NEAR(row[3], vco2, std::max(0.05, 0.08 * vco2));
+        EXPECT_NEAR(row[6], vco2 / vo2, 0.05);
         // Expired volume per minute and breaths per minute.
         EXPECT_NEAR(row[14], state.ve, 0.12 * state.ve);
         EXPECT_NEAR(row[12], state.rate, 0.15 * state.rate);
