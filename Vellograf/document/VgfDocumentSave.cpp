@@ -361,7 +361,15 @@ int CVgfDocument::SaveFile(const wxString& path, bool settingsOnly, bool withSeq
         return WriteContainer(zip, use, withSequences);
     });
     if (!saved)
+    {
+        // The working settings are the program's own copy: a data file saved just
+        // before is not what failed, and the user needs to know which did.
+        if (settingsOnly && path == JoinPath(m_working_folder, CURRENT_SETTINGS_FILE))
+            return FailFile(vgf::ERR_SAVING_DATA_FILE,
+                            _("The working settings could not be written") + ":\n" + path +
+                                (m_save_failure.empty() ? wxString() : "\n" + m_save_failure));
         return FailFile(vgf::ERR_SAVING_DATA_FILE, SaveErrorText(path, m_save_failure));
+    }
     // Only a data file that is on the disk under its name holds the recording.
     if (!settingsOnly)
         m_data_module.ClearModifiedFlags(CDataModule::MODIFIED_DOCUMENT);

@@ -243,6 +243,9 @@ TEST_F(MainFrameFileTest, SaveAsWithAFullWorkingFolderSavesToTheTargetAndSaysWhy
     EXPECT_TRUE(m_ui.messages[0].Contains(wxString(work.string()))) << m_ui.messages[0];
     EXPECT_TRUE(m_ui.messages[0].Contains("disk is full") || m_ui.messages[0].Contains("No space left on device"))
         << m_ui.messages[0];
+    // It names what failed, the working settings: the data file itself was saved.
+    EXPECT_TRUE(m_ui.messages[0].StartsWith("The working settings could not be written:\n")) << m_ui.messages[0];
+    EXPECT_FALSE(m_ui.messages[0].Contains("Error Saving the Data file")) << m_ui.messages[0];
     // No partial file stands in the working folder.
     for (const auto& entry : std::filesystem::directory_iterator(work))
         EXPECT_EQ(entry.path().filename().string().find(".saving"), std::string::npos) << entry.path();
