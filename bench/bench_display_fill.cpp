@@ -297,6 +297,11 @@ BENCHMARK(BM_FillWholeHour)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
+    bench::PrintAnchor("bench_display_fill",
+                       "every point of every trace against the block's samples (the sample itself at one point a sample, "
+                       "the straight line between the samples either side at two and a half); the whole hour's first "
+                       "fill timed beside a plain copy of the same samples, into memory written before and just "
+                       "allocated, in the same repetition");
     NoGoal("the benchmark states none: its figures stand beside their copy anchor");
     wxInitializer init;
     if (!init.IsOk())

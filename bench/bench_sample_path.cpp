@@ -339,6 +339,10 @@ BENCHMARK(BM_Record)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
+    bench::PrintAnchor("bench_sample_path",
+                       "every recorded sample against its value: for BM_Record* the value given, for BM_SamplePath the "
+                       "raw words through the sample path restated from its documented design (bench/RestatedFilters.h) "
+                       "and the calibration; no timing anchor: the sample path's two ways stand beside each other");
     NoGoal("the benchmark states none: it compares the sample path's two ways");
     return RunInitialisedBenchmarks(argc, argv);
 }
