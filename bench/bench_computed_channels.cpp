@@ -776,6 +776,21 @@ struct CRecording
     }
 };
 
+// What each candidate is compared with.
+void PrintAnchor()
+{
+    std::string restated, not_restated;
+    for (const CCandidate& c : CANDIDATES)
+        (c.reference ? restated : not_restated) += std::string(" [") + c.name + "]";
+    bench::PrintAnchor("bench_computed_channels",
+                       "every sample against its rule worked out in plain loops here:" + restated +
+                           (not_restated.empty() ? std::string("; every function so compared")
+                                                 : "; no rule short enough to restate (checked for whole stores, "
+                                                   "finite values, no channel left at 0):" +
+                                                       not_restated) +
+                           "; the 16-channel runs take the first 16 the factory builds");
+}
+
 void Run(benchmark::State& state, bool hardwareStores)
 {
     CRecording recording(COMPUTED, -1);
@@ -792,16 +807,6 @@ void Run(benchmark::State& state, bool hardwareStores)
         for (const CCandidate* c : recording.m_used)
             std::printf(" [%s]", c->name);
         std::printf("\n");
-        std::string restated, not_restated;
-        for (const CCandidate* c : recording.m_used)
-            (c->reference ? restated : not_restated) += std::string(" [") + c->name + "]";
-        bench::PrintAnchor("bench_computed_channels",
-                           "every sample against its rule worked out in plain loops here:" + restated +
-                               (not_restated.empty()
-                                    ? std::string("; every channel so compared")
-                                    : "; no rule short enough to restate (checked for whole stores, finite values, "
-                                      "no channel left at 0):" +
-                                          not_restated));
     }
     double cpu = 0.0;
     int64_t seconds = 0;
@@ -894,6 +899,7 @@ BENCHMARK(BM_OneFunction)->DenseRange(0, 21)->Unit(benchmark::kMillisecond)->Ite
 
 int main(int argc, char** argv)
 {
+    PrintAnchor();
     AddCounterGoal("BM_ComputedChannels", "core_percent", "<", 10.0, "percent of a core");
     AddCounterGoal("BM_WithHardwareStores", "core_percent", "<", 10.0, "percent of a core");
     return RunBenchmarksWithToolkit(argc, argv);
