@@ -84,6 +84,14 @@ std::string CompareArrays(const std::string& what, const std::vector<A>& got, co
         [&](int64_t i) { return expected[static_cast<size_t>(i)]; }, absolute, relative);
 }
 
+// A value as a spoil changes it: by 1 and 1 % of its size, which moves every value
+// (a change by 1 % of a signed value would cancel the 1 at -100).
+template <typename T>
+T Spoilt(T v)
+{
+    return static_cast<T>(v + 1 + (v < 0 ? -v : v) / 100);
+}
+
 // Every value of `values` (a container of numbers: size() and []) against
 // expected(i), worked out apart from the code under test. With VGF_BENCH_SPOIL=1
 // and `spoil`, the middle value is changed as it is read (the container stays as
@@ -98,7 +106,7 @@ std::string CompareAll(const std::string& what, const Values& values, Expected&&
         what, n,
         [&](int64_t i) {
             const double v = static_cast<double>(values[static_cast<size_t>(i)]);
-            return i == spoilt ? v + 1 + v / 100 : v;
+            return i == spoilt ? Spoilt(v) : v;
         },
         std::forward<Expected>(expected), absolute, relative);
 }
@@ -122,7 +130,7 @@ inline std::string CompareColumns(const std::string& what, const std::vector<dou
     return {};
 }
 
-// Changes one value of `values` (the middle one, by 1 and 1 % of itself) when the
+// Changes one value of `values` (the middle one, as Spoilt does) when the
 // environment asks for it; true when it did.
 template <typename T>
 bool SpoilIfRequested(std::vector<T>& values)
@@ -130,7 +138,7 @@ bool SpoilIfRequested(std::vector<T>& values)
     if (!SpoilRequested() || values.empty())
         return false;
     T& v = values[values.size() / 2];
-    v = static_cast<T>(v + 1 + v / 100);
+    v = Spoilt(v);
     return true;
 }
 template <typename T>
@@ -138,7 +146,7 @@ bool SpoilIfRequested(T& value)
 {
     if (!SpoilRequested())
         return false;
-    value = static_cast<T>(value + 1 + value / 100);
+    value = Spoilt(value);
     return true;
 }
 

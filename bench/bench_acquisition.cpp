@@ -170,6 +170,11 @@ BENCHMARK(BM_SixtySecondsWithWorkerPacing)->Iterations(1)->UseRealTime()->Unit(b
 
 int main(int argc, char** argv)
 {
+    bench::PrintAnchor("bench_acquisition",
+                       "every sample of every channel against the simulator's documented words (bench/RecordedSignal.h: "
+                       "an affine image of the word sequence, the filtered input through its mode's filter restated), a "
+                       "frame or sample missing refused; no timing anchor: the figure is recorded seconds over CPU "
+                       "seconds, against real time");
     AddCounterGoal("", "x_real_time", ">=", 100.0);
     return RunBenchmarksWithToolkit(argc, argv);
 }

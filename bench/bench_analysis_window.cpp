@@ -478,6 +478,10 @@ BENCHMARK(BM_AnalysisWindowFrame)
 
 int main(int argc, char** argv)
 {
+    bench::PrintAnchor("bench_analysis_window",
+                       "every frame moved the display as asked, every chart painted, every channel's trace in the "
+                       "picture, the Max and Mean cells against the signals' formula worked out here; timed beside the "
+                       "recording window's frame for the same command on the same document, turn by turn in the same run");
     AddCounterGoal("", "analysis_worst_ms", "<", 16.0, "slowest analysis-window frame ms");
     AddCounterGoal("", "main_worst_ms", "<", 16.0, "slowest main-window frame ms");
     return RunOnOwnDisplay("bench_analysis_window", WINDOW_WIDTH + 40, WINDOW_HEIGHT + 40, argc, argv,

@@ -474,6 +474,10 @@ BENCHMARK(BM_AntReceiveRealTime)->Arg(10)->Iterations(1)->Unit(benchmark::kMilli
 
 int main(int argc, char** argv)
 {
+    bench::PrintAnchor("bench_ant_receive",
+                       "every recorded sample against the value of a page sent by then, worked out here from the page "
+                       "layouts and the simulated sensors' documented curves, no page lost; timed beside real time: a "
+                       "second of data arrives in a second");
     NoGoal("the benchmark states none: its figures stand beside their anchor");
     return RunInitialisedBenchmarks(argc, argv);
 }

@@ -371,6 +371,10 @@ BENCHMARK(BM_AutoFind24h)->Iterations(1)->UseManualTime()->Unit(benchmark::kSeco
 
 int main(int argc, char** argv)
 {
+    bench::PrintAnchor("bench_autofind",
+                       "as many regions as the plain pass finds, one mark per region, the file's title line and one line "
+                       "per region; timed beside BM_PlainCrossingsAnchor, one plain pass over the same samples finding "
+                       "the same regions, in the same run");
     AddCounterGoal("", "x_realtime", ">=", 1000.0);
     // The frame and the temporary folder go while the toolkit is still up.
     return RunBenchmarksWithWindows(argc, argv, [] { delete g_rig; });

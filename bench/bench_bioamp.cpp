@@ -130,6 +130,10 @@ BENCHMARK(BM_BioAmpRecording)
 
 int main(int argc, char** argv)
 {
+    bench::PrintAnchor("bench_bioamp",
+                       "every sample of every channel against the simulator's documented words through each input's mode "
+                       "restated (bench/RecordedSignal.h), a frame or channel missing refused; no timing anchor: the "
+                       "figure is recorded seconds over CPU seconds, against real time");
     AddCounterGoal("", "x_real_time", ">=", 100.0);
     return RunBenchmarksWithToolkit(argc, argv);
 }

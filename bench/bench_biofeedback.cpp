@@ -330,6 +330,10 @@ BENCHMARK(BM_BioFeedbackLive)->Iterations(1)->UseRealTime()->Unit(benchmark::kSe
 
 int main(int argc, char** argv)
 {
+    bench::PrintAnchor("bench_biofeedback",
+                       "the recorder's rate kept, 90 % of the frames painted, the values shown within the sine's range, "
+                       "the bar's colour rows on the screen against the layout rules worked out here; timed beside the "
+                       "same recording with the display hidden, in the same run");
     AddCounterGoal("", "display_share", "<", 0.05, "the display's own share of a core");
     return RunOnOwnDisplay("bench_biofeedback", SCREEN_WIDTH, SCREEN_HEIGHT, argc, argv, [](int count, char** args) {
         wxInitAllImageHandlers();

@@ -335,6 +335,10 @@ BENCHMARK(BM_MultiChartFrame)
 
 int main(int argc, char** argv)
 {
+    bench::PrintAnchor("bench_chart_draw",
+                       "the top trace's pixel columns reach the extremes of their samples computed here, every channel's "
+                       "trace in the picture; timed beside a plain pass finding the extremes of every pixel column (and, "
+                       "for the refills, a plain copy of the samples), in the same run");
     AddCounterGoal("", "steady_cpu_ms", "<", 16.0, "frame CPU ms");
     return RunBenchmarksWithWindows(argc, argv);
 }

@@ -21,7 +21,7 @@
 // something: a run fails naming any channel that stayed at 0. Every sample of the
 // channels whose rule is a plain formula over the signals (FIR filter, smoothing,
 // derivative, arithmetic, integral, EMG RMS, ARV and TKE, baseline subtraction,
-// gain-telegraph rescaling from the amplifier's gain table, the rate from the
+// gain-telegraph rescaling from the amplifier's gain table, the copy, the rate from the
 // beats' known times, the EEG band powers and their ratio by a plain DFT of their
 // windows, the classic beat detector, the envelope with the true error function)
 // is compared, untimed, with that rule worked out here in plain loops (the
@@ -29,7 +29,10 @@
 // only BM_OneFunction runs, those without such a rule (pulse, EMG MVC and
 // threshold, biofeedback, reaction time) get the checks above. The output names
 // which.
-// VGF_BENCH_SPOIL=1 scales one sample of the FIR channel before its check.
+// VGF_BENCH_SPOIL=1 changes, as its check reads it, the middle sample of every
+// channel compared with a rule (by 1 and 1 % of itself, far beyond every
+// tolerance: a factor would not show on a channel whose samples are near 0), and
+// the sample count of every other channel.
 //
 // BM_OneFunction/k: channel k of the list alone, ns per sample.
 #include <benchmark/benchmark.h>
@@ -171,6 +174,12 @@ struct CDerivative : CReference
                 (history.Back(3) + history.Back(4) + history.Back(5))) *
                RATE / 9.0;
     }
+};
+
+// Source 10 as it is.
+struct CCopy : CReference
+{
+    double Next(const std::array<float, CKymOnlineGenericFn::FRAME_SIZE>& frame) override { return frame[10]; }
 };
 
 struct CArithmetic : CReference
@@ -556,7 +565,8 @@ const CCandidate CANDIDATES[] = {
     {"EMG threshold 25/3", 25, 3, 3, -1, {0.3, 5.0, 0.0, 0.0}, "A"},
     {"biofeedback 24/0", 24, 0, 4, -1, {0.1, 0.0, 1.0, 0.0}, "A"},
     {"reaction time 19/4", 19, 4, DIGITAL_INPUT, -1, {500.0, 100.0, 0.0, 0.0}, "go"},
-    {"copy 0/0", 0, 0, 10, -1, {0.0, 0.0, 0.0, 0.0}, "A"},
+    {"copy 0/0", 0, 0, 10, -1, {0.0, 0.0, 0.0, 0.0}, "A", NAN, {nullptr, 0.0},
+     [](const CCompChannelSettings&) { return std::unique_ptr<CReference>(new CCopy); }, 0.0, 0.0},
 };
 
 // One second of every hardware channel (and the digital input), frame by frame.
@@ -666,9 +676,15 @@ struct CRecording
         {
             const auto& channel = m_computed[k];
             const std::string name = m_used[k]->name;
-            if (channel->GetSampleCount() != m_frames - since)
+            // A channel with no rule restated has only these checks to show a spoilt run.
+            const double count = m_references[k] ? static_cast<double>(channel->GetSampleCount())
+                                                 : bench::SpoiltCount(static_cast<size_t>(channel->GetSampleCount()));
+            if (count != static_cast<double>(m_frames - since))
             {
-                fault = name + " lost samples";
+                char text[160];
+                std::snprintf(text, sizeof text, " holds %.9g samples instead of %lld", count,
+                              static_cast<long long>(m_frames - since));
+                fault = name + text;
                 return false;
             }
             const float last = channel->GetSample(channel->GetSampleCount() - 1);
@@ -702,7 +718,7 @@ struct CRecording
     // Every stored sample of the channels with a restated rule (the frames since
     // `since`, which the stores hold) against that rule, stepped on from where the
     // last comparison left it; the first fault in `fault`. With VGF_BENCH_SPOIL=1,
-    // the FIR channel's middle sample is scaled by 1.5 first.
+    // each channel's middle sample is changed as it is read.
     bool CompareWithReferences(int64_t since, std::string& fault)
     {
         const int64_t frames = m_frames - m_referenceFrames;
@@ -710,11 +726,6 @@ struct CRecording
         {
             fault = "the references lost their place";
             return false;
-        }
-        if (bench::SpoilRequested() && !m_computed.empty() && m_computed[0]->GetSamples().size() > 0)
-        {
-            CSampleStore& first = m_computed[0]->GetSamplesForWriting();
-            first[first.size() / 2] *= 1.5f;
         }
         std::vector<std::vector<double>> expected(m_computed.size());
         for (int64_t f = 0; f < frames; ++f)
@@ -735,10 +746,9 @@ struct CRecording
                 fault = std::string(m_used[k]->name) + " holds " + std::to_string(got.size()) + " samples";
                 return false;
             }
-            fault = bench::CompareEvery(
-                m_used[k]->name, frames, [&](int64_t i) { return got[static_cast<size_t>(i)]; },
-                [&](int64_t i) { return expected[k][static_cast<size_t>(i)]; }, m_used[k]->absolute,
-                m_used[k]->relative);
+            fault = bench::CompareAll(
+                m_used[k]->name, got, [&](int64_t i) { return expected[k][static_cast<size_t>(i)]; }, true,
+                m_used[k]->absolute, m_used[k]->relative);
             if (!fault.empty())
                 return false;
         }
@@ -766,6 +776,21 @@ struct CRecording
     }
 };
 
+// What each candidate is compared with.
+void PrintAnchor()
+{
+    std::string restated, not_restated;
+    for (const CCandidate& c : CANDIDATES)
+        (c.reference ? restated : not_restated) += std::string(" [") + c.name + "]";
+    bench::PrintAnchor("bench_computed_channels",
+                       "every sample against its rule worked out in plain loops here:" + restated +
+                           (not_restated.empty() ? std::string("; every function so compared")
+                                                 : "; no rule short enough to restate (checked for whole stores, "
+                                                   "finite values, no channel left at 0):" +
+                                                       not_restated) +
+                           "; the 16-channel runs take the first 16 the factory builds");
+}
+
 void Run(benchmark::State& state, bool hardwareStores)
 {
     CRecording recording(COMPUTED, -1);
@@ -782,16 +807,6 @@ void Run(benchmark::State& state, bool hardwareStores)
         for (const CCandidate* c : recording.m_used)
             std::printf(" [%s]", c->name);
         std::printf("\n");
-        std::string restated, not_restated;
-        for (const CCandidate* c : recording.m_used)
-            (c->reference ? restated : not_restated) += std::string(" [") + c->name + "]";
-        bench::PrintAnchor("bench_computed_channels",
-                           "every sample against its rule worked out in plain loops here:" + restated +
-                               (not_restated.empty()
-                                    ? std::string("; every channel so compared")
-                                    : "; no rule short enough to restate (checked for whole stores, finite values, "
-                                      "no channel left at 0):" +
-                                          not_restated));
     }
     double cpu = 0.0;
     int64_t seconds = 0;
@@ -884,6 +899,7 @@ BENCHMARK(BM_OneFunction)->DenseRange(0, 21)->Unit(benchmark::kMillisecond)->Ite
 
 int main(int argc, char** argv)
 {
+    PrintAnchor();
     AddCounterGoal("BM_ComputedChannels", "core_percent", "<", 10.0, "percent of a core");
     AddCounterGoal("BM_WithHardwareStores", "core_percent", "<", 10.0, "percent of a core");
     return RunBenchmarksWithToolkit(argc, argv);

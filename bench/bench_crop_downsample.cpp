@@ -256,6 +256,10 @@ BENCHMARK(BM_DownSample)->Unit(benchmark::kMillisecond)->UseRealTime()->Iteratio
 
 int main(int argc, char** argv)
 {
+    bench::PrintAnchor("bench_crop_downsample",
+                       "every sample in memory and in every buffer file (read here) against the formula the block was "
+                       "made from, the mean of each pair for the down-sampling; timed beside cp of the same buffer files "
+                       "(BM_CopyBufferFiles), in the same run");
     AddRatioGoal("BM_Crop", "BM_CopyBufferFiles", "<=", 2.0);
     AddRatioGoal("BM_DownSample", "BM_CopyBufferFiles", "<=", 2.0);
     wxInitializer init;

@@ -4,9 +4,11 @@
 // The block's "CH%03d.dat" files are written to a temporary folder and read back
 // once, outside the timed loops; each iteration empties the traces and fills them.
 // Every benchmark checks what it filled: 16 traces of the expected number of points
-// (worked out in whole numbers from the window's start, width and rates),
-// and for the whole hour every point against the block's sample (VGF_BENCH_SPOIL=1
-// changes one first: the run must fail).
+// (worked out in whole numbers from the window's start, width and rates), and
+// every point against the block's samples: for the whole hour and at one point per
+// sample the sample itself, at two and a half points per sample the straight line
+// between the two samples around the point's place (VGF_BENCH_SPOIL=1 changes one
+// point as it is read: the run must fail).
 //
 // BM_FillWholeHourFirst: the first fill of new traces with the whole hour (3.6
 //   million points per trace): their memory is touched for the first time. Each
@@ -101,9 +103,11 @@ struct CFixture
         return position;
     }
 
-    // Empty when every trace holds `points` points; for a whole hour at one point per
-    // sample, also the block's samples themselves. Otherwise what is wrong.
-    std::string Check(const std::vector<CDisplayChannel>& traces, int points, bool wholeHour)
+    // Empty when every trace holds `points` points, point i of each the value
+    // expected(samples, i) from its channel's samples within `absolute`; otherwise
+    // what is wrong.
+    template <typename Expected>
+    std::string Check(const std::vector<CDisplayChannel>& traces, int points, Expected&& expected, double absolute = 0.0)
     {
         if (static_cast<int>(traces.size()) != TRACE_COUNT)
             return "not 16 traces";
@@ -112,15 +116,16 @@ struct CFixture
             const CSampleStore& shown = traces[static_cast<size_t>(ch)].GetDisplayBuffer();
             if (static_cast<int>(shown.size()) != points)
                 return "trace " + std::to_string(ch) + " holds " + std::to_string(shown.size()) + " points";
-            if (!wholeHour)
-                continue;
-            // Every point against the block's sample (VGF_BENCH_SPOIL=1 changes one
-            // point of the last trace as it is read: the check must catch it).
+            // Every point (VGF_BENCH_SPOIL=1 changes one point of the last trace as
+            // it is read: the check must catch it).
             const CSampleStore& samples = m_block.FindDataChannel(ch)->GetSamples();
+            const auto sample = [&](int64_t i) {
+                return i >= 0 && i < static_cast<int64_t>(samples.size()) ? static_cast<double>(samples[static_cast<size_t>(i)])
+                                                                          : NAN;
+            };
             const std::string fault = bench::CompareAll(
-                "trace " + std::to_string(ch), shown,
-                [&](int64_t i) { return i < static_cast<int64_t>(samples.size()) ? samples[static_cast<size_t>(i)] : NAN; },
-                ch == TRACE_COUNT - 1);
+                "trace " + std::to_string(ch), shown, [&](int64_t i) { return expected(sample, i); },
+                ch == TRACE_COUNT - 1, absolute, 0.0);
             if (!fault.empty())
                 return fault;
         }
@@ -154,6 +159,23 @@ int ExpectedWindowPoints(int64_t tenths, int64_t displayRate)
     return static_cast<int>(samples / 2 * 2 * displayRate / rate);
 }
 
+// Point i of a window whose first sample is `first`, at `pps` points a sample: the
+// sample itself at one a sample; at two and a half, the first two samples give five
+// points a quarter of a sample apart (both included), and from there on the points
+// lie 0.4 of a sample apart, the sixth 1.4 samples in: each on the straight line
+// between the samples on either side of its place.
+template <typename Sample>
+double WindowPoint(const Sample& sample, int64_t first, int64_t i, double pps)
+{
+    if (pps <= 1.0)
+        return sample(first + i);
+    const double at = i < 5 ? 0.25 * static_cast<double>(i) : 0.4 * static_cast<double>(i) - 0.6;
+    const auto before = static_cast<int64_t>(std::floor(at + 1e-9));
+    const double part = at - static_cast<double>(before);
+    const double low = sample(first + before);
+    return std::fabs(part) < 1e-9 ? low : low + (sample(first + before + 1) - low) * part;
+}
+
 // A window of 1000 display points at a start that moves through the hour.
 void RunWindow(benchmark::State& state, float displayRate)
 {
@@ -176,7 +198,13 @@ void RunWindow(benchmark::State& state, float displayRate)
         }
     }
     const int expected = ExpectedWindowPoints(shownTenths, std::lround(displayRate));
-    const std::string wrong = f.Check(f.m_traces, expected, false);
+    const int64_t first = shownTenths * static_cast<int64_t>(BLOCK_RATE) / 10;
+    // An interpolated point is a float of a sum in doubles: within a float's
+    // rounding of the largest sample (below 17), where a sample is itself.
+    const std::string wrong = f.Check(
+        f.m_traces, expected,
+        [&](const auto& sample, int64_t i) { return WindowPoint(sample, first, i, displayRate / BLOCK_RATE); },
+        displayRate > BLOCK_RATE ? 17.0 * 0x1p-24 : 0.0);
     if (!wrong.empty())
         state.SkipWithError(wrong.c_str());
     state.counters["points"] = f.m_traces.front().GetCount();
@@ -227,7 +255,7 @@ void BM_FillWholeHourFirst(benchmark::State& state)
         f.Fill(traces, 0.0, 3600.0, WHOLE_HOUR_RATE);
         const double fill = ThreadCpuSeconds() - t0;
         state.SetIterationTime(fill);
-        const std::string wrong = f.Check(traces, BLOCK_POINTS, true);
+        const std::string wrong = f.Check(traces, BLOCK_POINTS, [](const auto& sample, int64_t i) { return sample(i); });
         if (!wrong.empty())
         {
             state.SkipWithError(wrong.c_str());
@@ -258,7 +286,7 @@ void BM_FillWholeHour(benchmark::State& state)
         benchmark::DoNotOptimize(f.Fill(0.0, 3600.0, WHOLE_HOUR_RATE));
         state.SetIterationTime(ThreadCpuSeconds() - t0);
     }
-    const std::string wrong = f.Check(f.m_traces, BLOCK_POINTS, true);
+    const std::string wrong = f.Check(f.m_traces, BLOCK_POINTS, [](const auto& sample, int64_t i) { return sample(i); });
     if (!wrong.empty())
         state.SkipWithError(wrong.c_str());
     state.counters["points"] = f.m_traces.front().GetCount();
@@ -269,6 +297,11 @@ BENCHMARK(BM_FillWholeHour)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
+    bench::PrintAnchor("bench_display_fill",
+                       "every point of every trace against the block's samples (the sample itself at one point a sample, "
+                       "the straight line between the samples either side at two and a half); the whole hour's first "
+                       "fill timed beside a plain copy of the same samples, into memory written before and just "
+                       "allocated, in the same repetition");
     NoGoal("the benchmark states none: its figures stand beside their copy anchor");
     wxInitializer init;
     if (!init.IsOk())

@@ -12,8 +12,13 @@
 // BM_EcgSheet{Fill,Scroll,Sort}: the window's results sheet with 4000 rows from the
 // analysis above (one beat per group): filling it, scrolling it by a screen and
 // reordering its rows by heart rate (the rows sorted, then the sheet filled again),
-// each repainted. Goal: under 100 ms per action. Checked: 4000 rows and the first
-// row's heart rate as the sorted rows give it.
+// each repainted. Goal: under 100 ms per action. Checked: 4000 rows, and every
+// value cell of every row against the rows given to the sheet, in the order given
+// (for the sort, the rows sorted again here as each action sorted them): the
+// number the cell shows is the row's value printed by printf with the decimals of
+// its parameter; a blank cell only for a value not shown (not a number, or -1
+// where the parameter means "not measured" by it). VGF_BENCH_SPOIL=1 changes one
+// cell's number as it is read.
 //
 // Needs an X display (run it under xvfb-run -a). Reported per run: wall and CPU time
 // (steady passes), the multiple of real time, beats and groups.
@@ -34,9 +39,13 @@
 #include <wx/log.h>
 
 #include <algorithm>
+#include <bitset>
+#include <charconv>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 namespace
@@ -181,9 +190,62 @@ CSheetFixture& Sheet()
     return fixture;
 }
 
+// A number as the sheet's cells print it (C locale, fixed decimals); NaN for a blank
+// text or one that is not such a number.
+double CellNumber(const std::string& text)
+{
+    double value = std::nan("");
+    const char* end = text.data() + text.size();
+    const auto [at, error] = std::from_chars(text.data(), end, value, std::chars_format::fixed);
+    return error == std::errc() && at == end ? value : std::nan("");
+}
+
+// Every value cell of the sheet's result rows against `rows`, as the top of this
+// file says; empty when all agree, else what differs.
+std::string WrongCells(CECGcalculationsdialog& dialog, const std::vector<std::vector<double>>& rows)
+{
+    CResultsSheet& sheet = *dialog.m_results_sheet;
+    const int first = dialog.m_header_row_count;
+    const std::bitset<256> blankIfMinusOne = ECGParameters::BlankIfMinusOne();
+    int compared = 0;
+    for (int c = 0; c < sheet.GetColCount(); ++c)
+    {
+        size_t parameter = 0;
+        for (size_t i = ECGParameters::HEART_RATE; i < ECGParameters::COUNT && parameter == 0; ++i)
+            if (sheet.GetColLabel(c) == ECGParameters::ShortNames()[i])
+                parameter = i;
+        if (parameter == 0)
+            continue;
+        ++compared;
+        std::vector<double> shown(rows.size()), expected(rows.size());
+        for (size_t r = 0; r < rows.size(); ++r)
+        {
+            shown[r] = CellNumber(sheet.GetCellText(first + static_cast<int>(r), c).ToStdString());
+            const double v = rows[r][parameter];
+            char text[512] = "";
+            if (std::isfinite(v) && !(v == -1.0 && blankIfMinusOne.test(parameter)))
+                std::snprintf(text, sizeof text, "%.*f", ECGParameters::Decimals()[parameter], v);
+            expected[r] = CellNumber(text);
+        }
+        const std::string wrong = bench::CompareAll(
+            "the sheet's column " + sheet.GetColLabel(c).ToStdString() + " (its rows as cells)", shown,
+            [&](int64_t r) { return expected[static_cast<size_t>(r)]; }, compared == 1);
+        if (!wrong.empty())
+            return wrong;
+    }
+    static int printed = -1;
+    if (printed != compared)
+    {
+        std::printf("the sheet's cells compared: %d columns of %zu rows\n", compared, rows.size());
+        printed = compared;
+    }
+    return compared > 0 ? std::string() : "the sheet shows no column of the ECG's parameters";
+}
+
 // Runs `action` then repaints the sheet; reports wall and CPU ms per action.
-template <class Action>
-void TimeSheetAction(benchmark::State& state, Action action)
+// `rows` gives, after the actions, the rows the sheet must show.
+template <class Action, class Rows>
+void TimeSheetAction(benchmark::State& state, Action action, Rows rows)
 {
     CSheetFixture& s = Sheet();
     double wall = 0.0, cpu = 0.0, worst = 0.0;
@@ -211,28 +273,25 @@ void TimeSheetAction(benchmark::State& state, Action action)
     state.counters["cpu_ms"] = cpu / static_cast<double>(n) * 1e3;
     state.counters["worst_ms"] = worst * 1e3;
     // Its goal (mean wall ms < 100) is printed from the counter by the shared reporter.
-    const int rows = s.m_dialog->m_results_sheet->GetRowCount();
-    state.counters["rows"] = rows;
-    if (rows < SHEET_ROWS)
+    const int shown = s.m_dialog->m_results_sheet->GetRowCount();
+    state.counters["rows"] = shown;
+    if (shown < SHEET_ROWS)
         state.SkipWithError("the sheet does not hold the 4000 rows");
-}
-
-int Column(CResultsSheet& sheet, const wxString& label)
-{
-    for (int c = 0; c < sheet.GetColCount(); ++c)
-        if (sheet.GetColLabel(c) == label)
-            return c;
-    return -1;
+    else if (const std::string wrong = WrongCells(*s.m_dialog, rows()); !wrong.empty())
+        state.SkipWithError(wrong.c_str());
 }
 
 void BM_EcgSheetFill(benchmark::State& state)
 {
-    TimeSheetAction(state, [](CSheetFixture& s) { s.m_dialog->UpdateResultsTable(); });
+    const std::vector<std::vector<double>> given = Sheet().m_dialog->m_results;
+    TimeSheetAction(
+        state, [](CSheetFixture& s) { s.m_dialog->UpdateResultsTable(); }, [&] { return given; });
 }
 BENCHMARK(BM_EcgSheetFill)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 
 void BM_EcgSheetScroll(benchmark::State& state)
 {
+    const std::vector<std::vector<double>> given = Sheet().m_dialog->m_results;
     Sheet().m_dialog->UpdateResultsTable();
     int step = 0;
     // Steps after which the sheet's view did not move (it must move on every one).
@@ -247,36 +306,46 @@ void BM_EcgSheetScroll(benchmark::State& state)
                         sheet.MakeCellVisible(row, 0);
                         sheet.Scroll(0, row);
                         stood += sheet.GetViewStart() == before ? 1 : 0;
-                    });
+                    },
+                    [&] { return given; });
     state.counters["steps_without_scroll"] = stood;
     if (stood > 0)
         state.SkipWithError("the sheet did not scroll on every step");
 }
 BENCHMARK(BM_EcgSheetScroll)->Unit(benchmark::kMillisecond)->Iterations(50)->UseRealTime();
 
+// Sorts `rows` by heart rate, keeping the order of equal rates.
+void SortByHeartRate(std::vector<std::vector<double>>& rows, bool descending)
+{
+    const auto hr = [](const std::vector<double>& r) { return r[ECGParameters::HEART_RATE]; };
+    if (descending)
+        std::stable_sort(rows.begin(), rows.end(), [&](const auto& a, const auto& b) { return hr(a) > hr(b); });
+    else
+        std::stable_sort(rows.begin(), rows.end(), [&](const auto& a, const auto& b) { return hr(a) < hr(b); });
+}
+
 void BM_EcgSheetSort(benchmark::State& state)
 {
+    // The rows before the first action: the sorts are made again on them afterwards,
+    // since equal rates keep the order the last sort left.
+    const std::vector<std::vector<double>> before = Sheet().m_dialog->m_results;
     bool descending = true;
-    double expected = 0.0;
-    TimeSheetAction(state,
-                    [&](CSheetFixture& s)
-                    {
-                        auto& rows = s.m_dialog->m_results;
-                        const auto hr = [](const std::vector<double>& r) { return r[ECGParameters::HEART_RATE]; };
-                        if (descending)
-                            std::stable_sort(rows.begin(), rows.end(),
-                                             [&](const auto& a, const auto& b) { return hr(a) > hr(b); });
-                        else
-                            std::stable_sort(rows.begin(), rows.end(),
-                                             [&](const auto& a, const auto& b) { return hr(a) < hr(b); });
-                        expected = hr(rows.front());
-                        descending = !descending;
-                        s.m_dialog->UpdateResultsTable();
-                    });
-    CResultsSheet& sheet = *Sheet().m_dialog->m_results_sheet;
-    const int column = Column(sheet, "HR");
-    if (column < 0 || sheet.GetCellText(0, column) != wxString::FromCDouble(expected, 0))
-        state.SkipWithError("the sheet's first row is not the sorted first row");
+    int sorts = 0;
+    TimeSheetAction(
+        state,
+        [&](CSheetFixture& s)
+        {
+            SortByHeartRate(s.m_dialog->m_results, descending);
+            descending = !descending;
+            ++sorts;
+            s.m_dialog->UpdateResultsTable();
+        },
+        [&] {
+            std::vector<std::vector<double>> rows = before;
+            for (int k = 0; k < sorts; ++k)
+                SortByHeartRate(rows, k % 2 == 0);
+            return rows;
+        });
 }
 BENCHMARK(BM_EcgSheetSort)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 
@@ -287,7 +356,8 @@ int main(int argc, char** argv)
     bench::PrintAnchor("bench_ecg_analysis",
                        "every beat's R index against the places the synthetic ECG put them, every beat accepted, "
                        "the groups as many as the beats allow; the group averages and wave points have no rule "
-                       "short enough to restate here; the sheet's rows against the rows given to it");
+                       "short enough to restate here; every value cell of the sheet against printf's text of the "
+                       "rows given to it, in the order given (the sorts made again here)");
     AddCounterGoal("BM_EcgAnalysisOneHour", "x_real_time", ">=", 1000.0);
     AddCounterGoal("BM_EcgSheet", "wall_ms", "<", 100.0, "action wall ms");
     // The window needs the toolkit's GUI: an application object before it starts.

@@ -10,9 +10,9 @@
 // (all threads) of each, their ratios, and the load average before and after.
 // Goal: export wall and processor seconds each at most 2 x the plain write's. Every output is read back,
 // untimed, every sample of it compared with the formula the hour was made from
-// (EDFlib's reader for EDF+, the MAT layout read byte for byte here, every text row
-// against printf's "%g" of the formula) and its size compared: a wrong output
-// fails the program.
+// (EDFlib's reader for EDF+, within half a step of its scale, the MAT layout read
+// byte for byte here, every text row against printf's "%g" of the formula) and its
+// size compared: a wrong output fails the program.
 //
 // The same pairs as whole processes (BM_Process*): this program started again
 // with --process, which builds the hour in a data module and either exports it
@@ -420,11 +420,14 @@ std::string CheckEDF(const fs::path& path)
     if (header.edfsignals != Hour::CHANNELS || header.datarecords_in_file != 3600)
         wrong = "the EDF+ file has " + std::to_string(header.edfsignals) + " signals and " +
                 std::to_string(header.datarecords_in_file) + " records";
-    // Every sample of every signal, within one step of its scale.
+    // Every sample of every signal, within half a step of its scale: the writer
+    // takes the nearest step, where one that cuts towards zero is a step off for
+    // half of the values. The reader's arithmetic adds a few ulps of the scale.
     std::vector<double> samples(size_t{Hour::SAMPLES});
     for (int s = 0; s < Hour::CHANNELS && wrong.empty(); ++s)
     {
-        const double step = (header.signalparam[s].phys_max - header.signalparam[s].phys_min) / 65535.0;
+        const double range = header.signalparam[s].phys_max - header.signalparam[s].phys_min;
+        const double step = range / (header.signalparam[s].dig_max - header.signalparam[s].dig_min);
         if (edfseek(handle, s, 0, EDFSEEK_SET) != 0 ||
             edfread_physical_samples(handle, s, Hour::SAMPLES, samples.data()) != Hour::SAMPLES)
             wrong = "the EDF+ samples do not read back";
@@ -432,7 +435,7 @@ std::string CheckEDF(const fs::path& path)
             wrong = bench::CompareEvery(
                 "EDF+ signal " + std::to_string(s), Hour::SAMPLES,
                 [&](int64_t i) { return samples[static_cast<size_t>(i)]; }, [&](int64_t i) { return Value(s, i); },
-                step);
+                0.5 * step + 1e-12 * range);
     }
     edfclose_file(handle);
     return wrong;
@@ -791,8 +794,9 @@ int main(int argc, char** argv)
     std::printf("load average at the start: %.2f\n", LoadAverage());
     bench::PrintAnchor("bench_edf_mat_text",
                        "every sample of every import and export against the formula the files were made from: "
-                       "imports (EDFlib wrote them) within the file's step, EDF+ read back by EDFlib, MAT read "
-                       "byte for byte here, text row by row against printf's %g; the import's figure beside MNE");
+                       "imports (EDFlib wrote them) within the file's step, EDF+ read back by EDFlib within half a "
+                       "step, MAT read byte for byte here, text row by row against printf's %g; the import's figure "
+                       "beside MNE");
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

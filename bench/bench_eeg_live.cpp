@@ -321,6 +321,10 @@ BENCHMARK(BM_EEGLive)
 
 int main(int argc, char** argv)
 {
+    bench::PrintAnchor("bench_eeg_live",
+                       "samples of all 24 inputs at the recorder's rate, the charts and head map repainted, every "
+                       "montage trace bound to a recorded channel, every band value finite (the band values have no rule "
+                       "restated here); timed beside the same recording with the EEG pane closed, in the same run");
     AddCounterGoal("", "core_share", "<", 0.25, "share of a core");
     return RunOnOwnDisplay("bench_eeg_live", SCREEN_WIDTH, SCREEN_HEIGHT, argc, argv, [](int count, char** args) {
         wxInitAllImageHandlers();

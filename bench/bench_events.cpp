@@ -127,6 +127,9 @@ BENCHMARK(BM_EvaluateEvents);
 
 int main(int argc, char** argv)
 {
+    bench::PrintAnchor("bench_events",
+                       "each event's firings against its type's rule worked out here from the signal; no timing anchor: "
+                       "frames a second only");
     NoGoal("the benchmark states none");
     return RunInitialisedBenchmarks(argc, argv);
 }

@@ -218,6 +218,9 @@ BENCHMARK(BM_ExpressionBlock)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
+    bench::PrintAnchor("bench_expression",
+                       "every sample evaluated, the sum of the results against the same formula as a C++ lambda to 1e-9; "
+                       "timed beside that lambda over the same samples, in the same iteration");
     AddCounterGoal("", "x_lambda", "<=", 10.0);
     wxInitializer init;
     benchmark::Initialize(&argc, argv);

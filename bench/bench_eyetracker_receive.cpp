@@ -203,6 +203,9 @@ BENCHMARK(BM_EyeTrackerReceiveLoopback)->Iterations(1)->Repetitions(3)->UseManua
 
 int main(int argc, char** argv)
 {
+    bench::PrintAnchor("bench_eyetracker_receive",
+                       "every record present, each sample's time, gaze, screen position, pupil and user text against "
+                       "the record written here; timed beside real time: the ten minutes the tracker takes to send them");
     AddCounterGoal("", "core_percent", "<", 1.0, "percent of a core");
     return RunBenchmarksWithToolkit(argc, argv);
 }

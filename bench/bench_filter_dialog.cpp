@@ -210,6 +210,10 @@ BENCHMARK(BM_FilterDialogResponseUpdate)->UseManualTime()->Unit(benchmark::kMill
 
 int main(int argc, char** argv)
 {
+    bench::PrintAnchor("bench_filter_dialog",
+                       "the chart's 512 points, its markers at the cutoffs, the pass band at 0 dB and the stop band "
+                       "below -45 dB; timed beside one plain pass of the same filter over an hour's channel, itself "
+                       "checked against a direct sum at a few samples, in the same run");
     AddCounterGoal("", "worst_wall_ms", "<", 50.0);
     return RunBenchmarksWithWindows(argc, argv);
 }

@@ -403,6 +403,10 @@ void BM_ChangeRecomputesHourBlock(benchmark::State& state)
 
 int main(int argc, char** argv)
 {
+    bench::PrintAnchor("bench_fn_setup",
+                       "OK with nothing touched is stable and the dialog shows what is stored; the recomputed samples "
+                       "against the arithmetic done here; the change timed beside the block walk of bench_recompute on a "
+                       "block of its own, in the same run (the openings have no anchor)");
     AddCounterGoal("", "worst_wall_ms", "<", 100.0);
     wxApp::SetInstance(new wxApp);
     wxInitializer init(argc, argv);

@@ -157,6 +157,10 @@ BENCHMARK(BM_HardwareChannelSamplePath)->Arg(0)->Arg(4)->Arg(102)->Arg(120)->Ite
 
 int main(int argc, char** argv)
 {
+    bench::PrintAnchor("bench_hardware_channel",
+                       "every output against the sample path restated from the documented converters and filters "
+                       "(bench/RestatedFilters.h), the plain converter's mean against the raw words in volts, no "
+                       "allocation; no timing anchor: samples a second only");
     NoGoal("the benchmark states none");
     return RunInitialisedBenchmarks(argc, argv);
 }

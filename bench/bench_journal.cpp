@@ -873,6 +873,11 @@ void Summary()
 
 int main(int argc, char** argv)
 {
+    bench::PrintAnchor("bench_journal",
+                       "every ODT and HTML save's headings, page breaks and pictures, every XML member parsed, the text "
+                       "of every heading and paragraph against the text typed here, every typed key at the caret; timed "
+                       "beside BM_ZipSameMembers and BM_ScratchFilesThenZip (ODT), BM_WriteSameFiles (HTML) and the "
+                       "one-page journal (keys), in the same run");
     wxApp::SetInstance(new wxApp);
     wxInitializer init(argc, argv);
     if (!init.IsOk())

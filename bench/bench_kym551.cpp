@@ -100,6 +100,10 @@ BENCHMARK(BM_Kym551Recording)->Iterations(1)->Repetitions(3)->UseManualTime()->U
 
 int main(int argc, char** argv)
 {
+    bench::PrintAnchor("bench_kym551",
+                       "every sample of every channel against the simulator's documented words (bench/RecordedSignal.h), "
+                       "a scan or channel missing refused; no timing anchor: the figure is recorded seconds over CPU "
+                       "seconds, against real time");
     AddCounterGoal("", "x_real_time", ">=", 100.0);
     return RunBenchmarksWithToolkit(argc, argv);
 }

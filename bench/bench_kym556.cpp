@@ -99,6 +99,10 @@ BENCHMARK(BM_Kym553HighestRateAllChannels)->Iterations(1)->Repetitions(3)->UseMa
 
 int main(int argc, char** argv)
 {
+    bench::PrintAnchor("bench_kym556",
+                       "every sample of every channel against the simulator's documented words (bench/RecordedSignal.h), "
+                       "a frame, sample or channel missing refused; no timing anchor: the figure is recorded seconds "
+                       "over CPU seconds, against real time");
     AddCounterGoal("", "x_real_time", ">=", 100.0);
     return RunBenchmarksWithToolkit(argc, argv);
 }

@@ -118,6 +118,10 @@ BENCHMARK(BM_Kym938AllChannels)->Iterations(1)->Repetitions(3)->UseManualTime()-
 
 int main(int argc, char** argv)
 {
+    bench::PrintAnchor("bench_kym769_kym9xx",
+                       "every sample of every channel against the simulator's documented words (bench/RecordedSignal.h: "
+                       "the inputs' sines, the outputs at rest, the digital word), a frame or sample missing refused; no "
+                       "timing anchor: the figure is recorded seconds over CPU seconds, against real time");
     AddCounterGoal("", "x_real_time", ">=", 100.0);
     return RunBenchmarksWithToolkit(argc, argv);
 }

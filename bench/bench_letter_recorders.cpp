@@ -143,6 +143,10 @@ BENCHMARK(BM_LetterRecorder)
 
 int main(int argc, char** argv)
 {
+    bench::PrintAnchor("bench_letter_recorders",
+                       "every sample of every channel against the simulator's documented words (bench/RecordedSignal.h), "
+                       "a sample missing refused; no timing anchor: the figure is recorded seconds over CPU seconds, "
+                       "against real time");
     AddCounterGoal("", "x_real_time", ">=", 100.0);
     return RunBenchmarksWithToolkit(argc, argv);
 }

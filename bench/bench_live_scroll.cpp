@@ -312,6 +312,11 @@ BENCHMARK(BM_LiveScroll)
 
 int main(int argc, char** argv)
 {
+    bench::PrintAnchor("bench_live_scroll",
+                       "every chart painted once per event over the whole window of its ring, and the screen read back "
+                       "from the X server showing each chart's newest drawing pixel for pixel (the drawing itself is the "
+                       "program's, not restated); no timing anchor: the figure is a share of a core at ten events a "
+                       "second");
     AddCounterGoal("", "core_share", "<", 0.25, "share of a core");
     return RunOnOwnDisplay("bench_live_scroll", SCREEN_WIDTH, SCREEN_HEIGHT, argc, argv, [](int count, char** args) {
         return RunInitialisedBenchmarks(count, args);

@@ -158,6 +158,10 @@ BENCHMARK(BM_LiveSpectrum16Channels)->UseManualTime()->Unit(benchmark::kMillisec
 
 int main(int argc, char** argv)
 {
+    bench::PrintAnchor("bench_live_spectrum",
+                       "every bin of every channel's spectrum against a plain DFT worked out here by the live window's "
+                       "documented rule, the peak at the tone's bin; no timing anchor: the figure is a share of a core "
+                       "at ten refreshes a second");
     AddCounterGoal("", "core_share_pct", "<", 25.0, "percent of a core");
     return RunBenchmarksWithToolkit(argc, argv);
 }

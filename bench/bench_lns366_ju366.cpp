@@ -135,6 +135,10 @@ BENCHMARK(BM_RecorderFirstRecording)
 
 int main(int argc, char** argv)
 {
+    bench::PrintAnchor("bench_lns366_ju366",
+                       "every sample of every channel against the simulator's documented words (bench/RecordedSignal.h), "
+                       "a frame missing refused; no timing anchor: the figure is recorded seconds over CPU seconds, "
+                       "against real time");
     AddCounterGoal("", "x_real_time", ">=", 100.0);
     return RunBenchmarksWithToolkit(argc, argv);
 }

@@ -211,6 +211,9 @@ BENCHMARK(BM_TextImport)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
+    bench::PrintAnchor("bench_long_lines",
+                       "each reader saw the whole line written here (its values, fields or characters counted); no "
+                       "timing anchor: megabytes a CPU second only");
     NoGoal("the benchmark states none");
     return RunInitialisedBenchmarks(argc, argv);
 }

@@ -290,6 +290,10 @@ int Run(const std::string& setupName, double hours, double reportMinutes, bool i
 
 int main(int argc, char** argv)
 {
+    bench::PrintAnchor("bench_long_recording",
+                       "every sample of every channel against the simulator's documented words (an affine image of the "
+                       "word sequence, a constant input constant); the memory anchor is the resident memory at the first "
+                       "report, beside the growth the samples alone would need");
     std::string setup = "kym556";
     double hours = 0.5;
     double reportMinutes = 10.0;

@@ -223,6 +223,9 @@ BENCHMARK(BM_ScrollMacroStepList)->Iterations(40)->UseManualTime()->Unit(benchma
 
 int main(int argc, char** argv)
 {
+    bench::PrintAnchor("bench_macro_page",
+                       "10 000 lines, the first, second and last as the macro gives them, every scroll moving the view; "
+                       "timed beside BM_PlainListBoxAnchor, a plain list box of the same lines, in the same run");
     AddCounterGoal("", "slowest_ms", "<", 200.0);
     return RunBenchmarksWithWindows(argc, argv);
 }

@@ -275,6 +275,10 @@ BENCHMARK(BM_ScrollMarksDialog)->Iterations(40)->UseManualTime()->Unit(benchmark
 
 int main(int argc, char** argv)
 {
+    bench::PrintAnchor("bench_marks_dialog",
+                       "100 000 rows, the first and last rows after each click against a plain sort of the same texts "
+                       "and times here, every scroll moving the view; timed beside BM_PlainGridAnchor, a plain grid of "
+                       "the same rows, in the same run");
     AddCounterGoal("", "slowest_ms", "<", 200.0);
     return RunBenchmarksWithWindows(argc, argv);
 }

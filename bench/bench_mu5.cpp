@@ -302,6 +302,11 @@ BENCHMARK(BM_Mu5AllChannelsHighestRate)
 
 int main(int argc, char** argv)
 {
+    bench::PrintAnchor("bench_mu5",
+                       "every sample of every channel against the simulator's documented words through each input's mode "
+                       "restated (bench/RecordedSignal.h; the pulse input's smoother is not restated and is named), a "
+                       "frame missing refused; no timing anchor: the figure is recorded seconds over CPU seconds, "
+                       "against real time");
     AddCounterGoal("", "x_real_time", ">=", 100.0);
     return RunBenchmarksWithToolkit(argc, argv);
 }

@@ -291,6 +291,10 @@ BENCHMARK(BM_ApplyPreferences)->UseManualTime()->Unit(benchmark::kMillisecond)->
 
 int main(int argc, char** argv)
 {
+    bench::PrintAnchor("bench_preferences",
+                       "the dialog shows the document's settings, and after OK the data module and the charts hold the "
+                       "new line width and every channel its trace; no timing anchor: the goals are milliseconds a "
+                       "command");
     AddCounterGoal("BM_OpenPreferences", "wall_ms", "<", 200.0);
     AddCounterGoal("BM_ApplyPreferences", "wall_ms", "<", 300.0);
     wxApp::SetInstance(new wxApp);

@@ -84,6 +84,11 @@ struct SRelation
 
 int main()
 {
+    // Said first: a run whose work is wrong ends before its figures.
+    bench::PrintAnchor("bench_pvloop_analysis",
+                       "every beat's heart rate, Pmax, Vmax, Vmin and EDV against the wave's formula (a plain "
+                       "loop over each beat); the fitted relations against every beat's points; end systole (a "
+                       "landmark), PVA and efficiency only for being finite (no rule short enough to restate)");
     // The block as the window prepares it.
     CAutoMarkQueue pressure, volume;
     std::vector<float> normalised, dpdt;
@@ -258,10 +263,6 @@ int main()
     std::printf("whole pass:               %.4f s wall, %.4f s CPU (best of %d)\n", total.wall, total.cpu, RUNS);
     std::printf("real time: %.0f x by wall, %.0f x by CPU (goal >= 500)\n", seconds / total.wall, seconds / total.cpu);
     std::printf("load average: %.2f\n", LoadAverage());
-    bench::PrintAnchor("bench_pvloop_analysis",
-                       "every beat's heart rate, Pmax, Vmax, Vmin and EDV against the wave's formula (a plain "
-                       "loop over each beat); the fitted relations against every beat's points; end systole (a "
-                       "landmark), PVA and efficiency only for being finite (no rule short enough to restate)");
     bench::PrintGoal("bench_pvloop_analysis", "x real time (wall)", seconds / total.wall, ">=", 500.0);
     return 0;
 }

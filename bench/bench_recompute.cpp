@@ -540,6 +540,10 @@ BENCHMARK(BM_RecomputeMixedWalk)->Iterations(1)->Repetitions(2)->UseManualTime()
 
 int main(int argc, char** argv)
 {
+    bench::PrintAnchor("bench_recompute",
+                       "every sample of the arithmetic channels against the same arithmetic done here (the mixed walk's "
+                       "filters, rates and spectra by their counts only); timed beside a plain loop of the same "
+                       "arithmetic into memory written before and just allocated, in the same repetition");
     AddCounterGoal("", "x_plain", "<=", 2.0);
     wxInitializer init;
     return RunInitialisedBenchmarks(argc, argv);

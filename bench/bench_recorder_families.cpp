@@ -759,6 +759,10 @@ void PrintGoals()
 
 int main(int argc, char** argv)
 {
+    bench::PrintAnchor("bench_recorder_families",
+                       "every recorded sample against what the simulated recorder sent; timed beside the floor: the "
+                       "fresh memory and buffer-file writes of the same samples asked of the system directly, in the "
+                       "same run");
     AddCounterGoal("", "x_real_time", ">=", 100.0);
     const int result = RunBenchmarksWithToolkit(argc, argv);
     PrintTable();

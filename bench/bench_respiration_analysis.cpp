@@ -55,6 +55,10 @@ bool Near(double a, double b, double tolerance)
 
 int main()
 {
+    // Said first: a run whose work is wrong ends before its figures.
+    bench::PrintAnchor("bench_respiration_analysis",
+                       "every breath's start, rate, tidal volume, peak flows, times and compliance against the "
+                       "values the wave's shape gives, worked out by hand");
     CAutoMarkQueue volume(SAMPLES), pressure(SAMPLES);
     for (int i = 0; i < SAMPLES; ++i)
     {
@@ -119,9 +123,6 @@ int main()
     std::printf("both: %.0f x real time by wall, %.0f x by CPU (goal >= 1000 x)\n", SECONDS / total_wall,
                 SECONDS / total_cpu);
     std::printf("load average: %.2f\n", LoadAverage());
-    bench::PrintAnchor("bench_respiration_analysis",
-                       "every breath's start, rate, tidal volume, peak flows, times and compliance against the "
-                       "values the wave's shape gives, worked out by hand");
     bench::PrintGoal("bench_respiration_analysis", "x real time (wall)", SECONDS / total_wall, ">=", 1000.0);
     if (SECONDS / total_wall < 1000.0)
     {

@@ -133,6 +133,9 @@ BENCHMARK(BM_ScrollResultsSheet)->Iterations(40)->UseRealTime()->Unit(benchmark:
 
 int main(int argc, char** argv)
 {
+    bench::PrintAnchor("bench_results_sheet",
+                       "every cell of every result row and the mean row against printf in the C locale of the values "
+                       "computed here; no timing anchor: the goal is milliseconds an action");
     AddCounterGoal("", "wall_ms", "<", 100.0, "action wall ms");
     return RunBenchmarksWithWindows(argc, argv);
 }

@@ -211,6 +211,10 @@ BENCHMARK(BM_RmsPreviewAfterChange)
 
 int main(int argc, char** argv)
 {
+    bench::PrintAnchor("bench_rms_preview",
+                       "the preview's result at every sample a second or more from either end against the windowed "
+                       "measure done here, its maximum, the chart's trace in the picture; timed beside one plain pass "
+                       "over the channel's samples (a sum of squares), in the same run");
     AddCounterGoal("", "wall_ms", "<", 50.0);
     return RunBenchmarksWithWindows(argc, argv);
 }

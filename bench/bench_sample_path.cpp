@@ -15,13 +15,17 @@
 // records plain frames). "First" is one recording of 2^20 frames into new channels
 // (fresh stores and files; CPU time of the thread); the others are later recordings
 // into the same channels, which keep their stores' memory. Every recording is
-// checked: each channel holds every frame, and for BM_Record* every sample the value
-// it was given (VGF_BENCH_SPOIL=1 changes one: the run must fail); BM_SamplePath's
-// samples pass through a filter whose rule is not restated here: counts only.
+// checked: each channel holds every frame, and every sample its value (VGF_BENCH_SPOIL=1
+// changes one as it is read: the run must fail): for BM_Record* the value it was
+// given, for BM_SamplePath its raw words through the path restated from its
+// documented design (bench/RestatedFilters.h: the default mode's -5 .. 5 V over
+// the 16 bits, the Bessel low-pass at 1 / (2 x oversampling) of the raw rate, a
+// pass-through at 1, the mean of each output's words), then the calibration.
 #include <benchmark/benchmark.h>
 
 #include "BenchmarkMain.h"
 #include "CpuTime.h"
+#include "RecordedSignal.h"
 
 #include <array>
 #include <cmath>
@@ -96,23 +100,59 @@ struct CRecorder
             m_hardware[c] = std::make_unique<CHardwareChannel>();
             m_hardware[c]->SetSampling(static_cast<float>(oversampling), 1000.0f, 0);
             CChannelUnitsSettings settings;
-            settings.SetSlope(1.5 + c);
-            settings.SetOffset(-0.25 * c);
+            settings.SetSlope(Slope(c));
+            settings.SetOffset(Offset(c));
             settings.AttachHardwareChannel(m_hardware[c].get());
             m_data[c] = std::make_unique<CDataChannel>(c);
             m_data[c]->InitCalibration(settings, c);
+            m_paths.push_back(PathOfMode(*m_hardware[c], oversampling));
         }
         Start();
     }
+
+    static double Slope(int c) { return 1.5 + c; }
+    static double Offset(int c) { return -0.25 * c; }
 
     void Start()
     {
         StartRecording(m_data, m_folder);
         m_frames = 0;
         m_pos = 0;
+        m_startRaw = m_rawIndex;
     }
 
-    bool Finish() { return FinishRecording(m_data, m_frames); }
+    // Every channel holds every frame of this recording, each sample its words
+    // through the restated path (whose state runs on from the last recording, as
+    // the hardware channels' does) and the calibration; the first difference in
+    // m_fault. Compared before the recording ends, which empties the stores.
+    bool Finish()
+    {
+        std::vector<double> expected(static_cast<size_t>(m_frames));
+        for (int c = 0; c < CHANNELS && m_fault.empty(); ++c)
+        {
+            if (m_data[c]->GetSampleCount() != m_frames)
+                break;
+            for (int64_t f = 0; f < m_frames; ++f)
+            {
+                double sum = 0.0;
+                for (int k = 0; k < m_oversampling; ++k)
+                {
+                    const size_t at = (m_startRaw + static_cast<size_t>((f * CHANNELS + c) * m_oversampling + k)) &
+                                      (m_raw.size() - 1);
+                    sum += m_paths[static_cast<size_t>(c)].Step(static_cast<float>(m_raw[at]));
+                }
+                const float mean = static_cast<float>(sum / m_oversampling);
+                expected[static_cast<size_t>(f)] = static_cast<float>(mean * Slope(c) + Offset(c));
+            }
+            // Float rounding of values up to 5 x 16.5 V, and of the filter's input.
+            m_fault = bench::CompareAll("channel " + std::to_string(c), m_data[c]->GetSamples(),
+                                        [&](int64_t i) { return expected[static_cast<size_t>(i)]; }, c == CHANNELS - 1,
+                                        1e-5, 1e-6);
+        }
+        if (!FinishRecording(m_data, m_frames) && m_fault.empty())
+            m_fault = "a channel lost samples";
+        return m_fault.empty();
+    }
 
     float RunFrames(int frames)
     {
@@ -143,10 +183,13 @@ struct CRecorder
     int m_oversampling;
     std::vector<uint16_t> m_raw;
     size_t m_rawIndex = 0;
+    size_t m_startRaw = 0; // m_rawIndex at the recording's start
     std::array<std::unique_ptr<CHardwareChannel>, CHANNELS> m_hardware;
+    std::vector<restated::ChannelPath> m_paths;
     CChannels m_data;
     int64_t m_frames = 0;
     int m_pos = 0;
+    std::string m_fault;
 };
 
 void BM_SamplePath(benchmark::State& state)
@@ -159,14 +202,13 @@ void BM_SamplePath(benchmark::State& state)
         if (recorder.Full())
         {
             state.PauseTiming();
-            if (!recorder.Finish())
-                state.SkipWithError("a channel lost samples");
+            recorder.Finish();
             recorder.Start();
             state.ResumeTiming();
         }
     }
     if (!recorder.Finish())
-        state.SkipWithError("a channel lost samples");
+        state.SkipWithError(recorder.m_fault.c_str());
     const double samples = static_cast<double>(state.iterations()) * FRAMES_PER_ITERATION * CHANNELS;
     state.counters["samples"] = benchmark::Counter(samples, benchmark::Counter::kIsRate);
     state.counters["raw_samples"] = benchmark::Counter(samples * oversampling, benchmark::Counter::kIsRate);
@@ -242,7 +284,10 @@ struct CChannelRig
 // One whole recording into new channels; the argument says runs (1) or samples (0).
 void BM_RecordFirstRecording(benchmark::State& state)
 {
-    const CRepetitionGuard guard(state, std::string(__func__) + "/" + std::to_string(state.range(0)));
+    std::string key = __func__;
+    key += '/';
+    key += std::to_string(state.range(0));
+    const CRepetitionGuard guard(state, key);
     if (guard.Skipped())
         return;
     const bool runs = state.range(0) != 0;
@@ -294,6 +339,10 @@ BENCHMARK(BM_Record)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
+    bench::PrintAnchor("bench_sample_path",
+                       "every recorded sample against its value: for BM_Record* the value given, for BM_SamplePath the "
+                       "raw words through the sample path restated from its documented design (bench/RestatedFilters.h) "
+                       "and the calibration; no timing anchor: the sample path's two ways stand beside each other");
     NoGoal("the benchmark states none: it compares the sample path's two ways");
     return RunInitialisedBenchmarks(argc, argv);
 }

@@ -235,6 +235,9 @@ BENCHMARK(BM_ScopeModule)->Iterations(1)->UseManualTime()->Unit(benchmark::kMill
 
 int main(int argc, char** argv)
 {
+    bench::PrintAnchor("bench_scope_module",
+                       "every channel's samples against the module's waveforms worked out here, as many as the clock "
+                       "brought; timed beside the simulated module alone making the same samples, in the same run");
     AddCounterGoal("", "x_real_time", ">=", 100.0);
     return RunBenchmarksWithToolkit(argc, argv);
 }

@@ -268,6 +268,10 @@ BENCHMARK(BM_ScopeOverlayAndAverage)->Iterations(10)->UseRealTime()->Unit(benchm
 
 int main(int argc, char** argv)
 {
+    bench::PrintAnchor("bench_scope_window",
+                       "every display channel's average against the mean of the sweeps' formula, the pictures' grey "
+                       "exactly where the sweeps reach as worked out here; timed beside a plain copy of every sample the "
+                       "redraw shows, in the same run");
     AddCounterGoal("", "wall_ms", "<", 50.0);
     return RunBenchmarksWithWindows(argc, argv);
 }

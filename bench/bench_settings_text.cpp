@@ -60,6 +60,9 @@ void BM_WriteDefaultOutputStateTable(benchmark::State& state)
 BENCHMARK(BM_WriteDefaultOutputStateTable)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
+    bench::PrintAnchor("bench_settings_text",
+                       "the table's size and its 1022 lines only: its text has no rule to restate here but the program's "
+                       "own; no timing anchor: tables a CPU second only");
     NoGoal("the benchmark states none");
     return RunInitialisedBenchmarks(argc, argv);
 }

@@ -195,6 +195,10 @@ BENCHMARK(BM_StimPreviewCustomTable)->UseManualTime()->Unit(benchmark::kMillisec
 
 int main(int argc, char** argv)
 {
+    bench::PrintAnchor("bench_stim_preview",
+                       "the record holds the table's 10 000 values, the chart's points at their places with the values "
+                       "scaled here, the line in the picture; timed beside copying the same values and drawing their "
+                       "polyline into a bitmap of the same size, in the same run");
     AddCounterGoal("", "wall_ms", "<", 50.0);
     return RunBenchmarksWithWindows(argc, argv);
 }

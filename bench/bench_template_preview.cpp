@@ -218,6 +218,10 @@ BENCHMARK(BM_TemplatePreview)->Arg(1)->Arg(34)->Arg(2000)->UseManualTime()->Unit
 
 int main(int argc, char** argv)
 {
+    bench::PrintAnchor("bench_template_preview",
+                       "the three series against the template and the template +- the tolerance scaled here from the "
+                       "recorded samples, the curves in the picture; timed beside drawing the same series with nothing "
+                       "recomputed, in the same run");
     AddCounterGoal("", "wall_ms", "<", 50.0);
     return RunBenchmarksWithWindows(argc, argv);
 }

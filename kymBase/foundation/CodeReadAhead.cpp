@@ -6,6 +6,11 @@
 
 size_t ReadMappedCodeAhead()
 {
+    return ReadMappedCodeAhead([](void* start, size_t length, int advice) { return madvise(start, length, advice); });
+}
+
+size_t ReadMappedCodeAhead(const std::function<int(void* start, size_t length, int advice)>& advise)
+{
     std::FILE* maps = std::fopen("/proc/self/maps", "re");
     if (maps == nullptr)
         return 0;
@@ -22,7 +27,7 @@ size_t ReadMappedCodeAhead()
         // Executable pages of a file: the libraries' and the program's code.
         if (perms[2] != 'x' || line[pathAt] != '/' || end <= start)
             continue;
-        if (madvise(reinterpret_cast<void*>(start), end - start, MADV_WILLNEED) == 0)
+        if (advise(reinterpret_cast<void*>(start), end - start, MADV_WILLNEED) == 0)
             advised += end - start;
     }
     std::fclose(maps);

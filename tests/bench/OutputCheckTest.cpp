@@ -94,6 +94,31 @@ TEST(BenchOutputCheck, SpoilSwitchChangesOneValue)
     EXPECT_EQ(changed, 1u);
 }
 
+// The spoil moves every value, whatever its sign and size, beyond the tolerances
+// the benchmarks allow: by 1 and 1 % of its size, so -100 too (1 % of a signed
+// value would cancel the 1 there).
+TEST(BenchOutputCheck, SpoilMovesEveryValue)
+{
+    for (const double v : {-100.0, -1.0, -1e-6, 0.0, 1e-6, 1.0, 100.0, -1e6, 1e6})
+    {
+        SCOPED_TRACE(v);
+        const std::vector<double> values(5, v);
+        unsetenv("VGF_BENCH_SPOIL");
+        EXPECT_EQ(bench::CompareAll("plain", values, [v](int64_t) { return v; }, true, 1e-3, 1e-4), "");
+        setenv("VGF_BENCH_SPOIL", "1", 1);
+        const std::string wrong = bench::CompareAll("spoilt", values, [v](int64_t) { return v; }, true, 1e-3, 1e-4);
+        std::vector<double> changed = values;
+        const bool spoilt = bench::SpoilIfRequested(changed);
+        double count = v;
+        bench::SpoilIfRequested(count);
+        unsetenv("VGF_BENCH_SPOIL");
+        EXPECT_NE(wrong.find("1 of 5 samples differ, the first at 2"), std::string::npos) << wrong;
+        EXPECT_TRUE(spoilt);
+        EXPECT_GE(std::fabs(changed[2] - v), 1.0 + std::fabs(v) / 100 - 1e-9);
+        EXPECT_GE(std::fabs(count - v), 1.0 + std::fabs(v) / 100 - 1e-9);
+    }
+}
+
 // A recording's channel as a driver gives it: an affine image of the simulator's
 // words (KYM556-like: (1000 + 37 i) mod 65536, over +-10 V), as floats.
 uint16_t Word(uint64_t i)

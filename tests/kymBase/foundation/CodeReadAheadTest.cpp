@@ -2,11 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdint>
+#include <iterator>
+#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -16,83 +15,138 @@
 namespace CodeReadAheadTestFile
 {
 
-constexpr size_t FILE_BYTES = size_t{8} << 20;
+constexpr size_t MAPPING_BYTES = size_t{1} << 20;
 
-// A file written, synced and dropped from the page cache, then mapped at `at`
-// without being touched.
-struct DroppedMapping
+// One mapping at `at`: of a file written for it, or anonymous.
+struct Mapping
 {
     std::string path;
     int descriptor = -1;
     void* data = MAP_FAILED;
 
-    DroppedMapping(const char* name, int protection, void* at)
+    Mapping(const std::string& name, int protection, bool anonymous, void* at)
     {
-        path = ::testing::TempDir() + name + std::to_string(::getpid());
+        if (anonymous)
+        {
+            data = ::mmap(at, MAPPING_BYTES, protection, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
+            return;
+        }
+        path = ::testing::TempDir() + "code-read-ahead-" + name + "-" + std::to_string(::getpid());
         descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0700);
         if (descriptor < 0)
             return;
-        std::vector<uint8_t> bytes(FILE_BYTES, 0xC3);
-        if (::write(descriptor, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) ||
-            ::fsync(descriptor) != 0)
+        const std::vector<uint8_t> bytes(MAPPING_BYTES, 0xC3);
+        if (::write(descriptor, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
             return;
-        ::posix_fadvise(descriptor, 0, 0, POSIX_FADV_DONTNEED);
-        data = ::mmap(at, FILE_BYTES, protection, MAP_PRIVATE | MAP_FIXED, descriptor, 0);
+        data = ::mmap(at, MAPPING_BYTES, protection, MAP_PRIVATE | MAP_FIXED, descriptor, 0);
     }
-    ~DroppedMapping()
+    ~Mapping()
     {
-        if (data != MAP_FAILED)
-            ::munmap(data, FILE_BYTES);
         if (descriptor >= 0)
             ::close(descriptor);
-        ::unlink(path.c_str());
+        if (!path.empty())
+            ::unlink(path.c_str());
     }
-    // Marks the pages of the file that are in memory now; returns how many are.
-    size_t Resident(std::vector<bool>* seen = nullptr) const
-    {
-        const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
-        std::vector<unsigned char> in((FILE_BYTES + page - 1) / page);
-        if (::mincore(data, FILE_BYTES, in.data()) != 0)
-            return 0;
-        size_t n = 0;
-        for (size_t i = 0; i < in.size(); ++i)
-            if (in[i] & 1)
-            {
-                ++n;
-                if (seen)
-                    (*seen)[i] = true;
-            }
-        return n;
-    }
-    size_t Pages() const { return FILE_BYTES / static_cast<size_t>(::sysconf(_SC_PAGESIZE)); }
+    Mapping(const Mapping&) = delete;
+    Mapping& operator=(const Mapping&) = delete;
+    uintptr_t Start() const { return reinterpret_cast<uintptr_t>(data); }
 };
 
-// The code of mapped files is asked for, and their data is not: a large data
-// file mapped for reading must be read at its own pace, not all at once.
-TEST(CodeReadAheadTest, ReadsTheCodeOfMappedFilesAndLeavesTheirDataAlone)
+struct SAdvice
 {
-    // The data below the code, so that a read of every mapping would ask for the
-    // data first, and the data would be in memory by the time the code is.
-    void* const room = ::mmap(nullptr, 2 * FILE_BYTES, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    uintptr_t start;
+    size_t length;
+    int advice;
+};
+
+// What is asked of the system, not how soon it reads: only the executable pages
+// of files are advised, each such mapping whole, and the bytes counted are those
+// of the advice the system took. Side by side in one reserved room, so that a
+// range running over its mapping's ends shows as advice on a neighbour.
+TEST(CodeReadAheadTest, AdvisesTheSystemToReadTheCodeOfMappedFilesAndNothingElse)
+{
+    const struct
+    {
+        const char* name;
+        int protection;
+        bool anonymous;
+        bool advised;
+    } cases[] = {
+        {"data", PROT_READ, false, false},
+        {"code", PROT_READ | PROT_EXEC, false, true},
+        {"writable", PROT_READ | PROT_WRITE, false, false},
+        {"anonymous-code", PROT_READ | PROT_EXEC, true, false},
+        {"second-code", PROT_READ | PROT_EXEC, false, true},
+    };
+    constexpr size_t COUNT = std::size(cases);
+    void* const room = ::mmap(nullptr, COUNT * MAPPING_BYTES, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     ASSERT_NE(room, MAP_FAILED);
-    DroppedMapping data("code-read-ahead-data-", PROT_READ, room);
-    DroppedMapping code("code-read-ahead-code-", PROT_READ | PROT_EXEC, static_cast<uint8_t*>(room) + FILE_BYTES);
-    if (code.data == MAP_FAILED || data.data == MAP_FAILED)
-        GTEST_SKIP() << "the temporary folder allows no executable mapping";
-    if (code.Resident() > code.Pages() / 2 || data.Resident() > data.Pages() / 2)
-        GTEST_SKIP() << "the system kept the files' pages in memory";
+    std::vector<std::unique_ptr<Mapping>> mappings;
+    for (size_t k = 0; k < COUNT; ++k)
+    {
+        mappings.push_back(std::make_unique<Mapping>(cases[k].name, cases[k].protection, cases[k].anonymous,
+                                                     static_cast<uint8_t*>(room) + k * MAPPING_BYTES));
+        if (mappings.back()->data == MAP_FAILED)
+        {
+            ::munmap(room, COUNT * MAPPING_BYTES);
+            GTEST_SKIP() << "the system allows no " << cases[k].name << " mapping here";
+        }
+    }
 
-    EXPECT_GE(ReadMappedCodeAhead(), FILE_BYTES);
+    // The system refuses the second code mapping's advice: its bytes must not count.
+    const uintptr_t refused = mappings[4]->Start();
+    std::vector<SAdvice> asked;
+    size_t acceptedElsewhere = 0;
+    const size_t advised = ReadMappedCodeAhead([&](void* start, size_t length, int advice) {
+        const uintptr_t at = reinterpret_cast<uintptr_t>(start);
+        asked.push_back({at, length, advice});
+        if (at == refused)
+            return -1;
+        acceptedElsewhere += length;
+        return 0;
+    });
+    ::munmap(room, COUNT * MAPPING_BYTES);
 
-    // Every page must come in; on a busy machine the system may drop some again
-    // before the last arrive, so a page counts once it has been seen.
-    std::vector<bool> seen(code.Pages(), false);
-    const auto count = [&] { return static_cast<size_t>(std::count(seen.begin(), seen.end(), true)); };
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while ((code.Resident(&seen), count() < code.Pages()) && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(count(), code.Pages()) << "of the code mapping's pages";
-    EXPECT_LT(data.Resident(), data.Pages() / 2) << "of the data mapping's pages";
+    EXPECT_EQ(advised, acceptedElsewhere) << "bytes counted against the advice taken";
+    for (size_t k = 0; k < COUNT; ++k)
+    {
+        const uintptr_t begin = mappings[k]->Start(), end = begin + MAPPING_BYTES;
+        std::vector<SAdvice> on;
+        for (const SAdvice& a : asked)
+            if (a.start < end && a.start + a.length > begin)
+                on.push_back(a);
+        if (!cases[k].advised)
+        {
+            EXPECT_TRUE(on.empty()) << cases[k].name << " mapping: advised from " << std::hex
+                                    << (on.empty() ? 0 : on[0].start) << " for " << std::dec
+                                    << (on.empty() ? 0 : on[0].length) << " bytes";
+            continue;
+        }
+        ASSERT_EQ(on.size(), 1u) << cases[k].name << " mapping: the advice on it";
+        EXPECT_EQ(on[0].start, begin) << cases[k].name;
+        EXPECT_EQ(on[0].length, MAPPING_BYTES) << cases[k].name;
+        EXPECT_EQ(on[0].advice, MADV_WILLNEED) << cases[k].name;
+    }
+}
+
+// The advice goes to the system itself, which takes it for the program's own code.
+TEST(CodeReadAheadTest, TheSystemTakesTheAdviceOnTheProgramsOwnCode)
+{
+    size_t (*const plain)() = &ReadMappedCodeAhead;
+    const void* const code = reinterpret_cast<const void*>(plain);
+    std::vector<SAdvice> taken;
+    ReadMappedCodeAhead([&](void* start, size_t length, int advice) {
+        const int result = ::madvise(start, length, advice);
+        if (result == 0)
+            taken.push_back({reinterpret_cast<uintptr_t>(start), length, advice});
+        return result;
+    });
+    bool covered = false;
+    for (const SAdvice& a : taken)
+        covered = covered || (a.start <= reinterpret_cast<uintptr_t>(code) &&
+                              reinterpret_cast<uintptr_t>(code) < a.start + a.length);
+    EXPECT_TRUE(covered) << "no advice the system took covers the code of ReadMappedCodeAhead";
+    EXPECT_GT(ReadMappedCodeAhead(), 0u);
 }
 
 } // namespace CodeReadAheadTestFile

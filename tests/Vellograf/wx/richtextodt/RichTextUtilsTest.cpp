@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 #include <wx/frame.h>
+#include <wx/imagpng.h>
 #include <wx/richtext/richtextctrl.h>
 
 namespace RichTextUtilsTestFile
@@ -499,6 +500,10 @@ TEST(RichTextWordScanner, PositionsAndTheEnd)
 
 TEST(RichTextWordScanner, EmbeddedObjectEndsAWord)
 {
+    // The picture keeps its image as PNG: the handler must be there whichever
+    // tests ran before in this process (alone, none had added it).
+    if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr)
+        wxImage::AddHandler(new wxPNGHandler);
     wxRichTextBuffer buffer;
     auto* para = new wxRichTextParagraph("ab", &buffer);
     buffer.AppendChild(para);
