@@ -302,6 +302,12 @@ bool VellografApp::OnInit()
         wxLogVerbose("No recorder found at start: %d", hardware);
     else if (!IsUnattended())
         m_main_frame->ShowDeviceStatus();
+    // Over the window the start has shown, once the main loop runs.
+    if (!IsUnattended())
+        CallAfter([this] {
+            if (m_main_frame)
+                m_main_frame->ShowStartupTip();
+        });
 
     return true;
 }
