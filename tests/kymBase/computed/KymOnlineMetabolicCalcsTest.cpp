@@ -338,6 +338,21 @@ TEST(KymOnlineOSBCalc, BlocksBandsAndHeldValues)
     ExpectEntries(record, {{0, 2}, {1, 2}, {2, 60}, {3, 1000}, {5, 95}, {6, 60}, {8, 0}, {9, 0}}, "second block");
 }
 
+// An OSB record of one-minute blocks, levels at 60 and 40 % of the one range.
+CKymOnlineCalcData OSBRecord(const std::vector<int32_t>& channels, double rate, CChannelUnitsSettings& range)
+{
+    CKymOnlineCalcData record;
+    record.m_kind = CKymOnlineCalcData::KIND_OSB;
+    record.m_channels = channels;
+    record.m_parameters = {0, 50, 10};
+    record.m_window = 1;
+    record.m_sampling_rate = rate;
+    record.m_rangeSettings1 = &range;
+    record.m_rangeSettings2 = &range;
+    record.SetResultCount(10);
+    return record;
+}
+
 // At 199 samples per second a one-minute block has 11940 = 4 x 3 x 5 x 199 points,
 // a length the transform refuses: the block's other results are still written and
 // the variability bands keep their values.
@@ -346,14 +361,7 @@ TEST(KymOnlineOSBCalc, ABlockLengthTheTransformRefusesKeepsTheBands)
     CChannelUnitsSettings range;
     range.SetTop(100.0);
     range.SetBottom(0.0);
-    CKymOnlineCalcData record;
-    record.m_channels = {5, 6, 7};
-    record.m_parameters = {0, 50, 10};
-    record.m_window = 1;
-    record.m_sampling_rate = 199.0;
-    record.m_rangeSettings1 = &range;
-    record.m_rangeSettings2 = &range;
-    record.SetResultCount(10);
+    CKymOnlineCalcData record = OSBRecord({5, 6, 7}, 199.0, range);
     record.m_results[8] = -7.0;
     record.m_results[9] = -8.0;
     CKymOnlineOSBCalc calc(record);
@@ -389,15 +397,7 @@ TEST(KymOnlineOSBCalc, ValuesNotGotAreNoValue)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        CKymOnlineCalcData record;
-        record.m_kind = CKymOnlineCalcData::KIND_OSB;
-        record.m_channels = c.channels;
-        record.m_parameters = {0, 50, 10};
-        record.m_window = 1;
-        record.m_sampling_rate = 200.0;
-        record.m_rangeSettings1 = &range;
-        record.m_rangeSettings2 = &range;
-        record.SetResultCount(10);
+        CKymOnlineCalcData record = OSBRecord(c.channels, 200.0, range);
         CKymOnlineOSBCalc calc(record);
         EXPECT_EQ(Drive(calc, 11999, [](int n, float* frame) {
                       frame[5] = 2.0f;
