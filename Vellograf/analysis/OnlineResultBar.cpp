@@ -338,7 +338,8 @@ void COnlineResultBar::AppendToExportFile(const std::vector<double>& values, std
     for (int i = 0; i < columns; ++i)
     {
         const int c = result(i);
-        if (c >= 0 && static_cast<size_t>(c) < values.size())
+        // A value not got leaves its field empty, as in the bar and the journal.
+        if (c >= 0 && static_cast<size_t>(c) < values.size() && !std::isnan(values[static_cast<size_t>(c)]))
             text += GeneralFormat(values[static_cast<size_t>(c)]);
         text += wxS(", ");
     }

@@ -352,7 +352,12 @@ void CAnalysisWindow::RefreshDisplay()
     ++m_refreshes;
     m_doc->SetDisplayTime(-1.0);
     if (m_show_channel_charts)
+    {
+        // The redraw measured the values anew: a display moved on to longer
+        // times ("21.300 sec" after "1.300 sec") may want wider columns.
         m_chart_panel->RedrawCharts();
+        WidenColumnsToValues();
+    }
     else
         m_multi_chart->Redraw();
     wxArrayString labels;

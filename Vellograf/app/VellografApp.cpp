@@ -257,7 +257,12 @@ bool VellografApp::OnInit()
     if (language_chosen_now)
         m_vgf_doc.SetConfiguration();
     if (!IsUnattended())
+    {
         m_main_frame->EmailIfCrashed();
+        // Before the recorder is looked for: the device status window that
+        // follows takes the focus from the frame, as on a start without tips.
+        m_main_frame->ShowStartupTip();
+    }
     const int hardware = m_main_frame->FindHardwareAtStart(false);
     bool first_document_open = false;
     bool shown = false; // the windows show the document already

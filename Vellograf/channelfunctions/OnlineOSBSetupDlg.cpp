@@ -5,6 +5,7 @@
 #include "shared/OkCancelRow.h"
 #include "channelfunctions/OnlineCalcSetup.h"
 #include "shared/SetupDialogBase.h"
+#include "computed/KymOnlineMetabolicCalcs.h"
 #include "datamodule/DataModule.h"
 #include "document/VgfDocument.h"
 #include "foundation/TruncateToInt.h"
@@ -21,6 +22,7 @@
 #include <wx/textctrl.h>
 
 #include <algorithm>
+#include <cstdint>
 
 wxIMPLEMENT_DYNAMIC_CLASS(COnlineOSBSetupDlg, wxDialog);
 
@@ -169,8 +171,10 @@ void COnlineOSBSetupDlg::SetSettings(const std::map<int, wxString>& titles, cons
     for (const auto& [list, channel] : lists)
     {
         OnlineCalcSetup::FillChannelList(*list, titles);
-        if (list->GetCount() > 0)
-            list->SetSelection(0);
+        // Last, so that the first channel stays the proposal: a recording
+        // without a pulse or an SpO2 input gets no values made from another one.
+        list->Append(_("None"), reinterpret_cast<void*>(static_cast<intptr_t>(CKymOnlineOSBCalc::NO_CHANNEL)));
+        list->SetSelection(0);
         OnlineCalcSetup::SelectChannel(*list, channel);
     }
 

@@ -241,6 +241,8 @@ public:
     void OnPlaybackData(wxCommandEvent& event);
     void OnFindHardware(wxCommandEvent& event);
     int FindHardwareAtStart(bool show);
+    // The tip of the day, when the user left "Show tips at startup" ticked.
+    void ShowStartupTip();
     void ShowAnalysisDialogs();
     void CloseAnalysisDialogs();
     void ClearPanelPointer(int kind) override;
@@ -490,6 +492,7 @@ private:
     // a message saying why) when it cannot start.
     bool StartDeviceTest();
     void OnTipOfTheDay(wxCommandEvent& event);
+    void ShowTip(bool atStartup);
     wxString m_web_page = DEFAULT_WEB_PAGE;
 
 protected:

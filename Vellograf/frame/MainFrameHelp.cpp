@@ -166,10 +166,22 @@ void CMainFrame::OnLanguageChange(wxCommandEvent&)
 
 void CMainFrame::OnTipOfTheDay(wxCommandEvent&)
 {
+    ShowTip(false);
+}
+
+void CMainFrame::ShowStartupTip()
+{
+    ShowTip(true);
+}
+
+void CMainFrame::ShowTip(bool atStartup)
+{
     if (!m_doc)
         return;
     CDataModule& data = m_doc->GetDataModule();
     CDisplaySettings copy = data.GetDisplaySettings();
+    if (atStartup && !copy.m_show_tips)
+        return;
     // A tips file of the current folder first; else the one shipped with the program.
     const wxString tips = wxFileExists(TIPS_FILE) ? TIPS_FILE : FindHelpFile(TIPS_FILE);
     if (!wxFileExists(tips))

@@ -60,7 +60,15 @@ wxString CMainChartPanel::ModeText(const CDisplayChannel& channel) const
         return label.Trim(false).Trim();
     }
     const CChannelUnitsSettings* settings = channel.GetSettings();
-    const CHardwareChannel* hardware = settings ? settings->GetHardwareChannel() : nullptr;
+    if (!settings)
+        return wxString();
+    // The option the user chose: the recorder's own channel takes it only when
+    // the next recording starts.
+    const wxArrayString& options = settings->GetOptionNames();
+    const int option = settings->GetModeIndex() + 1;
+    if (option >= 1 && static_cast<size_t>(option) < options.size())
+        return options[static_cast<size_t>(option)];
+    const CHardwareChannel* hardware = settings->GetHardwareChannel();
     return hardware ? hardware->GetModeName() : wxString();
 }
 

@@ -19,9 +19,12 @@ wxString Value(const char* format, std::optional<double> v)
 }
 }
 
-std::vector<double> CHeartRateVariability::BuildRRIntervals(const std::vector<HRVBeat>& beats)
+std::vector<double> CHeartRateVariability::BuildRRIntervals(const std::vector<HRVBeat>& beats,
+                                                            std::vector<size_t>* starts)
 {
     std::vector<double> rr;
+    if (starts)
+        starts->clear();
     bool previousIncluded = false;
     for (size_t i = 0; i < beats.size(); ++i)
     {
@@ -31,7 +34,11 @@ std::vector<double> CHeartRateVariability::BuildRRIntervals(const std::vector<HR
             continue;
         }
         if (previousIncluded && !beats[i - 1].gapAfter)
+        {
             rr.push_back((beats[i].rTime - beats[i - 1].rTime) * 1000.0);
+            if (starts)
+                starts->push_back(i - 1);
+        }
         previousIncluded = true;
     }
     return rr;

@@ -47,7 +47,9 @@ public:
     // Intervals in ms between consecutive included beats, in beat order; an excluded
     // beat, or an interval that spans beats not found, splits the series without a
     // gap marker.
-    static std::vector<double> BuildRRIntervals(const std::vector<HRVBeat>& beats);
+    // `starts`, when given, receives for each interval the index of the beat it follows.
+    static std::vector<double> BuildRRIntervals(const std::vector<HRVBeat>& beats,
+                                                std::vector<size_t>* starts = nullptr);
     // The intervals minus their centred moving average of 2 h + 1 values; an interval
     // whose window does not fit inside the series is its own trend (so h = 0, or h of
     // n / 2 and more, give all zeros).

@@ -247,9 +247,21 @@ bool CKymOnlineMixingChamberCalc::Calculate(const float* frame)
 
 CKymOnlineOSBCalc::CKymOnlineOSBCalc(CKymOnlineCalcData& data) : CKymOnlineGenericCalcFn(data)
 {
-    m_pulseChannel = ChannelAt(0, 3);
-    m_co2Channel = ChannelAt(1, 3);
-    m_spo2Channel = ChannelAt(2, 3);
+    m_pulseChannel = SourceAt(0);
+    m_co2Channel = SourceAt(1);
+    m_spo2Channel = SourceAt(2);
+    // What the calculation has not got yet (a beat, a breath), or cannot get from
+    // a channel it was not given, is no value: the bar leaves it empty, not 0.
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    for (size_t i : {2u, 3u, 4u, 6u, 7u})
+        SetResult(i, none);
+    if (m_spo2Channel < 0)
+        SetResult(5, none);
+    if (m_pulseChannel < 0)
+    {
+        SetResult(8, none);
+        SetResult(9, none);
+    }
     const double rate = data.m_sampling_rate;
     // Blocks shorter than a minute are never set up by the dialog: one minute then.
     const double minutes = std::max(1, data.m_window);
@@ -283,6 +295,15 @@ CKymOnlineOSBCalc::CKymOnlineOSBCalc(CKymOnlineCalcData& data) : CKymOnlineGener
     m_beat.lastCrossing = 0;
 }
 
+int32_t CKymOnlineOSBCalc::SourceAt(size_t i) const
+{
+    // "None" in the set-up's list: the record gives no such channel.
+    const std::vector<int32_t>& channels = m_data->m_channels;
+    if (channels.size() >= 3 && channels[i] == NO_CHANNEL)
+        return NO_CHANNEL;
+    return ChannelAt(i, 3);
+}
+
 double CKymOnlineOSBCalc::BandPower(int32_t first, int32_t end) const
 {
     double sum = 0.0;
@@ -303,6 +324,8 @@ bool CKymOnlineOSBCalc::Calculate(const float* frame)
     ++m_counter;
     ++m_samplesInBlock;
     m_sumSpo2 += s;
+    const bool co2Given = m_co2Channel != NO_CHANNEL;
+    const bool pulseGiven = m_pulseChannel != NO_CHANNEL;
 
     const double threshold = ParameterAt(1, 50.0);
     const double tolerance = ParameterAt(2, 10.0);
@@ -311,14 +334,15 @@ bool CKymOnlineOSBCalc::Calculate(const float* frame)
     const double pulseUpper = m_rangeBottom1 + (m_rangeTop1 - m_rangeBottom1) * (threshold + tolerance) / 100.0;
     const double pulseLower = m_rangeBottom1 + (m_rangeTop1 - m_rangeBottom1) * (threshold - tolerance) / 100.0;
 
-    if (m_breath.phase == 1 && c > co2Upper)
+    if (co2Given && m_breath.phase == 1 && c > co2Upper)
     {
         if (m_breath.index == -1)
             m_breathMax = c;
         ++m_breath.index;
         m_breathRate = 60.0 * rate / static_cast<double>(m_breath.TakeInterval(m_counter));
     }
-    m_breath.Step(c, co2Upper, co2Lower);
+    if (co2Given)
+        m_breath.Step(c, co2Upper, co2Lower);
     if (m_breath.index == 0)
         m_breathMax = std::max(m_breathMax, c);
     else if (m_breath.index > 0)
@@ -331,7 +355,7 @@ bool CKymOnlineOSBCalc::Calculate(const float* frame)
         m_breathRate = 0.0;
     }
 
-    if (m_beat.phase == 1 && q > pulseUpper)
+    if (pulseGiven && m_beat.phase == 1 && q > pulseUpper)
     {
         if (m_beat.index == -1)
             m_beatMax = m_beatMin = q;
@@ -341,7 +365,8 @@ bool CKymOnlineOSBCalc::Calculate(const float* frame)
         m_previousBeatPeriod = m_beatPeriod;
         m_beatPeriod = interval / rate;
     }
-    m_beat.Step(q, pulseUpper, pulseLower);
+    if (pulseGiven)
+        m_beat.Step(q, pulseUpper, pulseLower);
     if (m_beat.index == 0)
     {
         m_beatMax = std::max(m_beatMax, q);
@@ -372,7 +397,8 @@ bool CKymOnlineOSBCalc::Calculate(const float* frame)
         SetResult(4, m_sumBreathMax / m_breaths);
         SetResult(7, m_sumBreathRate / m_breaths);
     }
-    SetResult(5, m_sumSpo2 / m_samplesInBlock);
+    if (m_spo2Channel != NO_CHANNEL)
+        SetResult(5, m_sumSpo2 / m_samplesInBlock);
     if (m_beats > 0)
     {
         const double heartRate = m_sumBeatRate / m_beats;
@@ -381,7 +407,7 @@ bool CKymOnlineOSBCalc::Calculate(const float* frame)
         SetResult(6, m_sumBeatExcursion / m_beats);
     }
     // A block length the transform refuses keeps the previous band powers.
-    if (m_transformUsable && m_fft.ForwardTransform(m_re.data(), m_im.data(), m_blockLength) == vgf::RESULT_OK)
+    if (pulseGiven && m_transformUsable && m_fft.ForwardTransform(m_re.data(), m_im.data(), m_blockLength) == vgf::RESULT_OK)
     {
         SetResult(8, BandPower(m_lowFirst, m_lowEnd));
         SetResult(9, BandPower(m_highFirst, m_highEnd));

@@ -92,6 +92,9 @@ private:
 class CKymOnlineOSBCalc : public CKymOnlineGenericCalcFn
 {
 public:
+    // The channel number of "None" in the record's list: no such channel.
+    static constexpr int32_t NO_CHANNEL = -1;
+
     explicit CKymOnlineOSBCalc(CKymOnlineCalcData& data);
     bool Calculate(const float* frame) override;
 
@@ -104,6 +107,7 @@ public:
 
 private:
     double BandPower(int32_t first, int32_t end) const;
+    int32_t SourceAt(size_t i) const;
 
     int32_t m_pulseChannel = 0;
     int32_t m_co2Channel = 0;

@@ -4,6 +4,8 @@
 #include "acquisition/AcquisitionModule.h"
 #include "foundation/DiagnosticLog.h"
 
+#include <limits>
+
 namespace {
 
 // Result-row length of each record, in the order of the calculation list.
@@ -119,6 +121,9 @@ void CDataModule::ResetOnlineCalculations()
     ResetRecord(m_mixing_chamber_calc, MIXING_CHAMBER_RESULTS);
     ResetRecord(m_rara_calc, RARA_RESULTS);
     ResetRecord(m_osb_calc, OSB_RESULTS);
+    // No block averaged yet: the OSB bar shows an empty row, not one of zeros.
+    m_osb_calc.m_results.assign(OSB_RESULTS, std::numeric_limits<double>::quiet_NaN());
+    m_osb_calc.PublishResults();
 
     m_online_calc_list.clear();
     m_online_calc_list.push_back(&m_pvloop_calc);

@@ -249,6 +249,8 @@ public:
     // ---- Heart-rate variability (ECGCalculationsDialogHRV.cpp) ----
     void OnCalculateHRV(wxCommandEvent& event);
     void CalculateHRV();
+    // Which beats the shortest and the longest R-R follow (HR Max, HR Min).
+    wxString ExtremesSource(const std::vector<double>& rr, const std::vector<size_t>& starts) const;
     void OnExportRRIntervals(wxCommandEvent& event);
 
     // ---- Graph kinds 1 to 3 and the graph menu (ECGCalculationsDialogGraphs.cpp) ----

@@ -2,6 +2,8 @@
 // beats, its report on the "HRV" page and the export of the intervals.
 #include "analysis/ecg/ECGCalculationsDialog.h"
 
+#include <algorithm>
+
 #include <wx/choice.h>
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
@@ -29,7 +31,8 @@ void CECGcalculationsdialog::CalculateHRV()
         const ECGBeatRecord& cycle = m_groups.m_cycles[static_cast<size_t>(i)];
         beats.push_back({cycle.m_status >= 1, cycle.m_time, cycle.m_rr_gap});
     }
-    std::vector<double> rr = CHeartRateVariability::BuildRRIntervals(beats);
+    std::vector<size_t> starts;
+    std::vector<double> rr = CHeartRateVariability::BuildRRIntervals(beats, &starts);
     if (rr.empty())
         return; // the report keeps what it showed
     const int halfWidth = m_detrend_spin->GetValue();
@@ -39,7 +42,7 @@ void CECGcalculationsdialog::CalculateHRV()
         return;
     m_y2_max = m_hrv.m_max_rr;
     m_y2_min = m_hrv.m_min_rr;
-    m_hrv_report = m_hrv.Report();
+    m_hrv_report = m_hrv.Report() + ExtremesSource(m_hrv.GetRRIntervals(), starts);
     const int gaps = m_groups.GapCount();
     if (gaps > 0)
         m_hrv_report << wxS("\n")
@@ -49,6 +52,26 @@ void CECGcalculationsdialog::CalculateHRV()
                                                   "(see Outliers).",
                                                   gaps),
                                          gaps);
+}
+
+wxString CECGcalculationsdialog::ExtremesSource(const std::vector<double>& rr, const std::vector<size_t>& starts) const
+{
+    // HR Max and HR Min are one interval each: a false beat (noise taken for an
+    // R wave) shows there first. Named by its cycle, the user finds it in the
+    // results and may untick it.
+    if (rr.empty() || rr.size() != starts.size())
+        return wxString();
+    const auto [lo, hi] = std::minmax_element(rr.begin(), rr.end());
+    auto line = [&](const wxString& what, std::vector<double>::const_iterator at) {
+        const size_t start = starts[static_cast<size_t>(at - rr.begin())];
+        if (start >= m_groups.m_cycles.size())
+            return wxString();
+        const ECGBeatRecord& c = m_groups.m_cycles[start];
+        return wxString::Format(_("%s: the R-R of %.2f ms from cycle# B%d:%d at %.2f s to the next"), what, *at,
+                                c.m_block_number + 1, c.m_beat_number, c.m_time) +
+               wxS("\n");
+    };
+    return wxS("\n") + line(_("HR Max"), lo) + line(_("HR Min"), hi);
 }
 
 void CECGcalculationsdialog::OnExportRRIntervals(wxCommandEvent&)

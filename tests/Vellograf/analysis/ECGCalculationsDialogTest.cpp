@@ -141,6 +141,20 @@ protected:
         return dialog;
     }
 
+    // The window as it comes over the whole block of the real ECG, its beats found
+    // and calculated; null when it did not open.
+    CECGcalculationsdialog* CalculateRealEcgBlock()
+    {
+        DisplayState().SetCursors(0, DisplayState().m_num_data_points - 1);
+        CECGcalculationsdialog* dialog = Open(false);
+        if (!dialog)
+            return nullptr;
+        dialog->m_data_range_combo->SetSelection(1);
+        dialog->RequestBeatDetection();
+        Calculate(dialog);
+        return dialog;
+    }
+
     void Click(wxWindow* window, int id)
     {
         wxCommandEvent event(wxEVT_BUTTON, id);
@@ -391,6 +405,30 @@ TEST_F(ECGCalculationsDialogTest, FindsTheBeatsOfARealEcgAtEveryRate)
     }
 }
 
+// The HRV page names the beats its HR Max and HR Min come from. On the real ECG
+// at its own 360 samples/s the shortest R-R (216.67 ms, 277 bpm) follows noise
+// taken for a beat at 53.34 s, as SciPy's peaks find it too (real_ecg.py's
+// beats: 53.3417 s, then 53.5583 s); the longest spans the saturated stretch
+// that is a gap, so it is the longest of the rest.
+TEST_F(ECGCalculationsDialogTest, TheHrvPageNamesTheBeatsOfItsHeartRateExtremes)
+{
+    constexpr int rate = 360;
+    ASSERT_NO_FATAL_FAILURE(AddRealEcgBlock(rate));
+    CECGcalculationsdialog* dialog = CalculateRealEcgBlock();
+    ASSERT_NE(dialog, nullptr);
+    wxCommandEvent none;
+    dialog->OnCalculateHRV(none);
+    const wxString report = dialog->m_hrv_report_text->GetValue();
+    EXPECT_TRUE(report.Contains("HR Max:\t 276.92 (bpm)")) << report;
+    EXPECT_TRUE(report.Contains("HR Max: the R-R of 216.67 ms from cycle# B1:")) << report;
+    EXPECT_TRUE(report.Contains(" at 53.34 s to the next")) << report;
+    // The longest interval of the series, named the same way.
+    const std::vector<double>& rr = dialog->m_hrv.GetRRIntervals();
+    ASSERT_FALSE(rr.empty());
+    const double longest = *std::max_element(rr.begin(), rr.end());
+    EXPECT_TRUE(report.Contains(wxString::Format("HR Min: the R-R of %.2f ms from cycle# B1:", longest))) << report;
+}
+
 // The real ECG at 500 samples/s upright, inverted, and inverted from the middle of
 // a pause at 150.5 s on, with the window's own settings: each beat's R, as the cycle
 // list and the chart's marks show it, lies on the same deflection, within 50 ms of
@@ -413,12 +451,8 @@ TEST_F(ECGCalculationsDialogTest, PutsEachRWaveOnTheSameDeflectionWhateverTheLea
         SCOPED_TRACE(lead.name);
         Module().GetBlockList().clear();
         ASSERT_NO_FATAL_FAILURE(AddRealEcgBlock(rate, lead.invertFrom));
-        DisplayState().SetCursors(0, DisplayState().m_num_data_points - 1);
-        CECGcalculationsdialog* dialog = Open(false);
+        CECGcalculationsdialog* dialog = CalculateRealEcgBlock();
         ASSERT_NE(dialog, nullptr);
-        dialog->m_data_range_combo->SetSelection(1);
-        dialog->RequestBeatDetection();
-        Calculate(dialog);
 
         std::vector<double> reference, found;
         for (double t : real_ecg::ReferenceBeats())

@@ -395,8 +395,12 @@ TEST_F(ECGSettingsSideTest, HeartRateVariabilityReportAndRRExport)
     EXPECT_TRUE(report.StartsWith("HRV Parameters:\n Time domain: \nSamples to average for Detrending RR:\t  11\n"
                                   "MeanRR:\t 807.35 (ms) \nSDNN:\t 23.60 (ms)\nHR Mean:\t 74.32 (bpm)\n"))
         << report;
+    // Then where HR Max and HR Min come from: the shortest interval (742 ms)
+    // follows the beat at 12.296 s, the longest (858 ms) the one at 2.638 s.
     EXPECT_TRUE(report.EndsWith("LF (0.04 - 0.15 Hz):\t 13.114 \nHF ( 0.15 - 40Hz) :\t 25.3315 \n"
-                                "LF/HF :\t 0.517697 \n"))
+                                "LF/HF :\t 0.517697 \n"
+                                "\nHR Max: the R-R of 742.00 ms from cycle# B1:0 at 12.30 s to the next\n"
+                                "HR Min: the R-R of 858.00 ms from cycle# B1:0 at 2.64 s to the next\n"))
         << report;
     EXPECT_EQ(d->m_calc_data.m_parameters[S::DetrendRRFactor], 5);
     // Pressed again: the same report.
@@ -471,7 +475,8 @@ TEST_F(ECGSettingsSideTest, HRVPowerGraphFromTheGraphMenu)
 
     d->m_detrend_spin->SetValue(0);
     ClickButton(d, 10118);
-    EXPECT_TRUE(d->m_hrv_report_text->GetValue().EndsWith("LF/HF :\t  \n"));
+    EXPECT_TRUE(d->m_hrv_report_text->GetValue().Contains("LF/HF :\t  \n\nHR Max: the R-R of 742.00 ms"))
+        << d->m_hrv_report_text->GetValue();
     Menu(d, CECGcalculationsdialog::ID_VIEW_HRV_POWER_GRAPH);
     for (const ChartPoint& p : d->m_hrv_power_points)
         EXPECT_EQ(p.y, 0.0);

@@ -500,6 +500,11 @@ TEST_F(ResultBarTest, TheBarsCellsKeepOneFormatThroughARebuild)
         EXPECT_EQ(bar->m_sheet->GetCellText(0, 0), wxString());
         EXPECT_EQ(bar->m_sheet->GetCellText(0, 1), wxString());
     }
+    // Nor when the window refreshes the OSB bar before any recording: no block
+    // averaged, no heart rate of 0.000.
+    Refresh(*osb);
+    EXPECT_EQ(osb->m_sheet->GetCellText(0, 0), wxString());
+    EXPECT_EQ(osb->m_sheet->GetCellText(0, 1), wxString());
     m_record->m_switched_on = 1;
     Publish({4, 0, 71.25});
     osbRecord->m_switched_on = 1;

@@ -94,7 +94,7 @@ protected:
         CScriptedFrameFixture::TearDown();
     }
 
-    void Record()
+    void Record(int samples = SAMPLES)
     {
         CAcquisitionSettings s;
         s.m_ain_settings.assign(2, CChannelUnitsSettings());
@@ -109,14 +109,14 @@ protected:
         s.m_displayed.set(0);
         s.m_displayed.set(1);
         s.m_speed = RATE;
-        s.SetPointCount(SAMPLES);
+        s.SetPointCount(samples);
         COnlineBlock& block = Module().GetBlockList().emplace_back();
         block.GetAcquisitionSettings() = s;
         block.SetBlockNumber(0);
         block.CreateChannels();
         CSampleStore& ramp = block.FindDataChannel(0)->GetSamplesForWriting();
         CSampleStore& fall = block.FindDataChannel(1)->GetSamplesForWriting();
-        for (int i = 0; i < SAMPLES; ++i)
+        for (int i = 0; i < samples; ++i)
         {
             ramp.push_back(static_cast<float>(i) / RATE);
             fall.push_back(10.0f - static_cast<float>(i) / RATE);
@@ -124,7 +124,7 @@ protected:
         Module().UpdateBlockList();
         m_doc->SetAcquisitionSettings(s, false, true);
         m_doc->SetDisplayStartTime(0.0);
-        m_doc->SetDisplayTime(static_cast<double>(SAMPLES) / RATE);
+        m_doc->SetDisplayTime(static_cast<double>(samples) / RATE);
         ASSERT_EQ(ChartEveryAnalogChannel(*m_doc, *m_frame), 2);
     }
 
@@ -1027,5 +1027,35 @@ TEST_F(ChartAnalysisWindowTest, ATimeColumnGrowsToShowItsValuesWholeUnlessTheUse
     Idle();
     EXPECT_EQ(m_doc->GetFnColumns()[0].col_width, 40);
     EXPECT_EQ(window->GetChartPanel()->GetTitleStrip(0)->GetValueGrid()->GetColSize(0), 40);
+}
+// A Time1 column added while its time has one digit before the point ("1.300
+// sec") grows when the display moves on to times of two ("21.300 sec"): the
+// cell is not cut to "21.300 se".
+TEST_F(ChartAnalysisWindowTest, ATimeColumnGrowsWhenTheDisplayMovesToLongerTimes)
+{
+    constexpr int FN_TIME1 = FN_VALUE1 + 2;
+    Module().GetBlockList().clear();
+    Record(3000);
+    m_doc->SetDisplayTime(10.0);
+    CAnalysisWindow* window = Open();
+    ASSERT_NE(window, nullptr);
+    DisplayState().SetCursorIndices(130, 150, false);
+    ChooseFunction(window, 0, FN_TIME1);
+    Idle();
+    CFnValueStrip* cells = window->GetChartPanel()->GetTitleStrip(0)->GetValueGrid();
+    ASSERT_EQ(cells->GetCellText(0), wxT("1.300 sec"));
+    const int added = cells->GetColSize(0);
+
+    m_doc->SetDisplayStartTime(20.0);
+    window->Redraw(true);
+    Idle();
+    cells = window->GetChartPanel()->GetTitleStrip(0)->GetValueGrid();
+    const wxString text = cells->GetCellText(0);
+    ASSERT_EQ(text, wxT("21.300 sec"));
+    wxClientDC dc(cells);
+    dc.SetFont(cells->GetLabelFont());
+    // The text, the cell's edges and the room inside them.
+    EXPECT_GE(cells->GetColSize(0), dc.GetTextExtent(text).x + 6) << "the time is cut; added at " << added;
+    EXPECT_EQ(cells->GetColSize(0), window->GetFnGrid()->GetColSize(0)) << "the cells line up with the names";
 }
 } // namespace AnalysisWindowTestFile

@@ -287,6 +287,15 @@ bool TypeIntoFrame(pid_t pid, const std::string& keys)
     return std::system(cmd.c_str()) == 0;
 }
 
+// A key typed into the program's window of that title (a dialog's Escape).
+bool CloseWindowByKey(pid_t pid, const std::string& title, const std::string& key)
+{
+    const std::string cmd = "w=$(xdotool search --all --onlyvisible --pid " + std::to_string(pid) + " --name '^" +
+                            title + "$' | head -1) && [ -n \"$w\" ] && xdotool windowfocus --sync $w && xdotool key " +
+                            key + " >/dev/null 2>&1";
+    return std::system(cmd.c_str()) == 0;
+}
+
 bool WaitUntil(const std::function<bool()>& condition)
 {
     for (int i = 0; i < 1200; ++i)
@@ -330,6 +339,10 @@ TEST(Application, ATerminationRequestAsksNothingAndKeepsTheUnsavedRecording)
                         {{"VGF_SIMULATED_USB", "kym366"}, {"VGF_UNATTENDED", "0"}});
         // The title names the recorder once it is connected; a key before that
         // finds nothing to record from.
+        // A first start shows the tip of the day ("Show tips at startup" is
+        // ticked) before it looks for the recorder; the user closes it.
+        ASSERT_TRUE(app.WaitShown("^Tip of the Day$"));
+        ASSERT_TRUE(CloseWindowByKey(app.Pid(), "Tip of the Day", "Escape"));
         ASSERT_TRUE(app.WaitShown(" - KYM366 - Vellograf$"));
         // The device status window comes up after the title and takes the focus
         // a moment after it shows (longer on a slow or loaded machine): a key
@@ -372,6 +385,9 @@ TEST(Application, ATerminationRequestEndsWhenTheWorkingFolderIsGone)
     CAppProcess app(home.Path(), home.Path() / "stderr.txt", {},
                     {{"VGF_UNATTENDED", "0"}, {"VGF_WORKING_FOLDER", work.string()}});
     ASSERT_TRUE(app.WaitShown());
+    // The first start's tip of the day, closed as the user closes it.
+    ASSERT_TRUE(app.WaitShown("^Tip of the Day$"));
+    ASSERT_TRUE(CloseWindowByKey(app.Pid(), "Tip of the Day", "Escape"));
     ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(work / "cur_set.kymset"); }));
     // The program may still be writing there: removed until it is gone, then a
     // plain file in its place, so that nothing can be made in it again.

@@ -67,7 +67,9 @@ TEST(OnlineOSBSetupDlg, ChannelsAreProposedAndStoredPulseCO2SpO2)
         {"1 to 3 not enabled: the first entry", {{4, "a"}, {7, "b"}}, {}, 4, 4, 4, {4, 4, 4}},
         {"stored pulse, CO2, SpO2", {{0, "a"}, {1, "b"}, {2, "c"}, {3, "d"}}, {0, 2, 3}, 2, 3, 0, {0, 2, 3}},
         {"a stored channel not enabled: the first entry", {{0, "a"}, {1, "b"}}, {9, 1, 0}, 1, 0, 0, {0, 1, 0}},
-        {"no channel at all", {}, {}, -1, -1, -1, {0, 0, 0}},
+        // "None" (-1) follows the channels: a recording without a pulse or SpO2 input.
+        {"stored without SpO2 and pulse", {{0, "a"}, {1, "b"}}, {-1, 1, -1}, 1, -1, -1, {-1, 1, -1}},
+        {"no channel at all: None", {}, {}, -1, -1, -1, {-1, -1, -1}},
     };
     for (const Case& c : cases)
     {

@@ -246,6 +246,35 @@ TEST_F(MainFrameHelpTest, TipOfTheDayContinuesWithTheNextTipAndRemembersTheStart
     EXPECT_TRUE(Module().GetDisplaySettings().m_show_tips);
 }
 
+// At start-up the tip shows only while "Show tips at startup" is ticked, and
+// goes on from the tip the last one left; unticked there, the next start shows none.
+TEST_F(MainFrameHelpTest, TheStartShowsATipWhileTheStartUpBoxIsTicked)
+{
+    CDisplaySettings& shown = Module().GetDisplaySettings();
+    shown.m_show_tips = true;
+    shown.m_tip_index = 0;
+    Touch(m_cwd / "Tips.txt", "First tip\nSecond tip\nThird tip\n");
+
+    m_frame->untick_tips = true;
+    m_frame->ShowStartupTip();
+    EXPECT_EQ(m_frame->tip_shown, wxT("First tip"));
+    EXPECT_FALSE(Module().GetDisplaySettings().m_show_tips);
+    EXPECT_EQ(Module().GetDisplaySettings().m_tip_index, 1);
+
+    m_frame->tip_shown.clear();
+    m_frame->ShowStartupTip();
+    EXPECT_TRUE(m_frame->tip_shown.empty());
+    EXPECT_EQ(Module().GetDisplaySettings().m_tip_index, 1);
+
+    // Ticked again from the menu's tip, the next start shows the one after it.
+    m_frame->untick_tips = false;
+    m_frame->Run(11179);
+    EXPECT_EQ(m_frame->tip_shown, wxT("Second tip"));
+    m_frame->tip_shown.clear();
+    m_frame->ShowStartupTip();
+    EXPECT_EQ(m_frame->tip_shown, wxT("Third tip"));
+}
+
 // What the build ships in the program's "help" folder: Help ( Manual ) shows
 // the manual made from the README and docs/ in the program's own help window,
 // with its table of contents and every picture it names beside it; QuickStart

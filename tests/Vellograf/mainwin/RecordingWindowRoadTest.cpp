@@ -6,6 +6,7 @@
 // samples; and the mark labels follow the charts when the window changes size.
 // What is checked is read from the screen (an X client of its own) or from the
 // texts the user reads, against values worked out here.
+#include "ChartMenuChoice.h"
 #include "FrameDocumentFixture.h"
 
 #include "channels/DisplayState.h"
@@ -649,6 +650,72 @@ TEST_F(RecordingWindowRoadTest, MarkLabelsFollowTheChartsWhenTheirSizeChanges)
                          3000))
             << label->GetScreenPosition().x << " instead of " << expected();
         EXPECT_TRUE(label->IsShownOnScreen());
+    }
+}
+
+// Channel Function on a chart's bar switches the input's mode, and the bar then
+// names the mode chosen: the gas analyser's O2 and CO2 leave "... Filtered" for
+// the plain mode, an EEG input set to "Lead OFF" leaves "DC-250Hz"; chosen
+// again, the first mode comes back. Read from the bar the user sees, before
+// and after a recording.
+TEST_F(RecordingWindowRoadTest, TheChannelBarNamesTheInputModeChosen)
+{
+    struct Case
+    {
+        const char* recorder;
+        wxString title;   // the chart's channel
+        wxString first;   // its mode at the start
+        wxString chosen;  // the mode chosen from the bar's menu
+    };
+    const Case cases[] = {{"ju566:serial=JU56601,clock=manual", "O2", "O2 Filtered", "O2"},
+                          {"ju566:serial=JU56602,clock=manual", "CO2", "CO2 Filtered", "CO2"},
+                          {"eeg:clock=manual", "FP2", "DC-250Hz", "Lead OFF"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.recorder + (" " + c.title.ToStdString()));
+        m_usb.reset();
+        ASSERT_NO_FATAL_FAILURE(PlugFamily(c.recorder));
+        Module().ClearModifiedFlags(CDataModule::MODIFIED_DOCUMENT);
+        FrameCommand(ID_SETTINGS_DEFAULT);
+        ASSERT_NO_FATAL_FAILURE(NewDocument());
+        auto slotOfTitle = [&] {
+            for (int i = 0; i < m_panel->GetBoundCount(); ++i)
+                if (m_panel->GetChart(i)->GetDisplayChannel() &&
+                    m_panel->GetChart(i)->GetDisplayChannel()->GetTitle() == c.title)
+                    return i;
+            return -1;
+        };
+        int slot = slotOfTitle();
+        ASSERT_GE(slot, 0);
+        ASSERT_NE(m_panel->GetChannelBar(slot), nullptr);
+        EXPECT_EQ(m_panel->GetChannelBar(slot)->GetModeText(), c.first);
+
+        auto choose = [&](const wxString& mode) {
+            m_panel->SetMenuPopupHook([&](wxMenu& menu) { ChooseChartMenuItem(*m_panel, menu, mode); });
+            CChannelBar* bar = m_panel->GetChannelBar(slot);
+            wxCommandEvent press(wxEVT_BUTTON, CChannelBar::ID_MODE);
+            press.SetEventObject(bar->GetPart(CChannelBar::ID_MODE));
+            bar->GetPart(CChannelBar::ID_MODE)->ProcessWindowEvent(press);
+            m_panel->SetMenuPopupHook(nullptr);
+            ASSERT_NO_FATAL_FAILURE(Settle());
+            slot = slotOfTitle();
+            ASSERT_GE(slot, 0);
+        };
+        ASSERT_NO_FATAL_FAILURE(choose(c.chosen));
+        EXPECT_EQ(m_panel->GetChannelBar(slot)->GetModeText(), c.chosen);
+        // A recording in the mode chosen keeps its name on the bar.
+        ASSERT_NO_FATAL_FAILURE(RecordTool(CProMainWindow::STATE_RECORDING));
+        m_usb->Recorders().front()->AdvanceClock(200 * 1000);
+        ASSERT_NO_FATAL_FAILURE(RecordTool(CProMainWindow::STATE_IDLE));
+        ASSERT_NO_FATAL_FAILURE(Settle());
+        slot = slotOfTitle();
+        ASSERT_GE(slot, 0);
+        EXPECT_EQ(m_panel->GetChannelBar(slot)->GetModeText(), c.chosen);
+        ASSERT_NO_FATAL_FAILURE(NewDocument());
+        slot = slotOfTitle();
+        ASSERT_GE(slot, 0);
+        ASSERT_NO_FATAL_FAILURE(choose(c.first));
+        EXPECT_EQ(m_panel->GetChannelBar(slot)->GetModeText(), c.first);
     }
 }
 

@@ -34,11 +34,14 @@ TEST(HeartRateVariability, IntervalsOnlyBetweenConsecutiveIncludedBeats)
 {
     const std::vector<HRVBeat> beats = {{true, 1.0},  {true, 1.8},  {true, 2.7},
                                         {false, 3.5}, {true, 4.25}, {true, 5.0}};
-    const std::vector<double> rr = CHeartRateVariability::BuildRRIntervals(beats);
+    std::vector<size_t> starts;
+    const std::vector<double> rr = CHeartRateVariability::BuildRRIntervals(beats, &starts);
     ASSERT_EQ(rr.size(), 3u);
     EXPECT_NEAR(rr[0], 800.0, 1e-9);
     EXPECT_NEAR(rr[1], 900.0, 1e-9);
     EXPECT_NEAR(rr[2], 750.0, 1e-9);
+    // Each interval follows beat 0, 1 and 4.
+    EXPECT_EQ(starts, (std::vector<size_t>{0, 1, 4}));
     EXPECT_TRUE(CHeartRateVariability::BuildRRIntervals({{true, 1.0}, {false, 2.0}, {true, 3.0}}).empty());
 
     // The successive differences run across the split: 100 ms, then -150 ms.

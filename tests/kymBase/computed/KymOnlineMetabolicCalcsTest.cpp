@@ -338,6 +338,21 @@ TEST(KymOnlineOSBCalc, BlocksBandsAndHeldValues)
     ExpectEntries(record, {{0, 2}, {1, 2}, {2, 60}, {3, 1000}, {5, 95}, {6, 60}, {8, 0}, {9, 0}}, "second block");
 }
 
+// An OSB record of one-minute blocks, levels at 60 and 40 % of the one range.
+CKymOnlineCalcData OSBRecord(const std::vector<int32_t>& channels, double rate, CChannelUnitsSettings& range)
+{
+    CKymOnlineCalcData record;
+    record.m_kind = CKymOnlineCalcData::KIND_OSB;
+    record.m_channels = channels;
+    record.m_parameters = {0, 50, 10};
+    record.m_window = 1;
+    record.m_sampling_rate = rate;
+    record.m_rangeSettings1 = &range;
+    record.m_rangeSettings2 = &range;
+    record.SetResultCount(10);
+    return record;
+}
+
 // At 199 samples per second a one-minute block has 11940 = 4 x 3 x 5 x 199 points,
 // a length the transform refuses: the block's other results are still written and
 // the variability bands keep their values.
@@ -346,14 +361,7 @@ TEST(KymOnlineOSBCalc, ABlockLengthTheTransformRefusesKeepsTheBands)
     CChannelUnitsSettings range;
     range.SetTop(100.0);
     range.SetBottom(0.0);
-    CKymOnlineCalcData record;
-    record.m_channels = {5, 6, 7};
-    record.m_parameters = {0, 50, 10};
-    record.m_window = 1;
-    record.m_sampling_rate = 199.0;
-    record.m_rangeSettings1 = &range;
-    record.m_rangeSettings2 = &range;
-    record.SetResultCount(10);
+    CKymOnlineCalcData record = OSBRecord({5, 6, 7}, 199.0, range);
     record.m_results[8] = -7.0;
     record.m_results[9] = -8.0;
     CKymOnlineOSBCalc calc(record);
@@ -364,6 +372,43 @@ TEST(KymOnlineOSBCalc, ABlockLengthTheTransformRefusesKeepsTheBands)
               }),
               std::vector<int>{11939});
     ExpectEntries(record, {{0, 1}, {1, 1}, {2, 60}, {5, 96}, {8, -7}, {9, -8}}, "refused length");
+}
+
+// What a block has not got is no value, not 0: before the first beat or breath,
+// and from a channel the set-up gave as "None" (-1). The CO2 square wave of 5 s
+// (0 / 8 %) gives 12 breaths per minute and an end-tidal 8 %, as above.
+TEST(KymOnlineOSBCalc, ValuesNotGotAreNoValue)
+{
+    CChannelUnitsSettings range;
+    range.SetTop(10.0);
+    range.SetBottom(0.0);
+    struct Case
+    {
+        const char* name;
+        std::vector<int32_t> channels;   // pulse, CO2, SpO2
+        std::vector<size_t> none;        // results left without a value
+        std::vector<std::pair<size_t, double>> values;
+    };
+    const Case cases[] = {
+        {"flat pulse, SpO2 97", {5, 6, 7}, {2, 3, 6}, {{0, 1}, {1, 1}, {4, 8}, {5, 97}, {7, 12}}},
+        {"no pulse, no SpO2", {-1, 6, -1}, {2, 3, 5, 6, 8, 9}, {{0, 1}, {1, 1}, {4, 8}, {7, 12}}},
+        {"no CO2", {5, -1, 7}, {2, 3, 4, 6, 7}, {{0, 1}, {5, 97}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CKymOnlineCalcData record = OSBRecord(c.channels, 200.0, range);
+        CKymOnlineOSBCalc calc(record);
+        EXPECT_EQ(Drive(calc, 11999, [](int n, float* frame) {
+                      frame[5] = 2.0f;
+                      frame[6] = (n % 1000) < 500 ? 0.0f : 8.0f;
+                      frame[7] = 97.0f;
+                  }),
+                  std::vector<int>{11999});
+        for (size_t i : c.none)
+            EXPECT_TRUE(std::isnan(record.m_results[i])) << "result " << i << ": " << record.m_results[i];
+        ExpectEntries(record, c.values, c.name);
+    }
 }
 
 }  // namespace KymOnlineMetabolicCalcsTestFile
