@@ -51,7 +51,7 @@ live_children_ticks() {
 # measure NAME PROGRAM TITLE RUN: one start until a visible window of the process has
 # a title matching TITLE (a regular expression); appends "NAME cpu children wall".
 measure() {
-    local name=$1 exe=$2 title=$3 run=$4 root folder start pid shown wall utime stime cutime cstime live others
+    local name=$1 exe=$2 title=$3 run=$4 root folder start pid shown tip wall utime stime cutime cstime live others
     # The working folder in a folder of its own: the program keeps its one-instance
     # lock beside its working folder, and another instance there (another user of
     # /tmp) would turn this start into an analysis-only one with a message box.
@@ -63,9 +63,18 @@ measure() {
     pid=$!
     shown=""
     for _ in $(seq 600); do
-        if DISPLAY=$display xdotool search --onlyvisible --pid "$pid" --name "$title" >/dev/null 2>&1; then
+        # The names are matched here: xdotool's own --name matching took any window
+        # for " - Vellograf$" (the frame before its title, the tip of the day).
+        if for w in $(DISPLAY=$display xdotool search --onlyvisible --pid "$pid" --name . 2>/dev/null); do
+            DISPLAY=$display xdotool getwindowname "$w"
+        done | grep -Eq "$title"; then
             shown=yes
             break
+        fi
+        # A fresh start shows the tip of the day first: closed as a user closes it.
+        tip=$(DISPLAY=$display xdotool search --onlyvisible --pid "$pid" --name '^Tip of the Day$' 2>/dev/null | head -1)
+        if [ -n "$tip" ]; then
+            DISPLAY=$display xdotool windowfocus --sync "$tip" key Escape >/dev/null 2>&1 || true
         fi
         kill -0 "$pid" 2>/dev/null || break
         sleep 0.05
@@ -83,10 +92,11 @@ measure() {
         children=$(echo "scale=3; ($cutime + $cstime + $live) / $ticks" | bc)
         printf '%s run %d: cpu %.3f s, children %.3f s, wall %.3f s\n' "$name" "$run" "$cpu" "$children" "$wall"
         echo "$name $cpu $children $wall" >>"$results"
-        # A start without hardware shows its window and nothing else.
+        # A start without hardware shows its window and nothing else but the tip
+        # of the day, which a fresh start shows over it.
         others=$(for w in $(DISPLAY=$display xdotool search --onlyvisible --pid "$pid" --name . 2>/dev/null); do
             DISPLAY=$display xdotool getwindowname "$w"
-        done | grep -Ev "$title" | sort -u | tr '\n' ';')
+        done | grep -Ev "$title" | grep -Ev '^Tip of the Day$' | sort -u | tr '\n' ';')
         if [ -n "$others" ]; then
             echo "$name run $run: other windows shown: $others"
             status=1
