@@ -56,6 +56,13 @@ CFileHandle OpenFile(const wxString& path, const char* mode)
 {
     return CFileHandle(std::fopen(path.fn_str(), mode), &CloseFile);
 }
+
+// The header every buffer file starts with.
+void PutBufferFileHeader(uint8_t* out)
+{
+    std::memset(out, 0, CDataChannel::BUFFER_FILE_HEADER_SIZE);
+    PutLittleEndian32(out, 1);
+}
 } // namespace
 
 // The buffer-file writer: 10-byte samples gathered in a buffer of
@@ -67,13 +74,6 @@ CFileHandle OpenFile(const wxString& path, const char* mode)
 // file's cache in pieces of that size (measured about three quarters of the CPU of
 // page-aligned writes that straddle them). Flush writes everything; the next write
 // ends on a piece boundary again. A failed write is remembered, never silent.
-// The header every buffer file starts with.
-void PutBufferFileHeader(uint8_t* out)
-{
-    std::memset(out, 0, CDataChannel::BUFFER_FILE_HEADER_SIZE);
-    PutLittleEndian32(out, 1);
-}
-
 class CChannelFileWriter
 {
 public:

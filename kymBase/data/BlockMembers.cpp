@@ -216,6 +216,13 @@ wxString DamagedMember()
     return _("is damaged: its bytes do not inflate to the length and CRC-32 that the archive gives.");
 }
 
+// The decimation factor of a channel file's header: its first four bytes, little-endian.
+int32_t DecimationFactor(const uint8_t* header)
+{
+    return static_cast<int32_t>(uint32_t{header[0]} | uint32_t{header[1]} << 8 | uint32_t{header[2]} << 16 |
+                                uint32_t{header[3]} << 24);
+}
+
 // What is wrong with a channel file of `length` bytes whose header gives
 // `factor` (unused when the header is short), as the end of a sentence that
 // starts with the member's name; empty when its layout holds.
@@ -250,9 +257,7 @@ wxString ChannelFileFault(const wxString& path)
         return wxString();
     uint8_t bytes[4] = {};
     const size_t got = file.Read(bytes, sizeof bytes);
-    const int32_t factor = got == sizeof bytes ? static_cast<int32_t>(uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 |
-                                                                      uint32_t{bytes[2]} << 16 | uint32_t{bytes[3]} << 24)
-                                               : 0;
+    const int32_t factor = got == sizeof bytes ? DecimationFactor(bytes) : 0;
     return ChannelFileFault(static_cast<uint64_t>(length), factor);
 }
 
@@ -356,8 +361,7 @@ private:
     // length, the samples made room for.
     bool BeginValues()
     {
-        m_factor = static_cast<int32_t>(uint32_t{m_header[0]} | uint32_t{m_header[1]} << 8 |
-                                        uint32_t{m_header[2]} << 16 | uint32_t{m_header[3]} << 24);
+        m_factor = DecimationFactor(m_header.data());
         if (m_factor < 1 || m_factor > CDataChannel::MAX_FILE_DECIMATION)
         {
             m_fault = ChannelFileFault(m_length >= 0 ? static_cast<uint64_t>(m_length) : m_taken, m_factor);

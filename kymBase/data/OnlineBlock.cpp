@@ -144,7 +144,6 @@ void COnlineBlock::TakeRecordingFields(COnlineBlock& other)
     // The channels moved with their arrays, so the ring and store tables still hold.
     m_ring_length = other.m_ring_length;
     m_buffer_failure_told = other.m_buffer_failure_told;
-    m_buffer_failure_error = other.m_buffer_failure_error;
     m_ring_position = other.m_ring_position;
     m_ring_written = other.m_ring_written;
     m_pretrigger_index = other.m_pretrigger_index;
@@ -588,24 +587,17 @@ void COnlineBlock::ClearChannelData()
 bool COnlineBlock::FlushBufferFiles()
 {
     bool ok = true;
-    int error = 0;
     for (CDataChannel* channel : GetChannels())
-        if (!channel->FlushBufferFile())
-        {
-            if (ok)
-                error = channel->GetBufferFileError();
-            ok = false;
-        }
+        ok = channel->FlushBufferFile() && ok;
     if (!ok && !m_buffer_failure_told)
     {
         // Told once, when it happens: the user can still stop and save elsewhere.
         m_buffer_failure_told = true;
-        m_buffer_failure_error = error;
         PostStatus(BufferFailureStatus());
         PostUserMessage(wxString::Format(
             _("The buffer files of the recording in %s cannot be written (%s). The recording goes on in memory "
               "and keeps every sample; stop it when you can and save it onto another disk."),
-            GetWorkingFolder(), ReasonText(error)));
+            GetWorkingFolder(), ReasonText(BufferFileError())));
     }
     return ok;
 }
@@ -613,7 +605,7 @@ bool COnlineBlock::FlushBufferFiles()
 wxString COnlineBlock::BufferFailureStatus() const
 {
     return wxString::Format(_("Recording in memory: the buffer files cannot be written (%s)"),
-                            ReasonText(m_buffer_failure_error));
+                            ReasonText(BufferFileError()));
 }
 
 wxString COnlineBlock::ReasonText(int error)
@@ -624,8 +616,8 @@ wxString COnlineBlock::ReasonText(int error)
 int COnlineBlock::BufferFileError() const
 {
     for (const CDataChannel* channel : GetChannels())
-        if (channel->IsBufferFileIncomplete())
-            return channel->GetBufferFileError();
+        if (const int error = channel->GetBufferFileError(); error != 0)
+            return error;
     return 0;
 }
 

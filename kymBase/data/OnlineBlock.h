@@ -141,6 +141,8 @@ public:
     bool FlushBufferFiles();
     // The status text for a recording whose buffer files failed (worker thread).
     wxString BufferFailureStatus() const;
+    // Whether the user has been told that the buffer files failed (worker thread).
+    bool HasToldBufferFailure() const { return m_buffer_failure_told; }
     void PauseDisplay();
     void ResumeDisplay();
     // Closes the buffer files and detaches the displays. Safe to call more than once.
@@ -309,7 +311,7 @@ private:
     void PostStatus(const wxString& text) const;
     // The system's text for an error number, or a plain one for none.
     static wxString ReasonText(int error);
-    // The error number of the first channel whose buffer file is incomplete (0: none).
+    // The error number of the first channel whose buffer file failed (0: none known).
     int BufferFileError() const;
     void PostUserMessage(const wxString& text) const;
     // Writes the data-file header and settings block to "blk_setting.txt" through a
@@ -363,7 +365,6 @@ private:
     wxString m_text_sweep_acquired;
     wxString m_text_buffering;
     bool m_buffer_failure_told = false; // worker's own while recording
-    int m_buffer_failure_error = 0;
     // Serialises AddMark between the worker and the user-interface thread.
     mutable std::mutex m_mark_lock;
 };

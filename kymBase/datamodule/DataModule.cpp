@@ -697,7 +697,6 @@ int CDataModule::LaunchRecordingWorker(COnlineBlock& block, bool chart, bool sam
                                        static_cast<int32_t>(m_display_points));
     m_follow_points.store(static_cast<int32_t>(m_display_points), std::memory_order_release);
     m_frames_since_flush = 0;
-    m_buffer_failure_shown = false;
     // Calibrations of a run that ended without finishing its block are not this block's.
     m_recording_calibrations.clear();
     m_recording_definitions.clear();
@@ -1712,11 +1711,9 @@ void CDataModule::FlushBufferFilesOnSchedule(COnlineBlock& block, int frames)
     m_frames_since_flush = 0;
     // The block tells the user once in a message; the status line says it while
     // the recording goes on.
-    if (!block.FlushBufferFiles() && !m_buffer_failure_shown)
-    {
-        m_buffer_failure_shown = true;
+    const bool told = block.HasToldBufferFailure();
+    if (!block.FlushBufferFiles() && !told)
         ShowStatus(block.BufferFailureStatus());
-    }
     // The disk is looked at on the same schedule: one question to the file system a second.
     if (const wxString warning = m_disk_watch.Check(m_disk_room_source); !warning.empty())
         PostUserMessage(warning);

@@ -1744,7 +1744,6 @@ private:
     // Published by the worker, read by the user interface.
     std::atomic<int32_t> m_num_points{0};
     int64_t m_frames_since_flush = 0; // worker only, reset before it starts
-    bool m_buffer_failure_shown = false; // likewise
     // The room left on the recording's disk, looked at with each flush (worker only
     // while it runs; set up with each new block).
     CDiskRoomWatch m_disk_watch;

@@ -412,11 +412,9 @@ private:
             if (!m_said.insert(key).second)
                 return;
         }
-        if (error == 0)
-            WriteDiagnosticLog(wxString::Format("Samples stay in memory: %s in %s\n", what, wxString::FromUTF8(folder)));
-        else
-            WriteDiagnosticLog(wxString::Format("Samples stay in memory: %s in %s (%s)\n", what,
-                                                wxString::FromUTF8(folder), wxString::FromUTF8(std::strerror(error))));
+        const wxString reason = error != 0 ? " (" + wxString::FromUTF8(std::strerror(error)) + ")" : wxString();
+        WriteDiagnosticLog(wxString::Format("Samples stay in memory: %s in %s%s\n", what, wxString::FromUTF8(folder),
+                                            reason));
     }
     static constexpr const char* KEPT_ROOM = "the disk keeps its last room for the recording's buffer files";
 
