@@ -140,7 +140,8 @@ RemoteMessage ParseRemoteMessage(const wxString& message, const RemoteKeywords& 
         if (!clock.empty() && !parsed.clock)
             parsed.refusal = wxString::Format(wxT("clock time %s is not a time of day"), Quoted(clock));
         const wxString& micro = TokenAt(tokens, 2);
-        const std::optional<uint32_t> microseconds = micro.empty() ? std::optional<uint32_t>(0) : ParseRemoteTime(micro);
+        const std::optional<uint32_t> microseconds =
+            micro.empty() ? std::optional<uint32_t>(0) : ParseRemoteTime(micro);
         if (microseconds && *microseconds < MICROSECONDS_PER_SECOND)
             parsed.microseconds = *microseconds;
         else if (parsed.refusal.empty())

@@ -168,7 +168,9 @@ SExpected Expect(const wxString& message, const CCheckingSink& sink, int32_t exp
     case START: text = wxT("Experiment Started"); break;
     case CHANNEL: text = token(2); break;
     case ONLY: text = token(1); break;
-    case MARK: text = token(2) + wxT(": time = ") + (tokens.size() > 1 ? tokens[1] : wxString(wxT("0"))) + wxT(" msec"); break;
+    case MARK:
+        text = token(2) + wxT(": time = ") + (tokens.size() > 1 ? tokens[1] : wxString(wxT("0"))) + wxT(" msec");
+        break;
     default: text = wxT("Experiment Completed"); break;
     }
     const bool cut = text.length() > 256;
@@ -189,7 +191,8 @@ SExpected Expect(const wxString& message, const CCheckingSink& sink, int32_t exp
             present = std::max<int64_t>(present, *clock);
         if (command == START)
         {
-            const int64_t at = (int64_t{hour} * 3600 + minute * 60 + second) * 1000 + static_cast<int64_t>(micro / 1000);
+            const int64_t at =
+                (int64_t{hour} * 3600 + minute * 60 + second) * 1000 + static_cast<int64_t>(micro / 1000);
             const int64_t blockAt = (int64_t{12} * 3600) * 1000 + 250 - int64_t{before} * 1000;
             const std::optional<int32_t> s = Truncated((static_cast<double>(at - blockAt) / 1000.0) * rate);
             if (!s || *s < 0 || *s > present)

@@ -818,8 +818,8 @@ TEST_F(RemoteServerRecordingTest, TimesThatAreNoTimesAreRefusedAndThePresentMome
     const std::string presentClock = present.Format(wxT("%H:%M:%S")).ToStdString();
     const std::string presentMicro = std::to_string(present.GetMillisecond() * 1000);
     // A second later is still to come.
-    ASSERT_TRUE(SendAll(*client, "cmdstart^" + (present + wxTimeSpan::Seconds(1)).Format(wxT("%H:%M:%S")).ToStdString() +
-                                     "^" + presentMicro));
+    const std::string later = (present + wxTimeSpan::Seconds(1)).Format(wxT("%H:%M:%S")).ToStdString();
+    ASSERT_TRUE(SendAll(*client, "cmdstart^" + later + "^" + presentMicro));
     const std::string future = ReadReply(*client);
     EXPECT_EQ(future.rfind("ERR experiment start at sample " + std::to_string(newest + 1006) +
                                " lies after the present sample of the block being recorded (sample " +
