@@ -239,12 +239,13 @@ struct CEmgWindow : CReference
 
 // Cycles per minute of source 7: a cycle ends at each rise above +0.5 after a fall
 // below -0.5 (the beats at known times of the 3 Hz wave), the rate of the last
-// completed cycle held until the next; 0 until two rises have been seen.
+// completed cycle held until the next; no value (NaN) until two rises have been
+// seen: the first rise only starts the first cycle.
 struct CRate : CReference
 {
     bool fallen = false;
     int64_t n = 0, lastRise = 0;
-    double rate = 0.0;
+    double rate = std::numeric_limits<double>::quiet_NaN();
     double Next(const std::array<float, CKymOnlineGenericFn::FRAME_SIZE>& frame) override
     {
         const double t = frame[7];

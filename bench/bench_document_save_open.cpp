@@ -13,7 +13,8 @@
 //     /dev/null (the open writes nothing either);
 //   program chart (the program itself with the file the whole-process save wrote
 //     on its command line, VGF_END_AFTER_FIRST_CHART=1: it ends once its first
-//     chart is painted) beside open, process (goal at most 1.2).
+//     chart is painted, or at once with a failure when a box comes before its
+//     file, which fails the run) beside open, process (goal at most 1.2).
 // Each round runs the anchor and the figures next to each other, so that they
 // share the load of the moment; a ratio is taken within each round and the
 // median of the rounds is given, for wall time and for processor seconds (user
@@ -643,8 +644,10 @@ bool RunSize(const fs::path& root, int hours, int runs, CSize& size)
             t = TimedProcess(chartCommand);
             std::ifstream said(appSaid);
             const std::string text((std::istreambuf_iterator<char>(said)), std::istreambuf_iterator<char>());
+            // A start that met a box before its file (the program ends then, naming
+            // it) or waited on one fails: its time would be the wait's.
             if (!t || text.find("first chart painted") == std::string::npos)
-                return fail("program chart", chartCommand);
+                return fail("program chart", chartCommand + "; the program said: " + text);
             // The program's own line (the toolkit's messages may come first).
             const size_t line = text.find("first chart painted");
             chartSaid = text.substr(line, text.find('\n', line) - line);

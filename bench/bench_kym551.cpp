@@ -58,14 +58,15 @@ void BM_Kym551Recording(benchmark::State& state)
         }
         int64_t target = 0;
         ChunkTimes times;
-        // The transport skips the first sub-frame of the stream.
-        auto sampled = [&](int64_t) { return static_cast<int64_t>(rig.recorder->GetSubFramesSampled()) - 1; };
+        // The transport skips the sub-frame the recorder sends ahead of the
+        // stream, which is no sampled one: every sampled sub-frame is a scan.
+        auto sampled = [&](int64_t) { return static_cast<int64_t>(rig.recorder->GetSubFramesSampled()); };
         if (!rig.RecordChunks(state, CHUNK_MS, CHUNKS, target, sampled, times))
             return;
         const int64_t recorded = rig.module->GetRecordedPointCount();
         rig.module->Stop(false);
         const int64_t stored = rig.StoredPerChannel();
-        if (recorded < static_cast<int64_t>(chunkScans) * CHUNKS - 1 || stored != recorded)
+        if (recorded < static_cast<int64_t>(chunkScans) * CHUNKS || stored != recorded)
         {
             state.SkipWithError(("scans missing: " + std::to_string(recorded) + " recorded, " +
                                  std::to_string(stored) + " per channel")
@@ -74,7 +75,7 @@ void BM_Kym551Recording(benchmark::State& state)
         }
         // The inputs' signals, input 10 wired to output 1 at rest, output 1's level at
         // rest, output 2 (the status word's pulse bits) idle, the digital inputs
-        // counting seconds; sample 0 is sub-frame 1.
+        // counting seconds; sample k is the stream's sub-frame k, sampled at k / rate.
         std::vector<ExpectedSignal> expected;
         for (int k = 0; k < 10; ++k)
             expected.push_back(k == CSimulatedKym551Recorder::LOOPBACK_INPUT
@@ -86,7 +87,7 @@ void BM_Kym551Recording(benchmark::State& state)
         expected.push_back(ExpectedSignal::Constant());
         expected.push_back(ExpectedSignal::Words(
             [](uint64_t i) { return CSimulatedKym551Recorder::SignalDigital(i, KYM551_BENCH_RATE); }));
-        if (!CheckSamplesOrSkip(state, rig, expected, 1))
+        if (!CheckSamplesOrSkip(state, rig, expected))
             return;
         state.counters["x_real_time"] = CHUNKS * CHUNK_MS / 1000.0 / times.stepCpu;
         state.counters["scans"] = static_cast<double>(recorded);

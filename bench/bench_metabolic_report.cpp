@@ -157,13 +157,16 @@ std::vector<std::vector<double>> RestatedGasExchange(const SGasSettings& g)
     const double weight = std::max(static_cast<float>(g.weight), 1.0f);
     const double b = (g.analyserFlow / 60.0) / (R * 1000.0);
     int64_t lag = firstMin(o2, C[0], firstMin(co2, C[0], C[1])) - C[0];
-    int64_t E = C[1] + P, anchor = 0;
+    // The first breath is the first whole cycle [C0, C1), and the first period
+    // starts with it; its volume window starts at the volume trough of one
+    // cycle's length before C0.
+    int64_t E = C[0] + P, anchor = firstMin(volume, std::max<int64_t>(C[0] - (C[1] - C[0]), 0), C[0]);
     double sTime = 0, sC = 0, sO2 = 0, sHeart = 0, sRate = 0, sExpired = 0, sInspired = 0, sVo2 = 0, sVco2 = 0;
     int64_t count = 0;
     std::vector<std::vector<double>> rows;
     for (size_t k = 1; k < C.size(); ++k)
     {
-        const int64_t s = k > 1 ? C[k - 1] : C[1], e = C[k], n = e - s;
+        const int64_t s = C[k - 1], e = C[k], n = e - s;
         const int64_t vPrev = anchor;
         anchor = s;
         if (n < 1 || e + lag >= N)

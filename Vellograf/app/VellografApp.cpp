@@ -124,6 +124,35 @@ private:
     int m_open = 0;
 };
 
+// While a start measures how long the file named on its command line takes to
+// show (VGF_END_AFTER_FIRST_CHART=1), a box before that file is shown would hold
+// the measured start until someone answers it: the start ends at once instead,
+// naming the box, with status 3, so that the measurement fails rather than
+// counting the wait.
+class CBoxBeforeFileGuard : public wxModalDialogHook
+{
+public:
+    CBoxBeforeFileGuard() { Register(); }
+    ~CBoxBeforeFileGuard() override { Unregister(); }
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        const wxString title = dialog != nullptr ? dialog->GetTitle() : wxString();
+        std::printf("a box stood between the start and the file named on its command line: \"%s\"\n",
+                    static_cast<const char*>(title.utf8_str()));
+        std::fflush(stdout);
+        ::_exit(3);
+    }
+    void Exit(wxDialog*) override {}
+};
+
+bool EndsAfterFirstChart()
+{
+    wxString end;
+    return wxGetEnv(wxT("VGF_END_AFTER_FIRST_CHART"), &end) && end == wxT("1");
+}
+
 wxBEGIN_EVENT_TABLE(VellografApp, wxApp)
     EVT_TIMER(ID_TERMINATION_TIMER, VellografApp::OnTerminationPoll)
 wxEND_EVENT_TABLE()
@@ -191,6 +220,9 @@ bool VellografApp::OnInit()
     std::signal(SIGTERM, OnTerminationSignal);
     std::signal(SIGINT, OnTerminationSignal);
     m_open_dialogs = std::make_unique<COpenDialogCount>();
+    std::unique_ptr<CBoxBeforeFileGuard> box_guard;
+    if (!m_command_line_file.empty() && EndsAfterFirstChart())
+        box_guard = std::make_unique<CBoxBeforeFileGuard>();
     // Polled from now on: the start's own questions (a report on a killed run,
     // the recovery) run loops of their own before the main loop does.
     m_termination_timer.Start(TERMINATION_POLL_MS);
@@ -257,12 +289,7 @@ bool VellografApp::OnInit()
     if (language_chosen_now)
         m_vgf_doc.SetConfiguration();
     if (!IsUnattended())
-    {
         m_main_frame->EmailIfCrashed();
-        // Before the recorder is looked for: the device status window that
-        // follows takes the focus from the frame, as on a start without tips.
-        m_main_frame->ShowStartupTip();
-    }
     const int hardware = m_main_frame->FindHardwareAtStart(false);
     bool first_document_open = false;
     bool shown = false; // the windows show the document already
@@ -295,14 +322,19 @@ bool VellografApp::OnInit()
             shown = m_main_frame->OpenFile(m_command_line_file);
             m_vgf_doc.DropPrefetch(); // when the open did not take it
             mallopt(M_TOP_PAD, HEAP_STEP);
-            // How long a file named on the command line takes to show (bench/open_chart.sh).
-            wxString end;
-            if (wxGetEnv(wxT("VGF_END_AFTER_FIRST_CHART"), &end) && end == wxT("1"))
+            // How long a file named on the command line takes to show (bench/bench_document_save_open).
+            if (EndsAfterFirstChart())
                 CkymBaseChart::EndProgramAfterNextPaint();
         }
     }
     if (!shown)
         m_main_frame->OnFileChanged();
+    box_guard.reset();
+    // The tip comes over what the start shows, never between the start and the
+    // file it was asked to open; the device status window that follows takes the
+    // focus from the frame, as on a start without tips.
+    if (!IsUnattended())
+        m_main_frame->ShowStartupTip();
     if (hardware != 0)
         wxLogVerbose("No recorder found at start: %d", hardware);
     else if (!IsUnattended())

@@ -5,23 +5,40 @@
 #include <wx/intl.h>
 #include <wx/log.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
-// The reply to a mark outside the samples recorded so far (0 to `newest`, the
-// sample now arriving), empty for one inside.
-wxString OutsideBlock(const wxString& what, int32_t sample, int32_t newest)
+// The reply to a mark outside the block so far (from its first sample to
+// `present`, the sample of the present moment, which may still be on its way
+// from the recorder; 0 to `newest` have arrived), empty for one inside.
+wxString OutsideBlock(const wxString& what, int32_t sample, int32_t newest, int32_t present)
 {
     if (sample < 0)
         return wxString::Format(wxT("ERR %s at sample %d lies before the start of the block being recorded "
                                     "(samples 0 to %d), no mark\n"),
                                 what, sample, newest);
-    if (sample > newest)
-        return wxString::Format(wxT("ERR %s at sample %d lies after the newest sample of the block being recorded "
-                                    "(samples 0 to %d), no mark\n"),
-                                what, sample, newest);
+    if (sample > present)
+        return wxString::Format(wxT("ERR %s at sample %d lies after the present sample of the block being recorded "
+                                    "(sample %d; samples 0 to %d have arrived), no mark\n"),
+                                what, sample, present, newest);
     return wxString();
+}
+
+// The sample of the present moment in the block being recorded: the samples of
+// a read are taken before they arrive, so a moment that has passed may lie up
+// to a read past the newest sample, and further where the samples come late
+// (a loaded machine): as far as the clock has gone since the block's start.
+int32_t PresentSample(int32_t newest, int32_t latency, const wxDateTime& now, const wxDateTime& block_start,
+                      double rate)
+{
+    const int64_t arriving = int64_t{newest} + std::max(latency, 0);
+    int64_t present = std::min<int64_t>(arriving, std::numeric_limits<int32_t>::max());
+    if (const std::optional<int32_t> clock = RemoteSampleAt(now, block_start, rate))
+        present = std::max<int64_t>(present, *clock);
+    return static_cast<int32_t>(present);
 }
 
 // A refusal, noted in the log with the message that caused it.
@@ -40,7 +57,7 @@ constexpr int FLUSH_INTERVAL_MS = 10;
 CRemoteServer::CRemoteServer(IRemoteServerSink& sink)
     : m_sink(sink),
       m_clock([] { return std::chrono::steady_clock::now(); }),
-      m_now([] { return wxDateTime::Now(); }),
+      m_now([] { return wxDateTime::UNow(); }),
       m_keywords(RemoteKeywords::Translated())
 {
     m_flush_timer.SetOwner(this);
@@ -218,6 +235,10 @@ wxString CRemoteServer::HandleMessage(const wxString& message)
         return wxString::Format(wxT("ERR unknown command; the commands are %s, %s, %s, %s and %s\n"),
                                 m_keywords.start, m_keywords.mark_channel, m_keywords.mark_only, m_keywords.mark,
                                 m_keywords.stop);
+    // A time that is no time used to read as 0, which put the mark at the
+    // experiment's start (a clock time that was none, at the present moment).
+    if (!parsed.refusal.empty())
+        return Refuse(message, wxT("ERR ") + parsed.refusal + wxT(", no mark\n"));
     if (!m_sink.IsRecording())
         return wxString();
     wxString reply;
@@ -234,11 +255,13 @@ wxString CRemoteServer::HandleMessage(const wxString& message)
     const bool placed = parsed.command == ERemoteCommand::ExperimentStart || (parsed.relative && start >= 0);
     if (placed && !(rate > 0.0 && std::isfinite(rate)))
         return Refuse(message, wxT("ERR the recording has no sampling rate, no mark\n"));
+    const wxDateTime blockStart = m_sink.GetRecordingBlockStartTime();
+    const wxDateTime now = m_now();
+    const int32_t present = PresentSample(newest, m_sink.GetRecorderLatency(), now, blockStart, rate);
     if (parsed.command == ERemoteCommand::ExperimentStart)
     {
-        const wxDateTime blockStart = m_sink.GetRecordingBlockStartTime();
         const std::optional<int32_t> at =
-            RemoteExperimentStartSample(parsed.clock_text, parsed.microseconds, m_now(), blockStart, rate);
+            RemoteExperimentStartSample(parsed.clock, parsed.microseconds, now, blockStart, rate);
         if (!blockStart.IsValid())
             return wxT("ERR no block is being recorded, no mark\n");
         if (!at)
@@ -246,7 +269,7 @@ wxString CRemoteServer::HandleMessage(const wxString& message)
                                                         "block being recorded than a sample number reaches "
                                                         "(the block holds samples 0 to %d), no mark\n"),
                                                     newest));
-        if (const wxString outside = OutsideBlock(wxT("experiment start"), *at, newest); !outside.empty())
+        if (const wxString outside = OutsideBlock(wxT("experiment start"), *at, newest, present); !outside.empty())
             return Refuse(message, outside);
         start = *at;
     }
@@ -258,7 +281,7 @@ wxString CRemoteServer::HandleMessage(const wxString& message)
                                                 parsed.time_ms, start, newest));
     // -1 is "now", the newest sample.
     if (*position != -1)
-        if (const wxString outside = OutsideBlock(wxT("mark"), *position, newest); !outside.empty())
+        if (const wxString outside = OutsideBlock(wxT("mark"), *position, newest, present); !outside.empty())
             return Refuse(message, outside);
     if (!CountMark())
     {

@@ -2,9 +2,10 @@
 // The remote-control server of the main recording window: another program on
 // this computer connects over TCP on the loopback interface and sends short
 // "^"-separated text messages, which become marks while a recording runs.
-// A message that is no command, a mark text cut to its bound, a mark over the
-// rate and a mark outside the samples recorded so far (none is made) are
-// answered with one line starting "ERR "; nothing else is sent.
+// A message that is no command, a time field that is no time, a mark text cut
+// to its bound, a mark over the rate and a mark outside the block so far (from
+// its first sample to the present moment; none is made) are answered with one
+// line starting "ERR "; nothing else is sent.
 //
 // Everything runs on the GUI thread, driven by the toolkit's socket events;
 // no call waits. Marks go to the acquisition worker through the sink only when
@@ -38,6 +39,8 @@ public:
     virtual double GetSamplingRate() = 0;
     // The samples recorded so far in the block being recorded.
     virtual int32_t GetCurrentSample() = 0;
+    // How many samples the recorder takes before they arrive (those of one read).
+    virtual int32_t GetRecorderLatency() = 0;
     // The start time of the block being recorded (invalid when none).
     virtual wxDateTime GetRecordingBlockStartTime() = 0;
     // True when a mark handed on now would not have to wait for the worker.

@@ -39,6 +39,29 @@ bool Selects(const wxString& first, const wxString& keyword, bool has_fields)
         return false;
     return has_fields ? first.Contains(keyword) : first == keyword;
 }
+
+// A field as the refusal shows it: quoted, and cut where it runs long.
+wxString Quoted(const wxString& token)
+{
+    constexpr size_t SHOWN = 40;
+    return wxT("'") + (token.length() > SHOWN ? token.Left(SHOWN) + wxT("...") : token) + wxT("'");
+}
+
+// The milliseconds field at `index`: a missing or empty one reads as 0; any
+// other that is not a number of milliseconds (a sign, a point, an exponent,
+// "nan", more than 32 bits) refuses the message instead of reading as 0, which
+// put the mark at the experiment's start.
+uint32_t TimeField(const std::vector<wxString>& tokens, size_t index, wxString& refusal)
+{
+    const wxString& token = TokenAt(tokens, index);
+    if (token.empty())
+        return 0;
+    if (const std::optional<uint32_t> time = ParseRemoteTime(token))
+        return *time;
+    refusal = wxString::Format(wxT("time %s is not a whole number of milliseconds from 0 to %u"), Quoted(token),
+                               std::numeric_limits<uint32_t>::max());
+    return 0;
+}
 } // namespace
 
 RemoteKeywords RemoteKeywords::Translated()
@@ -74,6 +97,17 @@ std::vector<wxString> SplitRemoteTokens(const wxString& message)
     return tokens;
 }
 
+std::optional<RemoteClockTime> ParseRemoteClockTime(const wxString& token)
+{
+    if (token.empty())
+        return std::nullopt;
+    wxDateTime parsed = wxDateTime::Today();
+    wxString::const_iterator end;
+    if (!parsed.ParseTime(token, &end) || end != token.end() || !parsed.IsValid())
+        return std::nullopt;
+    return RemoteClockTime{parsed.GetHour(), parsed.GetMinute(), parsed.GetSecond()};
+}
+
 std::optional<uint32_t> ParseRemoteTime(const wxString& token)
 {
     if (token.empty() || token.length() > 10)
@@ -101,15 +135,24 @@ RemoteMessage ParseRemoteMessage(const wxString& message, const RemoteKeywords& 
     {
         parsed.command = ERemoteCommand::ExperimentStart;
         parsed.text = keywords.started_text;
-        parsed.clock_text = TokenAt(tokens, 1);
-        const uint32_t micro = ParseRemoteTime(TokenAt(tokens, 2)).value_or(0);
-        parsed.microseconds = micro < MICROSECONDS_PER_SECOND ? micro : 0;
+        const wxString& clock = TokenAt(tokens, 1);
+        parsed.clock = ParseRemoteClockTime(clock);
+        if (!clock.empty() && !parsed.clock)
+            parsed.refusal = wxString::Format(wxT("clock time %s is not a time of day"), Quoted(clock));
+        const wxString& micro = TokenAt(tokens, 2);
+        const std::optional<uint32_t> microseconds =
+            micro.empty() ? std::optional<uint32_t>(0) : ParseRemoteTime(micro);
+        if (microseconds && *microseconds < MICROSECONDS_PER_SECOND)
+            parsed.microseconds = *microseconds;
+        else if (parsed.refusal.empty())
+            parsed.refusal = wxString::Format(wxT("microseconds %s are not a whole number from 0 to %u"), Quoted(micro),
+                                              MICROSECONDS_PER_SECOND - 1);
     }
     else if (selects(keywords.mark_channel))
     {
         parsed.command = ERemoteCommand::MarkChannel;
         parsed.relative = true;
-        parsed.time_ms = ParseRemoteTime(TokenAt(tokens, 1)).value_or(0);
+        parsed.time_ms = TimeField(tokens, 1, parsed.refusal);
         parsed.text = TokenAt(tokens, 2);
         parsed.kind = 3;
     }
@@ -122,7 +165,7 @@ RemoteMessage ParseRemoteMessage(const wxString& message, const RemoteKeywords& 
     {
         parsed.command = ERemoteCommand::Mark;
         parsed.relative = true;
-        parsed.time_ms = ParseRemoteTime(TokenAt(tokens, 1)).value_or(0);
+        parsed.time_ms = TimeField(tokens, 1, parsed.refusal);
         // The time as the sender wrote it; a missing one reads as 0.
         const wxString time_text = tokens.size() > 1 ? tokens[1] : wxString(wxT("0"));
         parsed.text = TokenAt(tokens, 2) + wxT(": time = ") + time_text + wxT(" msec");
@@ -131,7 +174,7 @@ RemoteMessage ParseRemoteMessage(const wxString& message, const RemoteKeywords& 
     {
         parsed.command = ERemoteCommand::ExperimentStop;
         parsed.relative = true;
-        parsed.time_ms = ParseRemoteTime(TokenAt(tokens, 1)).value_or(0);
+        parsed.time_ms = TimeField(tokens, 1, parsed.refusal);
         parsed.text = keywords.completed_text;
     }
     else
@@ -148,30 +191,29 @@ std::optional<int32_t> RemoteRelativeSample(int32_t start, uint32_t time_ms, dou
     return ToSample(rate * (time_ms / 1000.0) + start);
 }
 
-std::optional<int32_t> RemoteExperimentStartSample(const wxString& clock_text, uint32_t microseconds,
-                                                   const wxDateTime& now, const wxDateTime& block_start,
-                                                   double rate)
+std::optional<int32_t> RemoteSampleAt(const wxDateTime& moment, const wxDateTime& block_start, double rate)
 {
-    if (!now.IsValid() || !block_start.IsValid() || !(rate > 0.0))
+    if (!moment.IsValid() || !block_start.IsValid() || !(rate > 0.0))
         return std::nullopt;
-    wxDateTime::wxDateTime_t hour = now.GetHour();
-    wxDateTime::wxDateTime_t minute = now.GetMinute();
-    wxDateTime::wxDateTime_t second = now.GetSecond();
-    wxDateTime parsed = now;
-    wxString::const_iterator end;
-    if (parsed.ParseTime(clock_text, &end) && parsed.IsValid())
-    {
-        hour = parsed.GetHour();
-        minute = parsed.GetMinute();
-        second = parsed.GetSecond();
-    }
-    const uint32_t millisecond = microseconds < MICROSECONDS_PER_SECOND ? microseconds / 1000 : 0;
-    const wxDateTime experiment(now.GetDay(), now.GetMonth(), now.GetYear(), hour, minute, second,
-                                static_cast<wxDateTime::wxDateTime_t>(millisecond));
-    if (!experiment.IsValid())
-        return std::nullopt;
-    const double d = (experiment - block_start).GetMilliseconds().ToDouble();
+    const double d = (moment - block_start).GetMilliseconds().ToDouble();
     return ToSample((d / 1000.0) * rate);
+}
+
+std::optional<int32_t> RemoteExperimentStartSample(const std::optional<RemoteClockTime>& clock,
+                                                   uint32_t microseconds, const wxDateTime& now,
+                                                   const wxDateTime& block_start, double rate)
+{
+    if (!now.IsValid() || microseconds >= MICROSECONDS_PER_SECOND)
+        return std::nullopt;
+    const RemoteClockTime time = clock.value_or(RemoteClockTime{now.GetHour(), now.GetMinute(), now.GetSecond()});
+    if (time.hour < 0 || time.hour > 23 || time.minute < 0 || time.minute > 59 || time.second < 0 || time.second > 59)
+        return std::nullopt;
+    const wxDateTime experiment(now.GetDay(), now.GetMonth(), now.GetYear(),
+                                static_cast<wxDateTime::wxDateTime_t>(time.hour),
+                                static_cast<wxDateTime::wxDateTime_t>(time.minute),
+                                static_cast<wxDateTime::wxDateTime_t>(time.second),
+                                static_cast<wxDateTime::wxDateTime_t>(microseconds / 1000));
+    return RemoteSampleAt(experiment, block_start, rate);
 }
 
 std::optional<int32_t> RemoteMarkPosition(const RemoteMessage& message, int32_t experiment_start, double rate)

@@ -20,6 +20,12 @@ double CRemoteServerDocumentSink::GetSamplingRate() { return m_document.GetSampl
 
 int32_t CRemoteServerDocumentSink::GetCurrentSample() { return m_document.GetDataModule().GetRecordedPointCount(); }
 
+int32_t CRemoteServerDocumentSink::GetRecorderLatency()
+{
+    const COnlineBlock* block = m_document.GetDataModule().GetRecordingBlock();
+    return block != nullptr ? block->GetDeviceLatency() : 0;
+}
+
 wxDateTime CRemoteServerDocumentSink::GetRecordingBlockStartTime()
 {
     const COnlineBlock* block = m_document.GetDataModule().GetRecordingBlock();

@@ -20,6 +20,7 @@ public:
     bool IsRecording() override;
     double GetSamplingRate() override;
     int32_t GetCurrentSample() override;
+    int32_t GetRecorderLatency() override;
     wxDateTime GetRecordingBlockStartTime() override;
     bool CanAddMarkNow() override;
     int AddMarkAt(const wxString& text, int channel, int position, int kind) override;

@@ -149,6 +149,15 @@ def main(out):
          b"cmdstart^12:00:00.250^0\nmark^5^x\nmarkonly^" + b"a" * 300 + b"\xc3")
     seed("remote_server", "negative-newest.txt", recording(7, -5, 32767, 1) +
          b"cmdstart^00:00:00^0\ncmdstop^1\n\xff\xfe\nmarkonly^\x00hidden")
+    # Time fields that are no times after an experiment start (none may make a
+    # mark), then the present moment: the block started a second before now at
+    # 1000 per second, 1156 samples have arrived and 6 are on their way (flags:
+    # recording, latency 6), so sample 1162 is taken and 1163 is not.
+    seed("remote_server", "times.txt", recording(0, 1156, 1, 1 | 6 << 2) +
+         b"cmdstart^12:00:00^0\nmark^-100000^a\nmark^1000000000000000^b\nmark^99999999999999999999^c\n"
+         b"mark^nan^d\nmark^inf^e\nmark^1e400^f\ncmdstop^99999999999999999999\n"
+         b"cmdstart^12:00:00^99999999999999999999\ncmdstart^12:00:00^-5000000000\ncmdstart^25:61:61^0\n"
+         b"cmdstart^12:00:00^413000\ncmdstart^12:00:00^412000\nmark^0^Stim\nmark^1^late")
     # The eye tracker's record lines (byte 0: bit 0 the older layout, the rest
     # the capture lines the file takes before failing).
     rec2 = (b'<REC TIME="0.01667" FPOGX="0.5" FPOGY="0.5" FPOGS="0" FPOGD="0.1" FPOGID="1" FPOGV="1" '

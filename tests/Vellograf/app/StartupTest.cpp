@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -68,8 +69,10 @@ class CAppProcess
 public:
     // `args`: the command-line arguments after the program; `env`: variables set
     // in the child besides the private folders.
+    // `out_file`: where standard output goes (empty: the test's own).
     CAppProcess(const std::filesystem::path& data_home, const std::filesystem::path& err_file,
-                std::vector<std::string> args = {}, const std::vector<std::pair<std::string, std::string>>& env = {})
+                std::vector<std::string> args = {}, const std::vector<std::pair<std::string, std::string>>& env = {},
+                const std::filesystem::path& out_file = {})
     {
         std::string exe = ApplicationExecutable();
         std::vector<char*> argv = {exe.data()};
@@ -87,6 +90,8 @@ public:
             for (const auto& [name, value] : env)
                 setenv(name.c_str(), value.c_str(), 1);
             if (!freopen(err_file.c_str(), "w", stderr))
+                _exit(126);
+            if (!out_file.empty() && !freopen(out_file.c_str(), "w", stdout))
                 _exit(126);
             execv(exe.c_str(), argv.data());
             _exit(127);
@@ -115,6 +120,16 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
         return false;
+    }
+    // Waits for the program to end by itself: its exit status, -1 when it was
+    // still running at the limit (it is killed then).
+    int WaitEnd(std::chrono::seconds limit = std::chrono::seconds(120))
+    {
+        if (m_pid <= 0)
+            return -1;
+        const int result = WaitExit(m_pid, limit);
+        m_pid = -1;
+        return result;
     }
     // A termination request closes the frame like the user would.
     // Both only for a child still there: kill(-1, ...) would reach every process.
@@ -459,6 +474,105 @@ TEST(Application, OpensTheFileNamedOnTheCommandLine)
     EXPECT_TRUE(opened) << "no main frame titled with the file's name; standard error:\n" << errors;
     EXPECT_EQ(errors.find("Unexpected parameter"), std::string::npos) << errors;
     EXPECT_EQ(ReadText(home.Path() / "work" / "kymra.log"), "0");
+}
+
+namespace {
+// The titles of the program's visible windows, each matched here: xdotool's own
+// name matching also takes a window whose title is not yet set.
+std::vector<std::string> VisibleTitles(pid_t pid)
+{
+    const std::string cmd = "for w in $(xdotool search --all --onlyvisible --pid " + std::to_string(pid) +
+                            " --name . 2>/dev/null); do xdotool getwindowname $w 2>/dev/null; done";
+    std::vector<std::string> titles;
+    if (FILE* pipe = popen(cmd.c_str(), "r"))
+    {
+        char line[512];
+        while (std::fgets(line, sizeof line, pipe) != nullptr)
+        {
+            std::string title(line);
+            while (!title.empty() && (title.back() == '\n' || title.back() == '\r'))
+                title.pop_back();
+            titles.push_back(title);
+        }
+        pclose(pipe);
+    }
+    return titles;
+}
+
+bool HasTitleStartingWith(const std::vector<std::string>& titles, const std::string& start)
+{
+    for (const std::string& title : titles)
+        if (title.rfind(start, 0) == 0)
+            return true;
+    return false;
+}
+
+// A recording with samples to chart, at `file`: the fixture of a fixed
+// recording (one block, tests/fixtures/document).
+void CopyRecording(const std::filesystem::path& file)
+{
+    std::filesystem::copy_file(std::filesystem::path(FixturesFolder()) / "document" / "fixed_recording.kymdata", file);
+}
+} // namespace
+
+// A fresh start shows the tip of the day; with a file named on the command line
+// the tip comes over that file, already open in the main frame, never between
+// the start and the file.
+TEST(Application, TheTipOfTheDayComesOverTheFileNamedOnTheCommandLine)
+{
+    CTempDir home;
+    const std::filesystem::path file = home.Path() / "experiment.kymdata";
+    CopyRecording(file);
+    CAppProcess app(home.Path(), home.Path() / "stderr.txt", {file.string()},
+                    {{"VGF_UNATTENDED", "0"}, {"VGF_WORKING_FOLDER", (home.Path() / "work").string()}});
+    ASSERT_TRUE(WaitUntil([&] { return HasTitleStartingWith(VisibleTitles(app.Pid()), "Tip of the Day"); }))
+        << "no tip of the day at a fresh start; standard error:\n" << ReadText(home.Path() / "stderr.txt");
+    // The tip is modal: while it stands, the frame's title names the file.
+    const std::vector<std::string> titles = VisibleTitles(app.Pid());
+    std::string shown;
+    for (const std::string& title : titles)
+        shown += "'" + title + "' ";
+    EXPECT_TRUE(HasTitleStartingWith(titles, "experiment - ")) << "windows while the tip stands: " << shown;
+    EXPECT_TRUE(CloseWindowByKey(app.Pid(), "Tip of the Day", "Escape"));
+    EXPECT_EQ(app.Terminate(), 0);
+}
+
+// A start that measures how long the file named on its command line takes to
+// show (VGF_END_AFTER_FIRST_CHART=1, attended as a user starts it) ends once the
+// file's first chart is painted, the tip of the day notwithstanding; a box that
+// comes before the file (here the question on a killed run) ends it at once with
+// status 3, naming the box, where it would have waited for an answer.
+TEST(Application, AMeasuredStartEndsAtTheFilesFirstChartOrFailsAtABoxBeforeIt)
+{
+    struct Case
+    {
+        const char* name;
+        bool killed_before;
+        int status;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"fresh start, tip on", false, 0, "first chart painted"},
+        {"after a killed run", true, 3,
+         "a box stood between the start and the file named on its command line: \"Bug Report\""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CTempDir home;
+        const std::filesystem::path file = home.Path() / "experiment.kymdata";
+        CopyRecording(file);
+        if (c.killed_before)
+            ASSERT_TRUE(RunAndKill(home.Path()));
+        CAppProcess app(home.Path(), home.Path() / "stderr.txt", {file.string()},
+                        {{"VGF_UNATTENDED", "0"}, {"VGF_END_AFTER_FIRST_CHART", "1"}}, home.Path() / "stdout.txt");
+        const int status = app.WaitEnd();
+        const std::string said = ReadText(home.Path() / "stdout.txt");
+        EXPECT_EQ(status, c.status) << "standard output:\n"
+                                    << said << "standard error:\n"
+                                    << ReadText(home.Path() / "stderr.txt");
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
+    }
 }
 
 }  // namespace StartupTestFile

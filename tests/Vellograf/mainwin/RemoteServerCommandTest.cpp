@@ -1,7 +1,9 @@
 // The remote-control message grammar as a table: the documented examples at
 // 1000 samples per second with the experiment started at sample 10250, then
 // empty and missing tokens, trailing carets, plain texts that contain a
-// keyword, times that are no numbers or do not fit, the experiment start from a clock time, and the decoding of a read.
+// keyword, times that do not fit a sample, time fields that are no times (the
+// message is refused), the experiment start from a clock time, and the decoding
+// of a read.
 #include "mainwin/RemoteServerCommand.h"
 
 #include <gtest/gtest.h>
@@ -53,12 +55,6 @@ TEST(RemoteServerCommandTest, MessagesBecomeMarks)
         {"markChannel^1500^", ERemoteCommand::MarkChannel, "", 3, 11750},
         {"markonly", ERemoteCommand::MarkOnly, "", 4, -1},
         {"cmdstop", ERemoteCommand::ExperimentStop, "Experiment Completed", 4, S},
-        // Times that are not decimal unsigned numbers read as 0.
-        {"mark^abc^Stim", ERemoteCommand::Mark, "Stim: time = abc msec", 4, S},
-        {"mark^-5^x", ERemoteCommand::Mark, "x: time = -5 msec", 4, S},
-        {"mark^ 15^x", ERemoteCommand::Mark, "x: time =  15 msec", 4, S},
-        {"mark^1.5^x", ERemoteCommand::Mark, "x: time = 1.5 msec", 4, S},
-        {"markChannel^4294967296^x", ERemoteCommand::MarkChannel, "x", 3, S},
         // A time that fits 32 bits but whose sample does not: no position.
         {"mark^4294967295^x", ERemoteCommand::Mark, "x: time = 4294967295 msec", 4, std::nullopt},
         {"cmdstop^2147483647", ERemoteCommand::ExperimentStop, "Experiment Completed", 4, std::nullopt},
@@ -90,18 +86,79 @@ TEST(RemoteServerCommandTest, MessagesBecomeMarks)
         {"Remark on drug C^12^x", ERemoteCommand::Mark, "x: time = 12 msec", 4, 10262},
         {"bookmark^^x", ERemoteCommand::Mark, "x: time =  msec", 4, S},
         {"mark^^x", ERemoteCommand::Mark, "x: time =  msec", 4, S},
-        {"remark^x", ERemoteCommand::Mark, ": time = x msec", 4, S},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.message);
         const RemoteMessage parsed = ParseRemoteMessage(wxString::FromUTF8(c.message));
+        EXPECT_EQ(parsed.refusal, wxString());
         EXPECT_EQ(parsed.command, c.command);
         EXPECT_EQ(parsed.text, wxString::FromUTF8(c.text));
         EXPECT_EQ(parsed.kind, c.kind);
         EXPECT_EQ(RemoteMarkPosition(parsed, S, R), c.position);
         // Without a "cmdstart" in this recording every mark lands now.
         EXPECT_EQ(RemoteMarkPosition(parsed, -1, R), std::optional<int32_t>(-1));
+    }
+}
+
+// A time field that is there but is no time refuses the whole message, naming
+// the field and its text as sent (cut at 40 characters): it used to read as 0,
+// which put the mark at the experiment's start (a clock time, at the present
+// moment). Missing and empty fields still read as 0 (and as now).
+TEST(RemoteServerCommandTest, TimeFieldsThatAreNoTimesRefuseTheMessage)
+{
+    const std::string ms = " is not a whole number of milliseconds from 0 to 4294967295";
+    const std::string us = " are not a whole number from 0 to 999999";
+    struct Case
+    {
+        const char* message;
+        ERemoteCommand command;
+        std::string refusal;
+    };
+    const Case cases[] = {
+        {"mark^-100000", ERemoteCommand::Mark, "time '-100000'" + ms},
+        {"mark^1000000000000000", ERemoteCommand::Mark, "time '1000000000000000'" + ms},
+        {"mark^99999999999999999999", ERemoteCommand::Mark, "time '99999999999999999999'" + ms},
+        {"mark^nan", ERemoteCommand::Mark, "time 'nan'" + ms},
+        {"mark^inf", ERemoteCommand::Mark, "time 'inf'" + ms},
+        {"mark^1e400", ERemoteCommand::Mark, "time '1e400'" + ms},
+        {"mark^abc^Stim", ERemoteCommand::Mark, "time 'abc'" + ms},
+        {"mark^-5^x", ERemoteCommand::Mark, "time '-5'" + ms},
+        {"mark^ 15^x", ERemoteCommand::Mark, "time ' 15'" + ms},
+        {"mark^1.5^x", ERemoteCommand::Mark, "time '1.5'" + ms},
+        {"mark^+15^x", ERemoteCommand::Mark, "time '+15'" + ms},
+        {"remark^x", ERemoteCommand::Mark, "time 'x'" + ms},
+        {"markChannel^4294967296^x", ERemoteCommand::MarkChannel, "time '4294967296'" + ms},
+        {"cmdstop^99999999999999999999", ERemoteCommand::ExperimentStop, "time '99999999999999999999'" + ms},
+        {"cmdstop^-1", ERemoteCommand::ExperimentStop, "time '-1'" + ms},
+        {"cmdstart^10:00:00^99999999999999999999", ERemoteCommand::ExperimentStart,
+         "microseconds '99999999999999999999'" + us},
+        {"cmdstart^10:00:00^-5000000000", ERemoteCommand::ExperimentStart, "microseconds '-5000000000'" + us},
+        {"cmdstart^10:00:00^1000000", ERemoteCommand::ExperimentStart, "microseconds '1000000'" + us},
+        {"cmdstart^10:00:00^x", ERemoteCommand::ExperimentStart, "microseconds 'x'" + us},
+        {"cmdstart^25:61:61^0", ERemoteCommand::ExperimentStart, "clock time '25:61:61' is not a time of day"},
+        {"cmdstart^not a time^0", ERemoteCommand::ExperimentStart, "clock time 'not a time' is not a time of day"},
+        {"cmdstart^10:00:00 and more^0", ERemoteCommand::ExperimentStart,
+         "clock time '10:00:00 and more' is not a time of day"},
+        // Both wrong: the clock is named.
+        {"cmdstart^25:00^-1", ERemoteCommand::ExperimentStart, "clock time '25:00' is not a time of day"},
+        {"mark^12345678901234567890123456789012345678901234567890^x", ERemoteCommand::Mark,
+         "time '1234567890123456789012345678901234567890...'" + ms},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.message);
+        const RemoteMessage parsed = ParseRemoteMessage(wxString::FromUTF8(c.message));
+        EXPECT_EQ(parsed.command, c.command);
+        EXPECT_EQ(parsed.refusal, wxString::FromUTF8(c.refusal));
+    }
+    // At the edges: the largest time, microseconds just below a second, no
+    // microseconds, no clock time.
+    for (const char* good : {"mark^4294967295^x", "mark^0^x", "cmdstop^007", "cmdstart^10:00:00^999999",
+                             "cmdstart^10:00:00", "cmdstart^^5", "cmdstart"})
+    {
+        SCOPED_TRACE(good);
+        EXPECT_EQ(ParseRemoteMessage(wxString::FromUTF8(good)).refusal, wxString());
     }
 }
 
@@ -152,26 +209,62 @@ TEST(RemoteServerCommandTest, ExperimentStartFromTheClockTime)
         {"cmdstart^10:00:00 PM^0", (22 * 3600 - (9 * 3600 + 59 * 60 + 50)) * 1000},
         {"cmdstart^noon^0", 7210000},
         // No clock time: the time of day of now in whole seconds.
-        {"cmdstart^not a time^0", 7210000},
         {"cmdstart", 7210000},
-        // Microseconds of more than a second, or no number, count as 0.
-        {"cmdstart^10:00:00^1500000", 10000},
-        {"cmdstart^10:00:00^x", 10000},
+        {"cmdstart^^250000", 7210250},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.message);
         const RemoteMessage parsed = ParseRemoteMessage(wxString::FromUTF8(c.message));
         ASSERT_EQ(parsed.command, ERemoteCommand::ExperimentStart);
+        EXPECT_EQ(parsed.refusal, wxString());
         EXPECT_EQ(parsed.text, wxT("Experiment Started"));
         EXPECT_EQ(parsed.kind, 4);
-        EXPECT_EQ(RemoteExperimentStartSample(parsed.clock_text, parsed.microseconds, now, blockStart, 1000.0),
-                  c.sample);
+        EXPECT_EQ(RemoteExperimentStartSample(parsed.clock, parsed.microseconds, now, blockStart, 1000.0), c.sample);
     }
+    const RemoteClockTime eight{20, 0, 0}, ten{10, 0, 0};
     // Ten hours at a million samples per second do not fit a sample number.
-    EXPECT_EQ(RemoteExperimentStartSample(wxT("20:00:00"), 0, now, blockStart, 1e6), std::nullopt);
+    EXPECT_EQ(RemoteExperimentStartSample(eight, 0, now, blockStart, 1e6), std::nullopt);
     // No block being recorded: no start.
-    EXPECT_EQ(RemoteExperimentStartSample(wxT("10:00:00"), 0, now, wxDateTime(), 1000.0), std::nullopt);
+    EXPECT_EQ(RemoteExperimentStartSample(ten, 0, now, wxDateTime(), 1000.0), std::nullopt);
+    // A second of microseconds or a time of day that is none (from a caller
+    // that did not parse them) give no start either.
+    EXPECT_EQ(RemoteExperimentStartSample(ten, 1000000, now, blockStart, 1000.0), std::nullopt);
+    EXPECT_EQ(RemoteExperimentStartSample(RemoteClockTime{25, 0, 0}, 0, now, blockStart, 1000.0), std::nullopt);
+}
+
+// The toolkit's time parser, the whole field read: the forms a sender writes.
+TEST(RemoteServerCommandTest, ClockTimesAreTimesOfDayReadWhole)
+{
+    struct Case
+    {
+        const char* token;
+        std::optional<RemoteClockTime> time;
+    };
+    const Case cases[] = {
+        {"10:00:00", RemoteClockTime{10, 0, 0}},
+        {"09:59:50", RemoteClockTime{9, 59, 50}},
+        {"9:59:50", RemoteClockTime{9, 59, 50}},
+        {"23:59:59", RemoteClockTime{23, 59, 59}},
+        {"00:00:00", RemoteClockTime{0, 0, 0}},
+        {"10:30", RemoteClockTime{10, 30, 0}},
+        {"10:00:00 PM", RemoteClockTime{22, 0, 0}},
+        {"10:00:00 AM", RemoteClockTime{10, 0, 0}},
+        {"noon", RemoteClockTime{12, 0, 0}},
+        {"midnight", RemoteClockTime{0, 0, 0}},
+        {"25:61:61", std::nullopt},
+        {"24:00:00", std::nullopt},
+        {"10:60:00", std::nullopt},
+        {"10:00:00x", std::nullopt},
+        {"10:00:00 ", std::nullopt},
+        {"nan", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.token);
+        EXPECT_EQ(ParseRemoteClockTime(wxString::FromUTF8(c.token)), c.time);
+    }
 }
 
 TEST(RemoteServerCommandTest, DecodesReadsAsUtf8UpToTheFirstZeroByte)

@@ -174,6 +174,7 @@ public:
     bool IsRecording() override { return recording; }
     double GetSamplingRate() override { return rate; }
     int32_t GetCurrentSample() override { return current_sample; }
+    int32_t GetRecorderLatency() override { return latency; }
     wxDateTime GetRecordingBlockStartTime() override { return block_start; }
     bool CanAddMarkNow() override
     {
@@ -193,6 +194,7 @@ public:
     bool slot_free = true;
     int slot_queries = 0;
     int32_t current_sample = 0;
+    int32_t latency = 0;
     double rate = 1000.0;
     wxDateTime block_start = wxDateTime::Today();
 };
@@ -460,22 +462,27 @@ TEST_F(RemoteServerTest, MarksWaitForTheWorkersSlotWithoutBlocking)
     EXPECT_EQ(m_sink.marks.size(), 2u);
 }
 
-// A mark goes between the block's first sample and its newest (the one now
-// arriving); one outside, from a clock time hours away, a time after the
-// experiment start beyond the newest sample or arithmetic past any sample
-// number, is refused with a reply that says where it would lie, and makes no
-// mark. The expected samples are hand computations at the row's rate from the
-// block's start at 01:01:00.000 today.
+// A mark goes between the block's first sample and the present one: a read past
+// the newest that has arrived (the recorder's latency, 5 samples here) or, where
+// the samples come later still, as far as the clock has gone since the block's
+// start (49 s here). One outside, from a clock time hours away, a time after the
+// experiment start beyond the present or arithmetic past any sample number, is
+// refused with a reply that says where it would lie, and makes no mark. The
+// expected samples are hand computations at the row's rate from the block's
+// start at 01:01:00.000 today.
 TEST_F(RemoteServerTest, MarksOutsideTheRecordedBlockAreRefusedWithTheReason)
 {
     m_sink.recording = true;
     m_sink.current_sample = 4978;
+    m_sink.latency = 5;
     m_sink.block_start = wxDateTime::Today() + wxTimeSpan(1, 1, 0, 0);
-    const wxDateTime now = wxDateTime::Today() + wxTimeSpan(1, 2, 0, 0);
+    const wxDateTime now = wxDateTime::Today() + wxTimeSpan(1, 1, 49, 0);
     m_server.SetNowForTesting([now] { return now; });
     StartOnFreePort();
     ClientPtr client = ConnectAndWait();
-    const std::string after = " lies after the newest sample of the block being recorded (samples 0 to 4978), no mark\n";
+    // At 100 per second the clock's 4900 lie below the newest 4978 + 5.
+    const std::string after = " lies after the present sample of the block being recorded (sample 4983; samples 0 "
+                              "to 4978 have arrived), no mark\n";
     struct Row
     {
         std::string message;
@@ -494,10 +501,18 @@ TEST_F(RemoteServerTest, MarksOutsideTheRecordedBlockAreRefusedWithTheReason)
          0, -1},
         {"cmdstart^01:01:30^500000", 100.0, "", 3050, 3050},
         {"mark^1000^Stim", 100.0, "", 3150, 3050},
-        {"mark^19290^late", 100.0, "ERR mark at sample 4979" + after, 0, 3050},
+        {"mark^19340^late", 100.0, "ERR mark at sample 4984" + after, 0, 3050},
+        // Still on its way from the recorder.
+        {"mark^19330^arriving", 100.0, "", 4983, 3050},
         {"mark^19280^newest", 100.0, "", 4978, 3050},
         // 3050 + 100 * 4294967.295 still fits 32 bits.
         {"cmdstop^4294967295", 100.0, "ERR mark at sample 429499779" + after, 0, 3050},
+        // At 1000 per second the clock has gone to sample 49000.
+        {"mark^45950^clock", 1000.0, "", 49000, 3050},
+        {"mark^45951^x", 1000.0,
+         "ERR mark at sample 49001 lies after the present sample of the block being recorded (sample 49000; samples "
+         "0 to 4978 have arrived), no mark\n",
+         0, 3050},
         // 3050 + 10^6 * 4000 does not.
         {"markChannel^4000000^x", 1e6,
          "ERR mark 4000000 ms after the experiment start (sample 3050) lies beyond any sample number (the block "
@@ -579,10 +594,20 @@ protected:
         });
     }
 
-    // Starts a recording with the server listening and a client connected;
-    // the server's "now" is the block's start.
-    void StartRecordingWithClient(unsigned short port, ClientPtr& client, wxDateTime& blockStart)
+    // Sends one message and waits until the server has shown it and the worker
+    // has taken the mark it made, if any.
+    bool SendAndLetWorkerTakeMark(wxSocketClient& client, const std::string& message)
     {
+        const size_t shown = m_status.size();
+        return SendAll(client, message) && PumpUntil([&] { return m_status.size() > shown; }) && LetWorkerTakeMark();
+    }
+
+    // Starts a recording with the server listening on a free port and a client
+    // connected; the server's "now" is the block's start.
+    void StartRecordingWithClient(ClientPtr& client, wxDateTime& blockStart)
+    {
+        const unsigned short port = FreePort();
+        m_server->Start(port);
         ASSERT_TRUE(m_server->IsListening());
         client = Connect(wxT("127.0.0.1"), port);
         ASSERT_TRUE(client->IsConnected());
@@ -656,10 +681,7 @@ TEST_F(RemoteServerRecordingTest, MarksLandAtTheirSamplesWhileGarbageIsDropped)
         SCOPED_TRACE(message);
         if (message == "markonly^Door opened")
             recordedBeforeNow = Module().GetRecordedPointCount();
-        const size_t shown = m_status.size();
-        ASSERT_TRUE(SendAll(*client, message));
-        ASSERT_TRUE(PumpUntil([&] { return m_status.size() > shown; }));
-        ASSERT_TRUE(LetWorkerTakeMark());
+        ASSERT_TRUE(SendAndLetWorkerTakeMark(*client, message));
     }
     EXPECT_EQ(m_server->GetExperimentStartSample(), S);
 
@@ -715,11 +737,9 @@ TEST_F(RemoteServerRecordingTest, MarksLandAtTheirSamplesWhileGarbageIsDropped)
 // saved block, and marks after it still land where they belong.
 TEST_F(RemoteServerRecordingTest, AnExperimentStartOutsideTheBlockMakesNoMark)
 {
-    const unsigned short port = FreePort();
-    m_server->Start(port);
     ClientPtr client;
     wxDateTime blockStart;
-    ASSERT_NO_FATAL_FAILURE(StartRecordingWithClient(port, client, blockStart));
+    ASSERT_NO_FATAL_FAILURE(StartRecordingWithClient(client, blockStart));
 
     const std::string later = (blockStart + wxTimeSpan::Hours(11)).Format(wxT("%H:%M:%S")).ToStdString();
     ASSERT_TRUE(SendAll(*client, "cmdstart^" + later + "^0"));
@@ -732,10 +752,7 @@ TEST_F(RemoteServerRecordingTest, AnExperimentStartOutsideTheBlockMakesNoMark)
     const int32_t S = 999 - blockStart.GetMillisecond();
     for (const std::string message : {"cmdstart^" + clock + "^999000", std::string("mark^300^Stim A")})
     {
-        const size_t shown = m_status.size();
-        ASSERT_TRUE(SendAll(*client, message));
-        ASSERT_TRUE(PumpUntil([&] { return m_status.size() > shown; }));
-        ASSERT_TRUE(LetWorkerTakeMark());
+        ASSERT_TRUE(SendAndLetWorkerTakeMark(*client, message));
     }
     ASSERT_TRUE(RecordMilliseconds(100));
     ASSERT_EQ(m_doc->Stop(), 0);
@@ -749,6 +766,84 @@ TEST_F(RemoteServerRecordingTest, AnExperimentStartOutsideTheBlockMakesNoMark)
     const CMark* stim = FindMark(marks, wxT("Stim A: time = 300 msec"));
     ASSERT_NE(stim, nullptr);
     EXPECT_EQ(stim->GetDatapointIndex(), S + 300);
+}
+
+// A sender's time fields that are no times (signs, exponents, "nan", more
+// digits than 32 bits hold, microseconds of a second or more, a clock time that
+// is no time of day) are answered with the field that is wrong and leave no mark
+// in the recording, where each used to make one at the experiment's start (or,
+// for the clock time, at the present moment). A "cmdstart" for the present
+// moment, whose samples are still on their way from the recorder, is taken.
+TEST_F(RemoteServerRecordingTest, TimesThatAreNoTimesAreRefusedAndThePresentMomentIsTaken)
+{
+    ClientPtr client;
+    wxDateTime blockStart;
+    ASSERT_NO_FATAL_FAILURE(StartRecordingWithClient(client, blockStart));
+    const std::string clock = blockStart.Format(wxT("%H:%M:%S")).ToStdString();
+    const int32_t S = 999 - blockStart.GetMillisecond();
+    ASSERT_TRUE(SendAndLetWorkerTakeMark(*client, "cmdstart^" + clock + "^999000"));
+    ASSERT_EQ(m_server->GetExperimentStartSample(), S);
+
+    const std::string ms = " is not a whole number of milliseconds from 0 to 4294967295, no mark\n";
+    const std::string us = " are not a whole number from 0 to 999999, no mark\n";
+    const std::pair<std::string, std::string> refused[] = {
+        {"mark^-100000^a", "ERR time '-100000'" + ms},
+        {"mark^1000000000000000^b", "ERR time '1000000000000000'" + ms},
+        {"mark^99999999999999999999^c", "ERR time '99999999999999999999'" + ms},
+        {"mark^nan^d", "ERR time 'nan'" + ms},
+        {"mark^inf^e", "ERR time 'inf'" + ms},
+        {"mark^1e400^f", "ERR time '1e400'" + ms},
+        {"markChannel^-1^g", "ERR time '-1'" + ms},
+        {"cmdstop^99999999999999999999", "ERR time '99999999999999999999'" + ms},
+        {"cmdstart^" + clock + "^99999999999999999999", "ERR microseconds '99999999999999999999'" + us},
+        {"cmdstart^" + clock + "^-5000000000", "ERR microseconds '-5000000000'" + us},
+        {"cmdstart^25:61:61^0", "ERR clock time '25:61:61' is not a time of day, no mark\n"},
+    };
+    for (const auto& [message, reply] : refused)
+    {
+        SCOPED_TRACE(message);
+        ASSERT_TRUE(SendAll(*client, message));
+        EXPECT_EQ(ReadReply(*client), reply);
+        EXPECT_EQ(m_server->GetPendingMarkCount(), 0u);
+        EXPECT_TRUE(Module().IsMarkSlotFree());
+    }
+    // The experiment start stays where the first "cmdstart" put it.
+    EXPECT_EQ(m_server->GetExperimentStartSample(), S);
+
+    // The present moment: 6 ms past the newest sample that has arrived (the
+    // recorder's clock stands still meanwhile), sent to the millisecond.
+    const int32_t newest = Module().GetRecordedPointCount();
+    const wxDateTime present = blockStart + wxTimeSpan::Milliseconds(newest + 6);
+    m_server->SetNowForTesting([present] { return present; });
+    const std::string presentClock = present.Format(wxT("%H:%M:%S")).ToStdString();
+    const std::string presentMicro = std::to_string(present.GetMillisecond() * 1000);
+    // A second later is still to come.
+    const std::string later = (present + wxTimeSpan::Seconds(1)).Format(wxT("%H:%M:%S")).ToStdString();
+    ASSERT_TRUE(SendAll(*client, "cmdstart^" + later + "^" + presentMicro));
+    const std::string future = ReadReply(*client);
+    EXPECT_EQ(future.rfind("ERR experiment start at sample " + std::to_string(newest + 1006) +
+                               " lies after the present sample of the block being recorded (sample " +
+                               std::to_string(newest + 6) + "; samples 0 to ",
+                           0),
+              0u)
+        << future;
+    for (const std::string message : {"cmdstart^" + presentClock + "^" + presentMicro, std::string("mark^0^Stim")})
+    {
+        SCOPED_TRACE(message);
+        ASSERT_TRUE(SendAndLetWorkerTakeMark(*client, message));
+    }
+    EXPECT_EQ(m_server->GetExperimentStartSample(), newest + 6);
+    ASSERT_TRUE(RecordMilliseconds(100));
+    ASSERT_EQ(m_doc->Stop(), 0);
+
+    // The saved block holds the three marks asked for, where they were asked, and no other.
+    ASSERT_EQ(Module().GetBlockList().size(), 1u);
+    std::vector<std::pair<std::string, int32_t>> marks;
+    for (const CMark& mark : Module().GetBlockList().front().GetMarks())
+        marks.emplace_back(mark.GetMarkValue().utf8_string(), mark.GetDatapointIndex());
+    const std::vector<std::pair<std::string, int32_t>> expected = {
+        {"Experiment Started", S}, {"Experiment Started", newest + 6}, {"Stim: time = 0 msec", newest + 6}};
+    EXPECT_EQ(marks, expected);
 }
 
 }  // namespace RemoteServerTestFile
