@@ -295,9 +295,18 @@ void CFFTWindow::CreateControls()
     m_sash_chosen = Scaled(260);
     m_splitter->SplitHorizontally(upper, m_spectrum_pane, m_sash_chosen);
     // Where the user puts the sash is where it goes back to once the window has
-    // the room again.
-    m_splitter->Bind(wxEVT_SPLITTER_SASH_POS_CHANGED,
-                     [this](wxSplitterEvent& event) { m_sash_chosen = event.GetSashPosition(); });
+    // the room again. The splitter also says "changed" when a resize moved the
+    // sash: only a drag (which says "changing" first) is the user's choice.
+    m_splitter->Bind(wxEVT_SPLITTER_SASH_POS_CHANGING, [this](wxSplitterEvent& event) {
+        event.Skip();
+        m_sash_dragged = true;
+    });
+    m_splitter->Bind(wxEVT_SPLITTER_SASH_POS_CHANGED, [this](wxSplitterEvent& event) {
+        event.Skip();
+        if (m_sash_dragged)
+            m_sash_chosen = event.GetSashPosition();
+        m_sash_dragged = false;
+    });
     m_splitter->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
         event.Skip();
         CallAfter([this] { FitSash(); });

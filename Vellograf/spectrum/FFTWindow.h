@@ -242,6 +242,7 @@ private:
     bool m_cursors_moved = false;
     int m_window_samples = 0;
     int m_sash_chosen = 0;
+    bool m_sash_dragged = false;
     std::vector<FnColumnInfo> m_own_fft_columns;
     std::vector<FnColumnInfo> m_own_fn_columns;
     int m_fn_first_col = 0;

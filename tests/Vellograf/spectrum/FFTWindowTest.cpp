@@ -1063,7 +1063,7 @@ TEST_F(FFTWindowTest, AShortWindowKeepsTheSpectrumChartTall)
         int height;   // the window's
         int chart;    // the least height of the spectrum chart
         int trace;    // and of the trace above
-    } cases[] = {{330, 40, 15}, {400, 60, 30}, {700, 100, 60}};
+    } cases[] = {{330, 40, 15}, {400, 60, 30}, {700, 100, 60}, {330, 40, 15}, {700, 100, 60}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.height);
