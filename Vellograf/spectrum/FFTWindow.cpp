@@ -264,6 +264,8 @@ void CFFTWindow::CreateControls()
     m_tool_sizer->Add(m_resolution, 0, wxALIGN_CENTER_VERTICAL);
     m_normalize_check = new wxCheckBox(m_spectrum_pane, ID_NORMALIZE, _("Normalize"));
     m_tool_sizer->Add(m_normalize_check, 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 10);
+    m_segments_text = new wxStaticText(m_spectrum_pane, wxID_STATIC, wxEmptyString);
+    m_tool_sizer->Add(m_segments_text, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
 
     m_fft_sheet = new kymGrid(m_spectrum_pane, ID_SHEET, wxDefaultPosition, wxSize(-1, Scaled(55)), wxWANTS_CHARS,
                               wxT("wxSheet"));
@@ -290,9 +292,50 @@ void CFFTWindow::CreateControls()
     m_chart->m_y_axis = m_power_axis;
     m_chart->SetSpectrum(nullptr, &m_spectrum);
 
-    m_splitter->SplitHorizontally(upper, m_spectrum_pane, Scaled(260));
+    m_sash_chosen = Scaled(260);
+    m_splitter->SplitHorizontally(upper, m_spectrum_pane, m_sash_chosen);
+    // Where the user puts the sash is where it goes back to once the window has
+    // the room again. The splitter also says "changed" when a resize moved the
+    // sash: only a drag (which says "changing" first) is the user's choice.
+    m_splitter->Bind(wxEVT_SPLITTER_SASH_POS_CHANGING, [this](wxSplitterEvent& event) {
+        event.Skip();
+        m_sash_dragged = true;
+    });
+    m_splitter->Bind(wxEVT_SPLITTER_SASH_POS_CHANGED, [this](wxSplitterEvent& event) {
+        event.Skip();
+        if (m_sash_dragged)
+            m_sash_chosen = event.GetSashPosition();
+        m_sash_dragged = false;
+    });
+    m_splitter->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        event.Skip();
+        CallAfter([this] { FitSash(); });
+    });
     RebuildFunctionHeader();
     RebuildSpectrumTable();
+}
+
+void CFFTWindow::FitSash()
+{
+    const int height = m_splitter->GetClientSize().y;
+    if (height <= 0 || !m_splitter->IsSplit())
+        return;
+    // Fixed rows: above, the header, the trace panel's own bar and the time
+    // labels; below, the tools, values and frequency axis. The trace and the
+    // spectrum chart share the rest.
+    const int room = height - m_splitter->GetSashSize();
+    const int upperRows = m_time_panel->GetParent()->GetSizer()->GetMinSize().y - m_time_panel->GetMinSize().y +
+                          m_time_panel->GetTopBar()->GetBestSize().y;
+    const int lowerRows = m_spectrum_pane->GetSizer()->GetMinSize().y;
+    const int trace = Scaled(60), chart = Scaled(100);
+    const int position = m_splitter->GetSashPosition();
+    int wanted = std::clamp(m_sash_chosen, upperRows + trace, std::max(upperRows + trace, room - lowerRows - chart));
+    // A window too short for both gives the chart two thirds of what is left.
+    if (room < upperRows + trace + lowerRows + chart)
+        wanted = upperRows + std::max(room - upperRows - lowerRows, 0) / 3;
+    wanted = std::max(wanted, m_splitter->GetMinimumPaneSize());
+    if (wanted != position)
+        m_splitter->SetSashPosition(wanted);
 }
 
 float CFFTWindow::Rate() const
@@ -317,6 +360,7 @@ void CFFTWindow::ActivateWindow()
     m_time_panel->Show();
     m_time_panel->GetParent()->Layout();
     UpdateChannels();
+    FitSash();
     if (m_doc)
     {
         std::map<int, wxString> titles;
@@ -350,7 +394,10 @@ void CFFTWindow::UpdateChannels()
     if (m_channel)
     {
         UpdateChannelTitles();
-        CalculateSpectrum();
+        // A new channel's powers may lie anywhere: the range follows them, so the
+        // spectrum does not open off the chart.
+        if (CalculateSpectrum())
+            FitPowerRange();
     }
     m_refresh_pending = true;
 }
@@ -375,13 +422,34 @@ bool CFFTWindow::CalculateSpectrum()
         // the live charts read them; waiting for a full segment is no error.
         ok = m_channel->CalculateOnlineFFT(m_spectrum, m_fft_seconds, m_normalize_check->GetValue());
         ++m_live_updates;
+        if (!m_segments_text->GetLabel().empty())
+            m_segments_text->SetLabel(wxEmptyString);
     }
     else
     {
+        spectrum::CSegmentUse use;
         ok = m_channel->CalculateFFT(m_spectrum, m_fft_seconds, m_snap_check->GetValue(), true,
-                                     m_normalize_check->GetValue());
+                                     m_normalize_check->GetValue(), &use);
         if (!ok)
             wxLogMessage(_("Insufficient data in selection to calculate spectrum at requested resolution"));
+        const int n = TruncateToInt32(m_fft_seconds * Rate());
+        wxString said;
+        if (use.m_whole > 0)
+        {
+            said = wxString::Format(wxPLURAL("%lld segment of %d samples", "%lld segments of %d samples",
+                                             static_cast<unsigned>(std::min<int64_t>(use.m_whole, 1000000))),
+                                    static_cast<long long>(use.m_whole), n);
+            if (use.m_left_out > 0)
+                said += wxString::Format(wxPLURAL(", the last %lld sample left out",
+                                                  ", the last %lld samples left out",
+                                                  static_cast<unsigned>(std::min<int64_t>(use.m_left_out, 1000000))),
+                                         static_cast<long long>(use.m_left_out));
+        }
+        else if (use.m_padded > 0)
+            said = wxString::Format(_("%lld of %d samples, power scaled for the zeros"),
+                                    static_cast<long long>(use.m_padded), n);
+        m_segments_text->SetLabel(said);
+        m_tool_sizer->Layout();
     }
     m_redraw_pending = true;
     return ok;
@@ -738,10 +806,7 @@ void CFFTWindow::OnLiveTimer(wxTimerEvent&)
     if (live && m_power_max <= m_power_min + 0.0f)
         m_power_max = m_power_min + 1.0f;
     if (live)
-    {
-        wxCommandEvent none;
-        OnAutoScale(none);
-    }
+        FitPowerRange();
     m_refresh_pending = true;
 }
 
@@ -827,6 +892,12 @@ void CFFTWindow::OnZoomOut(wxCommandEvent&)
         m_power_min = std::min(m_power_min, static_cast<float>(0.8 * *low));
     }
     m_redraw_pending = true;
+}
+
+void CFFTWindow::FitPowerRange()
+{
+    wxCommandEvent none;
+    OnAutoScale(none);
 }
 
 void CFFTWindow::OnAutoScale(wxCommandEvent&)

@@ -178,6 +178,8 @@ public:
     CSpectrumAxis* GetPowerAxis() const { return m_power_axis; }
     CSpectrumAxis* GetFrequencyAxis() const { return m_freq_axis; }
     wxStaticText* GetTitleText() const { return m_title; }
+    // How the selection was cut into segments, as the tool row says it.
+    wxStaticText* GetSegmentsText() const { return m_segments_text; }
     CDisplayChannel* GetChannel() const { return m_channel; }
     CXYwinChart* GetTimePanel() const { return m_time_panel; }
     float GetSegmentSeconds() const { return m_fft_seconds; }
@@ -199,6 +201,11 @@ private:
     float BinCountF() const;
     float Rate() const;
     void OnLiveTimer(wxTimerEvent& event);
+    // Keeps the spectrum pane tall enough for its chart when the window is short
+    // (another pane docked beside it takes the frame's height).
+    void FitSash();
+    // The power range fitted to a new spectrum, as "A" does.
+    void FitPowerRange();
     wxBitmap FreshBlankPicture(const wxSize& size);
     // The spectrum columns: the data module's list (saved with the settings), or
     // the window's own without a document.
@@ -226,6 +233,7 @@ private:
     wxComboBox* m_resolution = nullptr;
     wxScrollBar* m_bin_scroll = nullptr;
     wxCheckBox* m_normalize_check = nullptr;
+    wxStaticText* m_segments_text = nullptr;
     wxTimer m_live_timer;
 
     int m_fft_ch = -1;
@@ -233,6 +241,8 @@ private:
     bool m_redraw_pending = false;
     bool m_cursors_moved = false;
     int m_window_samples = 0;
+    int m_sash_chosen = 0;
+    bool m_sash_dragged = false;
     std::vector<FnColumnInfo> m_own_fft_columns;
     std::vector<FnColumnInfo> m_own_fn_columns;
     int m_fn_first_col = 0;

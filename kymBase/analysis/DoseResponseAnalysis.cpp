@@ -79,6 +79,15 @@ SDoseResponseFit FitDoseResponse(const std::vector<double>& x, const std::vector
         fit.code = vgf::ERR_CALIBRATION_FIT;
         return fit;
     }
+    // Equal responses fit any slope and EC50 between equal top and bottom: a
+    // "converged" curve would say nothing.
+    const auto [least, most] = std::minmax_element(py.begin(), py.end());
+    if (*least == *most)
+    {
+        fit.code = vgf::ERR_CALIBRATION_FIT;
+        fit.flat_responses = true;
+        return fit;
+    }
     std::vector<double> parameters(fit.start.begin(), fit.start.end());
     const CNonlinearLeastSquares solver;
     const int32_t code = solver.FitCurve(px, py, parameters, [](double at, std::span<const double> p) {
@@ -137,8 +146,10 @@ void DoseResponseYRange(const std::vector<std::vector<double>>& rows, double dat
         yMin = std::min(yMin, mean);
     }
     const double span = yMax - yMin;
-    yMax += span / 10.0;
-    yMin -= span / 10.0;
+    // Equal responses (all 0, say) still get a range the axis can label.
+    const double margin = span != 0.0 ? span / 10.0 : (yMax != 0.0 ? std::fabs(yMax) / 10.0 : 1.0);
+    yMax += margin;
+    yMin -= margin;
 }
 
 double ZeroConcentrationStandIn(const std::vector<double>& concentrations)

@@ -58,9 +58,10 @@ struct SDoseResponseFit
 {
     // 0 fitted; ERR_INSUFFICIENT_DATA (20) fewer usable points than
     // parameters; ERR_CALIBRATION_FIT (74) a flat dose range (every point at
-    // one concentration) or no convergence. On any code but 0 the fitted
-    // values are NaN.
+    // one concentration), responses that do not vary (flat_responses) or no
+    // convergence. On any code but 0 the fitted values are NaN.
     int32_t code = 20;
+    bool flat_responses = false;
     DoseResponseParameters start{};
     DoseResponseParameters fitted{};
     int32_t points = 0; // usable points (finite x and y)

@@ -36,16 +36,27 @@ void SmoothedDerivative(SmoothedDerivativeState& state, const float* src, float*
         state.m_largest_output = std::max<double>(state.m_largest_output, d);
         state.m_smallest_output = std::min<double>(state.m_smallest_output, d);
     }
-    // The ends, interleaved as they overlap in short runs.
+    // The ends, interleaved as they overlap in short runs. The end takes
+    // dst[n - c] where the pass wrote it; where it did not (a start count of 3
+    // or less, or an end count), the last value written: the place the pass
+    // never reached would otherwise keep whatever the destination held, a 0 on
+    // a block's last samples.
     const int64_t N = n;
     auto inside = [N](int64_t i) { return i >= 0 && i < N; };
+    const int64_t firstWritten = std::max<int64_t>(int64_t{c} - 1, 0);
+    const int64_t lastWritten = mainEnd - 4;
+    const bool reachedEnd = lastWritten < firstWritten || N - c <= lastWritten;
+    const int64_t endSource = reachedEnd ? N - c : lastWritten;
     for (int64_t i = 0; i < c; ++i)
     {
         if (inside(i) && inside(c))
             dst[i] = dst[c];
-        if (inside(N - 1 - i) && inside(N - c))
-            dst[N - 1 - i] = dst[N - c];
+        if (inside(N - 1 - i) && inside(endSource))
+            dst[N - 1 - i] = dst[endSource];
     }
+    if (!reachedEnd && inside(lastWritten))
+        for (int64_t i = lastWritten + 1; i < N - c; ++i)
+            dst[i] = dst[lastWritten];
 }
 
 void SmoothedDerivative(SmoothedDerivativeState& state, const CAutoMarkQueue& src, CAutoMarkQueue& dst, float rate,

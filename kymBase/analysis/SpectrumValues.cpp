@@ -10,10 +10,6 @@
 
 namespace spectrum
 {
-namespace
-{
-}   // namespace
-
 const std::vector<wxString>& ParameterNames(int group)
 {
     return CMeasurementLists::Category(CMeasurementLists::EList::Spectrum, group).names;
@@ -24,6 +20,17 @@ const wxString& GroupTitle(int group)
     return CMeasurementLists::Category(CMeasurementLists::EList::Spectrum, group).label;
 }
 
+CSegmentUse SegmentUse(int64_t count, int n)
+{
+    CSegmentUse use;
+    if (count < 1 || n < 2)
+        return use;
+    use.m_whole = count / n;
+    use.m_left_out = use.m_whole > 0 ? count % n : 0;
+    use.m_padded = use.m_whole > 0 ? 0 : count;
+    return use;
+}
+
 bool SegmentAveraged(const std::function<float(int64_t)>& sample, int64_t count, int n, bool power,
                      bool normalise, std::vector<double>& spectrum)
 {
@@ -31,9 +38,27 @@ bool SegmentAveraged(const std::function<float(int64_t)>& sample, int64_t count,
     spectrum.assign(static_cast<size_t>(half), 0.0);
     if (count < 1 || n < 2 || !CKymFFT::IsTransformLength(n))
         return false;
-    const int64_t segments = (count + n - 1) / n;
+    // A part segment padded with zeros holds only the part of the window's energy
+    // its samples cover, and its cut edge spreads power over every bin: beside
+    // whole segments it is left out; alone, its power is scaled up by the share
+    // of the window's energy it lacks.
+    const CSegmentUse use = SegmentUse(count, n);
+    const int64_t segments = std::max<int64_t>(use.m_whole, 1);
     std::vector<double> re(static_cast<size_t>(n)), im(static_cast<size_t>(n)), window(static_cast<size_t>(n));
     CKymFFT::BlackmanWindow(window.data(), n);
+    double covered = 1.0;
+    if (use.m_padded > 0)
+    {
+        double part = 0.0, all = 0.0;
+        for (int i = 0; i < n; ++i)
+        {
+            const double w2 = window[static_cast<size_t>(i)] * window[static_cast<size_t>(i)];
+            all += w2;
+            if (i < use.m_padded)
+                part += w2;
+        }
+        covered = all > 0.0 ? part / all : 0.0;
+    }
     CKymFFT fft;
     for (int64_t s = 0; s < segments; ++s)
     {
@@ -50,10 +75,13 @@ bool SegmentAveraged(const std::function<float(int64_t)>& sample, int64_t count,
             spectrum[static_cast<size_t>(k)] += power ? (m * m + r * r) * 0.5 : std::sqrt(r * r + m * m);
         }
     }
+    // Nothing of the window covered (one sample at its zero) leaves the zeros.
+    const double scale = covered > 0.0 ? static_cast<double>(segments) * (power ? covered : std::sqrt(covered))
+                                       : static_cast<double>(segments);
     double largest = 0.0;
     for (double& bin : spectrum)
     {
-        bin /= static_cast<double>(segments);
+        bin /= scale;
         largest = std::max(largest, bin);
     }
     if (normalise && largest > 0.0)
@@ -130,8 +158,10 @@ std::vector<wxString> SpectrumValueTexts(const std::vector<CSpectrumColumn>& col
     {
         const CSpectrumColumn& col = columns[c];
         wxString& t = texts[c];
+        // A band's power reads as the other powers do: fixed decimals would
+        // show a small one as 0.
         if (col.m_group == 1 && col.m_parameter == 0)
-            t = wxString::Format(fixed, sum);
+            t = general(sum);
         if (col.m_group != 0)
             continue;
         switch (col.m_parameter)

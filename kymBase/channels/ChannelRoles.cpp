@@ -23,6 +23,12 @@ bool LooksLikePressure(const CChannelUnitsSettings& channel, bool byUnits)
 
 const CDisplayChannel* FindPressureChannel(const std::vector<const CDisplayChannel*>& channels)
 {
+    // The pressures proposed are blood and ventricular pressures: one in mmHg
+    // comes before a spirometer's or an airway's cmH2O on an earlier input.
+    for (const CDisplayChannel* channel : channels)
+        if (channel && channel->GetSettings() &&
+            channel->GetSettings()->GetUnits().Strip(wxString::both).Lower() == wxS("mmhg"))
+            return channel;
     for (const bool byUnits : {true, false})
         for (const CDisplayChannel* channel : channels)
             if (channel && channel->GetSettings() && LooksLikePressure(*channel->GetSettings(), byUnits))

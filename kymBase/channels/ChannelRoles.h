@@ -11,8 +11,9 @@ class CDisplayChannel;
 // or the word BP, ABP or NIBP).
 bool LooksLikePressure(const CChannelUnitsSettings& channel, bool byUnits);
 
-// The first of `channels` in a pressure's units, else the first titled as a
-// pressure; null when none is (null entries are passed over).
+// The first of `channels` in mmHg, else the first in another pressure's units,
+// else the first titled as a pressure; null when none is (null entries are
+// passed over).
 const CDisplayChannel* FindPressureChannel(const std::vector<const CDisplayChannel*>& channels);
 
 // A volume: titled as one ("volume", or the word Vol), or in units of volume

@@ -21,6 +21,10 @@
 
 class CChannelUnitsSettings;
 class CCompChannelSettings;
+namespace spectrum
+{
+struct CSegmentUse;
+}
 class CSweepAverage;
 
 // Posted to a trace when its range changes or the display is scrolled, with the
@@ -114,8 +118,10 @@ public:
     // seconds x rate points, Blackman-windowed and averaged; normalised to a peak of
     // 1 when asked. The vector is resized to half the segment length at once. False
     // when the selection or the display is too short or the length cannot be
-    // transformed. Cursors outside the display are moved to its ends.
-    bool CalculateFFT(std::vector<double>& spectrum, float seconds, bool warn, bool power, bool normalise);
+    // transformed. Cursors outside the display are moved to its ends. `use`, when
+    // given, receives how the selection was cut into segments.
+    bool CalculateFFT(std::vector<double>& spectrum, float seconds, bool warn, bool power, bool normalise,
+                      spectrum::CSegmentUse* use = nullptr);
     // The live power spectrum while recording: the newest whole segments of the
     // online window, read from the ring as the live charts read it. False, with
     // zeros, while the window holds less than one segment.

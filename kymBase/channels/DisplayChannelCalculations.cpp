@@ -405,7 +405,8 @@ wxString CDisplayChannel::GetFunctionLabel(int kind) const
     return GetTitle() + wxS(":") + GetChartFunctionName(kind) + wxS(" (") + m_units + wxS(")");
 }
 
-bool CDisplayChannel::CalculateFFT(std::vector<double>& spectrum, float seconds, bool warn, bool power, bool normalise)
+bool CDisplayChannel::CalculateFFT(std::vector<double>& spectrum, float seconds, bool warn, bool power, bool normalise,
+                                   spectrum::CSegmentUse* use)
 {
     CDisplayState& state = DisplayState();
     const int n = std::clamp(TruncateToInt32(seconds * state.m_sampling_rate), 0, 1 << 30);
@@ -419,9 +420,13 @@ bool CDisplayChannel::CalculateFFT(std::vector<double>& spectrum, float seconds,
     const int64_t first = state.m_cursor1;
     const int64_t end = state.m_cursor2;
     const int64_t selected = end - first;
+    if (use)
+        *use = spectrum::CSegmentUse();
     // Fewer than two points make no spectrum; neither does a length the transform refuses.
     if (selected < 1 || length < n || n < 2 || !CKymFFT::IsTransformLength(n))
         return false;
+    if (use)
+        *use = spectrum::SegmentUse(selected, n);
     if (warn && selected < n)
         wxLogWarning(_("Warning!. Data in selection (%d) is less than the number of points required to calculate "
                        "spectrum at requested resolution (%d). Padding with Zeros."),

@@ -3,6 +3,7 @@
 #include "channels/ChannelUnitsSettings.h"
 #include "channels/DisplayChannel.h"
 #include "channels/DisplayState.h"
+#include "channels/ElectrodePositions.h"
 #include "channels/HardwareChannel.h"
 #include "eeg/EEGMontage.h"
 #include "eeg/EEGSettings.h"
@@ -22,15 +23,24 @@ wxString Trimmed(const wxString& text)
     return text.Mid(first, last - first + 1);
 }
 
-// The position of the channel's electrode, when it has a hardware channel.
-void CopyPosition(const CDisplayChannel& channel, std::array<float, 3>& position)
+// The position of the channel's electrode: its hardware channel's, else that
+// of the 10-20 site the montage names. Only the amplifier's own inputs carry a
+// position; a reopened file, an imported one or another recorder's inputs named
+// after the sites would otherwise put no electrode on the head.
+void CopyPosition(const CDisplayChannel& channel, const wxString& site, std::array<float, 3>& position)
 {
     const CChannelUnitsSettings* units = channel.GetSettings();
     const CHardwareChannel* hardware = units ? units->GetHardwareChannel() : nullptr;
-    if (!hardware)
-        return;
-    const float* p = hardware->GetElectrodePosition();
-    position = {p[0], p[1], p[2]};
+    if (hardware && hardware->GetElectrodePosition()[0] < CMontageChannelData::NO_POSITION)
+    {
+        const float* p = hardware->GetElectrodePosition();
+        position = {p[0], p[1], p[2]};
+    }
+    else if (const auto named = electrodes::PositionOfSite(site))
+        position = *named;
+    else if (hardware)
+        position = {CMontageChannelData::NO_POSITION, CMontageChannelData::NO_POSITION,
+                    CMontageChannelData::NO_POSITION};
 }
 
 int ValueIndex(int i)
@@ -91,12 +101,12 @@ void CMontageChannelData::BindElectrodes(const std::vector<CDisplayChannel*>& ch
 
     const auto bindActive = [&](CDisplayChannel* channel) {
         m_active_channel = channel;
-        CopyPosition(*channel, m_active_position);
+        CopyPosition(*channel, active, m_active_position);
         activeWanted = false;
     };
     const auto bindReference = [&](CDisplayChannel* channel) {
         m_reference_channel = channel;
-        CopyPosition(*channel, m_reference_position);
+        CopyPosition(*channel, reference, m_reference_position);
         referenceWanted = false;
     };
 

@@ -215,9 +215,22 @@ wxString CalciumReport(const wxDateTime& start, double duration, const std::vect
         if (r.size() < CAutoMarkCalculation::CALCIUM_SLOTS)
             continue;
         text << FormatCLocale("Cycle %d\n", static_cast<int>(i + 1));
-        text << FormatCLocale("\t Tau Weiss  : %f*exp(%f*V) \t R: %f\n", r[30], r[29], r[31]);
-        text << FormatCLocale("\t Tau Logistic  : %f*exp(%f*V) + %f \t R: %f\n", r[33], r[32], r[34], r[35]);
-        text << FormatCLocale("\t Tau Glantz  : dV/dt = %f*V \t R: %f\n", r[36], r[38]);
+        // A fit that was not made has a time constant of -1 and no coefficients:
+        // it reads as none, not as a curve of zeros.
+        const auto none = [&](double tau, double a, double b) { return tau == -1.0 && a == 0.0 && b == 0.0; };
+        const wxString noFit = _("no fit");
+        if (none(r[14], r[30], r[29]))
+            text << wxS("\t Tau Weiss  : ") << noFit << wxS("\n");
+        else
+            text << FormatCLocale("\t Tau Weiss  : %f*exp(%f*V) \t R: %f\n", r[30], r[29], r[31]);
+        if (none(r[15], r[33], r[32]))
+            text << wxS("\t Tau Logistic  : ") << noFit << wxS("\n");
+        else
+            text << FormatCLocale("\t Tau Logistic  : %f*exp(%f*V) + %f \t R: %f\n", r[33], r[32], r[34], r[35]);
+        if (none(r[16], r[36], r[37]))
+            text << wxS("\t Tau Glantz  : ") << noFit << wxS("\n");
+        else
+            text << FormatCLocale("\t Tau Glantz  : dV/dt = %f*V \t R: %f\n", r[36], r[38]);
     }
     return text;
 }

@@ -83,6 +83,12 @@ void CDRcalculationsdialog::FitDoseResponseCurve()
     else if (m_fit.code == vgf::ERR_INSUFFICIENT_DATA)
         m_status_text->SetLabel(wxString::Format(_("Curve fit: needs at least %d concentrations with doses, %d given"),
                                                  static_cast<int>(DRF_PARAMETER_COUNT), m_fit.points));
+    else if (m_fit.flat_responses)
+    {
+        const auto response = std::find_if(y.begin(), y.end(), [](double v) { return std::isfinite(v); });
+        m_status_text->SetLabel(wxString::Format(_("Curve fit: no fit (every response is %s)"),
+                                                 DRGridNumber(response != y.end() ? *response : 0.0)));
+    }
     else
         m_status_text->SetLabel(_("Curve fit: no fit (all doses at one concentration, or no convergence)"));
     for (size_t i = 0; i < rows; ++i)

@@ -7,6 +7,7 @@
 #include <wx/intl.h>
 #include <wx/utils.h>
 
+#include "channels/ElectrodePositions.h"
 #include "foundation/ResultCodes.h"
 
 namespace {
@@ -29,15 +30,6 @@ const char* const EEG_NAMES[CkymEEGDevice::CHANNELS] = {
 const char* const EEG_LABELS[CkymEEGDevice::CHANNELS] = {
     "C1", "C2", "B3", "C3", "A3", "C4", "B4", "B5", "C5", "A2", "C6", "B6",
     "B7", "C7", "A4", "C8", "B8", "B1", "B2", "A5", "A6", "A7", "A8", "A1"};
-
-const float EEG_POSITIONS[20][3] = {
-    {0.9511f, 0.3090f, 0.0001f},   {0.9511f, -0.3091f, 0.0f},    {0.5878f, 0.8090f, 0.0f},
-    {0.6726f, 0.5399f, 0.5043f},   {0.7067f, 0.0f, 0.7067f},     {0.6726f, -0.5399f, 0.5043f},
-    {0.5878f, -0.8090f, 0.0f},     {0.0f, 1.0f, 0.0f},           {0.0001f, 0.7066f, 0.7066f},
-    {0.0002f, 0.0f, 1.0f},         {0.0001f, -0.7066f, 0.7066f}, {0.0f, -1.0f, 0.0f},
-    {-0.5878f, 0.8090f, -0.0001f}, {-0.6724f, 0.5401f, 0.5045f}, {-0.7063f, 0.0f, 0.7065f},
-    {-0.6724f, -0.5401f, 0.5045f}, {-0.5878f, -0.8090f, -0.0001f}, {-0.9511f, 0.3090f, 0.0f},
-    {-0.9511f, -0.3090f, 0.0f},    {-1.0f, 0.0f, 0.0f}};
 
 void EegDefaultRegisters(CkymBioAmpDevice::SetupBlock& block)
 {
@@ -113,8 +105,11 @@ int CkymEEGDevice::CommonInitialization(int)
         }
         channel.SetMode(0);
         channel.SetName(EEG_NAMES[i]);
-        if (i < 20)
-            channel.SetElectrodePosition(EEG_POSITIONS[i][0], EEG_POSITIONS[i][1], EEG_POSITIONS[i][2]);
+        if (i < static_cast<size_t>(electrodes::TEN_TWENTY_SITES))
+        {
+            const std::array<float, 3>& p = electrodes::TenTwentyPosition(static_cast<int>(i));
+            channel.SetElectrodePosition(p[0], p[1], p[2]);
+        }
     }
     return vgf::RESULT_OK;
 }

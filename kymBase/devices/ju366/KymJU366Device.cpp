@@ -222,9 +222,9 @@ int CKymJU366Device::CommonInitialization(int model, bool)
     if (IsPro())
     {
         flow.SetModeCount(2, 0);
-        flow.AddMode(GasInfo(flowTop, -flowTop, flowTop, flowRaw), wxS("cmH20"), _("Flow Filtered"), 0, 10, 0,
+        flow.AddMode(GasInfo(flowTop, -flowTop, flowTop, flowRaw), wxS("cmH2O"), _("Flow Filtered"), 0, 10, 0,
                      GAS_CONVERTER_FILTERED);
-        flow.AddMode(GasInfo(flowTop, -flowTop, flowTop, flowRaw), _("cmH20"), _("Flow"), -1, -1, 0,
+        flow.AddMode(GasInfo(flowTop, -flowTop, flowTop, flowRaw), _("cmH2O"), _("Flow"), -1, -1, 0,
                      GAS_CONVERTER_LINEAR);
     }
     else if (row->turbine)
@@ -236,7 +236,7 @@ int CKymJU366Device::CommonInitialization(int model, bool)
     else
     {
         flow.SetModeCount(1, 0);
-        flow.AddMode(GasInfo(flowTop, -flowTop, flowTop, flowRaw), _("cmH20"), _("Spirometer"), -1, -1, 0,
+        flow.AddMode(GasInfo(flowTop, -flowTop, flowTop, flowRaw), _("cmH2O"), _("Spirometer"), -1, -1, 0,
                      GAS_CONVERTER_LINEAR);
     }
     flow.SetName(wxS("Flow"));

@@ -511,7 +511,7 @@ void CKym55xDevice::BuildTables(int model)
     if (m_is556)
     {
         a[0].SetModeCount(3, 0);
-        add(a[0], cal(0), _("cmH20"), _("Spirometer"));
+        add(a[0], cal(0), _("cmH2O"), _("Spirometer"));
         add(a[0], K55Info(K55_HSM), volts, _("Hearts Sounds"));
         add(a[0], K55Info(K55_COUNTS), wxS("#"), wxS("ADC"));
         a[1].SetModeCount(1, 0);

@@ -362,7 +362,7 @@ void CkymMU5Device::BuildInputs(int model)
         return;
     }
     const InputCalibration& cal = m_input_cal;
-    Mu5AddModes(at(0), {Mu5Calibrated("Spirometer", "cmH20", 10, -10, cal, 0, 1.0, 0, 10, 101),
+    Mu5AddModes(at(0), {Mu5Calibrated("Spirometer", "cmH2O", 10, -10, cal, 0, 1.0, 0, 10, 101),
                         {"Hearts Sounds", "Volts", 10, -10, 0, 32768, -32768, 0, 1, 0, -1, 0, 0, true},
                         adc,
                         {"HSM_ADC", "Volts", 10, -10, 10, 10, 0, 0, 1, 0, -1, 0, 0, false}});

@@ -22,6 +22,8 @@
 #include "OneChannelRecording.h"
 #include "shared/ResultsSheet.h"
 #include "analysis/calcium/CAcalculationsdialog.h"
+#include "analysis/calcium/CalciumTransientAnalysis.h"
+#include "analysis/AutoMarkCalculation.h"
 #include "channels/DisplayState.h"
 
 namespace CAcalculationsdialogTestFile
@@ -334,5 +336,30 @@ TEST_F(CAcalculationsdialogTest, AverageTailTakesOnlyWindowsThatReachIt)
     ASSERT_EQ(d->m_average.size(), 500u);
     EXPECT_NEAR(d->m_average[499], (Transients(531) + Transients(831)) / 2.0, 1e-6);
     EXPECT_NEAR(d->m_average[0], (Transients(32) + Transients(332) + Transients(632)) / 3.0, 1e-6);
+}
+// The report of a cycle whose decay fits were not made (a time constant of -1
+// and no coefficients) says so, and a fit that was made keeps its numbers; the
+// fits of one cycle are judged apart.
+TEST(CalciumReportTest, AFitNotMadeReadsAsNone)
+{
+    std::vector<double> fitted(CAutoMarkCalculation::CALCIUM_SLOTS, 0.0), none = fitted;
+    none[14] = none[15] = none[16] = -1.0;
+    fitted[14] = 0.5;
+    fitted[29] = -2.0;
+    fitted[30] = 1.5;
+    fitted[31] = 0.99;
+    fitted[15] = -1.0;   // the logistic fit failed, the Glantz fit was made
+    fitted[16] = 0.25;
+    fitted[36] = -4.0;
+    fitted[37] = 0.1;
+    fitted[38] = 0.98;
+    const wxString report = CalciumReport(wxDateTime(), 1.0, {none, fitted});
+    EXPECT_TRUE(report.Contains("Cycle 1\n\t Tau Weiss  : no fit\n\t Tau Logistic  : no fit\n\t Tau Glantz  : no fit\n"))
+        << report;
+    EXPECT_TRUE(report.Contains("Cycle 2\n\t Tau Weiss  : 1.500000*exp(-2.000000*V) \t R: 0.990000\n"
+                                "\t Tau Logistic  : no fit\n"
+                                "\t Tau Glantz  : dV/dt = -4.000000*V \t R: 0.980000\n"))
+        << report;
+    EXPECT_FALSE(report.Contains("0.000000*exp(0.000000*V)")) << report;
 }
 } // namespace CAcalculationsdialogTestFile

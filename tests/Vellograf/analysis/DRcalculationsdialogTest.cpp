@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "OneChannelRecording.h"
+#include "charts/AxisPanel.h"
 #include "shared/ResultsSheet.h"
 #include "analysis/doseresponse/DRcalculationsdialog.h"
 
@@ -246,6 +247,33 @@ TEST_F(DRcalculationsdialogTest, FlatDoseRangeGivesBlanks)
     // Marks with no label of their own keep the dose before them: every mark
     // after the first "Drug 10" stays at 10.
     EXPECT_EQ(d->m_results_sheet->GetCellText(0, SheetColumn(*d->m_results_sheet, "Num_Sel")), "5");
+}
+
+// A tissue that never answers: every response 0. No curve is fitted to it (a
+// "converged" curve between equal top and bottom says nothing), the status line
+// says why, and the concentration graph's axis still has a range to label.
+TEST_F(DRcalculationsdialogTest, ResponsesThatAreAll0GiveNoFitAndALabelledAxis)
+{
+    Record("Force", RATE, SAMPLES, [](int) { return 0.0f; });
+    CBlock& block = Module().GetBlockList().front();
+    for (size_t k = 0; k < std::size(MARK_AT); ++k)
+        EXPECT_EQ(block.AddMark(MARK_TEXT[k], MARK_AT[k], -1), 0);
+    m_frame->OnFileChanged();
+    Command(DOSE_RESPONSE_COMMAND);
+    auto* d = dynamic_cast<Dialog*>(m_frame->GetAnalysisDialog(Dialog::ANALYSIS_KIND));
+    Idle();
+    ASSERT_NE(d, nullptr);
+    Settings(*d);
+    for (const char* c : {"1", "10", "100", "1000", "10000"})
+        TypeRow(*d, c, wxString("Drug ") + c);
+    Calculate(*d);
+    EXPECT_EQ(d->m_status_text->GetLabel(), "Curve fit: no fit (every response is 0)");
+    for (int r = 0; r < 4; ++r)
+        EXPECT_EQ(d->m_fit_grid->GetCellValue(r, 1), "") << r;
+    EXPECT_TRUE(d->m_curve_series.empty());
+    d->ShowConcentrationGraph();
+    EXPECT_DOUBLE_EQ(d->m_y_axis_panel->GetMaximum(), 1.0);
+    EXPECT_DOUBLE_EQ(d->m_y_axis_panel->GetMinimum(), -1.0);
 }
 } // namespace DRcalculationsdialogTestFile
 

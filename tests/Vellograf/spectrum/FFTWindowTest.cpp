@@ -37,12 +37,17 @@ namespace FFTWindowTestFile
 namespace
 {
 // Power of bin k of the selection [first, end) in segments of n samples: each
-// Blackman-windowed segment (zeros past the end) summed directly, scaled by 2 / n
-// as the window's transform is, |X|^2 / 2, averaged over the segments.
+// Blackman-windowed segment summed directly, scaled by 2 / n as the window's
+// transform is, |X|^2 / 2, averaged over the whole segments; the samples after
+// the last whole one are not used. A selection shorter than n is one segment
+// with zeros past its end, divided by the share of the window's energy (the sum
+// of its squares) that its samples cover.
 double DirectPower(const CDisplayChannel& ch, int first, int end, int n, int k)
 {
     const double pi = std::numbers::pi;
-    const int segments = (end - first + n - 1) / n;
+    auto window = [&](int j) { return 0.42 - 0.5 * std::cos(2 * pi * j / n) + 0.08 * std::cos(4 * pi * j / n); };
+    const int whole = (end - first) / n;
+    const int segments = whole > 0 ? whole : 1;
     double total = 0.0;
     for (int s = 0; s < segments; ++s)
     {
@@ -50,8 +55,7 @@ double DirectPower(const CDisplayChannel& ch, int first, int end, int n, int k)
         for (int j = 0; j < n; ++j)
         {
             const int i = first + s * n + j;
-            const double w = 0.42 - 0.5 * std::cos(2 * pi * j / n) + 0.08 * std::cos(4 * pi * j / n);
-            const double x = i < end ? static_cast<float>(ch.GetDisplayValue(i)) * w : 0.0;
+            const double x = i < end ? static_cast<float>(ch.GetDisplayValue(i)) * window(j) : 0.0;
             re += x * std::cos(2 * pi * k * j / n);
             im -= x * std::sin(2 * pi * k * j / n);
         }
@@ -59,7 +63,19 @@ double DirectPower(const CDisplayChannel& ch, int first, int end, int n, int k)
         im *= 2.0 / n;
         total += (re * re + im * im) / 2.0;
     }
-    return total / segments;
+    double covered = 1.0;
+    if (whole == 0)
+    {
+        double part = 0.0, all = 0.0;
+        for (int j = 0; j < n; ++j)
+        {
+            all += window(j) * window(j);
+            if (j < end - first)
+                part += window(j) * window(j);
+        }
+        covered = part / all;
+    }
+    return total / segments / covered;
 }
 
 wxString ReadAll(const wxString& path)
@@ -114,7 +130,7 @@ protected:
 TEST_F(FFTWindowTest, SpectrumOfTheSelectionMatchesADirectTransform)
 {
     ASSERT_NO_FATAL_FAILURE(RecordTwoSeconds());
-    // 1500 samples selected: two segments of 1000 at "1 Hz", the second half zeros.
+    // 1500 samples selected: one whole segment of 1000 at "1 Hz", the last 500 left out.
     DisplayState().m_cursor1 = 200;
     DisplayState().m_cursor2 = 1700;
     m_window->ActivateWindow();
@@ -969,6 +985,109 @@ TEST_F(FFTWindowTest, CursorDragSnapsToWholeSegmentsOnRelease)
     {
         const double want = DirectPower(*m_window->GetChannel(), 200, unsnapped, 100, k);
         EXPECT_NEAR(spectrum[static_cast<size_t>(k)], want, 1e-9 + 1e-6 * std::fabs(want)) << "bin " << k;
+    }
+}
+
+// A selection a sample past a whole number of segments must not dilute the
+// spectrum with a segment of zeros; one shorter than a segment is scaled for
+// the zeros it is padded with. The tool row says how the selection was used.
+TEST_F(FFTWindowTest, APartSegmentNeitherCutsNorDilutesThePower)
+{
+    ASSERT_NO_FATAL_FAILURE(RecordTwoSeconds());
+    m_window->ActivateWindow();
+    m_window->SetResolution(1);   // N = 1000
+    wxLogNull quiet;   // the short selection's padding warning
+    const struct
+    {
+        int count;
+        const char* said;
+    } cases[] = {
+        {1000, "1 segment of 1000 samples"},
+        {1001, "1 segment of 1000 samples, the last 1 sample left out"},
+        {1999, "1 segment of 1000 samples, the last 999 samples left out"},
+        {1800, "1 segment of 1000 samples, the last 800 samples left out"},
+        {600, "600 of 1000 samples, power scaled for the zeros"},
+    };
+    std::vector<double> first;
+    for (const auto& c : cases)
+    {
+        DisplayState().m_cursor1 = 0;
+        DisplayState().m_cursor2 = c.count;
+        ASSERT_TRUE(m_window->CalculateSpectrum()) << c.count;
+        const std::vector<double>& spectrum = m_window->GetSpectrum();
+        ASSERT_EQ(spectrum.size(), 500u);
+        for (int k : {0, 1, 2, 5, 40, 250})
+        {
+            const double want = DirectPower(*m_window->GetChannel(), 0, c.count, 1000, k);
+            EXPECT_NEAR(spectrum[static_cast<size_t>(k)], want, 1e-9 + 1e-6 * std::fabs(want))
+                << c.count << " samples, bin " << k;
+        }
+        if (first.empty())
+            first = spectrum;
+        else if (c.count > 1000)
+            for (size_t k = 0; k < first.size(); ++k)
+                ASSERT_DOUBLE_EQ(spectrum[k], first[k]) << c.count << " samples, bin " << k;
+        EXPECT_EQ(m_window->GetSegmentsText()->GetLabel().ToStdString(), c.said);
+    }
+}
+
+// The window opens with its power axis fitted to the spectrum, not on 0 to 1.
+TEST_F(FFTWindowTest, OpensWithThePowerAxisFittedToTheSpectrum)
+{
+    ASSERT_NO_FATAL_FAILURE(RecordTwoSeconds());
+    DisplayState().m_cursor1 = 0;
+    DisplayState().m_cursor2 = 2000;
+    for (int opening = 0; opening < 2; ++opening)
+    {
+        m_window->ActivateWindow();
+        wxTheApp->Yield(true);
+        const std::vector<double>& spectrum = m_window->GetSpectrum();
+        ASSERT_FALSE(spectrum.empty());
+        const double largest = *std::max_element(spectrum.begin(), spectrum.end());
+        ASSERT_GT(largest, 0.0);
+        EXPECT_GE(m_window->m_power_max, largest) << "opening " << opening;
+        EXPECT_LE(m_window->m_power_max, 1.1 * largest * (1 + 1e-6)) << "opening " << opening;
+        EXPECT_DOUBLE_EQ(m_window->GetPowerAxis()->GetMaximum(), m_window->m_power_max);
+        // Another range chosen by hand is fitted again at the next opening.
+        m_window->m_power_max = 1e-9f;
+    }
+}
+
+// A short window (another pane docked below takes the frame's height) keeps
+// room for the spectrum chart under the trace.
+TEST_F(FFTWindowTest, AShortWindowKeepsTheSpectrumChartTall)
+{
+    ASSERT_NO_FATAL_FAILURE(RecordTwoSeconds());
+    const struct
+    {
+        int height;   // the window's
+        int chart;    // the least height of the spectrum chart
+        int trace;    // and of the trace above
+    } cases[] = {{330, 40, 15}, {400, 60, 30}, {700, 100, 60}, {330, 40, 15}, {700, 100, 60}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.height);
+        m_frame->SetClientSize(900, c.height);
+        m_frame->Layout();
+        m_window->ActivateWindow();
+        for (int i = 0; i < 5; ++i)
+            wxTheApp->Yield(true);
+        m_window->ApplyZoom();
+        CkymFFTChart* chart = m_window->GetChart();
+        EXPECT_GE(chart->GetClientSize().y, c.chart);
+        const wxImage image = chart->GetBitmap().ConvertToImage();
+        ASSERT_TRUE(image.IsOk());
+        ASSERT_GE(image.GetHeight(), c.chart);
+        const wxColour trace = m_window->GetChannel()->GetColour();
+        int drawn = 0;
+        for (int y = 0; y < image.GetHeight(); ++y)
+            for (int x = 0; x < image.GetWidth(); ++x)
+                if (std::abs(image.GetRed(x, y) - trace.Red()) <= 8 &&
+                    std::abs(image.GetGreen(x, y) - trace.Green()) <= 8 &&
+                    std::abs(image.GetBlue(x, y) - trace.Blue()) <= 8)
+                    ++drawn;
+        EXPECT_GT(drawn, 20);
+        EXPECT_GE(m_window->GetTimePanel()->GetGraph()->GetSize().y, c.trace);
     }
 }
 

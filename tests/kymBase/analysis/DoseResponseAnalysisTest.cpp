@@ -8,6 +8,7 @@
 #include "foundation/ResultCodes.h"
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace DoseResponseAnalysisTestFile
@@ -94,6 +95,8 @@ TEST(DoseResponseAnalysisTest, RefusedFits)
         {"three points for four parameters", {-1, 0, 1}, {1, 2, 3}, vgf::ERR_INSUFFICIENT_DATA, 3},
         {"five points, two without a response", {-2, -1, 0, 1, 2}, {1, nan, 2, nan, 3}, vgf::ERR_INSUFFICIENT_DATA, 3},
         {"flat dose range", {0, 0, 0, 0, 0}, {1, 2, 3, 4, 5}, vgf::ERR_CALIBRATION_FIT, 5},
+        {"responses all 0", {-2, -1, 0, 1, 2}, {0, 0, 0, 0, 0}, vgf::ERR_CALIBRATION_FIT, 5},
+        {"responses all 3.5", {-2, -1, 0, 1, 2}, {3.5, 3.5, nan, 3.5, 3.5}, vgf::ERR_CALIBRATION_FIT, 4},
         {"log of a zero concentration", {-INFINITY, 0, 1, 2}, {1, 2, 3, 4}, vgf::ERR_INSUFFICIENT_DATA, 3},
     };
     for (const auto& c : cases)
@@ -101,6 +104,7 @@ TEST(DoseResponseAnalysisTest, RefusedFits)
         const SDoseResponseFit fit = FitDoseResponse(c.x, c.y);
         EXPECT_EQ(fit.code, c.code) << c.what;
         EXPECT_EQ(fit.points, c.points) << c.what;
+        EXPECT_EQ(fit.flat_responses, std::string(c.what).starts_with("responses all")) << c.what;
         for (double v : fit.fitted)
             EXPECT_TRUE(std::isnan(v)) << c.what;
     }
@@ -145,6 +149,19 @@ TEST(DoseResponseAnalysisTest, ConcentrationGraphRange)
     DoseResponseYRange(rows, 30, -2, yMax, yMin);
     EXPECT_DOUBLE_EQ(yMax, 21.5);
     EXPECT_DOUBLE_EQ(yMin, 3.5);
+
+    // Equal responses: a tenth of their value on each side, or 1 about 0, so the
+    // axis has a range to label.
+    for (auto& row : rows)
+        row[DRV_RESPONSE] = 0.0;
+    DoseResponseYRange(rows, 30, -2, yMax, yMin);
+    EXPECT_DOUBLE_EQ(yMax, 1.0);
+    EXPECT_DOUBLE_EQ(yMin, -1.0);
+    for (auto& row : rows)
+        row[DRV_RESPONSE] = -20.0;
+    DoseResponseYRange(rows, 30, -30, yMax, yMin);
+    EXPECT_DOUBLE_EQ(yMax, -18.0);
+    EXPECT_DOUBLE_EQ(yMin, -22.0);
 }
 
 TEST(DoseResponseAnalysisTest, ZeroStandInAndDecades)

@@ -36,16 +36,17 @@ TEST(SmoothedDerivativeTest, WritesThreeBehindAndFillsBothEnds)
         std::vector<float> expected; // rate 9: factor 1
     };
     const Case cases[] = {
-        // j = 5..11 write 45 .. 153 at 2 .. 8; the first three take dst[3] = 63; the last
-        // three take dst[n-3] = dst[9], which the pass never writes: it keeps -1.
-        {"c=3", 12, 3, 0, {63, 63, 63, 63, 81, 99, 117, 135, 153, -1, -1, -1}},
+        // j = 5..11 write 45 .. 153 at 2 .. 8; the first three take dst[3] = 63; the pass
+        // never reaches dst[n-3] = dst[9]: the last three take the last value written, 153
+        // (not what the destination held there, a 0 on a block's last samples).
+        {"c=3", 12, 3, 0, {63, 63, 63, 63, 81, 99, 117, 135, 153, 153, 153, 153}},
         // j = 8..19 write 99 .. 297 at 5 .. 16; dst[0..5] = dst[6] = 117, dst[14..19] = dst[14] = 261.
         {"c=6", 20, 6, 0, {117, 117, 117, 117, 117, 117, 117, 135, 153, 171, 189, 207, 225, 243, 261, 261, 261, 261, 261, 261}},
         // j = 3: (1 + 4 + 9) - 3*0 = 14 at 0; j = 4: (4 + 9 + 16) - (0 + 0 + 1) = 28 at 1;
-        // then 45, 63, 81; dst[0] = dst[1]; dst[7] = dst[n-c] = dst[7] (unwritten).
-        {"c=1", 8, 1, 0, {28, 28, 45, 63, 81, -1, -1, -1}},
-        // End count 2: the pass stops at j = n-3 = 9 (index 6); the ends as for c=3.
-        {"c=3 b=2", 12, 3, 2, {63, 63, 63, 63, 81, 99, 117, -1, -1, -1, -1, -1}},
+        // then 45, 63, 81 at 2 .. 4; dst[0] = dst[1]; dst[5..7] take the last value written.
+        {"c=1", 8, 1, 0, {28, 28, 45, 63, 81, 81, 81, 81}},
+        // End count 2: the pass stops at j = n-3 = 9 (index 6); what follows takes 117.
+        {"c=3 b=2", 12, 3, 2, {63, 63, 63, 63, 81, 99, 117, 117, 117, 117, 117, 117}},
     };
     for (const Case& t : cases)
     {
@@ -89,11 +90,12 @@ TEST(SmoothedDerivativeTest, RatesExtremesAndRefusals)
     SmoothedDerivative(state, Squares(12), longer, 9.0f, 3, 12, 0);
     EXPECT_EQ(longer, CAutoMarkQueue(13, -1.0f));
 
-    // c = 0: the first difference would land before dst[0]; nothing is written outside.
+    // c = 0: the first difference would land before dst[0]; nothing is written outside
+    // the run (its last three take the last value written).
     std::vector<float> guarded(10, -1.0f);
     const CAutoMarkQueue sq = Squares(8);
     SmoothedDerivative(state, sq.data(), guarded.data() + 1, 9.0f, 0, 8, 0);
-    EXPECT_EQ(guarded, (std::vector<float>{-1, 14, 28, 45, 63, 81, -1, -1, -1, -1}));
+    EXPECT_EQ(guarded, (std::vector<float>{-1, 14, 28, 45, 63, 81, 81, 81, 81, -1}));
 
     // A start count beyond the run reads and writes nothing outside it.
     std::vector<float> wide(10, -1.0f);

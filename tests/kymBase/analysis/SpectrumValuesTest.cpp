@@ -54,7 +54,7 @@ TEST(SpectrumValuesTest, ValuesBetweenCursorBinsByHand)
     // over the whole ramp: upward every bin exceeds it, so the walk stops at the
     // end (500); downward it stops at bin 9 (9 is not above 9.5): 500 - 9 = 491.
     const std::vector<wxString> expected = {"10", "20", "10.000", "20.000", "10", "10.000", "19", "10", "14.5",
-                                            "9", "19.000", "10.000", "15.069", "15.000", "491.000", "145.000"};
+                                            "9", "19.000", "10.000", "15.069", "15.000", "491.000", "145"};
     const auto texts = spectrum::CalculatePowerSpectrum(AllColumns(), 10, 20, Ramp(500), 1000.0, 3, true);
     ASSERT_EQ(texts.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i)
@@ -74,8 +74,8 @@ TEST(SpectrumValuesTest, BinsOutsideTheSpectrumAreBoundedOrRefused)
         std::vector<wxString> texts;
     };
     const Case cases[] = {
-        {495, 900, true, 500, {"495", "499", "499.0", "1986.0", "-"}},   // 495+496+497+498
-        {800, 900, true, 500, {"499", "499", "499.0", "0.0", "-"}},
+        {495, 900, true, 500, {"495", "499", "499.0", "1986", "-"}},   // 495+496+497+498
+        {800, 900, true, 500, {"499", "499", "499.0", "0", "-"}},
         {-1, 20, true, 500, {"-", "-", "-", "-", "-"}},
         {10, 20, false, 500, {"-", "-", "-", "-", "-"}},
         {10, 20, true, 0, {"-", "-", "-", "-", "-"}},
@@ -86,6 +86,19 @@ TEST(SpectrumValuesTest, BinsOutsideTheSpectrumAreBoundedOrRefused)
                                                             1, c.channel);
         EXPECT_EQ(texts, c.texts) << c.a << ".." << c.b;
     }
+}
+
+// A band of small powers (an ECG's, in mV squared) reads as the other power
+// columns do, not as a few fixed decimals that show 0.
+TEST(SpectrumValuesTest, ABandOfSmallPowersIsNotReadAsZero)
+{
+    std::setlocale(LC_NUMERIC, "C");
+    std::vector<double> values(100, 0.0);
+    for (int k = 20; k < 30; ++k)
+        values[static_cast<size_t>(k)] = 2.39e-6;   // ten bins: 2.39e-05
+    const std::vector<CSpectrumColumn> columns = {{0, 6, 70, "Max Power"}, {1, 0, 70, "Power between Cursors"}};
+    EXPECT_EQ(spectrum::CalculatePowerSpectrum(columns, 10, 40, values, 200.0, 3, true),
+              (std::vector<wxString>{"2.39e-06", "2.39e-05"}));
 }
 
 TEST(SpectrumValuesTest, FrequenciesFollowTheRateAndBinCount)

@@ -295,8 +295,9 @@ TEST_F(DisplayCalculationsTest, SpectrumOfTheSelection)
         EXPECT_NEAR(spectrum[20], 0.0, 1e-3);
     }
 
-    // Two segments of the same cosine, the second cut after 50 samples: bin 5 is
-    // the mean of the whole segment's 0.84 and the half segment's value.
+    // A whole segment of the same cosine and 50 samples more: the part segment
+    // is left out (with its zeros it would pull bin 5 down to the mean of 0.84
+    // and the half segment's value), so bin 5 reads the whole segment's 0.84.
     std::vector<float> samples(151);
     for (int i = 0; i < 151; ++i)
         samples[static_cast<size_t>(i)] = static_cast<float>(2.0 * std::cos(2.0 * pi * 5.0 * i / 100.0));
@@ -305,17 +306,26 @@ TEST_F(DisplayCalculationsTest, SpectrumOfTheSelection)
     SetCursors(0, 150);
     std::vector<double> two;
     ASSERT_TRUE(trace.CalculateFFT(two, 1.0f, false, false, false));
-    // The half segment by direct summation (an independent DFT of bin 5).
-    double re = 0.0, im = 0.0;
-    for (int i = 0; i < 50; ++i)
+    EXPECT_NEAR(two[5], 0.84, 1e-6);
+
+    // 60 samples alone: one segment padded with zeros, its magnitude divided by
+    // the root of the share of the window's energy the 60 samples cover (an
+    // independent DFT of bin 5 and sums of the window's squares).
+    double re = 0.0, im = 0.0, part = 0.0, all = 0.0;
+    for (int i = 0; i < 100; ++i)
     {
         const double w = 0.42 - 0.5 * std::cos(2 * pi * i / 100.0) + 0.08 * std::cos(4 * pi * i / 100.0);
-        const double x = static_cast<float>(2.0 * std::cos(2.0 * pi * 5.0 * (100 + i) / 100.0)) * w;
+        all += w * w;
+        if (i >= 60)
+            continue;
+        part += w * w;
+        const double x = static_cast<float>(2.0 * std::cos(2.0 * pi * 5.0 * i / 100.0)) * w;
         re += x * std::cos(2 * pi * 5 * i / 100.0);
         im -= x * std::sin(2 * pi * 5 * i / 100.0);
     }
-    const double half = std::hypot(re, im) * 2.0 / 100.0;
-    EXPECT_NEAR(two[5], (0.84 + half) / 2.0, 1e-6);
+    SetCursors(0, 60);
+    ASSERT_TRUE(trace.CalculateFFT(two, 1.0f, false, false, false));
+    EXPECT_NEAR(two[5], std::hypot(re, im) * 2.0 / 100.0 / std::sqrt(part / all), 1e-6);
 
     // A rate that is not a number asks for no points: no spectrum.
     DisplayState().m_sampling_rate = std::numeric_limits<float>::quiet_NaN();

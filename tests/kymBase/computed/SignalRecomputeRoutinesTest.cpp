@@ -351,8 +351,9 @@ TEST(SignalRecomputeTest, Integral)
     ExpectNear(f.Out(), {0.0f, 0.002f, 0.006f}, 1e-7f, "integral");
 }
 
-// A ramp of slope 1 per sample has the derivative 500 per second at 500 Hz; the
-// first three samples take the first computed value.
+// A ramp of slope 1 per sample has the derivative 500 per second at 500 Hz
+// everywhere: the first three samples take the first computed value, and the
+// block's last samples the last (not a 0).
 TEST(SignalRecomputeTest, Derivative)
 {
     SignalFixture f(3);
@@ -361,7 +362,7 @@ TEST(SignalRecomputeTest, Derivative)
     EXPECT_EQ(f.Run(), 0);
     const std::vector<float> out = f.Out();
     ASSERT_EQ(out.size(), ramp.size());
-    for (size_t i = 6; i + 6 < out.size(); ++i)
+    for (size_t i = 0; i < out.size(); ++i)
         EXPECT_NEAR(out[i], 500.0f, 1e-3f) << i;
     EXPECT_EQ(f.delays[128], 3);
 

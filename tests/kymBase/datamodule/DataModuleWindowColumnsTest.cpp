@@ -160,20 +160,20 @@ TEST(DataModuleWindowColumnsTest, SpectrumValuesBetweenCursorBins)
         // Bins 6 to 13: sum 3.4, weighted sum 33.6; half the sum is reached in bin 10.
         {"around the peak", PeakSpectrum(), 6, 14, true,
          {"0.1", "0.1", "30.000000 ", "70.000000 ", "0", "40.000000 ", "1", "0.1", "0.425", "0.9", "50.000000 ",
-          "30.000000 ", "49.411766 ", "50.000000 ", "4.000000 ", "3.400000 ", "-", "-"}},
+          "30.000000 ", "49.411766 ", "50.000000 ", "4.000000 ", "3.4", "-", "-"}},
         // An empty range; the peak's width still comes from the whole spectrum.
         {"both cursors on one bin", PeakSpectrum(), 10, 10, true,
          {"1", "1", "50.000000 ", "50.000000 ", "0", "0.000000 ", "1", "1", "0", "0", "50.000000 ", "50.000000 ",
-          "0.000000 ", "0.000000 ", "4.000000 ", "0.000000 ", "-", "-"}},
+          "0.000000 ", "0.000000 ", "4.000000 ", "0", "-", "-"}},
         // The second cursor beyond the last bin: bin 19 ends the range and stays out
     // of it. Half the peak of 0.1 is never reached: the width spans the whole spectrum.
         {"second cursor beyond the spectrum", lastDistinct, 15, 50, true,
          {"0.1", "0.3", "75.000000 ", "95.000000 ", "0.2", "20.000000 ", "0.1", "0.1", "0.1", "0", "75.000000 ",
-          "75.000000 ", "82.500000 ", "85.000000 ", "21.000000 ", "0.400000 ", "-", "-"}},
+          "75.000000 ", "82.500000 ", "85.000000 ", "21.000000 ", "0.4", "-", "-"}},
         // Two equal maxima: the first one counts (bins of 10 Hz here).
         {"two equal maxima", twoPeaks, 0, 9, true,
          {"0.5", "0.5", "0.000000 ", "90.000000 ", "0", "90.000000 ", "2", "0.5", "0.833333", "1.5", "30.000000 ",
-          "0.000000 ", "40.000000 ", "40.000000 ", "2.000000 ", "7.500000 ", "-", "-"}},
+          "0.000000 ", "40.000000 ", "40.000000 ", "2.000000 ", "7.5", "-", "-"}},
         {"no channel", PeakSpectrum(), 6, 14, false, dashes},
         {"no spectrum", {}, 6, 14, true, dashes},
         {"negative cursor", PeakSpectrum(), -1, 14, true, dashes},

@@ -1,7 +1,7 @@
 // Binding montage traces to display channels: by the whole label, never a part
 // of it; "Ref" by the chosen channel number, then a channel labelled "Ref",
 // then Cz; "Gnd" never; titles as the last resort; positions copied from the
-// bound channels' hardware channels.
+// bound channels' hardware channels, else from the 10-20 sites' places.
 #include "channels/ChannelUnitsSettings.h"
 #include "channels/DisplayChannel.h"
 #include "channels/HardwareChannel.h"
@@ -117,14 +117,15 @@ TEST_F(MontageBindingTest, PositionsComeFromTheBoundChannelsAndStayOtherwise)
     EXPECT_EQ(a.m_active_position, (std::array<float, 3>{0.5f, 0.25f, 0.125f}));
     EXPECT_EQ(a.m_reference_position, (std::array<float, 3>{0.25f, 0.125f, 0.0625f}));
 
-    // T3 has no hardware channel and T5 is absent: positions stay as they were.
+    // T3 has no hardware channel: its place is the 10-20 site's. T5 is absent:
+    // its position stays as it was.
     CMontageChannelData b(wxS("T3"), wxS("T5"));
     b.m_active_position = {7, 8, 9};
     b.m_reference_position = {4, 5, 6};
     b.BindElectrodes(channels.List());
     EXPECT_EQ(b.m_active_channel, channels.At(2));
     EXPECT_EQ(b.m_reference_channel, nullptr);
-    EXPECT_EQ(b.m_active_position, (std::array<float, 3>{7, 8, 9}));
+    EXPECT_EQ(b.m_active_position, (std::array<float, 3>{0.0f, 1.0f, 0.0f}));
     EXPECT_EQ(b.m_reference_position, (std::array<float, 3>{4, 5, 6}));
 
     // A channel with no units settings is never bound.
@@ -135,6 +136,50 @@ TEST_F(MontageBindingTest, PositionsComeFromTheBoundChannelsAndStayOtherwise)
     c.BindElectrodes(list);
     EXPECT_EQ(c.m_active_channel, channels.At(0));
     EXPECT_EQ(c.m_reference_channel, nullptr);
+}
+
+// Channels with no head position of their own (a reopened or imported file,
+// another recorder's inputs named after the sites) take that of the 10-20 site
+// the montage names, as the amplifier's driver places them: x toward the nose,
+// y toward the left ear, z up. A position of the channel's own comes first.
+TEST_F(MontageBindingTest, ChannelsWithoutAPositionTakeTheirSitesPlace)
+{
+    constexpr float NONE = CMontageChannelData::NO_POSITION;
+    struct Case
+    {
+        const char* site;       // the montage's name and the channel's label
+        float ownX;             // the hardware channel's x (1000: one without a position)
+        bool hardware;          // a hardware channel at all
+        std::array<float, 3> want;
+    };
+    const Case cases[] = {
+        {"Cz", NONE, true, {0.0002f, 0.0f, 1.0f}},
+        {"FP2", NONE, false, {0.9511f, -0.3091f, 0.0f}},
+        {"Fp1", NONE, true, {0.9511f, 0.3090f, 0.0001f}},      // as other programs write it
+        {"T7", NONE, true, {0.0f, 1.0f, 0.0f}},                // the newer name of T3
+        {"P8", NONE, false, {-0.5878f, -0.8090f, -0.0001f}},   // of T6
+        {"O1", 0.5f, true, {0.5f, 0.25f, 0.125f}},             // its own position
+        {"EMG", NONE, true, {NONE, NONE, NONE}},               // no site
+        {"X2", NONE, false, {7, 8, 9}},                        // no site, nothing to copy
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.site);
+        CChannelUnitsSettings units;
+        units.SetLabel(wxString::FromUTF8(c.site));
+        CHardwareChannel hardware;
+        if (c.ownX != NONE)
+            hardware.SetElectrodePosition(c.ownX, c.ownX / 2, c.ownX / 4);
+        if (c.hardware)
+            units.AttachHardwareChannel(&hardware);
+        std::vector<CDisplayChannel> list;
+        list.emplace_back(0u, DISPLAY_KIND_ANALOG, &units);
+        CMontageChannelData trace(wxString::FromUTF8(c.site), wxS("Gnd"));
+        trace.m_active_position = {7, 8, 9};
+        trace.BindElectrodes(list);
+        ASSERT_EQ(trace.m_active_channel, &list[0]);
+        EXPECT_EQ(trace.m_active_position, c.want);
+    }
 }
 
 TEST_F(MontageBindingTest, BuiltInMontagesBindEveryElectrodeOfTheAmplifier)

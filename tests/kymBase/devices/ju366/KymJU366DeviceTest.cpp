@@ -151,7 +151,7 @@ TEST_F(KymJU366DeviceTest, IdentificationSensorChecksAndTables)
 
     ASSERT_EQ(7u, vesk.GetAnalogChannels().size());
     const char* names[] = {"Flow", "O2", "CO2", "EM1", "Te", "P", "Ti"};
-    const char* units[] = {"cmH20", "%O2", "%CO2", "#", "\xC3\x82\xC2\xB0" "C", "mmHg", "DegC"};
+    const char* units[] = {"cmH2O", "%O2", "%CO2", "#", "\xC3\x82\xC2\xB0" "C", "mmHg", "DegC"};
     const int modes[] = {1, 2, 2, 1, 1, 1, 1};
     for (int i = 0; i < 7; ++i)
     {
