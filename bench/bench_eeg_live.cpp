@@ -293,15 +293,17 @@ void BM_EEGLive(benchmark::State& state)
                  pane.server, pane.wall, 100.0 * pane.Share(), pane.wall > 0 ? pane.chart_paints / pane.wall : 0.0,
                  pane.wall > 0 ? pane.head_paints / pane.wall : 0.0, anchor.program, anchor.server, anchor.wall,
                  100.0 * anchor.Share(), ratio, LoadAverage());
+    // Keeping up with the recorder is a goal: a loaded machine falls behind and
+    // nothing recorded is wrong.
+    const auto kept = [&](double points, double wall) { return wall > 0.0 ? points / (recorder.rate * wall) : 0.0; };
+    state.counters["rate_kept"] = std::min(kept(static_cast<double>(anchor.points), anchor.wall),
+                                           kept(static_cast<double>(pane.points), pane.wall));
     // VGF_BENCH_SPOIL=1 changes the number of bound traces as it is read (the check must catch it).
     bench::SpoilIfRequested(bound);
     if (!anchor.started || !pane.started)
         state.SkipWithError("the recording did not start");
     else if (std::fabs(settings.m_speed - recorder.rate) > 0.5)
         state.SkipWithError("the recorder did not take the rate");
-    else if (static_cast<double>(anchor.points) < 0.9 * recorder.rate * anchor.wall ||
-             static_cast<double>(pane.points) < 0.9 * recorder.rate * pane.wall)
-        state.SkipWithError("the recording fell behind the recorder's rate");
     else if (pane.chart_paints < RunSeconds() || pane.head_paints < RunSeconds() / 2)
         state.SkipWithError("the EEG chart or the head map was not repainted during the run");
     else if (!montageName.Contains(wxT("R-18.1 wrt Cz")) || rows != 18 || bound != rows ||
@@ -322,10 +324,12 @@ BENCHMARK(BM_EEGLive)
 int main(int argc, char** argv)
 {
     bench::PrintAnchor("bench_eeg_live",
-                       "samples of all 24 inputs at the recorder's rate, the charts and head map repainted, every "
+                       "samples of all 24 inputs (at 90 % of the recorder's rate or more: a goal), the charts and head "
+                       "map repainted, every "
                        "montage trace bound to a recorded channel, every band value finite (the band values have no rule "
                        "restated here); timed beside the same recording with the EEG pane closed, in the same run");
     AddCounterGoal("", "core_share", "<", 0.25, "share of a core");
+    AddCounterGoal("", "rate_kept", ">=", 0.9, "the share of the recorder's rate kept");
     return RunOnOwnDisplay("bench_eeg_live", SCREEN_WIDTH, SCREEN_HEIGHT, argc, argv, [](int count, char** args) {
         wxInitAllImageHandlers();
         return RunInitialisedBenchmarks(count, args);

@@ -188,7 +188,10 @@ std::optional<int32_t> RemoteRelativeSample(int32_t start, uint32_t time_ms, dou
 {
     if (!(rate > 0.0))
         return std::nullopt;
-    return ToSample(rate * (time_ms / 1000.0) + start);
+    // Milliseconds times the rate first: a moment on a sample's own time lands on
+    // that sample (2.006 s x 1000/s is 2005.9999999999998, which truncates to the
+    // sample before).
+    return ToSample(time_ms * rate / 1000.0 + start);
 }
 
 std::optional<int32_t> RemoteSampleAt(const wxDateTime& moment, const wxDateTime& block_start, double rate)
@@ -196,7 +199,7 @@ std::optional<int32_t> RemoteSampleAt(const wxDateTime& moment, const wxDateTime
     if (!moment.IsValid() || !block_start.IsValid() || !(rate > 0.0))
         return std::nullopt;
     const double d = (moment - block_start).GetMilliseconds().ToDouble();
-    return ToSample((d / 1000.0) * rate);
+    return ToSample(d * rate / 1000.0);
 }
 
 std::optional<int32_t> RemoteExperimentStartSample(const std::optional<RemoteClockTime>& clock,

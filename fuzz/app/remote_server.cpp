@@ -187,21 +187,21 @@ SExpected Expect(const wxString& message, const CCheckingSink& sink, int32_t exp
         if (!rated)
             return e;
         int64_t present = std::min<int64_t>(int64_t{sink.newest} + std::max(sink.latency, 0), 2147483647);
-        if (const std::optional<int32_t> clock = Truncated((before * 1000.0 / 1000.0) * rate))
+        if (const std::optional<int32_t> clock = Truncated(before * 1000.0 * rate / 1000.0))
             present = std::max<int64_t>(present, *clock);
         if (command == START)
         {
             const int64_t at =
                 (int64_t{hour} * 3600 + minute * 60 + second) * 1000 + static_cast<int64_t>(micro / 1000);
             const int64_t blockAt = (int64_t{12} * 3600) * 1000 + 250 - int64_t{before} * 1000;
-            const std::optional<int32_t> s = Truncated((static_cast<double>(at - blockAt) / 1000.0) * rate);
+            const std::optional<int32_t> s = Truncated(static_cast<double>(at - blockAt) * rate / 1000.0);
             if (!s || *s < 0 || *s > present)
                 return e;
             position = start = *s;
         }
         else
         {
-            const std::optional<int32_t> p = Truncated(rate * (static_cast<double>(t) / 1000.0) + experiment);
+            const std::optional<int32_t> p = Truncated(static_cast<double>(t) * rate / 1000.0 + experiment);
             if (!p || *p < 0 || *p > present)
                 return e;
             position = *p;

@@ -231,6 +231,16 @@ TEST(RemoteServerCommandTest, ExperimentStartFromTheClockTime)
     // that did not parse them) give no start either.
     EXPECT_EQ(RemoteExperimentStartSample(ten, 1000000, now, blockStart, 1000.0), std::nullopt);
     EXPECT_EQ(RemoteExperimentStartSample(RemoteClockTime{25, 0, 0}, 0, now, blockStart, 1000.0), std::nullopt);
+
+    // A moment on a sample's own time is that sample, whatever the milliseconds:
+    // 2.006 s at 1000/s read 2005.9999999999998, which truncated to the sample before.
+    for (int ms = 0; ms < 5000; ++ms)
+    {
+        const wxDateTime at = blockStart + wxTimeSpan::Milliseconds(ms);
+        ASSERT_EQ(RemoteSampleAt(at, blockStart, 1000.0), std::optional<int32_t>(ms)) << ms;
+        ASSERT_EQ(RemoteSampleAt(at, blockStart, 100.0), std::optional<int32_t>(ms / 10)) << ms;
+        ASSERT_EQ(RemoteRelativeSample(7, static_cast<uint32_t>(ms), 1000.0), std::optional<int32_t>(7 + ms)) << ms;
+    }
 }
 
 // The toolkit's time parser, the whole field read: the forms a sender writes.
