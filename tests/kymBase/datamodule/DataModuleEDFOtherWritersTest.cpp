@@ -4,7 +4,7 @@
 // labels and units with their "°" and "µ" (Latin-1 bytes or UTF-8), the start of
 // the recording, and the annotations, which become marks at the samples of their
 // onsets with their texts (a duration kept in the text). The block exported again
-// as EDF carries them, as MNE reads that file.
+// as EDF carries them, as MNE reads that file, and that file imports with them.
 #include "datamodule/DataModule.h"
 
 #include "channels/DisplayChannel.h"
@@ -297,6 +297,15 @@ TEST(DataModuleEDFOtherWritersTest, SamplesTextsStartAndAnnotationsAreThoseMneRe
             });
             EXPECT_NE(found, back.annotations.end()) << text.utf8_string() << " at sample " << sample;
         }
+        // And imported again: the same marks (the export's own "Block starts" none of them).
+        CDataModule second;
+        second.SetWorkingFolder(wxString::FromUTF8((dir.Path() / "second").string()));
+        ASSERT_TRUE(second.ImportEDFFile(wxString::FromUTF8(again.string()), &result, &reason)) << reason;
+        std::vector<std::pair<int64_t, wxString>> again_marks;
+        for (const CMark& mark : second.GetBlockList().back().GetMarks())
+            again_marks.emplace_back(mark.GetDatapointIndex(), mark.GetMarkValue());
+        std::sort(again_marks.begin(), again_marks.end());
+        EXPECT_EQ(again_marks, marks);
     }
 }
 
