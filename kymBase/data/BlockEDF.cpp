@@ -43,13 +43,13 @@ void AnnotationsToMarks(const SEDFAnnotations& annotations, double rate, int64_t
         if (annotation.text == BLOCK_START_ANNOTATION && annotation.onset == first)
             continue;
         const double at = std::floor((annotation.onset - first) * rate + 0.5);
-        // One at the recording's end (a stop) belongs to its last sample.
-        const int64_t sample = at == static_cast<double>(points) ? points - 1 : static_cast<int64_t>(at);
-        if (!(at >= 0.0 && at <= static_cast<double>(points)) || sample < 0 || sample >= points)
+        if (!(at >= 0.0 && at <= static_cast<double>(points)) || points < 1)
         {
             outside.push_back(&annotation);
             continue;
         }
+        // One at the recording's end (a stop) belongs to its last sample.
+        const int64_t sample = std::min(static_cast<int64_t>(at), points - 1);
         wxString text = annotation.text;
         if (annotation.seconds > 0.0)
             text += wxT(" (") + wxString::Format(_("duration %s s"), annotation.duration) + wxT(")");

@@ -182,7 +182,8 @@ TEST(DataModuleEDFOtherWritersTest, SamplesTextsStartAndAnnotationsAreThoseMneRe
          true,
          Local(2084, 12, 31, 23, 59, 59, 0),
          0.0,
-         {"\"Before\" at -1.5 s"}},
+         {"1 annotation of the file lies outside its recorded samples (0 s to 6 s) and was not made a mark: "
+          "\"Before\" at -1.5 s."}},
     };
     for (const Case& c : cases)
     {
@@ -307,6 +308,51 @@ TEST(DataModuleEDFOtherWritersTest, SamplesTextsStartAndAnnotationsAreThoseMneRe
         std::sort(again_marks.begin(), again_marks.end());
         EXPECT_EQ(again_marks, marks);
     }
+}
+
+// Where annotations land, worked by hand for 10 s at 50 a second (samples 0 to
+// 499), the first record 0.5 s after the start time: onsets count from the first
+// record; half a sample (0.75 s: 12.5) rounds up; one at the end of the last
+// sample's interval (10.5 s) is the last sample; the export's own "Block starts"
+// at the first record's onset is no mark (the export writes it again), the same
+// text later is; one before the recording and one far after it are said, not marked.
+TEST(DataModuleEDFOtherWritersTest, AnnotationsLandOnTheSampleOfTheirOnset)
+{
+    SFile file;
+    file.firstOnset = "0.5";
+    std::vector<double> values(500);
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = static_cast<double>(i % 100) - 50.0;
+    file.signals = {{"X", "mV", "", 50, "-100", "100", values}};
+    file.tals = {{0, "+0.5", "", {"Block starts"}},
+                 {0, "+0.52", "", {"next to the first sample"}},
+                 {0, "+0.75", "", {"half a sample"}},
+                 {2, "+2.5", "", {"Block starts"}},
+                 {3, "+4", "1.25", {"with a duration"}},
+                 {9, "+10.5", "", {"stop"}},
+                 {0, "-3", "", {"before"}},
+                 {9, "+99999999999999999999999999", "", {"far"}}};
+    CTempDir dir;
+    const auto path = dir.Path() / "where.edf";
+    std::string error;
+    ASSERT_TRUE(edf_by_hand::Write(path, file, dir.Path() / "py", error)) << error;
+    CDataModule module;
+    module.SetWorkingFolder(wxString::FromUTF8(dir.Str()));
+    int32_t result = -1;
+    wxString reason;
+    ASSERT_TRUE(module.ImportEDFFile(wxString::FromUTF8(path.string()), &result, &reason)) << reason;
+    const COnlineBlock& block = module.GetBlockList().back();
+    ASSERT_EQ(block.GetPointCount(), 500);
+    std::vector<std::pair<int64_t, wxString>> marks;
+    for (const CMark& mark : block.GetMarks())
+        marks.emplace_back(mark.GetDatapointIndex(), mark.GetMarkValue());
+    const std::vector<std::pair<int64_t, wxString>> expected = {
+        {1, "next to the first sample"}, {13, "half a sample"}, {100, "Block starts"},
+        {175, "with a duration (duration 1.25 s)"}, {499, "stop"}};
+    EXPECT_EQ(marks, expected);
+    EXPECT_EQ(module.GetLastImportNotes(),
+              std::vector<wxString>{"2 annotations of the file lie outside its recorded samples (0 s to 10 s) and were "
+                                    "not made marks: \"before\" at -3.5 s, \"far\" at 1e+26 s."});
 }
 
 }  // namespace DataModuleEDFOtherWritersTestFile
