@@ -589,6 +589,10 @@ public:
     // settings. 0; otherwise the code, with the reason in GetLastFileError, and the
     // document as it was.
     int ImportRecording(const wxString& path);
+    // Whether ImportRecording would take the file as its header describes it: 0, or
+    // the code with the reason in GetLastFileError (the words ImportRecording uses);
+    // the document is not touched.
+    int CheckRecordingImport(const wxString& path);
     // The current view's channels over the whole recording in the format of the
     // name's extension (txt, xls, mat, dat, edf), through the data module's export.
     // 0; otherwise the code with the reason in GetLastFileError (an old file of that

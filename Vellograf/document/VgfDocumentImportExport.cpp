@@ -28,6 +28,16 @@ int CVgfDocument::ImportRecording(const wxString& path)
     return vgf::RESULT_OK;
 }
 
+int CVgfDocument::CheckRecordingImport(const wxString& path)
+{
+    m_last_file_error.clear();
+    wxString reason;
+    if (!m_data_module.CheckEDFFile(path, &reason))
+        return FailFile(vgf::ERR_OPEN_FILE_READ, _("Import File") + ": " + path + "\n" +
+                                                     (reason.empty() ? GetErrorText(vgf::ERR_OPEN_FILE_READ) : reason));
+    return vgf::RESULT_OK;
+}
+
 int CVgfDocument::ExportRecording(const wxString& path, int* blockCount)
 {
     return ExportRecording(path, blockCount, false, ExportParameters());

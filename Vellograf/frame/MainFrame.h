@@ -263,6 +263,8 @@ public:
     // Tells the user that the file was refused: the reason in the document's
     // words (which name what is wrong) or, without one, the result's text.
     void ShowFileRefused(const wxString& path, int result, const wxString& reason, const wxString& caption);
+    // The refusal of an imported file, headed "Error! Importing file:" and its path.
+    void ShowImportRefused(const wxString& path, int result, const wxString& reason);
     // Imports an EDF or BDF recording into the document prepared for it and saves
     // it beside the recording as .kymdata, or exports the current view to the
     // file; an error is shown to the user. 0 or the document's code.

@@ -126,6 +126,21 @@ void CMainFrame::OnImportCommand(wxCommandEvent&)
         ImportTextFile(path);
         return;
     }
+    // A file the import refuses is said before anything asks for the open
+    // document: that document stays as it is.
+    int refused = vgf::RESULT_OK;
+    wxString reason;
+    {
+        CVgfDocument::CCallerReports said_here(*m_doc);
+        refused = m_doc->CheckRecordingImport(path);
+        reason = m_doc->GetLastFileError();
+    }
+    if (refused != vgf::RESULT_OK)
+    {
+        WriteDiagnosticLog(wxT("Error! Importing data file:") + path + wxT("\n"));
+        ShowImportRefused(path, refused, reason);
+        return;
+    }
     // A recording of another program becomes a document of its own, with the
     // current settings or the default ones as the user says.
     bool started = false;
@@ -311,16 +326,21 @@ int CMainFrame::ImportEDFFile(const wxString& path)
         if (m_pro_main_window)
             m_pro_main_window->ResetState();
         OnFileChanged();
-        // The document's words begin with the file's path, which the heading names already.
-        const wxString named = _("Import File") + wxT(": ") + path + wxT("\n");
-        ShowFileRefused(path, result,
-                        _("Error! Importing file:") + wxT(" ") + path + wxT("\n") +
-                            (reason.StartsWith(named) ? reason.Mid(named.length()) : reason),
-                        _("Import File"));
+        ShowImportRefused(path, result, reason);
         return result;
     }
     FinishImport(true, false);
     return result;
+}
+
+void CMainFrame::ShowImportRefused(const wxString& path, int result, const wxString& reason)
+{
+    // The document's words begin with the file's path, which the heading names already.
+    const wxString named = _("Import File") + wxT(": ") + path + wxT("\n");
+    ShowFileRefused(path, result,
+                    _("Error! Importing file:") + wxT(" ") + path + wxT("\n") +
+                        (reason.StartsWith(named) ? reason.Mid(named.length()) : reason),
+                    _("Import File"));
 }
 
 wxString CMainFrame::FreeImportFileName(const wxString& taken)

@@ -340,6 +340,61 @@ void EdfSeeds(const fs::path& work)
     }
 }
 
+// An EDF+ file as other programs write it, laid out byte by byte: a Latin-1
+// degree and a UTF-8 micro in the units, a UTF-8 label, a Latin-1 patient, and
+// annotation lists with and without durations, two texts in one list, and a
+// first record a quarter second after the start time.
+void OtherWritersEdfSeed()
+{
+    auto field = [](const std::string& text, size_t width) {
+        std::string out = text.substr(0, width);
+        out.resize(width, ' ');
+        return out;
+    };
+    const int records = 3, samples = 10, room = 40;
+    std::string h = field("0", 8) + field("X F X Hal\xF6", 80) + field("Startdate 01-JAN-1994 X X X", 80) +
+                    "01.01.94" + "00.00.00" + field("1024", 8) + field("EDF+C", 44) + field(std::to_string(records), 8) +
+                    field("1", 8) + field("3", 4);
+    const std::string labels[] = {"Temp \xB0", "Flu\xC3\x9F", "EDF Annotations"};
+    const std::string units[] = {"\xB0" "C", "\xC2\xB5V", ""};
+    for (const std::string& label : labels)
+        h += field(label, 16);
+    for (int s = 0; s < 3; ++s)
+        h += field(s == 0 ? "Thermistor \xB0" : "", 80);
+    for (const std::string& unit : units)
+        h += field(unit, 8);
+    // Physical minimum and maximum, digital minimum and maximum of each signal.
+    const char* const ranges[4][3] = {
+        {"-100", "-100", "-1"}, {"100", "100", "1"}, {"-32768", "-32768", "-32768"}, {"32767", "32767", "32767"}};
+    for (const auto& column : ranges)
+        for (const char* value : column)
+            h += field(value, 8);
+    for (int s = 0; s < 3; ++s)
+        h += field("", 80);
+    for (int s = 0; s < 3; ++s)
+        h += field(std::to_string(s == 2 ? room / 2 : samples), 8);
+    for (int s = 0; s < 3; ++s)
+        h += field("", 32);
+    using namespace std::string_literals;
+    const std::string tals[] = {"+0.25\x14\x14\0"s "+0.5\x15" "1.5\x14" "Apnea\x14\0"s,
+                                "+1.25\x14\x14\0"s "+1.75\x14" "Arousal\x14" "Snoring\x14\0"s,
+                                "+2.25\x14\x14" "REC STOP\x14\0"s};
+    for (int r = 0; r < records; ++r)
+    {
+        for (int s = 0; s < 2; ++s)
+            for (int k = 0; k < samples; ++k)
+            {
+                const int value = (k * 3000 + r * 700) * (s == 0 ? 1 : -1);
+                h += static_cast<char>(value & 0xff);
+                h += static_cast<char>((value >> 8) & 0xff);
+            }
+        std::string tal = tals[r];
+        tal.resize(room, '\0');
+        h += tal;
+    }
+    Seed("edf_import", "other_writer.edf", std::string(1, '\0') + h);
+}
+
 // Macros of several step kinds, a spreadsheet, stimulator and simulation files.
 void MacroAndOutputSeeds(const fs::path& work)
 {
@@ -725,6 +780,7 @@ int main(int argc, char** argv)
     TextSeeds(work);
     DocumentSeeds(work);
     EdfSeeds(work);
+    OtherWritersEdfSeed();
     MacroAndOutputSeeds(work);
     RecorderSeeds();
     OutsideFileSeeds(work);

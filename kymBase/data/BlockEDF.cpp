@@ -21,12 +21,70 @@
 
 namespace
 {
-// Samples of one signal read per library call.
-constexpr int READ_CHUNK = 1 << 20;
 // Bytes of whole data records read at a time in the single pass over the file.
 constexpr int64_t RECORD_CHUNK_BYTES = int64_t{8} << 20;
 // Marks where the recorded samples end when zeros fill the last record after them.
 const wxString ZERO_FILL_ANNOTATION = wxS("Block ends, zeros follow");
+// What the export writes at the start of every file; the export writes it again.
+const wxString BLOCK_START_ANNOTATION = wxS("Block starts");
+// Annotations named one by one in a note, at most.
+constexpr size_t NAMED_ANNOTATIONS = 5;
+
+// The file's annotations as marks of the block on all its channels, each at the
+// sample nearest its onset; a duration, which a mark cannot hold, goes into its
+// text. What cannot become a mark is said in `notes`.
+void AnnotationsToMarks(const SEDFAnnotations& annotations, double rate, int64_t points, int32_t block,
+                        CMarkList& marks, std::vector<wxString>* notes)
+{
+    const double first = annotations.first_record_onset.value_or(0.0);
+    std::vector<const SEDFAnnotation*> outside;
+    for (const SEDFAnnotation& annotation : annotations.items)
+    {
+        if (annotation.text == BLOCK_START_ANNOTATION && annotation.onset == first)
+            continue;
+        const double at = std::floor((annotation.onset - first) * rate + 0.5);
+        if (!(at >= 0.0 && at <= static_cast<double>(points)) || points < 1)
+        {
+            outside.push_back(&annotation);
+            continue;
+        }
+        // One at the recording's end (a stop) belongs to its last sample.
+        const int64_t sample = std::min(static_cast<int64_t>(at), points - 1);
+        wxString text = annotation.text;
+        if (annotation.seconds > 0.0)
+            text += wxT(" (") + wxString::Format(_("duration %s s"), annotation.duration) + wxT(")");
+        CMark mark(wxString(), block, static_cast<int32_t>(sample), -1, true, MARK_KIND_USER);
+        mark.SetText(text);
+        marks.push_back(mark);
+    }
+    SortMarks(marks);
+    if (notes == nullptr)
+        return;
+    if (!outside.empty())
+    {
+        wxString named;
+        for (size_t n = 0; n < outside.size() && n < NAMED_ANNOTATIONS; ++n)
+            named += (n == 0 ? wxString() : wxString(", ")) +
+                     wxString::Format(_("\"%s\" at %g s"), outside[n]->text, outside[n]->onset - first);
+        if (outside.size() > NAMED_ANNOTATIONS)
+            named += wxT(", ...");
+        notes->push_back(wxString::Format(
+            wxPLURAL("%zu annotation of the file lies outside its recorded samples (0 s to %g s) and was not "
+                     "made a mark: %s.",
+                     "%zu annotations of the file lie outside its recorded samples (0 s to %g s) and were not "
+                     "made marks: %s.",
+                     outside.size()),
+            outside.size(), static_cast<double>(points) / rate, named));
+    }
+    if (annotations.unreadable > 0)
+        notes->push_back(wxString::Format(wxPLURAL("%lld annotation of the file does not follow the EDF+ format "
+                                                   "and was left out (in data record %lld).",
+                                                   "%lld annotations of the file do not follow the EDF+ format "
+                                                   "and were left out (the first in data record %lld).",
+                                                   annotations.unreadable),
+                                          static_cast<long long>(annotations.unreadable),
+                                          static_cast<long long>(annotations.first_unreadable_record + 1)));
+}
 } // namespace
 
 int32_t CBlock::ImportEDFFile(const CAcquisitionSettings& settings, CEDFFile& file, const wxString& folder,
@@ -75,7 +133,6 @@ int32_t CBlock::ImportEDFFile(const CAcquisitionSettings& settings, CEDFFile& fi
 
     TakeImportedSettings(settings);
     m_marks.clear();
-    m_acquisition_settings.SetStartTime(wxDateTime::Now());
     if (!wxFileName::DirExists(folder) && !wxFileName::Mkdir(folder, 0777, wxPATH_MKDIR_FULL))
         return vgf::ERR_CREATING_FOLDER;
     SetWorkingFolder(folder);
@@ -118,98 +175,74 @@ int32_t CBlock::ImportEDFFile(const CAcquisitionSettings& settings, CEDFFile& fi
         if (!readings.back().copy)
             readings.back().kept.reserve(static_cast<size_t>(readings.back().count));
     }
-    // The samples of a reading as they arrive, in order.
-    auto take = [&](Reading& reading, const double* values, size_t n) {
-        if (reading.copy)
-            for (size_t i = 0; i < n; ++i)
-                reading.channel->AppendScaledValue(values[i]);
-        else
-            reading.kept.insert(reading.kept.end(), values, values + n);
+    // All signals in one pass over the data records; each piece of records is
+    // taken into the channels side by side, and its annotations are collected.
+    show(_("Loading File buffer: This may take some time..."));
+    SEDFAnnotations annotations;
+    const int64_t records = file.GetRecordCount();
+    const int64_t recordBytes = file.GetRecordBytes();
+    const int64_t chunk = std::clamp<int64_t>(RECORD_CHUNK_BYTES / recordBytes, 1, records);
+    std::vector<unsigned char> raw(static_cast<size_t>(chunk * recordBytes));
+    // A signal at the block's rate goes straight into its channel, scaled as it is
+    // decoded: no copy in between and no call a sample.
+    for (Reading& reading : readings)
+        if (reading.copy && reading.count == records * file.GetSamplesPerRecord(reading.signal) && reading.count > 0)
+        {
+            CSampleStore& samples = reading.channel->GetSamplesForWriting();
+            samples.ResizeForOverwrite(static_cast<size_t>(reading.count));
+            reading.direct = samples.data();
+        }
+    // A read that fails leaves no channel half filled.
+    const auto clearDirect = [&] {
+        for (Reading& reading : readings)
+            if (reading.direct != nullptr)
+                reading.channel->ClearData();
     };
-    if (file.HasRecordLayout())
+    for (int64_t first = 0; first < records; first += chunk)
     {
-        // All signals in one pass over the data records; each piece of records is
-        // taken into the channels side by side.
-        show(_("Loading File buffer: This may take some time..."));
-        const int64_t records = file.GetRecordCount();
-        const int64_t recordBytes = file.GetRecordBytes();
-        const int64_t chunk = std::clamp<int64_t>(RECORD_CHUNK_BYTES / recordBytes, 1, records);
-        std::vector<unsigned char> raw(static_cast<size_t>(chunk * recordBytes));
-        // A signal at the block's rate goes straight into its channel, scaled as it is
-        // decoded: no copy in between and no call a sample.
-        for (Reading& reading : readings)
-            if (reading.copy && reading.count == records * file.GetSamplesPerRecord(reading.signal) && reading.count > 0)
-            {
-                CSampleStore& samples = reading.channel->GetSamplesForWriting();
-                samples.ResizeForOverwrite(static_cast<size_t>(reading.count));
-                reading.direct = samples.data();
-            }
-        // A read that fails leaves no channel half filled.
-        const auto clearDirect = [&] {
-            for (Reading& reading : readings)
-                if (reading.direct != nullptr)
-                    reading.channel->ClearData();
-        };
-        for (int64_t first = 0; first < records; first += chunk)
+        const int64_t n = std::min(chunk, records - first);
+        if (!file.ReadRecords(first, n, raw.data()))
         {
-            const int64_t n = std::min(chunk, records - first);
-            if (!file.ReadRecords(first, n, raw.data()))
+            clearDirect();
+            WriteDiagnosticLog(wxString::Format("CBlock::ImportEDFFile: data record %lld could not be read\n",
+                                                static_cast<long long>(first)));
+            return vgf::ERR_OPEN_FILE_READ;
+        }
+        if (file.HasAnnotations())
+            for (int64_t record = 0; record < n; ++record)
+                file.TakeAnnotations(first + record, raw.data() + record * recordBytes, annotations);
+        ParallelFor(readings.size(), [&](size_t r) {
+            Reading& reading = readings[r];
+            const int perRecord = file.GetSamplesPerRecord(reading.signal);
+            if (reading.direct != nullptr)
             {
-                clearDirect();
-                WriteDiagnosticLog(wxString::Format("CBlock::ImportEDFFile: data record %lld could not be read\n",
-                                                    static_cast<long long>(first)));
-                return vgf::ERR_OPEN_FILE_READ;
-            }
-            ParallelFor(readings.size(), [&](size_t r) {
-                Reading& reading = readings[r];
-                const int perRecord = file.GetSamplesPerRecord(reading.signal);
-                if (reading.direct != nullptr)
-                {
-                    // The channel's own scaling (AppendScaledValue's), sample for sample.
-                    const double slope = reading.channel->GetSlope();
-                    const double offset = reading.channel->GetOffset();
-                    float* out = reading.direct + first * perRecord;
-                    for (int64_t record = 0; record < n; ++record)
-                        file.ForEachPhysicalSample(reading.signal, raw.data() + record * recordBytes, [&](double value) {
-                            *out++ = static_cast<float>(value * slope + offset);
-                        });
-                    return;
-                }
-                reading.values.resize(static_cast<size_t>(n * perRecord));
-                double* value = reading.values.data();
+                // The channel's own scaling (AppendScaledValue's), sample for sample.
+                const double slope = reading.channel->GetSlope();
+                const double offset = reading.channel->GetOffset();
+                float* out = reading.direct + first * perRecord;
                 for (int64_t record = 0; record < n; ++record)
-                    value = file.PhysicalSamples(reading.signal, raw.data() + record * recordBytes, value);
-                take(reading, reading.values.data(), reading.values.size());
-            });
-            progress(static_cast<int>(10 + 50 * (first + n) / records));
-        }
-    }
-    else
-    {
-        // A layout the header does not confirm: the library reads signal by signal.
-        for (Reading& reading : readings)
-        {
-            show(wxString::Format(_("Loading File buffer for Channel %d: This may take some time..."), reading.number));
-            reading.values.assign(static_cast<size_t>(reading.count), 0.0);
-            int64_t read = 0;
-            while (read < reading.count)
-            {
-                const int want = static_cast<int>(std::min<int64_t>(READ_CHUNK, reading.count - read));
-                const int got = file.ReadPhysicalSamples(reading.signal, want, reading.values.data() + read);
-                if (got != want)
-                {
-                    WriteDiagnosticLog(
-                        wxString::Format("CBlock::ImportEDFFile: signal %d could not be read\n", reading.signal));
-                    return vgf::ERR_OPEN_FILE_READ;
-                }
-                read += got;
-                progress(static_cast<int>(10 + 50 * read / std::max<int64_t>(reading.count, 1)));
+                    file.ForEachPhysicalSample(reading.signal, raw.data() + record * recordBytes, [&](double value) {
+                        *out++ = static_cast<float>(value * slope + offset);
+                    });
+                return;
             }
-            show(wxString::Format(_("Loaded File buffer for Channel %d"), reading.number));
-            take(reading, reading.values.data(), static_cast<size_t>(read));
-            reading.values = std::vector<double>();
-        }
+            reading.values.resize(static_cast<size_t>(n * perRecord));
+            double* value = reading.values.data();
+            for (int64_t record = 0; record < n; ++record)
+                value = file.PhysicalSamples(reading.signal, raw.data() + record * recordBytes, value);
+            if (reading.copy)
+                for (const double v : reading.values)
+                    reading.channel->AppendScaledValue(v);
+            else
+                reading.kept.insert(reading.kept.end(), reading.values.begin(), reading.values.end());
+        });
+        progress(static_cast<int>(10 + 50 * (first + n) / records));
     }
+    // The block starts when the file's first record does.
+    wxDateTime start = file.GetStartTime();
+    if (annotations.first_record_onset)
+        start = AddBlockSeconds(start, *annotations.first_record_onset);
+    m_acquisition_settings.SetStartTime(start.IsValid() ? start : file.GetStartTime());
     // The signals of other rates, converted side by side.
     progress(60);
     if (std::any_of(readings.begin(), readings.end(), [](const Reading& reading) { return !reading.copy; }))
@@ -259,6 +292,7 @@ int32_t CBlock::ImportEDFFile(const CAcquisitionSettings& settings, CEDFFile& fi
     }
     progress(80);
     SetPointCount(shortest);
+    AnnotationsToMarks(annotations, blockRate, shortest, m_block_number, m_marks, notes);
 
     // The folder's files are staged and take the place of the old ones together.
     show(_("Saving Vellograf Datafile: Please Wait..."));
@@ -309,7 +343,7 @@ int32_t CBlock::ExportEDF(const wxString& path, const std::vector<CDisplayChanne
         }
         return static_cast<int64_t>(std::llround(static_cast<double>(index) * 1e7 / rate));
     };
-    writer.AddAnnotation(0, wxS("Block starts"));
+    writer.AddAnnotation(0, BLOCK_START_ANNOTATION);
     CMarkList marks = m_marks;
     marks.sort(CompareMarks);
     for (const CMark& mark : marks)

@@ -1,37 +1,46 @@
 #include "data/EDFFile.h"
 
-#include "data/EDFHeaderCheck.h"
-
-#include <wx/filename.h>
 #include <wx/intl.h>
 
-#include <algorithm>
-#include <cstdlib>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 
 namespace
 {
-// A fixed-width header text as the library hands it over: 8-bit, blank padded.
-wxString HeaderText(const char* text)
-{
-    wxString s(text, wxConvISO8859_1);
-    s.Trim(true);
-    return s;
-}
-// A header field holding a whole number, blank padded; -1 when it holds anything else.
-int64_t HeaderNumber(const char* field, size_t width)
-{
-    std::string text(field, width);
-    text.erase(text.find_last_not_of(' ') + 1);
-    if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string::npos)
-        return -1;
-    return std::strtoll(text.c_str(), nullptr, 10);
-}
+// More annotations than this are not kept: a file could hold tens of millions.
+constexpr size_t MOST_ANNOTATIONS = 1000000;
+// Bytes of whole data records read at a time when only the annotations are wanted.
+constexpr int64_t ANNOTATION_CHUNK_BYTES = int64_t{4} << 20;
 
-wxString Trimmed(const char* text, size_t width)
+// "+12.5" or "-0.25" (an onset: a sign first) or "2.5" (a duration: none), as TALs write them.
+std::optional<double> TalNumber(const std::string& text, bool signedNumber)
 {
-    return HeaderText(std::string(text, strnlen(text, width)).c_str());
+    size_t at = 0;
+    if (signedNumber)
+    {
+        if (text.empty() || (text[0] != '+' && text[0] != '-'))
+            return std::nullopt;
+        at = 1;
+    }
+    const size_t digits = at;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9')
+        ++at;
+    if (at == digits)
+        return std::nullopt;
+    if (at < text.size() && text[at] == '.')
+        for (++at; at < text.size() && text[at] >= '0' && text[at] <= '9';)
+            ++at;
+    if (at != text.size())
+        return std::nullopt;
+    double value = 0.0;
+    const char* first = text.data() + (signedNumber && text[0] == '+' ? 1 : 0);
+    if (std::from_chars(first, text.data() + text.size(), value).ec != std::errc())
+        return std::nullopt;
+    return value;
 }
 } // namespace
 
@@ -46,96 +55,61 @@ int CEDFFile::Open(const wxString& path)
 {
     Close();
     m_open_error.clear();
-    const wxScopedCharBuffer utf8 = path.utf8_str();
-    if (edfopen_file_readonly(utf8.data(), &m_header, EDFLIB_DO_NOT_READ_ANNOTATIONS) != 0)
+    std::string bytes;
+    int64_t fileBytes = 0;
+    if (path.empty())
     {
-        m_open_error = CEDFHeaderCheck::Describe(path, m_header.filetype);
+        m_open_error = _("No file was named.");
         return -1;
     }
-    m_open_header = &m_header;
-    const wxULongLong size = wxFileName::GetSize(path);
-    m_file_bytes = size == wxInvalidSize ? 0 : static_cast<int64_t>(size.GetValue());
-    ConfirmRecordLayout(path);
-    return 0;
-}
-
-void CEDFFile::ConfirmRecordLayout(const wxString& path)
-{
-    const edf_hdr_struct& h = *m_open_header;
-    const bool bdf = h.filetype == EDFLIB_FILETYPE_BDF || h.filetype == EDFLIB_FILETYPE_BDFPLUS;
-    const bool plus = h.filetype == EDFLIB_FILETYPE_EDFPLUS || h.filetype == EDFLIB_FILETYPE_BDFPLUS;
-    if (h.filetype < 0 || h.edfsignals < 1 || h.edfsignals > EDFLIB_MAXSIGNALS || h.datarecords_in_file < 1)
-        return;
+    if (!CEDFHeaderCheck::ReadHeaderBytes(path, bytes, fileBytes, m_open_error))
+        return -1;
+    SEDFHeader header;
+    m_open_error = CEDFHeaderCheck::Read(bytes, fileBytes, header);
+    if (!m_open_error.empty())
+        return -1;
     std::FILE* raw = std::fopen(path.utf8_str().data(), "rb");
     if (raw == nullptr)
-        return;
-    std::vector<char> header(256);
-    int64_t ns = -1;
-    if (std::fread(header.data(), 1, 256, raw) == 256)
-        ns = HeaderNumber(header.data() + 252, 4);
-    // Every signal takes 256 header bytes; the annotation signals come on top of the data signals.
-    if (ns < h.edfsignals || ns > EDFLIB_MAXSIGNALS + 64 || HeaderNumber(header.data() + 184, 8) != 256 * (ns + 1) ||
-        256 * (ns + 1) > m_file_bytes)
     {
-        std::fclose(raw);
-        return;
+        const int error = errno;
+        m_open_error = wxString::Format(_("The file cannot be opened: %s."), wxString::FromUTF8(std::strerror(error)));
+        return -1;
     }
-    header.resize(static_cast<size_t>(256 * (ns + 1)));
-    if (std::fread(header.data() + 256, 1, header.size() - 256, raw) != header.size() - 256)
-    {
-        std::fclose(raw);
-        return;
-    }
-    m_sample_bytes = bdf ? 3 : 2;
-    std::vector<SignalLayout> layout;
+    m_header = std::move(header);
+    m_file_bytes = fileBytes;
+    m_sample_bytes = m_header.bdf ? 3 : 2;
     int64_t offset = 0;
-    bool agrees = true;
-    for (int64_t i = 0; i < ns && agrees; ++i)
+    for (size_t s = 0; s < m_header.signals.size(); ++s)
     {
-        const char* label = header.data() + 256 + i * 16;
-        const int64_t samples = HeaderNumber(header.data() + 256 + ns * 216 + i * 8, 8);
-        agrees = samples >= 1 && samples <= 100000000;
-        const bool annotation = plus && (std::memcmp(label, bdf ? "BDF Annotations " : "EDF Annotations ", 16) == 0);
-        if (agrees && !annotation)
+        const SEDFSignalHeader& signal = m_header.signals[s];
+        const int64_t bytesOfSignal = signal.samples_per_record * m_sample_bytes;
+        if (signal.annotations)
+            m_annotation_layout.push_back({offset, bytesOfSignal});
+        else
         {
-            const size_t s = layout.size();
-            const edf_param_struct* p = s < static_cast<size_t>(h.edfsignals) ? &h.signalparam[s] : nullptr;
-            agrees = p != nullptr && p->smp_in_datarecord == samples &&
-                     p->smp_in_file == samples * h.datarecords_in_file && p->dig_max > p->dig_min &&
-                     Trimmed(label, 16) == Trimmed(p->label, sizeof p->label);
-            if (agrees)
-            {
-                SignalLayout l;
-                l.offset = offset;
-                l.samples = static_cast<int>(samples);
-                l.digital_min = p->dig_min;
-                l.digital_max = p->dig_max;
-                // The library's own scale, so that the values match its reads exactly.
-                l.bit_value = (p->phys_max - p->phys_min) / static_cast<double>(p->dig_max - p->dig_min);
-                l.digital_offset = p->phys_max / l.bit_value - p->dig_max;
-                layout.push_back(l);
-            }
+            SignalLayout l;
+            l.offset = offset;
+            l.samples = static_cast<int>(signal.samples_per_record);
+            l.digital_min = signal.digital_minimum;
+            l.digital_max = signal.digital_maximum;
+            // EDFlib's scale, so that the values are the ones other programs read.
+            l.bit_value = (signal.physical_maximum - signal.physical_minimum) /
+                          static_cast<double>(signal.digital_maximum - signal.digital_minimum);
+            l.digital_offset = signal.physical_maximum / l.bit_value - signal.digital_maximum;
+            m_layout.push_back(l);
+            m_data_signals.push_back(s);
         }
-        offset += samples * m_sample_bytes;
+        offset += bytesOfSignal;
     }
-    const int64_t headerBytes = 256 * (ns + 1);
-    agrees = agrees && static_cast<int>(layout.size()) == h.edfsignals && offset > 0 &&
-             h.datarecords_in_file <= (m_file_bytes - headerBytes) / offset;
-    if (!agrees)
-    {
-        std::fclose(raw);
-        return;
-    }
-    m_raw = raw;
-    m_layout = std::move(layout);
-    m_header_bytes = headerBytes;
     m_record_bytes = offset;
-    m_records = h.datarecords_in_file;
+    m_read_positions.assign(m_layout.size(), 0);
+    m_raw = raw;
+    return 0;
 }
 
 wxString CEDFFile::CheckImportable() const
 {
-    if (m_open_header == nullptr)
+    if (!IsOpen())
         return _("The file is not open.");
     const int signals = GetSignalCount();
     if (signals < 1)
@@ -152,29 +126,128 @@ wxString CEDFFile::CheckImportable() const
                                       "\"number of samples in each data record\" of signal %d, \"%s\") than the "
                                       "file holds."),
                                     s + 1, GetLabel(s));
+        // The figures as the file writes them.
+        const wxString perRecord = wxString::Format("%lld", static_cast<long long>(Header(s).samples_per_record));
+        const wxString duration = wxString::FromUTF8(m_header.record_duration_text);
         if (GetSampleRate(s) < 1)
-            return wxString::Format(_("Signal %d (\"%s\") has %d samples in each data record of %g s: less than one "
+            return wxString::Format(_("Signal %d (\"%s\") has %s samples in each data record of %s s: less than one "
                                       "sample a second (the header fields \"number of samples in each data record\" "
-                                      "and \"duration of a data record\")."),
-                                    s + 1, GetLabel(s), m_open_header->signalparam[s].smp_in_datarecord,
-                                    static_cast<double>(m_open_header->datarecord_duration) /
-                                        static_cast<double>(EDFLIB_TIME_DIMENSION));
+                                      "and \"duration of a data record\", bytes 245 to 252)."),
+                                    s + 1, GetLabel(s), perRecord, duration);
+        if (GetSignalRate(s) > 1e9)
+            return wxString::Format(_("Signal %d (\"%s\") has %s samples in each data record of %s s: more than "
+                                      "1000000000 samples a second (the header fields \"number of samples in each "
+                                      "data record\" and \"duration of a data record\", bytes 245 to 252)."),
+                                    s + 1, GetLabel(s), perRecord, duration);
     }
     return {};
 }
 
 int CEDFFile::GetSamplesPerRecord(int signal) const
 {
-    return HasRecordLayout() && IsSignal(signal) ? m_layout[static_cast<size_t>(signal)].samples : 0;
+    return IsSignal(signal) ? m_layout[static_cast<size_t>(signal)].samples : 0;
 }
 
 bool CEDFFile::ReadRecords(int64_t first, int64_t count, unsigned char* buffer)
 {
-    if (!HasRecordLayout() || first < 0 || count < 0 || count > m_records - first)
+    if (!HasRecordLayout() || first < 0 || count < 0 || count > m_header.records - first)
         return false;
     const auto bytes = static_cast<size_t>(count * m_record_bytes);
-    return fseeko(m_raw, static_cast<off_t>(m_header_bytes + first * m_record_bytes), SEEK_SET) == 0 &&
+    return fseeko(m_raw, static_cast<off_t>(m_header.header_bytes + first * m_record_bytes), SEEK_SET) == 0 &&
            std::fread(buffer, 1, bytes, m_raw) == bytes;
+}
+
+void CEDFFile::TakeAnnotations(int64_t record, const unsigned char* bytes, SEDFAnnotations& into) const
+{
+    for (size_t a = 0; a < m_annotation_layout.size(); ++a)
+    {
+        const auto* text = reinterpret_cast<const char*>(bytes + m_annotation_layout[a].offset);
+        const auto size = static_cast<size_t>(m_annotation_layout[a].bytes);
+        // The first list of a record's first annotation signal keeps the record's time.
+        bool timeKeeping = a == 0;
+        auto unreadable = [&] {
+            if (into.unreadable++ == 0)
+                into.first_unreadable_record = record;
+        };
+        for (size_t at = 0; at < size;)
+        {
+            // Lists end with a zero byte; zeros fill the signal after the last one.
+            if (text[at] == '\0')
+            {
+                ++at;
+                continue;
+            }
+            const char* end = static_cast<const char*>(std::memchr(text + at, '\0', size - at));
+            if (end == nullptr)
+            {
+                unreadable();
+                break;
+            }
+            const std::string list(text + at, end);
+            at = static_cast<size_t>(end - text) + 1;
+            const bool keepsTime = timeKeeping;
+            timeKeeping = false;
+            // Onset, then 0x15 and the duration where there is one, then 0x14 and
+            // each text closed by 0x14.
+            const size_t texts = list.find('\x14');
+            const size_t split = list.find('\x15');
+            const size_t onsetEnd = std::min(texts, split);
+            const std::optional<double> onset = TalNumber(list.substr(0, onsetEnd), true);
+            std::string duration;
+            std::optional<double> seconds = 0.0;
+            if (split < texts)
+            {
+                duration = list.substr(split + 1, texts - split - 1);
+                seconds = TalNumber(duration, false);
+            }
+            if (texts == std::string::npos || !onset || !std::isfinite(*onset) || !seconds || !std::isfinite(*seconds))
+            {
+                unreadable();
+                continue;
+            }
+            size_t from = texts + 1;
+            for (bool firstText = true; from <= list.size(); firstText = false)
+            {
+                size_t close = list.find('\x14', from);
+                if (close == std::string::npos)
+                    close = list.size();
+                const std::string piece = list.substr(from, close - from);
+                from = close + 1;
+                if (piece.empty())
+                {
+                    if (firstText && keepsTime && record == 0)
+                        into.first_record_onset = *onset;
+                    continue;
+                }
+                if (into.items.size() >= MOST_ANNOTATIONS)
+                {
+                    unreadable();
+                    continue;
+                }
+                into.items.push_back(
+                    {*onset, *seconds, wxString::FromUTF8(duration), CEDFHeaderCheck::Text(piece), record});
+            }
+        }
+    }
+}
+
+bool CEDFFile::ReadAnnotations(SEDFAnnotations& into)
+{
+    into = SEDFAnnotations();
+    if (!HasAnnotations())
+        return IsOpen();
+    const int64_t records = m_header.records;
+    const int64_t chunk = std::clamp<int64_t>(ANNOTATION_CHUNK_BYTES / std::max<int64_t>(m_record_bytes, 1), 1, records);
+    std::vector<unsigned char> raw(static_cast<size_t>(chunk * m_record_bytes));
+    for (int64_t first = 0; first < records; first += chunk)
+    {
+        const int64_t n = std::min(chunk, records - first);
+        if (!ReadRecords(first, n, raw.data()))
+            return false;
+        for (int64_t r = 0; r < n; ++r)
+            TakeAnnotations(first + r, raw.data() + r * m_record_bytes, into);
+    }
+    return true;
 }
 
 void CEDFFile::Close()
@@ -183,68 +256,104 @@ void CEDFFile::Close()
         std::fclose(m_raw);
     m_raw = nullptr;
     m_layout.clear();
-    if (m_open_header == nullptr)
-        return;
-    edfclose_file(m_open_header->handle);
-    m_open_header = nullptr;
+    m_annotation_layout.clear();
+    m_data_signals.clear();
+    m_read_positions.clear();
+    m_header = SEDFHeader();
+    m_file_bytes = 0;
+    m_record_bytes = 0;
 }
 
 bool CEDFFile::IsSignal(int signal) const
 {
-    return m_open_header != nullptr && signal >= 0 && signal < m_open_header->edfsignals;
+    return IsOpen() && signal >= 0 && static_cast<size_t>(signal) < m_layout.size();
 }
 
 int CEDFFile::GetSignalCount() const
 {
-    return m_open_header == nullptr ? -1 : m_open_header->edfsignals;
+    return IsOpen() ? static_cast<int>(m_layout.size()) : -1;
 }
 
 int CEDFFile::GetSampleRate(int signal) const
 {
-    if (!IsSignal(signal) || m_open_header->datarecord_duration <= 0)
+    if (!IsSignal(signal))
         return 1;
-    return static_cast<int>(GetSignalRate(signal) + 0.5);
+    // Rates beyond an int are no rate any block takes.
+    return static_cast<int>(std::min(GetSignalRate(signal) + 0.5, static_cast<double>(std::numeric_limits<int>::max())));
 }
 
 double CEDFFile::GetSignalRate(int signal) const
 {
-    if (!IsSignal(signal) || m_open_header->datarecord_duration <= 0)
+    if (!IsSignal(signal) || !(m_header.record_seconds > 0.0))
         return 0.0;
-    return static_cast<double>(m_open_header->signalparam[signal].smp_in_datarecord) *
-           static_cast<double>(EDFLIB_TIME_DIMENSION) / static_cast<double>(m_open_header->datarecord_duration);
+    return static_cast<double>(m_layout[static_cast<size_t>(signal)].samples) / m_header.record_seconds;
 }
 
 int64_t CEDFFile::GetSamplesInFile(int signal) const
 {
-    if (m_open_header == nullptr)
+    if (!IsOpen())
         return -1;
-    const int signals = std::clamp(m_open_header->edfsignals, 0, EDFLIB_MAXSIGNALS);
+    const auto signals = static_cast<int>(m_layout.size());
     if (signal < 0)
     {
         int64_t largest = 0;
         for (int i = 0; i < signals; ++i)
-            largest = std::max<int64_t>(largest, m_open_header->signalparam[i].smp_in_file);
+            largest = std::max<int64_t>(largest, GetSamplesInFile(i));
         return largest;
     }
     if (signals == 0)
         return 1;
     // An index past the signals is the caller's mistake; it gets no memory beyond the header.
-    return signal < signals ? m_open_header->signalparam[signal].smp_in_file : -1;
+    return signal < signals ? m_layout[static_cast<size_t>(signal)].samples * m_header.records : -1;
 }
 
 wxString CEDFFile::GetLabel(int signal) const
 {
-    return IsSignal(signal) ? HeaderText(m_open_header->signalparam[signal].label) : wxString();
+    return IsSignal(signal) ? Header(signal).label : wxString();
 }
 
 wxString CEDFFile::GetPhysicalDimension(int signal) const
 {
-    return IsSignal(signal) ? HeaderText(m_open_header->signalparam[signal].physdimension) : wxString();
+    return IsSignal(signal) ? Header(signal).physical_dimension : wxString();
+}
+
+wxString CEDFFile::GetTransducer(int signal) const
+{
+    return IsSignal(signal) ? Header(signal).transducer : wxString();
+}
+
+wxDateTime CEDFFile::GetStartTime() const
+{
+    if (!IsOpen())
+        return wxDateTime();
+    return wxDateTime(static_cast<wxDateTime::wxDateTime_t>(m_header.day),
+                      static_cast<wxDateTime::Month>(m_header.month - 1), m_header.year,
+                      static_cast<wxDateTime::wxDateTime_t>(m_header.hour),
+                      static_cast<wxDateTime::wxDateTime_t>(m_header.minute),
+                      static_cast<wxDateTime::wxDateTime_t>(m_header.second));
 }
 
 int CEDFFile::ReadPhysicalSamples(int signal, int count, double* buffer)
 {
-    if (m_open_header == nullptr)
+    if (!IsSignal(signal) || count < 0)
         return -1;
-    return edfread_physical_samples(m_open_header->handle, signal, count, buffer);
+    const SignalLayout& layout = m_layout[static_cast<size_t>(signal)];
+    int64_t& position = m_read_positions[static_cast<size_t>(signal)];
+    const int64_t wanted = std::min<int64_t>(count, GetSamplesInFile(signal) - position);
+    std::vector<unsigned char> record(static_cast<size_t>(m_record_bytes));
+    std::vector<double> values(static_cast<size_t>(layout.samples));
+    int64_t done = 0;
+    while (done < wanted)
+    {
+        const int64_t index = position / layout.samples;
+        const int64_t within = position % layout.samples;
+        if (!ReadRecords(index, 1, record.data()))
+            return -1;
+        PhysicalSamples(signal, record.data(), values.data());
+        const int64_t n = std::min<int64_t>(layout.samples - within, wanted - done);
+        std::copy_n(values.begin() + within, n, buffer + done);
+        done += n;
+        position += n;
+    }
+    return static_cast<int>(done);
 }

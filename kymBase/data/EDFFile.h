@@ -1,14 +1,41 @@
 #pragma once
-// One EDF, EDF+, BDF or BDF+ recording open for reading through EDFlib: the signal
-// count and, per signal, its label, unit, rate, sample count and physical samples,
-// as the EDF import needs them. Writing goes to EDFlib's writer directly.
-#include <edflib.h>
+// One EDF, EDF+, BDF or BDF+ recording open for reading: the signal count and,
+// per signal, its label, unit, rate, sample count and physical samples, the
+// recording's start and its annotations, as the EDF import needs them. The
+// header is read by CEDFHeaderCheck, which names any field at fault; the data
+// records are read here. Writing goes to EDFlib's writer directly.
+#include "data/EDFHeaderCheck.h"
+
+#include <wx/datetime.h>
 #include <wx/string.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <vector>
+
+// One annotation of an EDF+ or BDF+ file: a text at an onset, with a duration or none.
+struct SEDFAnnotation
+{
+    double onset = 0.0;    // seconds after the header's start time
+    double seconds = 0.0;  // its duration; 0 for none
+    wxString duration;     // the duration as the file writes it; empty for none
+    wxString text;
+    int64_t record = 0;  // the data record that holds it, from 0
+};
+
+// The annotations of a file as its records are read, in file order.
+struct SEDFAnnotations
+{
+    std::vector<SEDFAnnotation> items;
+    // The onset of the first data record (its time-keeping annotation), seconds
+    // after the header's start time; none when the file gives none.
+    std::optional<double> first_record_onset;
+    // Annotation lists that do not follow the format and were left out.
+    int64_t unreadable = 0;
+    int64_t first_unreadable_record = -1;
+};
 
 class CEDFFile
 {
@@ -19,7 +46,7 @@ public:
     CEDFFile& operator=(const CEDFFile&) = delete;
 
     // 0 when the file is open, -1 otherwise (the wrapper then stays closed and
-    // GetOpenError() names what is wrong). Annotations are not read.
+    // GetOpenError() names what is wrong).
     int Open(const wxString& path);
     // Why the last Open failed, naming the header field at fault where the
     // header shows one; empty after a successful Open.
@@ -30,7 +57,7 @@ public:
     wxString CheckImportable() const;
     // Closes an open file; does nothing when none is open.
     void Close();
-    bool IsOpen() const { return m_open_header != nullptr; }
+    bool IsOpen() const { return m_raw != nullptr; }
 
     // Data signals (annotation signals excluded); -1 when not open.
     int GetSignalCount() const;
@@ -38,36 +65,49 @@ public:
     // for an index outside the signals.
     int GetSampleRate(int signal) const;
     // Samples per second as the header gives them (samples in a data record over the
-    // record's duration), not rounded; 0 when not open, for a record without
-    // duration or for an index outside the signals.
+    // record's duration), not rounded; 0 when not open or for an index outside the signals.
     double GetSignalRate(int signal) const;
     // The signal's samples in the file (1 when the file has no signals); for a negative
     // index the largest count of all signals (0 without signals); -1 when not open.
     int64_t GetSamplesInFile(int signal) const;
-    // Label and physical unit with their padding blanks removed; empty when not open
-    // or for an index outside the signals.
+    // Label and physical unit with their padding blanks removed, read as UTF-8 where
+    // they are, else as Latin-1; empty when not open or for an index outside the signals.
     wxString GetLabel(int signal) const;
     wxString GetPhysicalDimension(int signal) const;
+    wxString GetTransducer(int signal) const;
+    // The patient and recording identification fields, read as the labels are.
+    wxString GetPatient() const { return m_header.patient; }
+    wxString GetRecording() const { return m_header.recording; }
+    // The start date and time the header gives (local time, whole seconds); invalid
+    // when not open.
+    wxDateTime GetStartTime() const;
     // Reads up to `count` samples in physical units from the signal's read position;
-    // the number read, or -1 (not open, or the library's error).
+    // the number read, or -1 (not open, an index outside the signals, or a read error).
     int ReadPhysicalSamples(int signal, int count, double* buffer);
     // The size of the open file in bytes (0 when none is open), against which the
     // header's sample counts are checked before anything is allocated for them.
     int64_t GetFileBytes() const { return m_file_bytes; }
 
-    // Whether the data records' layout was confirmed against the library's header, so
-    // that every signal can be read in one pass over the file with ReadRecords.
-    bool HasRecordLayout() const { return m_raw != nullptr; }
-    int64_t GetRecordCount() const { return HasRecordLayout() ? m_records : 0; }
+    // Whether the data records can be read, so that every signal can be read in one
+    // pass over the file with ReadRecords: always so while the file is open.
+    bool HasRecordLayout() const { return IsOpen(); }
+    int64_t GetRecordCount() const { return HasRecordLayout() ? m_header.records : 0; }
     int64_t GetRecordBytes() const { return HasRecordLayout() ? m_record_bytes : 0; }
     // Samples of the signal in each data record; 0 without a confirmed layout.
     int GetSamplesPerRecord(int signal) const;
     // Reads `count` whole data records, starting at record `first`, into `buffer`
     // (count x GetRecordBytes() bytes); false when they are not all there.
     bool ReadRecords(int64_t first, int64_t count, unsigned char* buffer);
+    // Whether the file has EDF+ or BDF+ annotation signals.
+    bool HasAnnotations() const { return !m_annotation_layout.empty(); }
+    // Adds the annotations of data record `record` (which ReadRecords read into
+    // `bytes`) to `into`.
+    void TakeAnnotations(int64_t record, const unsigned char* bytes, SEDFAnnotations& into) const;
+    // All annotations of the file, read record by record; false on a read error.
+    bool ReadAnnotations(SEDFAnnotations& into);
     // The signal's samples in a record that ReadRecords read, in physical units, each
     // handed to `store` in order; the digital values are held to the header's digital
-    // range as the library does.
+    // range.
     template <typename Store>
     void ForEachPhysicalSample(int signal, const unsigned char* record, Store&& store) const
     {
@@ -94,9 +134,7 @@ public:
 
 private:
     bool IsSignal(int signal) const;
-    // Reads the header's record layout and keeps the file open for ReadRecords when it
-    // agrees with what the library parsed; otherwise leaves the layout unconfirmed.
-    void ConfirmRecordLayout(const wxString& path);
+    const SEDFSignalHeader& Header(int signal) const { return m_header.signals[m_data_signals[static_cast<size_t>(signal)]]; }
 
     struct SignalLayout
     {
@@ -107,15 +145,20 @@ private:
         double bit_value = 0.0;
         double digital_offset = 0.0;
     };
+    struct AnnotationLayout
+    {
+        int64_t offset = 0;
+        int64_t bytes = 0;
+    };
 
-    edf_hdr_struct m_header{};
-    edf_hdr_struct* m_open_header = nullptr;
+    SEDFHeader m_header;
+    std::vector<size_t> m_data_signals; // the header's index of each data signal
     int64_t m_file_bytes = 0;
     std::FILE* m_raw = nullptr;
     std::vector<SignalLayout> m_layout;
-    int64_t m_header_bytes = 0;
+    std::vector<AnnotationLayout> m_annotation_layout;
+    std::vector<int64_t> m_read_positions; // ReadPhysicalSamples' position in each signal
     int64_t m_record_bytes = 0;
-    int64_t m_records = 0;
     int m_sample_bytes = 2;
     wxString m_open_error;
 };

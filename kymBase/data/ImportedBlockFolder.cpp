@@ -46,7 +46,7 @@ int32_t WriteImportedBlockFolder(const CBlock& block, const wxString& folder, co
                                  const std::function<void(int)>& progress)
 {
     CMemberStaging staging(folder);
-    if (!staging.WriteText(MARKS_FILE, [&](wxCLocaleTextOutputStream& out) { WriteMarks(out, CMarkList(), 0, 1); }))
+    if (!staging.WriteText(MARKS_FILE, [&](wxCLocaleTextOutputStream& out) { WriteMarks(out, block.GetMarks(), 0, 1); }))
     {
         WriteDiagnosticLog("COnlineBlock::SetupChannels: Error creating temporary mark file at: " +
                            wxFileName(folder, MARKS_FILE).GetFullPath());

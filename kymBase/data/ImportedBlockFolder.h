@@ -1,6 +1,6 @@
 #pragma once
 // The block folder of an imported block, as a recording leaves it: "marks.txt" with
-// its header line, "blk_setting.txt" and one buffer file per channel of the block's
+// the block's marks, "blk_setting.txt" and one buffer file per channel of the block's
 // samples. The files are staged and replace the folder's old ones together.
 #include "data/Block.h"
 

@@ -968,8 +968,13 @@ public:
     // signal; the block import's codes otherwise) and, for a file refused for
     // what it holds, the reason in reason (naming the header field at fault).
     bool ImportEDFFile(const wxString& path, int32_t* result = nullptr, wxString* reason = nullptr);
+    // Whether ImportEDFFile would take the file as its header describes it: false
+    // with the reason (the header field at fault) for a file it refuses. Asked
+    // before anything of the open document gives way to an import.
+    bool CheckEDFFile(const wxString& path, wxString* reason = nullptr) const;
     // What the last EDF, BDF or text import did to what it read and the user must
-    // be told (a signal converted to the block's rate), one text each; empty when
+    // be told (a signal converted to the block's rate, annotations that could not
+    // become marks), one text each; empty when
     // every sample was taken as it stands, or when the import failed.
     const std::vector<wxString>& GetLastImportNotes() const { return m_last_import_notes; }
     // Appends the text file of the parameters as one or more new blocks at the

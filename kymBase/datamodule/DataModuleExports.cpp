@@ -256,6 +256,15 @@ int CDataModule::ExportScopeData(const wxString& path, int& sweepCount, const st
     return result;
 }
 
+bool CDataModule::CheckEDFFile(const wxString& path, wxString* reason) const
+{
+    CEDFFile file;
+    wxString why = file.Open(path) == 0 ? file.CheckImportable() : file.GetOpenError();
+    if (reason != nullptr)
+        *reason = why;
+    return why.empty();
+}
+
 bool CDataModule::ImportEDFFile(const wxString& path, int32_t* result, wxString* reason)
 {
     auto fail = [&](int32_t code, const wxString& why = wxString()) {

@@ -145,14 +145,23 @@ const char* const MNE_SCRIPT = R"(
 import sys, warnings
 warnings.simplefilter('ignore')
 import mne
-raw = mne.io.read_raw_edf(sys.argv[1], preload=True, verbose='error')
+read = mne.io.read_raw_bdf if sys.argv[1].lower().endswith('.bdf') else mne.io.read_raw_edf
+raw = read(sys.argv[1], preload=True, verbose='error')
 h = lambda t: t.encode('utf-8').hex() or '-'
 print('RATE', repr(raw.info['sfreq']))
 print('SAMPLES', raw.n_times)
+start = raw.info['meas_date']
+print('START', start.strftime('%Y-%m-%dT%H:%M:%S') if start is not None else '-')
 scale = raw._raw_extras[0]['units']
+# The units as the header gives them (MNE's raw keeps only the ones it knows).
+try:
+    from mne.io.edf.edf import _read_header
+    units = _read_header(sys.argv[1], [], False, None)[1]
+except Exception:
+    units = getattr(raw, '_orig_units', None) or {}
 data = raw.get_data()
 for i, name in enumerate(raw.ch_names):
-    print('CHANNEL', h(name), repr(scale[i]))
+    print('CHANNEL', h(name), repr(scale[i]), h(units.get(name, '')))
     print('VALUES', ' '.join(repr(v / scale[i]) for v in data[i]))
 for a in raw.annotations:
     print('ANNOTATION', repr(a['onset']), repr(a['duration']), h(a['description']))
@@ -216,12 +225,15 @@ bool ReadWithMne(const std::string& path, SMneFile& out, std::string& error)
             out.rate = Number(first);
         else if (key == "SAMPLES" && item >> first)
             out.samples = static_cast<int64_t>(Number(first));
+        else if (key == "START" && item >> first)
+            out.start = first == "-" ? std::string() : first;
         else if (key == "CHANNEL")
         {
-            std::string label, scale;
-            item >> label >> scale;
+            std::string label, scale, unit;
+            item >> label >> scale >> unit;
             out.labels.push_back(FromHex(label));
             out.scales.push_back(Number(scale));
+            out.units.push_back(FromHex(unit));
         }
         else if (key == "VALUES")
         {

@@ -37,6 +37,10 @@ struct SMneFile
     double rate = 0.0;
     int64_t samples = 0; // per channel, as MNE sees the recording's length
     std::vector<std::string> labels;
+    // The units as the file writes them (MNE reads them as Latin-1), per channel.
+    std::vector<std::string> units;
+    // The start, "YYYY-MM-DDTHH:MM:SS" as MNE reads it (whole seconds); empty for none.
+    std::string start;
     // Per channel: volts per unit of the file, as MNE understood the unit (1 for V and
     // for any unit MNE does not know, 1e-3 for mV, 1e-6 for uV).
     std::vector<double> scales;

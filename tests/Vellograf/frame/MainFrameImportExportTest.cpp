@@ -8,16 +8,21 @@
 #include "frame/MainFrame.h"
 
 #include "DialogAnswers.h"
+#include "frame/MarksDialog.h"
+#include "shared/FrameIds.h"
 #include "ScriptedFrameFixture.h"
 #include "TwoSignalEdf.h"
 #include "datamodule/DataModule.h"
 #include "mainwin/ProMainWindow.h"
 #include "spectrum/FFTWindow.h"
+#include "support/EdfPlusByHand.h"
+#include "support/IndependentReaders.h"
 #include "support/IndependentSignals.h"
 
 #include <edflib.h>
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/grid.h>
 
 #include <algorithm>
 #include <cmath>
@@ -124,13 +129,12 @@ TEST_F(MainFrameImportExportTest, ADamagedFileIsReportedAndChangesNothing)
     std::ofstream(PathOf("bad.edf"), std::ios::binary) << "0       not an EDF header";
     const size_t before = Module().GetBlockList().size();
     const double speed = Module().GetAcquisitionSettings().GetSpeed();
-    m_answers.answers.push_back(CDialogAnswers::Reply(wxID_YES));
     m_ui_script.open_path = wxString::FromUTF8(PathOf("bad.edf"));
     Command(11068);
     EXPECT_EQ(Module().GetBlockList().size(), before);
     EXPECT_EQ(Module().GetAcquisitionSettings().GetSpeed(), speed);
-    // The question, then the refusal with what is wrong in the file.
-    ASSERT_EQ(m_answers.messages.size(), 2u);
+    // The refusal with what is wrong in the file, before any question.
+    ASSERT_EQ(m_answers.messages.size(), 1u);
     EXPECT_TRUE(m_answers.messages.back().Contains("Error! Importing file:")) << m_answers.messages.back();
     EXPECT_TRUE(m_answers.messages.back().Contains("bad.edf")) << m_answers.messages.back();
     EXPECT_TRUE(m_answers.messages.back().Contains("less than the 256 bytes of an EDF or BDF header"))
@@ -308,6 +312,75 @@ TEST_F(MainFrameImportExportTest, CancelledSaveQuestionEndsTheEdfImport)
         EXPECT_FALSE(std::filesystem::exists(PathOf("in.kymdata")));
         EXPECT_EQ(FileBytes(PathOf("open.kymdata")), open_bytes);
     }
+}
+
+// Another program's EDF+ recording, laid out by hand: a UTF-8 label, a unit with
+// the Latin-1 degree, the start 01.01.94 00.00.00 and three annotations, one
+// with a duration. File > Import shows the labels and units as written, the marks
+// dialog lists the annotations at their times (the start of the file's day plus
+// the onset, to the sample), the saved document keeps them, and File > Export as
+// EDF writes them again with the start, as MNE reads that file.
+TEST_F(MainFrameImportExportTest, AnotherWritersRecordingKeepsItsTextsMarksAndStartThroughImportSaveAndExport)
+{
+    edf_by_hand::SFile file;
+    file.date = "01.01.94";
+    file.time = "00.00.00";
+    for (int s = 0; s < 2; ++s)
+    {
+        std::vector<double> values;
+        for (int i = 0; i < 2000; ++i)
+            values.push_back(std::sin(i * (s + 1) * 0.01) * 30.0 + 10.0 * s);
+        file.signals.push_back({s == 0 ? "Fl\xC3\xBCssigkeit" : "Temp", s == 0 ? "ml" : "\xB0" "C", "", 100, "-50",
+                                "50", values});
+    }
+    file.tals = {{0, "+0", "", {"RECORD START"}}, {5, "+5.5", "2.5", {"Apnea"}}, {19, "+20", "", {"REC STOP"}}};
+    std::string error;
+    ASSERT_TRUE(edf_by_hand::Write(PathOf("other.edf"), file, m_dir.Path() / "py", error)) << error;
+    m_answers.answers.push_back(CDialogAnswers::Reply(wxID_YES));
+    m_ui_script.open_path = WxPathOf("other.edf");
+    Command(11068);
+    ASSERT_EQ(Module().GetBlockList().size(), 1u) << (m_log.messages.empty() ? "" : m_log.messages.back());
+    EXPECT_EQ(m_frame->GetStatusBar()->GetStatusText(0), "File Imported");
+
+    const wxDateTime start(1, wxDateTime::Jan, 1994, 0, 0, 0);
+    const std::vector<std::pair<wxString, wxString>> rows = {
+        {"RECORD START", "00:00:00.000"}, {"Apnea (duration 2.5 s)", "00:00:05.500"}, {"REC STOP", "00:00:19.990"}};
+    auto expectDocument = [&](const char* when) {
+        SCOPED_TRACE(when);
+        const CAcquisitionSettings& settings = Module().GetAcquisitionSettings();
+        EXPECT_EQ(settings.m_ain_settings[0].GetTitle(), wxString::FromUTF8("Fl\xC3\xBCssigkeit"));
+        EXPECT_EQ(settings.m_ain_settings[1].GetUnits(), wxString::FromUTF8("\xC2\xB0" "C"));
+        EXPECT_EQ(Module().GetBlockList().front().GetStartTime(), start);
+        // What the marks dialog lists: text and time of day of each mark.
+        std::vector<std::pair<wxString, wxString>> listed;
+        m_answers.answers.push_back([&](wxDialog* dialog) {
+            if (auto* marks = dynamic_cast<CMarksDialog*>(dialog))
+                for (int row = 0; row < marks->GetMarksSheet()->GetNumberRows(); ++row)
+                    listed.emplace_back(marks->GetMarksSheet()->GetCellValue(row, CMarksDialog::COL_MARK),
+                                        marks->GetMarksSheet()->GetCellValue(row, CMarksDialog::COL_TIME));
+            return static_cast<int>(wxID_CANCEL);
+        });
+        Command(ID_MARKS_DIALOG);
+        EXPECT_EQ(listed, rows);
+    };
+    expectDocument("imported");
+    ASSERT_EQ(m_frame->GetFilePath(), WxPathOf("other.kymdata"));
+    m_frame->OpenFile(WxPathOf("other.kymdata"));
+    ASSERT_EQ(Module().GetBlockList().size(), 1u);
+    expectDocument("saved and opened again");
+
+    m_ui_script.save_path = WxPathOf("out");
+    m_ui_script.save_filter = 7;
+    Command(11071);
+    SMneFile exported;
+    ASSERT_TRUE(ReadWithMne(PathOf("out.edf"), exported, error)) << error;
+    EXPECT_EQ(exported.start, "1994-01-01T00:00:00");
+    std::vector<std::pair<std::string, double>> annotations;
+    for (const SMneAnnotation& a : exported.annotations)
+        annotations.emplace_back(a.text, std::round(a.onset * 100.0) / 100.0);
+    for (const auto& expected : std::vector<std::pair<std::string, double>>{
+             {"RECORD START", 0.0}, {"Apnea (duration 2.5 s)", 5.5}, {"REC STOP", 19.99}})
+        EXPECT_NE(std::find(annotations.begin(), annotations.end(), expected), annotations.end()) << expected.first;
 }
 
 }  // namespace MainFrameImportExportTestFile

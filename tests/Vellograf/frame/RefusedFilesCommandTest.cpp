@@ -39,6 +39,17 @@ protected:
     fs::path PathOf(const std::string& name) const { return m_dir.Path() / name; }
     static wxString W(const fs::path& path) { return wxString::FromUTF8(path.string()); }
 
+    // File > Import of an EDF of 3 s at 100 per second ("Pulse" and "Resp"), with the
+    // current settings: the one block of the document saved beside it.
+    void ImportSoundEdf(const fs::path& edf)
+    {
+        ASSERT_NO_FATAL_FAILURE(WriteTwoSignalEdf(edf.string(), 500.0, [](int, int i) { return i % 7; }));
+        m_answers.answers.push_back(CDialogAnswers::Reply(wxID_YES)); // "Use Current Settings for Import?"
+        m_ui_script.open_path = W(edf);
+        Command(11068);
+        ASSERT_EQ(Module().GetBlockList().size(), 1u);
+    }
+
     // A sound data file of the empty document, to build hostile files from.
     fs::path GoodDocument()
     {
@@ -165,10 +176,10 @@ TEST_F(RefusedFilesCommandTest, ImportNamesTheHeaderFieldThatIsWrong)
         const fs::path bad = PathOf("bad" + std::to_string(n++) + ".edf");
         test_files::WriteFile(bad, damaged);
         m_answers.messages.clear();
-        m_answers.answers.push_back(CDialogAnswers::Reply(wxID_YES)); // "Use Current Settings for Import?"
         m_ui_script.open_path = W(bad);
         Command(11068);
-        ASSERT_EQ(m_answers.messages.size(), 2u);
+        // The refusal alone: no question about the settings for a file that is not taken.
+        ASSERT_EQ(m_answers.messages.size(), 1u);
         const wxString message = m_answers.messages.back();
         EXPECT_TRUE(message.Contains(row.expected)) << message;
         EXPECT_TRUE(message.Contains(W(bad))) << message;
@@ -177,13 +188,44 @@ TEST_F(RefusedFilesCommandTest, ImportNamesTheHeaderFieldThatIsWrong)
     // A file cut short: the header's records do not fit into what is left.
     m_answers.messages.clear();
     test_files::WriteFile(PathOf("cut.edf"), bytes.substr(0, bytes.size() - 100));
-    m_answers.answers.push_back(CDialogAnswers::Reply(wxID_YES));
     m_ui_script.open_path = W(PathOf("cut.edf"));
     Command(11068);
-    ASSERT_EQ(m_answers.messages.size(), 2u);
+    ASSERT_EQ(m_answers.messages.size(), 1u);
     EXPECT_TRUE(m_answers.messages.back().Contains(wxString::Format("holds %zu bytes", bytes.size() - 100)))
         << m_answers.messages.back();
     EXPECT_TRUE(m_answers.messages.back().Contains("\"number of data records\"")) << m_answers.messages.back();
+}
+
+// A recording imported and marked (not saved since), then File > Import of a file
+// that is refused: the refusal alone is shown, and the document stays as it was,
+// its block, mark, file, title and unsaved change; no Untitled window.
+TEST_F(RefusedFilesCommandTest, ARefusedImportLeavesTheOpenDocumentAsItWas)
+{
+    const fs::path edf = PathOf("sound.edf");
+    ASSERT_NO_FATAL_FAILURE(ImportSoundEdf(edf));
+    const wxString file = m_frame->GetFilePath();
+    ASSERT_EQ(file, W(PathOf("sound.kymdata")));
+    ASSERT_EQ(Module().GetBlockList().front().CBlock::AddMark("kept", 120, -1), 0);
+    Module().SetModifiedFlags(CDataModule::MODIFIED_DOCUMENT);
+    ASSERT_TRUE(Module().IsModified());
+    const wxString title = m_frame->GetTitle();
+    std::string damaged = test_files::ReadFile(edf);
+    damaged.replace(244, 8, "1e308   "); // the duration of a data record
+    test_files::WriteFile(PathOf("bad.edf"), damaged);
+    m_answers.messages.clear();
+    m_ui_script.open_path = W(PathOf("bad.edf"));
+    Command(11068);
+    const wxString message = OnlyMessage();
+    EXPECT_TRUE(message.Contains("\"duration of a data record\" (bytes 245 to 252) holds \"1e308\"")) << message;
+    ASSERT_EQ(Module().GetBlockList().size(), 1u);
+    const CMarkList& marks = Module().GetBlockList().front().GetMarks();
+    ASSERT_EQ(marks.size(), 1u);
+    EXPECT_EQ(marks.front().GetMarkValue(), "kept");
+    EXPECT_EQ(Module().GetBlockList().front().GetPointCount(), 300);
+    EXPECT_EQ(m_frame->GetFilePath(), file);
+    EXPECT_EQ(m_frame->GetTitle(), title);
+    EXPECT_TRUE(Module().IsModified());
+    EXPECT_TRUE(m_answers.answers.empty()) << "a question was left unasked";
 }
 
 // A channel member as a channel file lays it out: a 128-byte header whose first
@@ -194,11 +236,7 @@ TEST_F(RefusedFilesCommandTest, ImportNamesTheHeaderFieldThatIsWrong)
 TEST_F(RefusedFilesCommandTest, OpenNamesTheChannelMemberThatIsCutAndHowShort)
 {
     const fs::path edf = PathOf("sound.edf");
-    ASSERT_NO_FATAL_FAILURE(WriteTwoSignalEdf(edf.string(), 500.0, [](int, int i) { return i % 7; }));
-    m_answers.answers.push_back(CDialogAnswers::Reply(wxID_YES)); // "Use Current Settings for Import?"
-    m_ui_script.open_path = W(edf);
-    Command(11068);
-    ASSERT_EQ(Module().GetBlockList().size(), 1u);
+    ASSERT_NO_FATAL_FAILURE(ImportSoundEdf(edf));
     const fs::path good = GoodDocument();
     m_frame->OpenFile(W(good));
     ASSERT_EQ(m_frame->GetFilePath(), W(good));

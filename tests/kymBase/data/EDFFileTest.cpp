@@ -309,3 +309,243 @@ TEST(EDFFileTest, ARefusedHeaderNamesTheFieldAtFault)
 }
 
 }  // namespace EDFFileTestFile
+
+namespace EDFFileTestFile
+{
+
+namespace
+{
+// An EDF+ file like EdfBytes's, with an annotation signal after the data signals
+// whose bytes in record r are tals[r] (zeros after them, `room` bytes in all).
+std::string EdfPlusBytes(const std::vector<SignalSpec>& signals, const std::vector<std::string>& tals, size_t room)
+{
+    std::vector<SignalSpec> all = signals;
+    all.push_back({"EDF Annotations", "", static_cast<int>(room / 2)});
+    std::string bytes = EdfBytes(all, static_cast<int>(tals.size()), "1");
+    bytes.replace(192, 5, "EDF+C");
+    const size_t header = 256 * (all.size() + 1);
+    size_t recordBytes = 0;
+    for (const SignalSpec& s : all)
+        recordBytes += 2 * static_cast<size_t>(s.perRecord);
+    for (size_t r = 0; r < tals.size(); ++r)
+    {
+        EXPECT_LE(tals[r].size(), room);
+        std::string part = tals[r];
+        part.resize(room, '\0');
+        bytes.replace(header + r * recordBytes + recordBytes - room, room, part);
+    }
+    return bytes;
+}
+} // namespace
+
+// Other programs write "°" and "µ" as Latin-1 bytes or as UTF-8 into labels,
+// units, transducers and the identifications: each is read as UTF-8 where its
+// bytes are, else as Latin-1. A character cut off by the end of its field is
+// dropped. Numbers stay strict, and the refusal names the field.
+TEST(EDFFileTest, TextFieldsOfOtherWritersAreReadAndNumbersStayStrict)
+{
+    const std::string edf = EdfBytes({{"ECG", "mV", 4}, {"Resp", "l/s", 2}}, 3, "1");
+    const auto field = [](size_t before, size_t signal, size_t width) { return 256 + 2 * before + signal * width; };
+    const size_t label = 0, transducer = 16, unit = 16 + 80, physicalMaximum = 16 + 80 + 8 + 8;
+    const size_t samples = 16 + 80 + 8 * 5 + 80;
+    struct Case
+    {
+        const char* what;
+        size_t offset;
+        std::string bytes;
+        // Expected: the label and unit of signal 1, its transducer, the patient field,
+        // or the refusal's words.
+        const char* label;
+        const char* unit;
+        const char* transducer;
+        const char* patient;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"a Latin-1 degree in a label", field(label, 0, 16), "Temp \xB0   ", "Temp \xC2\xB0", "mV", "", "X X X X", ""},
+        {"UTF-8 in a label", field(label, 0, 16), "Flu\xC3\x9F  ", "Flu\xC3\x9F", "mV", "", "X X X X", ""},
+        {"a UTF-8 character cut by the label's end", field(label, 0, 16), "Atemfluss Nase \xC3", "Atemfluss Nase",
+         "mV", "", "X X X X", ""},
+        {"a Latin-1 letter that could begin UTF-8, not at the end", field(label, 0, 16), "Gr\xC3  ", "Gr\xC3\x83", "mV",
+         "", "X X X X", ""},
+        {"a Latin-1 micro in a unit", field(unit, 0, 8), "\xB5V      ", "ECG", "\xC2\xB5V", "", "X X X X", ""},
+        {"a UTF-8 micro in a unit", field(unit, 0, 8), "\xC2\xB5V     ", "ECG", "\xC2\xB5V", "", "X X X X", ""},
+        {"a Latin-1 control code shown as ?", field(unit, 0, 8), "\x85V      ", "ECG", "?V", "", "X X X X", ""},
+        {"a transducer in Latin-1", field(transducer, 0, 80), "Thermistor \xB0", "ECG", "mV", "Thermistor \xC2\xB0",
+         "X X X X", ""},
+        {"a patient in Latin-1", 8, "X F X Hal\xF6", "ECG", "mV", "", "X F X Hal\xC3\xB6", ""},
+        {"a patient in UTF-8", 8, "X F X J\xC3\xB8rgen", "ECG", "mV", "", "X F X J\xC3\xB8rgen", ""},
+        {"a degree in the physical maximum", field(physicalMaximum, 1, 8), "100\xB0    ", "", "", "", "",
+         "\"physical maximum\" of signal 2 (\"Resp\") holds \"100\xC2\xB0\": it holds a character that is not "
+         "printable ASCII"},
+        {"a micro in the samples of a record", field(samples, 0, 8), "4\xB5      ", "", "", "", "",
+         "\"number of samples in each data record\" of signal 1 (\"ECG\")"},
+        {"a control character in a label", field(label, 1, 16), "Re\x01p", "", "", "", "",
+         "\"label\" of signal 2 (\"Re?p\") holds \"Re?p\": it holds a control character"},
+        {"a non-ASCII byte in the number of records", 236, "3\xB0", "", "", "", "",
+         "\"number of data records\" (bytes 237 to 244)"},
+    };
+    CTempDir dir;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::string bytes = edf;
+        bytes.replace(c.offset, c.bytes.size(), c.bytes);
+        CEDFFile file;
+        const int opened = file.Open(WriteFile(dir, "in.edf", bytes));
+        if (*c.refusal != '\0')
+        {
+            EXPECT_EQ(opened, -1);
+            EXPECT_TRUE(file.GetOpenError().Contains(wxString::FromUTF8(c.refusal))) << file.GetOpenError();
+            continue;
+        }
+        ASSERT_EQ(opened, 0) << file.GetOpenError();
+        EXPECT_EQ(file.GetLabel(0), wxString::FromUTF8(c.label));
+        EXPECT_EQ(file.GetPhysicalDimension(0), wxString::FromUTF8(c.unit));
+        EXPECT_EQ(file.GetTransducer(0), wxString::FromUTF8(c.transducer));
+        EXPECT_EQ(file.GetPatient(), wxString::FromUTF8(c.patient));
+        EXPECT_EQ(file.GetLabel(1), "Resp");
+    }
+}
+
+// The recording starts at the header's date and time: "dd.mm.yy" with the years
+// 85 to 99 in the 1900s and 00 to 84 in the 2000s, or the year of EDF+'s
+// "Startdate dd-MMM-yyyy" in the recording field (which writes "yy" in the date
+// after 2084). A date or time that is none is refused by its field.
+TEST(EDFFileTest, TheStartIsTheHeadersDateAndTime)
+{
+    struct Case
+    {
+        const char* what;
+        std::string recording, date, time;
+        int year, month, day, hour, minute, second;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"1994", "Startdate X X X X", "01.01.94", "00.00.00", 1994, 1, 1, 0, 0, 0, ""},
+        {"84 is 2084", "X", "31.12.84", "23.59.59", 2084, 12, 31, 23, 59, 59, ""},
+        {"85 is 1985", "X", "01.01.85", "12.00.00", 1985, 1, 1, 12, 0, 0, ""},
+        {"EDF+ after 2084", "Startdate 02-MAR-2090 X X X", "02.03.yy", "10.20.30", 2090, 3, 2, 10, 20, 30, ""},
+        {"EDF+ month in small letters", "Startdate 15-jul-2001 X X X", "15.07.01", "08.09.10", 2001, 7, 15, 8, 9, 10,
+         ""},
+        {"a leap day", "X", "29.02.96", "00.00.00", 1996, 2, 29, 0, 0, 0, ""},
+        {"a day the month has not", "X", "29.02.95", "00.00.00", 0, 0, 0, 0, 0, 0,
+         "\"start date\" (bytes 169 to 176) holds \"29.02.95\": it is not a day of the calendar"},
+        {"month 13", "X", "01.13.94", "00.00.00", 0, 0, 0, 0, 0, 0, "\"start date\""},
+        {"yy without EDF+'s date", "X", "01.01.yy", "00.00.00", 0, 0, 0, 0, 0, 0,
+         "\"start date\" (bytes 169 to 176) holds \"01.01.yy\": it is not a date written dd.mm.yy"},
+        {"hour 24", "X", "01.01.94", "24.00.00", 0, 0, 0, 0, 0, 0,
+         "\"start time\" (bytes 177 to 184) holds \"24.00.00\": it is not a time of the day"},
+    };
+    CTempDir dir;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::string bytes = EdfBytes({{"ECG", "mV", 4}}, 2, "1");
+        bytes.replace(88, 80, Field(c.recording, 80));
+        bytes.replace(168, 8, c.date);
+        bytes.replace(176, 8, c.time);
+        CEDFFile file;
+        const int opened = file.Open(WriteFile(dir, "in.edf", bytes));
+        if (*c.refusal != '\0')
+        {
+            EXPECT_EQ(opened, -1);
+            EXPECT_TRUE(file.GetOpenError().Contains(c.refusal)) << file.GetOpenError();
+            continue;
+        }
+        ASSERT_EQ(opened, 0) << file.GetOpenError();
+        const wxDateTime expected(static_cast<wxDateTime::wxDateTime_t>(c.day),
+                                  static_cast<wxDateTime::Month>(c.month - 1), c.year,
+                                  static_cast<wxDateTime::wxDateTime_t>(c.hour),
+                                  static_cast<wxDateTime::wxDateTime_t>(c.minute),
+                                  static_cast<wxDateTime::wxDateTime_t>(c.second));
+        EXPECT_EQ(file.GetStartTime(), expected) << file.GetStartTime().FormatISOCombined();
+    }
+}
+
+// Annotation lists as the EDF+ standard writes them: an onset with its sign,
+// 0x15 and a duration where there is one, 0x14 after it and after each text, and
+// a zero byte; the first list of each record keeps the record's time. Lists that
+// break the form are counted, not taken; the others around them are.
+TEST(EDFFileTest, AnnotationListsGiveOnsetsDurationsAndTexts)
+{
+    using namespace std::string_literals;
+    const std::vector<std::string> tals = {
+        "+0.5\x14\x14\0"s "+0.75\x15" "1.25\x14" "A\x14" "B\x14\0"s "+1\x14" "Caf\xC3\xA9\x14\0"s,
+        "+1.5\x14\x14" "Start\x14\0"s "+2\x14\xB0" "C\x14\0"s "12\x14x\x14\0"s "+3\x15-1\x14y\x14\0"s
+        "+4x\x14z\x14\0"s "-0.25\x14" "early\x14\0"s,
+        // The list fills the signal to its end: no zero closes it.
+        "+2.5\x14\x14\0"s "+9\x14"s + std::string(110, 'u'),
+    };
+    CTempDir dir;
+    CEDFFile file;
+    ASSERT_EQ(file.Open(WriteFile(dir, "tal.edf", EdfPlusBytes({{"ECG", "mV", 4}}, tals, 120))), 0)
+        << file.GetOpenError();
+    EXPECT_EQ(file.GetSignalCount(), 1);
+    EXPECT_TRUE(file.HasAnnotations());
+    SEDFAnnotations annotations;
+    ASSERT_TRUE(file.ReadAnnotations(annotations));
+    ASSERT_TRUE(annotations.first_record_onset.has_value());
+    EXPECT_EQ(*annotations.first_record_onset, 0.5);
+    struct Expected
+    {
+        double onset, seconds;
+        const char* duration;
+        const char* text;
+        int64_t record;
+    };
+    const Expected expected[] = {
+        {0.75, 1.25, "1.25", "A", 0}, {0.75, 1.25, "1.25", "B", 0}, {1.0, 0.0, "", "Caf\xC3\xA9", 0},
+        {1.5, 0.0, "", "Start", 1},   {2.0, 0.0, "", "\xC2\xB0" "C", 1}, {-0.25, 0.0, "", "early", 1},
+    };
+    ASSERT_EQ(annotations.items.size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i)
+    {
+        const SEDFAnnotation& a = annotations.items[i];
+        EXPECT_EQ(a.onset, expected[i].onset) << i;
+        EXPECT_EQ(a.seconds, expected[i].seconds) << i;
+        EXPECT_EQ(a.duration, expected[i].duration) << i;
+        EXPECT_EQ(a.text, wxString::FromUTF8(expected[i].text)) << i;
+        EXPECT_EQ(a.record, expected[i].record) << i;
+    }
+    // No sign, a signed duration, a letter in the onset, no zero at the end.
+    EXPECT_EQ(annotations.unreadable, 4);
+    EXPECT_EQ(annotations.first_unreadable_record, 1);
+}
+
+// A record duration the header writes as no plain number of seconds, or one that
+// gives less than a sample a second: the refusal says the field, its bytes and the
+// figure the file holds.
+TEST(EDFFileTest, ARecordDurationIsSaidAsTheFileWritesIt)
+{
+    CTempDir dir;
+    struct Case
+    {
+        const char* what;
+        std::string duration;
+        int perRecord;
+        const char* refusal; // of the opening, or else of the import's check
+    };
+    const Case cases[] = {
+        {"1e308", "1e308   ", 4,
+         "The header field \"duration of a data record\" (bytes 245 to 252) holds \"1e308\": it is not a number of "
+         "seconds."},
+        {"a hundred million seconds", "99999999", 4,
+         "Signal 1 (\"ECG\") has 4 samples in each data record of 99999999 s: less than one sample a second"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::string bytes = EdfBytes({{"ECG", "mV", c.perRecord}}, 2, "1");
+        bytes.replace(244, 8, c.duration);
+        CEDFFile file;
+        if (file.Open(WriteFile(dir, "in.edf", bytes)) != 0)
+        {
+            EXPECT_TRUE(file.GetOpenError().Contains(c.refusal)) << file.GetOpenError();
+            continue;
+        }
+        EXPECT_TRUE(file.CheckImportable().Contains(c.refusal)) << file.CheckImportable();
+    }
+}
+
+}  // namespace EDFFileTestFile
