@@ -9,6 +9,7 @@
 #include "data/ExportParameters.h"
 #include "data/Matlab.h"
 #include "document/VgfDocument.h"
+#include "foundation/CheckedFile.h"
 #include "foundation/Folders.h"
 #include "foundation/TruncateToInt.h"
 #include "shared/UiScale.h"
@@ -1009,8 +1010,8 @@ int CFFTWindow::WriteMatlab(const wxString& path)
         selection.push_back(static_cast<float>(m_channel->GetDisplayValue(i)));
     const std::vector<double> spectrumValues = m_spectrum;
     CReplacedFile target(path);
-    FILE* file = wxFopen(target.GetTemporaryPath(), wxT("wb"));
-    if (file == nullptr)
+    CCheckedFile file(target.GetTemporaryPath(), "wb");
+    if (!file.IsOpened())
         return EXPORT_FAILED;
     const CMatlab writer;
     const auto rows = static_cast<int64_t>(selection.size());
@@ -1018,7 +1019,7 @@ int CFFTWindow::WriteMatlab(const wxString& path)
     bool ok = writer.WriteHeader(file, 1);
     ok = ok && writer.WriteFloatMatrix(file, m_channel->GetTitle(), rows, 1, selection.data()) == rows;
     ok = ok && writer.WriteDoubleMatrix(file, _("FFT"), bins, 1, spectrumValues.data()) == bins;
-    ok = std::fclose(file) == 0 && ok;
+    ok = file.Close() && ok;
     // Without a commit the temporary file goes and the target stays as it was.
     return ok && target.Commit() ? EXPORT_OK : EXPORT_FAILED;
 }
