@@ -404,8 +404,10 @@ int CMainFrame::ExportFile(const wxString& path)
     if (m_fft_window != nullptr && m_fft_window->IsShown())
     {
         const int written = m_fft_window->Export(path);
+        const wxString& why = m_fft_window->GetExportFailure();
         if (written != CFFTWindow::EXPORT_OK)
-            wxLogError(_("The spectrum could not be exported to %s."), path);
+            wxLogError("%s", wxString::Format(_("The spectrum could not be exported to %s."), path) +
+                                 (why.empty() ? wxString() : "\n" + why));
         else
             SetStatusText(wxString::Format(_("Exported to %s"), wxFileName(path).GetFullName()), 0);
         return written;

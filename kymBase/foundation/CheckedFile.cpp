@@ -230,17 +230,22 @@ wxString CCheckedFile::ReplaceWith(const wxString& path, const std::function<boo
     if (durable)
         file.Sync();
     file.Close();
+    const wxString failure = FinishReplacing(temporary, path, made, file.GetErrorText());
+    CSavingFile::UnmarkSave(mark);
+    return failure;
+}
+
+wxString CCheckedFile::FinishReplacing(const wxString& temporary, const wxString& path, bool made, wxString failed)
+{
     // Named as the user knows it: the temporary file is gone with the failure.
-    wxString failure = file.GetErrorText();
-    failure.Replace(temporary, path);
-    if (failure.empty() && made)
+    failed.Replace(temporary, path);
+    if (failed.empty() && made)
     {
         errno = 0;
         if (std::rename(temporary.fn_str(), path.fn_str()) != 0)
-            failure = wxString::Format(_("Cannot replace %s: %s."), path, wxSysErrorMsgStr(LastError()));
+            failed = wxString::Format(_("Cannot replace %s: %s."), path, wxSysErrorMsgStr(LastError()));
     }
-    if (!failure.empty() || !made)
+    if (!failed.empty() || !made)
         ::unlink(temporary.fn_str());
-    CSavingFile::UnmarkSave(mark);
-    return failure;
+    return failed;
 }

@@ -70,6 +70,10 @@ public:
     // (nothing replaced then; the text is empty when no write failed).
     static wxString ReplaceWith(const wxString& path, const std::function<bool(CCheckedFile&)>& fill,
                                 bool durable = false);
+    // The end of a replacement written into `temporary` (CSavingFile::PathFor(path))
+    // by the caller: renamed over `path` when it was `made` whole and nothing
+    // `failed`, else removed. The failure's text naming `path`, empty on success.
+    static wxString FinishReplacing(const wxString& temporary, const wxString& path, bool made, wxString failed);
 
     // The text of the latest failure of a checked file on the calling thread,
     // cleared by the call: an operation that writes through layers which pass
