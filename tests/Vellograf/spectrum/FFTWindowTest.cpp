@@ -334,7 +334,7 @@ TEST_F(FFTWindowTest, AnExportOntoAFullDiskSaysWhyAndKeepsTheOldFile)
     }
     wxArrayString left;
     wxDir::GetAllFiles(wxString::FromUTF8(full.Str()), &left, wxEmptyString, wxDIR_FILES | wxDIR_HIDDEN);
-    EXPECT_EQ(left.size(), std::size(names) + 1) << "the old files and the filler";
+    EXPECT_EQ(left.size(), std::size(names) + (full.IsRealDisk() ? 1 : 0)) << "the old files (and the filler)";
 }
 
 TEST_F(FFTWindowTest, PictureShowsTheBarsAndCursors)
