@@ -77,16 +77,26 @@ void AppendCsvText(wxString& out, const wxString& text)
 }
 
 // Turns "\n" into CR LF and writes the text as UTF-8 without a byte-order mark.
-bool WriteTextFile(const wxString& path, const wxString& text)
+bool WriteTextFile(const wxString& path, const wxString& text, wxString& failure)
 {
     wxString crlf = text;
     crlf.Replace(wxS("\r\n"), wxS("\n"));
     crlf.Replace(wxS("\n"), wxS("\r\n"));
     const wxScopedCharBuffer bytes = crlf.utf8_str();
-    return SaveFileAtomically(path, [&bytes](wxOutputStream& out) {
-        out.Write(bytes.data(), bytes.length());
-        return out.IsOk() && out.LastWrite() == bytes.length();
-    });
+    return SaveFileAtomically(
+        path,
+        [&bytes](wxOutputStream& out) {
+            out.Write(bytes.data(), bytes.length());
+            return out.IsOk() && out.LastWrite() == bytes.length();
+        },
+        &failure);
+}
+
+// That the file could not be written, and why when the system said.
+wxString NotWritten(const wxString& path, const wxString& failure)
+{
+    return wxString::Format(_("The file %s could not be written."), path) +
+           (failure.empty() ? wxString() : "\n" + failure);
 }
 } // namespace
 
@@ -328,9 +338,11 @@ bool CCalculationsDialogBase::ExportTo(const wxString& path, const wxString& kin
                 wxImage::AddHandler(new wxJPEGHandler);
         }
         wxLogNull quiet;   // the failure is reported below, with the path
-        if (!SaveFileAtomically(path, [&image, type](wxOutputStream& out) { return image.SaveFile(out, type); }))
+        wxString failure;
+        if (!SaveFileAtomically(
+                path, [&image, type](wxOutputStream& out) { return image.SaveFile(out, type); }, &failure))
         {
-            error = wxString::Format(_("The file %s could not be written."), path);
+            error = NotWritten(path, failure);
             return false;
         }
         return true;
@@ -344,9 +356,10 @@ bool CCalculationsDialogBase::ExportTo(const wxString& path, const wxString& kin
                               ? TableTextAsCsv(*this, GetTitle(), m_text_before_table, m_text_after_table)
                               : GetFullTableText();
     wxLogNull quiet;
-    if (!WriteTextFile(path, text))
+    wxString failure;
+    if (!WriteTextFile(path, text, failure))
     {
-        error = wxString::Format(_("The file %s could not be written."), path);
+        error = NotWritten(path, failure);
         return false;
     }
     return true;

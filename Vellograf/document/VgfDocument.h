@@ -19,6 +19,7 @@
 #include <vector>
 
 struct ExportParameters;
+struct ExportReport;
 class CBlockPrefetch;
 class wxInputStream;
 class wxOutputStream;
@@ -351,6 +352,9 @@ public:
 
     // Text of the last failed save or load; empty after a success.
     const wxString& GetLastFileError() const { return m_last_file_error; }
+    // Shows a message through the UI (the toolkit's log without one), and
+    // writes it to the diagnostic log.
+    void ReportMessage(const wxString& text);
     // Saves then see a disk with this many bytes free and fail past them as on a
     // full disk (nothing: the real disk).
     void SetDiskRoomForTesting(std::optional<uint64_t> bytes) { m_disk_room_for_testing = bytes; }
@@ -610,6 +614,8 @@ public:
     int ExportScopeData(const wxString& path, int* count, const std::vector<int>& selection);
     int ExportScopeData(const wxString& path, int* count, const std::vector<int>& selection,
                         const ExportParameters& options);
+    // The message of a failed export of `path` that the data module reported so.
+    static wxString ExportFailureText(const wxString& path, int result, const ExportReport& report);
     // Hands the settings to the data module and applies them; keepDisplayTime
     // makes the present display width the preferred one. While recording only the
     // computed channels' definitions and units are taken (the rest belongs to the
@@ -937,7 +943,6 @@ private:
     void ChooseWorkingFolder();
     bool MakeAnalysisInstanceFolder();
     void RemoveOldAnalysisFolders();
-    void ReportMessage(const wxString& text);
 
     CSubject m_subject;
     CDataModule m_data_module;

@@ -3,7 +3,6 @@
 #include "document/VgfDocument.h"
 
 #include "data/ExportParameters.h"
-#include "foundation/CheckedFile.h"
 #include "foundation/ErrorTexts.h"
 #include "foundation/ResultCodes.h"
 
@@ -38,6 +37,26 @@ int CVgfDocument::CheckRecordingImport(const wxString& path)
     return vgf::RESULT_OK;
 }
 
+wxString CVgfDocument::ExportFailureText(const wxString& path, int result, const ExportReport& report)
+{
+    // The file that could not be written, with the system's reason where a write
+    // failed (not the temporary file beside it, which is gone).
+    wxString text = _("Export") + ": ";
+    if (!report.failure.empty())
+        text += report.failed_file + "\n" + wxString::Format(_("The file could not be written: %s."), report.failure);
+    else
+        text += path + "\n" + GetErrorText(result).Strip(wxString::trailing);
+    // The block files written before the failure stay whole.
+    if (!report.files.empty())
+    {
+        wxString names;
+        for (const wxString& file : report.files)
+            names += (names.empty() ? wxString() : wxString(", ")) + wxFileName(file).GetFullName();
+        text += "\n" + wxString::Format(_("Written before the failure, and kept: %s."), names);
+    }
+    return text;
+}
+
 int CVgfDocument::ExportRecording(const wxString& path, int* blockCount)
 {
     return ExportRecording(path, blockCount, false, ExportParameters());
@@ -62,15 +81,9 @@ int CVgfDocument::ExportRecording(const wxString& path, int* blockCount, bool di
     double start = displayedRangeOnly ? GetDisplayStartTime() : 0.0;
     double duration = displayedRangeOnly ? m_dspl_time : -1.0;
     int count = 0;
-    CCheckedFile::TakeLastFailure();
     const int result = m_data_module.Export(path, count, channels, start, duration, options);
     if (result != vgf::RESULT_OK)
-    {
-        // The file and the system's reason, where a write failed.
-        const wxString why = CCheckedFile::TakeLastFailure();
-        return FailFile(result, _("Export") + ": " + path + "\n" + GetErrorText(result) +
-                                    (why.empty() ? wxString() : why + "\n"));
-    }
+        return FailFile(result, ExportFailureText(path, result, m_data_module.GetLastExportReport()));
     if (blockCount != nullptr)
         *blockCount = count;
     return vgf::RESULT_OK;

@@ -28,6 +28,7 @@
 #include <wx/wfstream.h>
 #include <wx/zipstrm.h>
 
+#include <cerrno>
 #include <memory>
 #include <optional>
 #include <set>
@@ -155,6 +156,65 @@ ECopy CopyMemberToFile(wxInputStream& in, const wxString& path, uint64_t limit, 
         wxRemoveFile(path);
     return outcome;
 }
+
+// The room an open takes in the working folder: the files of the block folders
+// (all block members but the channel files, which are read from the archive
+// where they stay) and the media and macro files, each in whole units of the
+// disk, and the block folders and the one they are staged in, each as much as
+// a folder takes there. From the archive's directory; 0 when it cannot be read.
+uint64_t WorkingFolderRoomOf(const wxString& path, uint64_t unit, uint64_t folderRoom)
+{
+    wxLogNull quiet;
+    wxFFileInputStream file(path, "rb");
+    if (!file.IsOk())
+        return 0;
+    wxZipInputStream zip(file);
+    const wxString translatedMedia = wxGetTranslation(MEDIA_FOLDER);
+    const auto whole = [unit](uint64_t bytes) { return (bytes + unit - 1) / unit * unit; };
+    uint64_t room = 0;
+    std::set<int32_t> blocks;
+    for (std::unique_ptr<wxZipEntry> entry(zip.GetNextEntry()); entry; entry.reset(zip.GetNextEntry()))
+    {
+        const wxString name = entry->GetInternalName();
+        const EContainerMember member = CDocumentContainer::ClassifyMemberName(name, translatedMedia).member;
+        int32_t block = 0, channel = -1;
+        CBlockMembers::EMember kind = CBlockMembers::MEMBER_NONE;
+        wxString inFolder;
+        bool written = member == EContainerMember::MEDIA || member == EContainerMember::MACRO_FILES;
+        if (member == EContainerMember::BLOCKS && CBlockMembers::ParseMemberName(name, block, kind, inFolder, channel))
+        {
+            written = kind != CBlockMembers::MEMBER_CHANNEL;
+            blocks.insert(block);
+        }
+        if (written && entry->GetSize() > 0)
+            room += whole(static_cast<uint64_t>(entry->GetSize()));
+    }
+    return room + folderRoom * (blocks.size() + 1);
+}
+
+// An open refused because the working folder could not take the file's blocks:
+// what failed first, then the file, the folder, the system's words and, when its
+// disk is full, the room the open needs there against the room there was.
+wxString WorkingFolderRefusal(const wxString& path, const wxString& folder, const wxString& failure, int error,
+                              std::optional<uint64_t> room)
+{
+    const bool full = error == ENOSPC || error == EDQUOT;
+    wxString text = (full ? _("The file could not be opened: the working folder is full.")
+                          : _("The file could not be opened: the working folder cannot be written.")) +
+                    "\n" + path + "\n" + wxString::Format(_("Working folder: %s"), folder) + "\n";
+    if (!failure.empty())
+        text += failure + "\n";
+    if (full && room)
+    {
+        const uint64_t needed = WorkingFolderRoomOf(path, DiskBlockSize(folder).value_or(4096), FolderRoom(folder));
+        text += wxString::Format(_("Opening the file needs %s there, %s were free."), DiskRoomText(needed),
+                                 DiskRoomText(*room));
+        if (needed > *room)
+            text += " " + wxString::Format(_("%s more room is needed."), DiskRoomText(needed - *room));
+        text += "\n";
+    }
+    return text;
+}
 } // namespace
 
 int CVgfDocument::LoadFile(const wxString& path, bool* commentMismatch, bool loadJournal, bool settingsOnly)
@@ -179,6 +239,12 @@ int CVgfDocument::LoadFile(const wxString& path, bool* commentMismatch, bool loa
     const wxString blockFolder = module.GetBlockFilesFolder();
     const CStagingFolder staging(blockFolder + ".opening");
     const wxString stagedFiles = JoinPath(staging.path, "files");
+    // What the working folder's disk had before the open took any of it.
+    const std::optional<uint64_t> room = FreeDiskRoom(m_working_folder);
+    const auto workingFolderRefusal = [&](const wxString& failure, int error) {
+        return CRefusal{vgf::ERR_OPEN_FILE_WRITE, WorkingFolderRefusal(path, m_working_folder, failure, error, room)};
+    };
+    CCheckedFile::TakeLastFailureDetails();
     const std::optional<CRefusal> refusal = [&]() -> std::optional<CRefusal> {
         wxLogNull quiet; // the zip layer's own complaints: the refusal is said once, below
         wxFFileInputStream file(path, "rb");
@@ -267,9 +333,14 @@ int CVgfDocument::LoadFile(const wxString& path, bool* commentMismatch, bool loa
             {
                 if (++folderFiles > MAX_FOLDER_FILES)
                     return CRefusal{vgf::ERR_OPEN_FILE_READ, refused + _("The file holds too many media files.")};
+                errno = 0;
                 if (folderFiles == 1 && !wxFileName::Mkdir(stagedFiles, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL))
-                    return CRefusal{vgf::ERR_CREATING_FOLDER,
-                                    refused + stagedFiles + _(": the folder cannot be made.")};
+                {
+                    const int error = errno;
+                    return workingFolderRefusal(
+                        wxString::Format(_("Cannot make the folder %s: %s."), stagedFiles, wxSysErrorMsgStr(error)),
+                        error);
+                }
                 // Streamed to the disk, never held whole; numbered, so that no
                 // name from the file is used before it is needed.
                 const wxString staged = JoinPath(stagedFiles, wxString::Format("%zu", folderFiles));
@@ -283,8 +354,10 @@ int CVgfDocument::LoadFile(const wxString& path, bool* commentMismatch, bool loa
                     return CRefusal{vgf::ERR_OPEN_FILE_READ,
                                     refused + wxString::Format(_("The member \"%s\" is too large."), name)};
                 case ECopy::NO_ROOM:
-                    return CRefusal{vgf::ERR_OPEN_FILE_WRITE,
-                                    refused + staged + _(": cannot be written (is the disk full?).")};
+                {
+                    const CCheckedFile::CFailure written = CCheckedFile::TakeLastFailureDetails();
+                    return workingFolderRefusal(written.text, written.error);
+                }
                 }
                 if (folderBytes > MAX_FOLDER_BYTES_TOTAL)
                     return CRefusal{vgf::ERR_OPEN_FILE_READ, refused + _("The media files are too large.")};
@@ -385,6 +458,12 @@ int CVgfDocument::LoadFile(const wxString& path, bool* commentMismatch, bool loa
     else if (!settingsOnly)
     {
         const CBlockLoadResult loaded = CBlockMembers::LoadBlocks(path, staging.path, blocks, {}, {}, false);
+        // Not the file's fault: the working folder could not take its blocks.
+        if (!loaded.Ok() && loaded.writeError != 0)
+        {
+            const CRefusal folder = workingFolderRefusal(loaded.writeFailure, loaded.writeError);
+            return FailFile(folder.code, folder.text);
+        }
         if (!loaded.Ok())
             return FailFile(vgf::ERR_OPEN_FILE_READ, refused + loaded.detail);
     }

@@ -204,6 +204,7 @@ int CVgfDocument::ExportScopeData(const wxString& path, int* count, const std::v
                                   const ExportParameters& options)
 {
     wxBusyCursor busy;
+    m_last_file_error.clear();
     if (count != nullptr)
         *count = 0;
     const std::vector<CDisplayChannel*> channels = CollectExportChannels();
@@ -221,7 +222,11 @@ int CVgfDocument::ExportScopeData(const wxString& path, int* count, const std::v
     const int result = m_data_module.ExportScopeData(path, written, channels, std::max(0.0, m_start_time_in_blk), width,
                                                      chosen, options);
     if (result != vgf::RESULT_OK)
+    {
+        // Kept for the caller's message, not shown here.
+        m_last_file_error = ExportFailureText(path, result, m_data_module.GetLastExportReport());
         return result;
+    }
     if (written == 0)
         return vgf::ERR_NO_DATA_RECORDED;
     if (count != nullptr)

@@ -38,11 +38,6 @@ wxString SaveErrorText(const wxString& path, const wxString& why = wxString())
     return text + _("Please try again.");
 }
 
-wxString Bytes(uint64_t bytes)
-{
-    return wxFileName::GetHumanReadableSize(wxULongLong(bytes), wxT("0"), 1, wxSIZE_CONV_SI);
-}
-
 bool IsNoRoom(int error) { return error == ENOSPC || error == EDQUOT; }
 
 // The file being saved. Every few megabytes written, the kernel is asked to start
@@ -182,9 +177,9 @@ bool CVgfDocument::SaveAtomically(const wxString& path, const std::function<bool
             const uint64_t needed = file.GetHandedBytes();
             const uint64_t room = room_before.value_or(0);
             m_save_failure = wxString::Format(_("The disk is full: the file needs %s, %s were free in %s."),
-                                              Bytes(needed), Bytes(room), folder);
+                                              DiskRoomText(needed), DiskRoomText(room), folder);
             if (needed > room)
-                m_save_failure += wxT(" ") + wxString::Format(_("%s more room is needed."), Bytes(needed - room));
+                m_save_failure += wxT(" ") + wxString::Format(_("%s more room is needed."), DiskRoomText(needed - room));
         }
         else if (!ok && file.GetError() != 0)
             m_save_failure = file.GetErrorText();

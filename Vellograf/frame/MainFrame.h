@@ -1081,6 +1081,8 @@ private:
     int ExportRecordingWithOptions(const wxString& path, bool displayedOnly, const struct ExportParameters& options);
     // The active window's picture in the format, written atomically; false (shown) when it failed.
     bool ExportActiveWindowPicture(const wxString& path, wxBitmapType type);
+    // Says that the scope window's sweeps were not exported to `path`, and why.
+    void ReportSweepExportFailure(const wxString& path);
     // ---- starting a loaded macro media file (Vellograf/macros/MainFrameMacros.cpp)
 public:
     // Tests stand in for the toolkit's player when it starts playing a loaded file.

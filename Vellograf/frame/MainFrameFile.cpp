@@ -514,18 +514,25 @@ bool CMainFrame::SaveFileAs(bool store_layout)
         Diagnose(wxT("CMainFrame::SaveFileAs enter: ") + path);
         wxBusyCursor busy;
         const wxString ext = file.GetExt();
-        if (ext.Contains(wxT("kymdata")))
-        {
-            written = SaveDocumentFile(path, false, true) == 0;
-            if (written)
-                m_file_path = path;
-            m_doc->SaveWorkingSettings();
-        }
-        else if (ext.Contains(wxT("kymset")))
+        if (ext.Contains(wxT("kymdata")) || ext.Contains(wxT("kymset")))
         {
             // The settings alone do not hold the recording: the document stays unsaved.
-            written = SaveDocumentFile(path, true, true) == 0;
-            m_doc->SaveWorkingSettings();
+            const bool settings_only = !ext.Contains(wxT("kymdata"));
+            wxString failures;
+            {
+                // Said once, below: the file the user asked for first, then the
+                // working settings (which a full disk may refuse too).
+                CVgfDocument::CCallerReports said_here(*m_doc);
+                written = SaveDocumentFile(path, settings_only, true) == 0;
+                if (!written)
+                    failures = m_doc->GetLastFileError();
+                if (m_doc->SaveWorkingSettings() != 0)
+                    failures += (failures.empty() ? wxString() : wxString(wxT("\n\n"))) + m_doc->GetLastFileError();
+            }
+            if (written && !settings_only)
+                m_file_path = path;
+            if (!failures.empty())
+                m_doc->ReportMessage(failures);
         }
         else if (ext.Contains(wxT("kymseq")))
             written = m_doc->SaveSequenceFile(path) == 0;

@@ -8,6 +8,7 @@
 #include "data/ExportParameters.h"
 #include "datamodule/DataModule.h"
 #include "document/VgfDocument.h"
+#include "foundation/CheckedFile.h"
 #include "foundation/DiagnosticLog.h"
 #include "foundation/ErrorTexts.h"
 #include "frame/FileCommandUi.h"
@@ -18,10 +19,12 @@
 #include <wx/filename.h>
 #include <wx/intl.h>
 #include <wx/log.h>
+#include <wx/mstream.h>
 #include <wx/msgdlg.h>
 #include <wx/spinctrl.h>
 
 #include <algorithm>
+#include <string_view>
 
 namespace
 {
@@ -253,7 +256,7 @@ void CMainFrame::OnExportCommand(wxCommandEvent&)
         cursor.Busy();
         int sweeps = 0;
         if (m_scope_window->Export(path, &sweeps, options) != vgf::RESULT_OK)
-            wxLogError(_("The sweeps could not be exported to %s."), path);
+            ReportSweepExportFailure(path);
         return;
     }
     // Only the recording windows have rows of samples to write.
@@ -270,10 +273,25 @@ void CMainFrame::OnExportCommand(wxCommandEvent&)
     }
 }
 
+void CMainFrame::ReportSweepExportFailure(const wxString& path)
+{
+    // The document's words name the file and the system's reason where a write failed.
+    const wxString& why = m_doc->GetLastFileError();
+    if (why.empty())
+        wxLogError(_("The sweeps could not be exported to %s."), path);
+    else
+        wxLogError("%s", why);
+}
+
 int CMainFrame::ExportRecordingWithOptions(const wxString& path, bool displayedOnly, const ExportParameters& options)
 {
     int blocks = 0;
-    const int result = m_doc->ExportRecording(path, &blocks, displayedOnly, options);
+    int result = vgf::RESULT_OK;
+    {
+        // Said once, below.
+        CVgfDocument::CCallerReports said_here(*m_doc);
+        result = m_doc->ExportRecording(path, &blocks, displayedOnly, options);
+    }
     if (result != vgf::RESULT_OK)
         wxLogError("%s", m_doc->GetLastFileError());
     else
@@ -289,15 +307,25 @@ bool CMainFrame::ExportActiveWindowPicture(const wxString& path, wxBitmapType ty
         wxLogError(_("The active window has no picture to export to %s."), path);
         return false;
     }
-    // Written beside the target and renamed over it only when whole.
-    CReplacedFile target(path);
-    bool written = false;
+    // Encoded in memory, then written beside the target and renamed over it only
+    // when whole; a failure keeps the system's reason.
+    wxMemoryOutputStream encoded;
+    bool made = false;
     {
         wxLogNull quiet; // the failure is said once, below
-        written = picture.ConvertToImage().SaveFile(target.GetTemporaryPath(), type) && target.Commit();
+        made = picture.ConvertToImage().SaveFile(encoded, type);
     }
+    wxString failure;
+    if (made)
+    {
+        const wxStreamBuffer& bytes = *encoded.GetOutputStreamBuffer();
+        failure = CCheckedFile::ReplaceWhole(
+            path, std::string_view(static_cast<const char*>(bytes.GetBufferStart()), encoded.GetLength()));
+    }
+    const bool written = made && failure.empty();
     if (!written)
-        wxLogError(_("The picture could not be written to %s."), path);
+        wxLogError("%s", wxString::Format(_("The picture could not be written to %s."), path) +
+                             (failure.empty() ? wxString() : "\n" + failure));
     return written;
 }
 
@@ -396,8 +424,10 @@ int CMainFrame::ExportFile(const wxString& path)
     if (m_fft_window != nullptr && m_fft_window->IsShown())
     {
         const int written = m_fft_window->Export(path);
+        const wxString& why = m_fft_window->GetExportFailure();
         if (written != CFFTWindow::EXPORT_OK)
-            wxLogError(_("The spectrum could not be exported to %s."), path);
+            wxLogError("%s", wxString::Format(_("The spectrum could not be exported to %s."), path) +
+                                 (why.empty() ? wxString() : "\n" + why));
         else
             SetStatusText(wxString::Format(_("Exported to %s"), wxFileName(path).GetFullName()), 0);
         return written;
@@ -407,11 +437,16 @@ int CMainFrame::ExportFile(const wxString& path)
         int sweeps = 0;
         const int written = m_scope_window->Export(path, &sweeps, ExportParameters());
         if (written != vgf::RESULT_OK)
-            wxLogError(_("The sweeps could not be exported to %s."), path);
+            ReportSweepExportFailure(path);
         return written;
     }
     int blocks = 0;
-    const int result = m_doc->ExportRecording(path, &blocks);
+    int result = vgf::RESULT_OK;
+    {
+        // Said once, below.
+        CVgfDocument::CCallerReports said_here(*m_doc);
+        result = m_doc->ExportRecording(path, &blocks);
+    }
     if (result != vgf::RESULT_OK)
     {
         wxLogError("%s", m_doc->GetLastFileError());

@@ -3,9 +3,10 @@
 // is shown to the user.
 #include "frame/MainFrame.h"
 
+#include "data/ExportParameters.h"
 #include "datamodule/DataModule.h"
 #include "document/VgfDocument.h"
-#include "foundation/ErrorTexts.h"
+#include "foundation/CheckedFile.h"
 #include "foundation/ResultCodes.h"
 #include "frame/FileCommandUi.h"
 #include "frame/RRIntervalExportDialog.h"
@@ -14,6 +15,7 @@
 #include <wx/intl.h>
 #include <wx/log.h>
 
+#include <functional>
 #include <map>
 
 namespace
@@ -21,11 +23,23 @@ namespace
 constexpr int ID_SEGMENT_EXPORT_RR_INTERVALS = 11158;
 constexpr int ID_SEGMENT_EXPORT_SEGMENTS = 11159;
 
-void SegmentExportReport(int result, const wxString& path)
+// Says a failed export with the file and, where a write failed, the system's
+// reason; `run` exports and gives its result.
+void SegmentExportReport(const std::function<int(wxString& path)>& run, wxString path = wxString())
 {
+    CCheckedFile::TakeLastFailureDetails();
+    const int result = run(path);
+    const CCheckedFile::CFailure why = CCheckedFile::TakeLastFailureDetails();
     // 250: nobody could be asked whether to append, so nothing was written.
-    if (result != vgf::RESULT_OK)
-        wxLogError("%s", _("Export") + ": " + path + "\n" + GetErrorText(result));
+    if (result == vgf::RESULT_OK)
+        return;
+    ExportReport report;
+    if (why.error != 0 && result == vgf::ERR_OPEN_FILE_WRITE)
+    {
+        report.failed_file = path;
+        report.failure = wxSysErrorMsgStr(why.error);
+    }
+    wxLogError("%s", CVgfDocument::ExportFailureText(path, result, report));
 }
 } // namespace
 
@@ -53,7 +67,7 @@ void CMainFrame::OnExportSegments(wxCommandEvent&)
                                                     _("Comma Separated Text File (*.csv)|*.csv"), filter);
     if (path.empty())
         return;
-    SegmentExportReport(module.ExportSegments(path, settings), path);
+    SegmentExportReport([&](wxString&) { return module.ExportSegments(path, settings); }, path);
 }
 
 void CMainFrame::OnExportRRIntervals(wxCommandEvent&)
@@ -64,7 +78,5 @@ void CMainFrame::OnExportRRIntervals(wxCommandEvent&)
     dialog.SetChannels(m_doc);
     if (dialog.ShowModal() != wxID_OK)
         return;
-    wxString path;
-    const int result = dialog.ExportRRIntervals(FileUi(), path);
-    SegmentExportReport(result, path);
+    SegmentExportReport([&](wxString& path) { return dialog.ExportRRIntervals(FileUi(), path); });
 }

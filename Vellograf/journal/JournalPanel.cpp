@@ -14,10 +14,12 @@
 #include "datamodule/DataModule.h"
 #include "document/VgfDocument.h"
 #include "foundation/CheckedFileOutputStream.h"
+#include "foundation/Folders.h"
 #include "foundation/SharedConstants.h"
 #include "wx/richtextodt/richtextodt.h"
 
 #include <wx/combobox.h>
+#include <wx/dir.h>
 #include <wx/ffile.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
@@ -34,8 +36,49 @@
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 
+#include <vector>
+
 namespace
 {
+// Takes out what MovePicturesInto below put into `folder`.
+void RemovePictures(std::vector<wxString>& moved, const wxString& folder, bool made)
+{
+    for (const wxString& file : moved)
+        wxRemoveFile(file);
+    moved.clear();
+    if (made)
+        wxFileName::Rmdir(folder);
+}
+
+// The pictures of a page, written into `from`, moved into `to` (made when
+// missing) under their names. False when one could not be moved: those moved
+// are taken out again, and a folder made here goes too.
+bool MovePicturesInto(const wxString& from, const wxString& to, std::vector<wxString>& moved, bool& made)
+{
+    made = false;
+    wxArrayString files;
+    wxDir::GetAllFiles(from, &files, wxEmptyString, wxDIR_FILES | wxDIR_HIDDEN);
+    if (files.empty())
+        return true;
+    if (!wxFileName::DirExists(to))
+    {
+        if (!wxFileName::Mkdir(to, wxS_DIR_DEFAULT))
+            return false;
+        made = true;
+    }
+    for (const wxString& file : files)
+    {
+        const wxString target = JoinPath(to, wxFileName(file).GetFullName());
+        if (!wxRenameFile(file, target, false))
+        {
+            RemovePictures(moved, to, made);
+            return false;
+        }
+        moved.push_back(target);
+    }
+    return true;
+}
+
 // The three modes of the combo, in its order.
 const char* const MODE_TEXTS[] = {"Send Data to Journal", "Redirect Data to  File", "Send Data to File and Journal"};
 
@@ -499,20 +542,33 @@ int CJournalPanel::SaveJournalFile(const wxString& path)
         return SAVE_NOT_WRITTEN;
     }
     // A page gets a writer of its own that puts its pictures beside it, in a
-    // folder named after the page; saving the page again reuses that folder.
+    // folder named after the page; saving the page again adds to that folder.
+    // They are written into a hidden folder first and moved in only when the
+    // page is whole: a failed save leaves nothing behind.
     kymRichTextHTMLHandler page_writer(wxT("HTML"), wxT("html"), wxRICHTEXT_TYPE_HTML);
+    wxString pictures, staged;
     if (type == wxRICHTEXT_TYPE_HTML)
     {
         wxFileName page(path);
         page.MakeAbsolute();
-        const wxString folder = page.GetPathWithSep() + page.GetName() + _("_files");
-        if (!wxFileName::DirExists(folder) && !wxFileName::Mkdir(folder, wxS_DIR_DEFAULT))
+        pictures = page.GetPathWithSep() + page.GetName() + _("_files");
+        staged = page.GetPathWithSep() + wxString::Format(wxT(".%s.%lu.part"), page.GetName() + _("_files"),
+                                                          wxGetProcessId());
+        DeleteDirectoryTree(staged);
+        bool ready = false;
         {
-            wxLogError(_("The journal was not saved: the picture folder %s could not be created."), folder);
+            wxLogNull quiet; // said below, with the folder the user knows
+            ready = !(wxFileName::Exists(pictures) && !wxFileName::DirExists(pictures)) &&
+                    wxFileName::Mkdir(staged, wxS_DIR_DEFAULT);
+        }
+        if (!ready)
+        {
+            wxLogError(_("The journal was not saved: the picture folder %s could not be created."), pictures);
             return SAVE_NOT_WRITTEN;
         }
         page_writer.SetFlags(wxRICHTEXT_HANDLER_SAVE_IMAGES_TO_FILES);
-        page_writer.SetImageFolder(folder);
+        page_writer.SetImageFolder(pictures);
+        page_writer.SetImageWriteFolder(staged);
         handler = &page_writer;
     }
     // Written beside the target and put in its place only when complete: a
@@ -535,12 +591,28 @@ int CJournalPanel::SaveJournalFile(const wxString& path)
             written = out.IsOk() && handler->SaveFile(&m_journal_editor->GetBuffer(), out);
             written = out.Close() && written;
             failure = out.GetErrorText();
+            if (failure.empty())
+                failure = page_writer.GetImageFailure();
         }
     }
-    if (!written || !target.Commit())
+    // The pictures into their folder, then the page over the old one; a step
+    // that fails takes back the ones before it.
+    std::vector<wxString> moved;
+    bool made = false;
+    if (written && !staged.empty() && !MovePicturesInto(staged, pictures, moved, made))
+    {
+        written = false;
+        failure = wxString::Format(_("The pictures could not be moved into %s."), pictures);
+    }
+    const bool committed = written && target.Commit();
+    if (written && !committed)
+        RemovePictures(moved, pictures, made);
+    if (!staged.empty())
+        DeleteDirectoryTree(staged);
+    if (!committed)
     {
         wxLogError("%s", wxString::Format(_("The journal could not be saved to %s."), path) +
-                             (failure.empty() ? wxString() : "\n" + failure));
+                             (failure.empty() ? wxString() : "\n" + target.Named(failure)));
         return SAVE_NOT_WRITTEN;
     }
     return SAVE_DONE;

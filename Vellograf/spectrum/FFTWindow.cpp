@@ -6,9 +6,11 @@
 #include "charts/ChartEvents.h"
 #include "charts/KymChGraph.h"
 #include "charts/KymFFTChart.h"
+#include "analysis/TextLineReader.h"
 #include "data/ExportParameters.h"
 #include "data/Matlab.h"
 #include "document/VgfDocument.h"
+#include "foundation/CheckedFile.h"
 #include "foundation/Folders.h"
 #include "foundation/TruncateToInt.h"
 #include "shared/UiScale.h"
@@ -79,22 +81,21 @@ void SetUpSheet(kymGrid* sheet, int rows)
 }
 
 // Writes a text file through a temporary file beside the target, renamed over it
-// when everything was written: a failed export keeps the old file.
+// when everything was written: a failed export keeps the old file, and `failure`
+// says why.
 template <typename Body>
-int WriteTextAtomically(const wxString& path, Body body)
+int WriteTextAtomically(const wxString& path, Body body, wxString& failure)
 {
-    wxLogNull quiet;
-    wxTempFileOutputStream file(path);
-    if (!file.IsOk())
-        return CFFTWindow::EXPORT_FAILED;
-    {
-        wxTextOutputStream text(file, wxEOL_DOS, wxConvUTF8);
-        body(text);
-        text.Flush();
-    }
-    if (!file.IsOk() || !file.Commit())
-        return CFFTWindow::EXPORT_FAILED;
-    return CFFTWindow::EXPORT_OK;
+    const bool written = SaveFileAtomically(
+        path,
+        [&](wxOutputStream& file) {
+            wxTextOutputStream text(file, wxEOL_DOS, wxConvUTF8);
+            body(text);
+            text.Flush();
+            return file.IsOk();
+        },
+        &failure);
+    return written ? CFFTWindow::EXPORT_OK : CFFTWindow::EXPORT_FAILED;
 }
 }   // namespace
 
@@ -1017,6 +1018,7 @@ void CFFTWindow::OnCopyGraph(wxCommandEvent&)
 
 int CFFTWindow::Export(const wxString& path)
 {
+    m_export_failure.clear();
     if (!m_channel)
         return EXPORT_FAILED;
     const int dot = path.Find('.', true);
@@ -1045,7 +1047,7 @@ int CFFTWindow::WriteColumns(const wxString& path, const wxString& separator)
         for (size_t i = 0; i < values.size(); ++i)
             text << wxString::Format(wxS("%f"), static_cast<double>(static_cast<float>(i) / seconds)) << separator
                  << wxString::Format(wxS("%g"), values[i]) << wxS("\n");
-    });
+    }, m_export_failure);
 }
 
 int CFFTWindow::WriteDADiSP(const wxString& path)
@@ -1063,7 +1065,7 @@ int CFFTWindow::WriteDADiSP(const wxString& path)
         for (size_t i = 0; i < values.size(); ++i)
             text << wxString::Format(wxS("%f"), static_cast<double>(static_cast<float>(i) / seconds)) << wxS("\t")
                  << wxString::Format(wxS("%g"), values[i]) << wxS("\n");
-    });
+    }, m_export_failure);
 }
 
 // "n" (1), the selection's samples under the channel's title and the spectrum as
@@ -1079,17 +1081,16 @@ int CFFTWindow::WriteMatlab(const wxString& path)
     for (int32_t i = start; i < end; ++i)
         selection.push_back(static_cast<float>(m_channel->GetDisplayValue(i)));
     const std::vector<double> spectrumValues = m_spectrum;
-    CReplacedFile target(path);
-    FILE* file = wxFopen(target.GetTemporaryPath(), wxT("wb"));
-    if (file == nullptr)
-        return EXPORT_FAILED;
-    const CMatlab writer;
-    const auto rows = static_cast<int64_t>(selection.size());
-    const auto bins = static_cast<int64_t>(spectrumValues.size());
-    bool ok = writer.WriteHeader(file, 1);
-    ok = ok && writer.WriteFloatMatrix(file, m_channel->GetTitle(), rows, 1, selection.data()) == rows;
-    ok = ok && writer.WriteDoubleMatrix(file, _("FFT"), bins, 1, spectrumValues.data()) == bins;
-    ok = std::fclose(file) == 0 && ok;
-    // Without a commit the temporary file goes and the target stays as it was.
-    return ok && target.Commit() ? EXPORT_OK : EXPORT_FAILED;
+    bool made = false;
+    m_export_failure = CCheckedFile::ReplaceWith(path, [&](CCheckedFile& file) {
+        const CMatlab writer;
+        const auto rows = static_cast<int64_t>(selection.size());
+        const auto bins = static_cast<int64_t>(spectrumValues.size());
+        made = writer.WriteHeader(file, 1) &&
+               writer.WriteFloatMatrix(file, m_channel->GetTitle(), rows, 1, selection.data()) == rows &&
+               writer.WriteDoubleMatrix(file, _("FFT"), bins, 1, spectrumValues.data()) == bins;
+        return made;
+    });
+    // Without the rename the temporary file goes and the target stays as it was.
+    return made && m_export_failure.empty() ? EXPORT_OK : EXPORT_FAILED;
 }

@@ -93,6 +93,9 @@ public:
     // ---- Entry points of the main frame ----
     void ActivateWindow();
     int Export(const wxString& path);
+    // Why the last Export failed writing, in the system's words and naming the
+    // file; empty when it did not fail so.
+    const wxString& GetExportFailure() const { return m_export_failure; }
     void RedrawWindow(bool now);
     void ScrollDisplay(int tenths);
     wxBitmap GetWindowBitmap();
@@ -124,6 +127,7 @@ public:
     int WriteColumns(const wxString& path, const wxString& separator);
     int WriteDADiSP(const wxString& path);
     int WriteMatlab(const wxString& path);
+    wxString m_export_failure;
 
     // ---- Span and range operations (tool row, axes, scroll bar) ----
     void OnZoomIn(wxCommandEvent& event);

@@ -1,5 +1,6 @@
 #include "wx/richtexthtml_kym.h"
 
+#include "foundation/CheckedFile.h"
 #include "foundation/HtmlEscape.h"
 
 #include <wx/filename.h>
@@ -9,6 +10,7 @@
 #include <wx/intl.h>
 #include <wx/strconv.h>
 #include <memory>
+#include <string_view>
 
 wxIMPLEMENT_DYNAMIC_CLASS(kymRichTextHTMLHandler, wxRichTextFileHandler);
 
@@ -407,12 +409,25 @@ bool kymRichTextHTMLHandler::WriteImageTag(wxTextOutputStream& out, wxRichTextIm
         else
         {
             const wxString folder = m_imageFolder.empty() ? wxFileName::GetTempDir() : m_imageFolder;
-            const wxString path = wxString::Format(wxT("%s/image%d.%s"), folder, sm_imageCounter, block.GetExtension());
+            const auto named = [&](const wxString& in) {
+                return wxString::Format(wxT("%s/image%d.%s"), in, sm_imageCounter, block.GetExtension());
+            };
+            // The pictures of an earlier page in the folder stay its own.
+            while (!m_imageWriteFolder.empty() && wxFileName::Exists(named(folder)))
+                ++sm_imageCounter;
+            const wxString path = named(folder);
+            const wxString written = m_imageWriteFolder.empty() ? path : named(m_imageWriteFolder);
             // A picture that cannot be written makes the page incomplete: the
-            // save must say so rather than refer to a missing file.
-            if (!block.Write(path))
+            // save must say so (and why) rather than refer to a missing file.
+            const wxString failure = CCheckedFile::WriteWhole(
+                written, std::string_view(reinterpret_cast<const char*>(block.GetData()), block.GetDataSize()));
+            if (!failure.empty())
+            {
                 ok = false;
-            m_savedImages.Add(path);
+                if (m_imageFailure.empty())
+                    m_imageFailure = failure;
+            }
+            m_savedImages.Add(written);
             wxFileName file(path);
             file.MakeAbsolute();
             out << wxFileSystem::FileNameToURL(file);
@@ -433,6 +448,7 @@ bool kymRichTextHTMLHandler::DoSaveFile(wxRichTextBuffer* buffer, wxOutputStream
 {
     m_savingBuffer = buffer;
     m_savedImages.Clear();
+    m_imageFailure.clear();
 
     wxRichTextDrawingContext context(buffer);
     buffer->Defragment(context);

@@ -28,6 +28,13 @@ public:
 
     const wxString& GetImageFolder() const { return m_imageFolder; }
     void SetImageFolder(const wxString& folder) { m_imageFolder = folder; }
+    // Pictures saved to files are written here and named in the page as files of
+    // the image folder, where the caller puts them once the page is whole. A
+    // picture never takes the name of a file the image folder holds. Empty: they
+    // are written into the image folder itself.
+    void SetImageWriteFolder(const wxString& folder) { m_imageWriteFolder = folder; }
+    // Why the first picture of the last save could not be written; empty when all were.
+    const wxString& GetImageFailure() const { return m_imageFailure; }
 
     const std::vector<int>& GetFontSizeMapping() const { return m_htmlSizeLimits; }
     void SetFontSizeMapping(const std::vector<int>& limits) { m_htmlSizeLimits = limits; }
@@ -70,6 +77,8 @@ private:
     bool m_runLinkOpen = false;
     wxArrayString m_savedImages;
     wxString m_imageFolder;
+    wxString m_imageWriteFolder;
+    wxString m_imageFailure;
     std::vector<int> m_htmlSizeLimits;
 
     static int sm_imageCounter;

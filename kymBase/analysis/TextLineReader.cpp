@@ -1,7 +1,10 @@
 #include "analysis/TextLineReader.h"
 
 #include "foundation/CLocaleTextOutputStream.h"
+#include "foundation/CheckedFile.h"
+#include "foundation/CheckedFileOutputStream.h"
 #include "foundation/MemberLines.h"
+#include "foundation/SavingFile.h"
 
 #include <wx/intl.h>
 #include <wx/log.h>
@@ -144,23 +147,36 @@ bool WriteRecordText(wxOutputStream& stream, const std::function<void(wxCLocaleT
     return stream.IsOk();
 }
 
-bool SaveFileAtomically(const wxString& path, const std::function<bool(wxOutputStream&)>& write)
+bool SaveFileAtomically(const wxString& path, const std::function<bool(wxOutputStream&)>& write, wxString* failure)
 {
     wxLogNull quiet; // the caller reports the result
-    wxTempFileOutputStream file(path);
-    if (file.IsOk() && write(file) && file.Commit())
-        return true;
-    file.Discard();
-    return false;
+    const wxString temporary = CSavingFile::PathFor(path);
+    const wxString mark = CSavingFile::MarkSave(path);
+    bool made = false;
+    wxString failed;
+    {
+        // A stream that keeps the system's reason (and that the zip layer survives).
+        CCheckedFileOutputStream file(temporary, "wb");
+        made = file.IsOk() && write(file);
+        made = file.Close() && made;
+        failed = file.GetErrorText();
+    }
+    failed = CCheckedFile::FinishReplacing(temporary, path, made, failed);
+    CSavingFile::UnmarkSave(mark);
+    if (failure != nullptr)
+        *failure = failed;
+    return made && failed.empty();
 }
 
 bool SaveTextFileAtomically(const wxString& path, const wxString& text, wxString& error)
 {
     const wxScopedCharBuffer bytes = text.utf8_str();
-    const bool written = SaveFileAtomically(path, [&bytes](wxOutputStream& out) {
-        return out.WriteAll(bytes.data(), bytes.length()) && out.IsOk();
-    });
+    wxString failure;
+    const bool written = SaveFileAtomically(
+        path, [&bytes](wxOutputStream& out) { return out.WriteAll(bytes.data(), bytes.length()) && out.IsOk(); },
+        &failure);
     if (!written)
-        error = wxString::Format(_("The file %s could not be written."), path);
+        error = wxString::Format(_("The file %s could not be written."), path) +
+                (failure.empty() ? wxString() : "\n" + failure);
     return written;
 }

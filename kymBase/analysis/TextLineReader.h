@@ -79,8 +79,11 @@ bool ReadRecordText(wxInputStream& stream, wxString* error, const std::function<
 // when the stream failed.
 bool WriteRecordText(wxOutputStream& stream, const std::function<void(wxCLocaleTextOutputStream&)>& write);
 // Writes a file beside its target and renames it over the target only when
-// complete, so that a failed save keeps the old file.
-bool SaveFileAtomically(const wxString& path, const std::function<bool(wxOutputStream&)>& write);
-// The text as UTF-8, written so; false with `error` naming the file when it
-// could not be written.
+// complete, so that a failed save keeps the old file. `failure`, when given,
+// receives why a write failed, in the system's words and naming the target
+// (empty when `write` gave up without a failed write).
+bool SaveFileAtomically(const wxString& path, const std::function<bool(wxOutputStream&)>& write,
+                        wxString* failure = nullptr);
+// The text as UTF-8, written so; false with `error` naming the file, and why,
+// when it could not be written.
 bool SaveTextFileAtomically(const wxString& path, const wxString& text, wxString& error);

@@ -1,7 +1,8 @@
 #include "channels/SimulationFile.h"
 
-#include "foundation/SampleStore.h"
+#include "foundation/CheckedFile.h"
 #include "foundation/ResultCodes.h"
+#include "foundation/SampleStore.h"
 
 #include <wx/filename.h>
 #include <wx/log.h>
@@ -41,36 +42,34 @@ int32_t SimulationFile::Write(const wxString& path, int32_t rate, int32_t count,
 {
     if (channel1 == nullptr || count <= 0 || rate <= 0 || first < 0)
         return vgf::ERR_INSUFFICIENT_DATA;
-    wxLogNull quiet; // the caller reports the result
-    wxTempFileOutputStream out(path);
-    if (!out.IsOk())
-        return vgf::ERR_OPEN_FILE_WRITE;
-    std::array<uint8_t, HEADER_BYTES> header{};
-    PutWord(&header[0], static_cast<uint32_t>(rate));
-    PutWord(&header[4], channel2 != nullptr ? 2u : 1u);
-    PutWord(&header[8], static_cast<uint32_t>(count));
-    bool ok = out.WriteAll(header.data(), header.size());
     auto valueAt = [](const CSampleStore* store, int64_t i) {
         return store != nullptr && i < static_cast<int64_t>(store->size()) ? (*store)[static_cast<size_t>(i)] : 0.0f;
     };
-    // Written in pieces so that an hour of samples never needs a second copy in memory.
-    constexpr int64_t CHUNK = 16384;
-    std::vector<uint8_t> bytes;
-    for (int64_t done = 0; ok && done < count; done += CHUNK)
-    {
-        const int64_t n = std::min<int64_t>(CHUNK, count - done);
-        bytes.assign(static_cast<size_t>(n) * 4, 0);
-        for (int64_t k = 0; k < n; ++k)
+    // Written beside the target and renamed over it when whole; a failure keeps
+    // its reason for the caller's message.
+    const wxString failure = CCheckedFile::ReplaceWith(path, [&](CCheckedFile& out) {
+        std::array<uint8_t, HEADER_BYTES> header{};
+        PutWord(&header[0], static_cast<uint32_t>(rate));
+        PutWord(&header[4], channel2 != nullptr ? 2u : 1u);
+        PutWord(&header[8], static_cast<uint32_t>(count));
+        bool ok = out.Write(header.data(), header.size());
+        // Written in pieces so that an hour of samples never needs a second copy in memory.
+        constexpr int64_t CHUNK = 16384;
+        std::vector<uint8_t> bytes;
+        for (int64_t done = 0; ok && done < count; done += CHUNK)
         {
-            const int64_t i = first + done + k;
-            PutWord(&bytes[static_cast<size_t>(k) * 4], PackSample(valueAt(channel1, i), valueAt(channel2, i)));
+            const int64_t n = std::min<int64_t>(CHUNK, count - done);
+            bytes.assign(static_cast<size_t>(n) * 4, 0);
+            for (int64_t k = 0; k < n; ++k)
+            {
+                const int64_t i = first + done + k;
+                PutWord(&bytes[static_cast<size_t>(k) * 4], PackSample(valueAt(channel1, i), valueAt(channel2, i)));
+            }
+            ok = out.Write(bytes.data(), bytes.size());
         }
-        ok = out.WriteAll(bytes.data(), bytes.size());
-    }
-    if (ok && out.IsOk() && out.Commit())
-        return vgf::RESULT_OK;
-    out.Discard();
-    return vgf::ERR_OPEN_FILE_WRITE;
+        return ok;
+    });
+    return failure.empty() ? vgf::RESULT_OK : vgf::ERR_OPEN_FILE_WRITE;
 }
 
 int32_t SimulationFile::Read(const wxString& path)

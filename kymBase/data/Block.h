@@ -28,6 +28,7 @@
 #include <span>
 #include <vector>
 
+class CCheckedFile;
 class CDisplayChannel;
 class CMarkWindowIndex;
 class CDoseResponseData;
@@ -487,8 +488,8 @@ public:
                          double& duration, int32_t mode, int32_t count, bool titles, bool time);
     // One matrix "b<position>" and one struct per mark of the window into an open MAT
     // file. 0; 15 when the file refused the data.
-    int32_t ExportMatlab(FILE* file, const std::vector<CDisplayChannel*>& channels, double& start, double& duration,
-                         int32_t position, int32_t& markCounter, int32_t mode, int32_t count);
+    int32_t ExportMatlab(CCheckedFile& file, const std::vector<CDisplayChannel*>& channels, double& start,
+                         double& duration, int32_t position, int32_t& markCounter, int32_t mode, int32_t count);
     // One block from the lines of a delimited text file (kymBase/data/BlockTextImport.cpp)
     // at the settings' rate: one sample a line when that is the parameters' file rate;
     // at another rate the lines are converted by the band-limited resampler and

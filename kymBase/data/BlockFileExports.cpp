@@ -7,6 +7,7 @@
 #include "data/ExportParameters.h"
 #include "data/GeneralNumber.h"
 #include "data/Matlab.h"
+#include "foundation/CheckedFile.h"
 #include "foundation/CheckedFileOutputStream.h"
 #include "foundation/OrderedPieces.h"
 #include "foundation/ParallelFor.h"
@@ -345,7 +346,7 @@ int32_t CBlock::ExportDADiSP(const wxString& path, const std::vector<CDisplayCha
     return vgf::RESULT_OK;
 }
 
-int32_t CBlock::ExportMatlab(FILE* file, const std::vector<CDisplayChannel*>& channels, double& start,
+int32_t CBlock::ExportMatlab(CCheckedFile& file, const std::vector<CDisplayChannel*>& channels, double& start,
                              double& duration, int32_t position, int32_t& markCounter, int32_t mode, int32_t count)
 {
     const double rate = GetRate();

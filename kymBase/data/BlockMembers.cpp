@@ -9,6 +9,7 @@
 #include "foundation/ByteOutputStream.h"
 #include "foundation/CLocaleTextInputStream.h"
 #include "foundation/CLocaleTextOutputStream.h"
+#include "foundation/CheckedFile.h"
 #include "foundation/CheckedFileOutputStream.h"
 #include "foundation/DiagnosticLog.h"
 #include "foundation/ErrorTexts.h"
@@ -33,6 +34,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -1490,7 +1492,31 @@ bool RemoveTree(const wxString& folder)
 CBlockLoadResult Fail(int32_t code, const wxString& detail)
 {
     Log("CBlockMembers::LoadBlocks: " + detail + "\n");
-    return {code, detail};
+    CBlockLoadResult failure;
+    failure.code = code;
+    failure.detail = detail;
+    return failure;
+}
+
+// The failure with the write that caused it, when a checked file on this thread
+// kept one since the last call.
+CBlockLoadResult WithWriteFailure(CBlockLoadResult failure, const CCheckedFile::CFailure& written)
+{
+    failure.writeFailure = written.text;
+    failure.writeError = written.error;
+    return failure;
+}
+
+// A folder that could not be made, with the system's reason.
+CBlockLoadResult FolderFailure(const wxString& folder, int error)
+{
+    CBlockLoadResult failure = Fail(vgf::ERR_CREATING_FOLDER, folder + ": cannot be made");
+    if (error != 0)
+    {
+        failure.writeFailure = wxString::Format(_("Cannot make the folder %s: %s."), folder, wxSysErrorMsgStr(error));
+        failure.writeError = error;
+    }
+    return failure;
 }
 
 // Moves the staged block folders over blockRoot/blk<N>; the folders they replace are
@@ -1543,6 +1569,7 @@ struct CBlockLoad::CChannelMember
     long millis = 0;
     bool archived = false; // left in the archive, not written into the folder
     wxString fault = {};   // what is wrong with its layout, when that refused it
+    CCheckedFile::CFailure written = {}; // the write into the folder that failed, if one did
 };
 
 CBlockLoad::CBlockLoad(const wxString& path, const wxString& blockRoot, const CProgressGauge& gauge,
@@ -1569,15 +1596,19 @@ bool CBlockLoad::Begin()
         m_failure = Fail(vgf::ERR_OPEN_FILE_READ, m_path + ": cannot be opened");
         return false;
     }
+    // A folder that cannot be made is said with the system's reason (a full disk, say).
+    wxLogNull quietFolders;
+    errno = 0;
     if (!wxFileName::DirExists(m_root) && !wxFileName::Mkdir(m_root, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL))
     {
-        m_failure = Fail(vgf::ERR_CREATING_FOLDER, m_root + ": cannot be made");
+        m_failure = FolderFailure(m_root, errno);
         return false;
     }
     const wxString staging = UniqueStagingFolder(m_root);
+    errno = 0;
     if (!wxFileName::Mkdir(staging, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL))
     {
-        m_failure = Fail(vgf::ERR_CREATING_FOLDER, staging + ": cannot be made");
+        m_failure = FolderFailure(staging, errno);
         return false;
     }
     m_staging = staging;
@@ -1642,11 +1673,13 @@ bool CBlockLoad::Begin()
                 crc += entry->GetCrc();
                 continue;
             }
+            CCheckedFile::TakeLastFailureDetails();
             const int32_t result =
                 m_loaded[static_cast<size_t>(n)]->ReadDataFromZippedFile(zip, name, folder, m_gauge, m_status);
             if (result != vgf::RESULT_OK)
             {
-                failure = Fail(result, name + ": " + GetErrorText(result).Strip(wxString::both));
+                failure = WithWriteFailure(Fail(result, name + ": " + GetErrorText(result).Strip(wxString::both)),
+                                           CCheckedFile::TakeLastFailureDetails());
                 break;
             }
             // A member read only in part (a checksum mismatch shows at its end) is damaged too.
@@ -1714,6 +1747,7 @@ void CBlockLoad::InflateChannels()
         [&](wxZipInputStream& in, size_t index) -> int32_t {
             CChannelMember& member = m_channels[index];
             const auto start = std::chrono::steady_clock::now();
+            CCheckedFile::TakeLastFailureDetails();
             bool handled = false;
             int32_t read = DecodeChannelMember(archive, *member.entry, member.folder, member.target, member.store,
                                                handled, member.archived, member.fault);
@@ -1725,6 +1759,8 @@ void CBlockLoad::InflateChannels()
                     read = vgf::ERR_OPEN_FILE_READ;
             }
             member.millis = MillisSince(start);
+            if (read != vgf::RESULT_OK)
+                member.written = CCheckedFile::TakeLastFailureDetails();
             return read;
         },
         m_inflate_failed, workers);
@@ -1736,9 +1772,11 @@ CBlockLoadResult CBlockLoad::Finish(std::vector<std::unique_ptr<CBlock>>& blocks
     if (m_inflated != vgf::RESULT_OK && m_failure.Ok())
     {
         const CChannelMember& failed = m_channels[m_inflate_failed];
-        m_failure = Fail(m_inflated, failed.fault.empty()
-                                         ? failed.name + ": " + GetErrorText(m_inflated).Strip(wxString::both)
-                                         : wxString::Format(_("The member \"%s\" %s"), failed.name, failed.fault));
+        m_failure = WithWriteFailure(
+            Fail(m_inflated, failed.fault.empty()
+                                 ? failed.name + ": " + GetErrorText(m_inflated).Strip(wxString::both)
+                                 : wxString::Format(_("The member \"%s\" %s"), failed.name, failed.fault)),
+            failed.written);
     }
     for (size_t i = 0; i < m_channels.size() && m_failure.Ok(); ++i)
         if (m_channels[i].store)

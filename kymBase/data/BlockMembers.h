@@ -27,6 +27,10 @@ struct CBlockLoadResult
 {
     int32_t code = 0;
     wxString detail;
+    // When a file of the block folders could not be written (a full disk, say):
+    // what failed in the system's words, naming the file, and its errno.
+    wxString writeFailure;
+    int writeError = 0;
     bool Ok() const { return code == 0; }
 };
 

@@ -3,6 +3,7 @@
 // of time-stamped annotations.
 #include "data/EDFWriter.h"
 
+#include "foundation/CheckedFile.h"
 #include "foundation/CpuFeatures.h"
 #include "foundation/OrderedPieces.h"
 #include "foundation/ParallelFor.h"
@@ -667,11 +668,12 @@ int32_t CEDFWriter::Write(const wxString& path) const
         listStart[static_cast<size_t>(records)] = next;
     }
 
-    FILE* file = std::fopen(path.fn_str(), "wb");
-    if (file == nullptr)
+    // The failure keeps its reason for the caller's message.
+    CCheckedFile file(path, "wb");
+    if (!file.IsOpened())
         return vgf::ERR_OPEN_FILE_WRITE;
     const std::string header = Header(annotationBytes, lowTexts, highTexts);
-    bool ok = std::fwrite(header.data(), 1, header.size(), file) == header.size();
+    bool ok = file.Write(header);
     const size_t sampleBytes = static_cast<size_t>(2 * perRecord) * m_signals.size();
     const size_t recordBytes = sampleBytes + annotationBytes;
     // Record r at `out`: every signal's digital values, then its annotation list.
@@ -716,9 +718,7 @@ int32_t CEDFWriter::Write(const wxString& path) const
                            fillRecord(r, out);
                        piece.Commit(out);
                    },
-                   [&](const CPieceBuffer& piece) {
-                       return std::fwrite(piece.Data(), 1, piece.Size(), file) == piece.Size();
-                   });
-    ok = std::fclose(file) == 0 && ok;
+                   [&](const CPieceBuffer& piece) { return file.Write(piece.Data(), piece.Size()); });
+    ok = file.Close() && ok;
     return ok ? vgf::RESULT_OK : vgf::ERR_OPEN_FILE_WRITE;
 }

@@ -29,3 +29,10 @@ bool CReplacedFile::Commit()
         wxRemoveFile(m_temporary);
     return false;
 }
+
+wxString CReplacedFile::Named(const wxString& failure) const
+{
+    wxString text = failure;
+    text.Replace(m_temporary, m_target);
+    return text;
+}

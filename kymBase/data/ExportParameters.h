@@ -29,11 +29,15 @@ struct ExportParameters
 };
 
 // What an export wrote: the files, in the order written, and what the user must be
-// told about them.
+// told about them. Of an export that failed writing: the file it was writing and
+// the system's reason ("No space left on device"); both empty when the export
+// failed for another cause or the system gave no reason.
 struct ExportReport
 {
     std::vector<wxString> files;
     std::vector<wxString> notes;
+    wxString failed_file;
+    wxString failure;
 };
 
 // A file written under a temporary name in the target's folder; Commit renames it
@@ -51,6 +55,8 @@ public:
     const wxString& GetTemporaryPath() const { return m_temporary; }
     // False when the rename failed (the temporary file is then removed).
     bool Commit();
+    // A failure's text that names the temporary file, naming the target instead.
+    wxString Named(const wxString& failure) const;
 
 private:
     wxString m_target;

@@ -1,6 +1,9 @@
 #include "data/Matlab.h"
 
+#include "foundation/CheckedFile.h"
+
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -54,9 +57,9 @@ public:
         I32(columns);
     }
     // `flush`: the bytes leave the process now (a variable's head is followed by its data).
-    bool WriteTo(FILE* file, bool flush = true) const
+    bool WriteTo(CCheckedFile& file, bool flush = true) const
     {
-        return std::fwrite(m_bytes.data(), 1, m_bytes.size(), file) == m_bytes.size() && (!flush || std::fflush(file) == 0);
+        return file.Write(m_bytes) && (!flush || file.Flush());
     }
     size_t Size() const { return m_bytes.size(); }
 
@@ -67,10 +70,8 @@ private:
 uint32_t Padding(uint64_t n) { return static_cast<uint32_t>((8 - n % 8) % 8); }
 } // namespace
 
-bool CMatlab::WriteHeader(FILE* file, int32_t blocks) const
+bool CMatlab::WriteHeader(CCheckedFile& file, int32_t blocks) const
 {
-    if (file == nullptr)
-        return false;
     CBytes out;
     char header[128] = {};
     const char text[] = "MatLab Mat-File : Platform PCWIN: Created by VelloGraf:";
@@ -97,13 +98,13 @@ namespace
 // padded to whole 8-byte words; `data` writes the values and answers false when the
 // file refused them. The number of values written, or 0.
 template <typename Data>
-int64_t WriteNumericMatrix(FILE* file, const wxString& name, int64_t rows, int64_t columns, uint32_t element,
+int64_t WriteNumericMatrix(CCheckedFile& file, const wxString& name, int64_t rows, int64_t columns, uint32_t element,
                            uint32_t dataType, uint32_t arrayClass, Data&& data)
 {
     const wxScopedCharBuffer text = name.ToAscii();
     const uint64_t length = text.length();
     const uint32_t padding = Padding(length);
-    if (file == nullptr || rows < 0 || columns < 0 || rows > std::numeric_limits<int32_t>::max() ||
+    if (rows < 0 || columns < 0 || rows > std::numeric_limits<int32_t>::max() ||
         columns > std::numeric_limits<int32_t>::max())
         return 0;
     const uint64_t bytes = element * static_cast<uint64_t>(rows) * static_cast<uint64_t>(columns);
@@ -124,28 +125,28 @@ int64_t WriteNumericMatrix(FILE* file, const wxString& name, int64_t rows, int64
     const size_t count = static_cast<size_t>(rows * columns);
     if (count > 0 && !data())
         return 0;
-    if (dataPadding > 0 && std::fwrite("01234567", 1, dataPadding, file) != dataPadding)
+    if (dataPadding > 0 && !file.Write("01234567", dataPadding))
         return 0;
-    return std::fflush(file) == 0 ? static_cast<int64_t>(count) : 0;
+    return file.Flush() ? static_cast<int64_t>(count) : 0;
 }
 
-int64_t WriteValues(FILE* file, const wxString& name, int64_t rows, int64_t columns, const void* values,
+int64_t WriteValues(CCheckedFile& file, const wxString& name, int64_t rows, int64_t columns, const void* values,
                     uint32_t element, uint32_t dataType, uint32_t arrayClass)
 {
     return WriteNumericMatrix(file, name, rows, columns, element, dataType, arrayClass, [&] {
         const size_t count = static_cast<size_t>(rows * columns);
-        return std::fwrite(values, element, count, file) == count;
+        return file.Write(values, element * count);
     });
 }
 } // namespace
 
-int64_t CMatlab::WriteDoubleMatrix(FILE* file, const wxString& name, int64_t rows, int64_t columns,
+int64_t CMatlab::WriteDoubleMatrix(CCheckedFile& file, const wxString& name, int64_t rows, int64_t columns,
                                    const double* values) const
 {
     return WriteValues(file, name, rows, columns, values, sizeof(double), MI_DOUBLE, CLASS_DOUBLE);
 }
 
-int64_t CMatlab::WriteDoubleMatrix(FILE* file, const wxString& name, int64_t rows, int64_t columns,
+int64_t CMatlab::WriteDoubleMatrix(CCheckedFile& file, const wxString& name, int64_t rows, int64_t columns,
                                    const CColumnFill& fill) const
 {
     return WriteNumericMatrix(file, name, rows, columns, sizeof(double), MI_DOUBLE, CLASS_DOUBLE, [&] {
@@ -155,7 +156,7 @@ int64_t CMatlab::WriteDoubleMatrix(FILE* file, const wxString& name, int64_t row
         std::vector<double> values(static_cast<size_t>(std::min(rows * columns, SLICES_PER_WRITE * COLUMN_SLICE)));
         size_t held = 0;
         const auto flush = [&] {
-            const bool written = std::fwrite(values.data(), sizeof(double), held, file) == held;
+            const bool written = file.Write(values.data(), sizeof(double) * held);
             held = 0;
             return written;
         };
@@ -172,16 +173,14 @@ int64_t CMatlab::WriteDoubleMatrix(FILE* file, const wxString& name, int64_t row
     });
 }
 
-int64_t CMatlab::WriteFloatMatrix(FILE* file, const wxString& name, int64_t rows, int64_t columns,
+int64_t CMatlab::WriteFloatMatrix(CCheckedFile& file, const wxString& name, int64_t rows, int64_t columns,
                                   const float* values) const
 {
     return WriteValues(file, name, rows, columns, values, sizeof(float), MI_SINGLE, CLASS_SINGLE);
 }
 
-bool CMatlab::WriteMarkStruct(FILE* file, const wxString& text, double time, int32_t number) const
+bool CMatlab::WriteMarkStruct(CCheckedFile& file, const wxString& text, double time, int32_t number) const
 {
-    if (file == nullptr)
-        return false;
     const std::u16string units = text.ToStdWstring().empty() ? std::u16string() : [&] {
         std::u16string s;
         for (wxUniChar c : text)

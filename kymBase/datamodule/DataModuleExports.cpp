@@ -6,10 +6,12 @@
 #include "data/Matlab.h"
 #include "data/TextImportParameters.h"
 #include "data/TextImportStream.h"
+#include "foundation/CheckedFile.h"
 #include "foundation/CheckedFileOutputStream.h"
 #include "foundation/Folders.h"
 
 #include <wx/filename.h>
+#include <wx/log.h>
 #include <wx/wfstream.h>
 
 #include <cstdio>
@@ -49,6 +51,22 @@ EFormat FormatOf(const wxString& path)
     if (ext.Contains("kymsim"))
         return EFormat::SIMULATION;
     return EFormat::NONE;
+}
+
+// The errno of the latest write of a checked file on this thread that failed
+// since the last call (for the writers below the block's exports); 0 when none.
+int LastWriteError()
+{
+    return CCheckedFile::TakeLastFailureDetails().error;
+}
+
+// A failed export's file and the system's reason, when the system gave one.
+void KeepWriteFailure(ExportReport& report, const wxString& file, int error)
+{
+    if (error == 0)
+        return;
+    report.failed_file = file;
+    report.failure = wxSysErrorMsgStr(error);
 }
 } // namespace
 
@@ -101,19 +119,25 @@ int CDataModule::Export(const wxString& path, int& blockCount, const std::vector
     int result = vgf::RESULT_OK;
     std::unique_ptr<CReplacedFile> shared;
     std::unique_ptr<CCheckedFileOutputStream> text;
-    FILE* mat = nullptr;
+    std::unique_ptr<CCheckedFile> mat;
+    // The file being written and the errno of its failure, for the message.
+    wxString writing = path;
+    int error = 0;
     if (format == EFormat::TEXT && !separate)
     {
         shared = std::make_unique<CReplacedFile>(path);
         text = std::make_unique<CCheckedFileOutputStream>(shared->GetTemporaryPath(), "wb");
         if (!text->IsOk())
+        {
+            KeepWriteFailure(m_last_export, path, text->GetError());
             return vgf::ERR_OPEN_FILE_WRITE;
+        }
     }
     else if (format == EFormat::MATLAB)
     {
         shared = std::make_unique<CReplacedFile>(path);
-        mat = std::fopen(shared->GetTemporaryPath().fn_str(), "wb");
-        if (mat == nullptr || !CMatlab().WriteHeader(mat, blockCount))
+        mat = std::make_unique<CCheckedFile>(shared->GetTemporaryPath(), "wb");
+        if (!mat->IsOpened() || !CMatlab().WriteHeader(*mat, blockCount))
             result = vgf::ERR_OPEN_FILE_WRITE;
     }
     int32_t markCounter = 0;
@@ -124,6 +148,10 @@ int CDataModule::Export(const wxString& path, int& blockCount, const std::vector
         COnlineBlock& block = *it;
         block.CalculateComputedChannels(m_acq_settings, m_status_sink);
         const wxString file = numbered ? NumberedFile(path, n) : path;
+        if (separate && format != EFormat::MATLAB)
+            writing = file;
+        // What the recomputation may have kept is not this export's.
+        LastWriteError();
         switch (format)
         {
         case EFormat::TEXT:
@@ -139,12 +167,14 @@ int CDataModule::Export(const wxString& path, int& blockCount, const std::vector
                     result = vgf::ERR_OPEN_FILE_WRITE;
                 if (result == vgf::RESULT_OK)
                     m_last_export.files.push_back(file);
+                else
+                    error = stream.GetError();
             }
             else
                 result = block.ExportText(*text, separator, channels, offset, duration, parameters);
             break;
         case EFormat::MATLAB:
-            result = block.ExportMatlab(mat, channels, offset, duration, n, markCounter, parameters.export_type,
+            result = block.ExportMatlab(*mat, channels, offset, duration, n, markCounter, parameters.export_type,
                                         parameters.every_points);
             break;
         case EFormat::DADISP:
@@ -167,19 +197,29 @@ int CDataModule::Export(const wxString& path, int& blockCount, const std::vector
         }
         default: break;
         }
+        // The block's own writers keep their failure on this thread.
+        if (result != vgf::RESULT_OK && error == 0 && (format == EFormat::DADISP || format == EFormat::EDF ||
+                                                       format == EFormat::SIMULATION))
+            error = LastWriteError();
     }
+    // A file of all blocks tells its first failure itself.
     if (text != nullptr && (!text->Close() || (result == vgf::RESULT_OK && !shared->Commit())))
         result = vgf::ERR_OPEN_FILE_WRITE;
     else if (text != nullptr && result == vgf::RESULT_OK)
         m_last_export.files.push_back(path);
+    if (text != nullptr)
+        error = text->GetError();
     if (mat != nullptr)
     {
-        const bool closed = std::fclose(mat) == 0;
+        const bool closed = mat->Close();
         if (result == vgf::RESULT_OK && (!closed || !shared->Commit()))
             result = vgf::ERR_OPEN_FILE_WRITE;
         else if (result == vgf::RESULT_OK)
             m_last_export.files.push_back(path);
+        error = mat->GetError();
     }
+    if (result != vgf::RESULT_OK)
+        KeepWriteFailure(m_last_export, writing, error);
     start = offset;
     return result;
 }
@@ -204,14 +244,16 @@ int CDataModule::ExportScopeData(const wxString& path, int& sweepCount, const st
         if (index < selection.size() && selection[index++] != 0)
             sweeps.push_back(&block);
     std::unique_ptr<CReplacedFile> shared;
-    FILE* mat = nullptr;
+    std::unique_ptr<CCheckedFile> mat;
     int result = vgf::RESULT_OK;
+    wxString writing = path;
+    int error = 0;
     if (format == EFormat::MATLAB)
     {
         shared = std::make_unique<CReplacedFile>(path);
-        mat = std::fopen(shared->GetTemporaryPath().fn_str(), "wb");
+        mat = std::make_unique<CCheckedFile>(shared->GetTemporaryPath(), "wb");
         // "n" says how many sweeps follow.
-        if (mat == nullptr || !CMatlab().WriteHeader(mat, static_cast<int32_t>(sweeps.size())))
+        if (!mat->IsOpened() || !CMatlab().WriteHeader(*mat, static_cast<int32_t>(sweeps.size())))
             result = vgf::ERR_OPEN_FILE_WRITE;
     }
     int32_t markCounter = 0;
@@ -223,6 +265,9 @@ int CDataModule::ExportScopeData(const wxString& path, int& sweepCount, const st
         ++sweepCount;
         block.CalculateComputedChannels(m_acq_settings, m_status_sink);
         const wxString file = NumberedFile(path, static_cast<int>(n));
+        if (format != EFormat::MATLAB)
+            writing = file;
+        LastWriteError();
         if (format == EFormat::TEXT)
         {
             CReplacedFile target(file);
@@ -233,6 +278,8 @@ int CDataModule::ExportScopeData(const wxString& path, int& sweepCount, const st
                 result = vgf::ERR_OPEN_FILE_WRITE;
             if (result == vgf::RESULT_OK)
                 m_last_export.files.push_back(file);
+            else
+                error = stream.GetError();
         }
         else if (format == EFormat::DADISP)
         {
@@ -240,19 +287,24 @@ int CDataModule::ExportScopeData(const wxString& path, int& sweepCount, const st
                                         parameters.include_titles, parameters.include_time);
             if (result == vgf::RESULT_OK)
                 m_last_export.files.push_back(file);
+            else
+                error = LastWriteError();
         }
         else
-            result = block.ExportMatlab(mat, channels, from, left, static_cast<int32_t>(n), markCounter,
+            result = block.ExportMatlab(*mat, channels, from, left, static_cast<int32_t>(n), markCounter,
                                         parameters.export_type, parameters.every_points);
     }
     if (mat != nullptr)
     {
-        const bool closed = std::fclose(mat) == 0;
+        const bool closed = mat->Close();
         if (result == vgf::RESULT_OK && (!closed || !shared->Commit()))
             result = vgf::ERR_OPEN_FILE_WRITE;
         else if (result == vgf::RESULT_OK)
             m_last_export.files.push_back(path);
+        error = mat->GetError();
     }
+    if (result != vgf::RESULT_OK)
+        KeepWriteFailure(m_last_export, writing, error);
     return result;
 }
 

@@ -12,10 +12,12 @@
 #include <fcntl.h>
 #include <mutex>
 #include <unistd.h>
+#include <utility>
 
 namespace
 {
 thread_local wxString t_last_failure;
+thread_local int t_last_error = 0;
 
 std::mutex g_full_folder_lock;
 wxString g_full_folder;
@@ -83,12 +85,19 @@ void CCheckedFile::Keep(EStep step, int error)
     m_error = error != 0 ? error : EIO;
     m_failed_step = step;
     t_last_failure = GetErrorText();
+    t_last_error = m_error;
 }
 
 wxString CCheckedFile::TakeLastFailure()
 {
-    wxString failure;
-    failure.swap(t_last_failure);
+    return TakeLastFailureDetails().text;
+}
+
+CCheckedFile::CFailure CCheckedFile::TakeLastFailureDetails()
+{
+    CFailure failure;
+    failure.text.swap(t_last_failure);
+    failure.error = std::exchange(t_last_error, 0);
     return failure;
 }
 
@@ -208,22 +217,35 @@ wxString CCheckedFile::WriteWhole(const wxString& path, std::string_view bytes, 
 
 wxString CCheckedFile::ReplaceWhole(const wxString& path, std::string_view bytes, bool durable)
 {
+    return ReplaceWith(path, [&](CCheckedFile& file) { return file.Write(bytes); }, durable);
+}
+
+wxString CCheckedFile::ReplaceWith(const wxString& path, const std::function<bool(CCheckedFile&)>& fill,
+                                   bool durable)
+{
     const wxString temporary = CSavingFile::PathFor(path);
     const wxString mark = CSavingFile::MarkSave(path);
     CCheckedFile file(temporary, "wb");
-    file.Write(bytes);
+    const bool made = file.IsOpened() && fill(file);
     if (durable)
         file.Sync();
     file.Close();
-    wxString failure = file.GetErrorText();
-    if (failure.empty())
+    const wxString failure = FinishReplacing(temporary, path, made, file.GetErrorText());
+    CSavingFile::UnmarkSave(mark);
+    return failure;
+}
+
+wxString CCheckedFile::FinishReplacing(const wxString& temporary, const wxString& path, bool made, wxString failed)
+{
+    // Named as the user knows it: the temporary file is gone with the failure.
+    failed.Replace(temporary, path);
+    if (failed.empty() && made)
     {
         errno = 0;
         if (std::rename(temporary.fn_str(), path.fn_str()) != 0)
-            failure = wxString::Format(_("Cannot replace %s: %s."), path, wxSysErrorMsgStr(LastError()));
+            failed = wxString::Format(_("Cannot replace %s: %s."), path, wxSysErrorMsgStr(LastError()));
     }
-    if (!failure.empty())
+    if (!failed.empty() || !made)
         ::unlink(temporary.fn_str());
-    CSavingFile::UnmarkSave(mark);
-    return failure;
+    return failed;
 }

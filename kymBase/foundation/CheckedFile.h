@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string_view>
 
 class wxMBConv;
@@ -61,13 +62,31 @@ public:
     static wxString WriteWhole(const wxString& path, std::string_view bytes, const char* mode = "wb");
     // `bytes` written to a temporary file beside `path`, flushed (and synced
     // when durable), closed and renamed over `path`: a failure leaves the old
-    // file as it was and no temporary behind. The failure's text, empty on success.
+    // file as it was and no temporary behind. The failure's text (naming `path`),
+    // empty on success.
     static wxString ReplaceWhole(const wxString& path, std::string_view bytes, bool durable = false);
+    // The same for a file written a piece at a time: `fill` writes into the
+    // temporary file and answers false when it could not make the content
+    // (nothing replaced then; the text is empty when no write failed).
+    static wxString ReplaceWith(const wxString& path, const std::function<bool(CCheckedFile&)>& fill,
+                                bool durable = false);
+    // The end of a replacement written into `temporary` (CSavingFile::PathFor(path))
+    // by the caller: renamed over `path` when it was `made` whole and nothing
+    // `failed`, else removed. The failure's text naming `path`, empty on success.
+    static wxString FinishReplacing(const wxString& temporary, const wxString& path, bool made, wxString failed);
 
     // The text of the latest failure of a checked file on the calling thread,
     // cleared by the call: an operation that writes through layers which pass
     // on only a result code takes it to say why (clear it first).
     static wxString TakeLastFailure();
+    // The same failure with its errno (0 and an empty text when none), for a
+    // message that names another file than the one written (a temporary one).
+    struct CFailure
+    {
+        wxString text;
+        int error = 0;
+    };
+    static CFailure TakeLastFailureDetails();
 
     // Tests where no small disk can be mounted: a file opened for writing in
     // this folder (empty: none) is created, but the kernel refuses each byte

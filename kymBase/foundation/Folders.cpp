@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 
 namespace {
@@ -226,4 +227,26 @@ std::optional<uint64_t> FreeDiskRoom(const wxString& folder)
     if (::statvfs(folder.fn_str(), &info) != 0)
         return std::nullopt;
     return static_cast<uint64_t>(info.f_bavail) * static_cast<uint64_t>(info.f_frsize);
+}
+
+std::optional<uint64_t> DiskBlockSize(const wxString& folder)
+{
+    struct statvfs info{};
+    if (::statvfs(folder.fn_str(), &info) != 0 || info.f_frsize == 0)
+        return std::nullopt;
+    return static_cast<uint64_t>(info.f_frsize);
+}
+
+uint64_t FolderRoom(const wxString& folder)
+{
+    struct stat info{};
+    if (::stat(folder.fn_str(), &info) != 0)
+        return 0;
+    return static_cast<uint64_t>(info.st_blocks) * 512;
+}
+
+wxString DiskRoomText(uint64_t bytes)
+{
+    return wxFileName::GetHumanReadableSize(wxULongLong(static_cast<unsigned long long>(bytes)), wxT("0"), 1,
+                                            wxSIZE_CONV_SI);
 }

@@ -64,3 +64,11 @@ bool IsFolderWritable(const wxString& folder);
 // Room for new files, in bytes, on the file system that holds the folder, as
 // the current user may use it; none when the system cannot tell.
 std::optional<uint64_t> FreeDiskRoom(const wxString& folder);
+// The size of the allocation unit of the file system that holds the folder
+// (a file takes whole units of it); none when the system cannot tell.
+std::optional<uint64_t> DiskBlockSize(const wxString& folder);
+// The room the folder itself takes on its disk, as a new folder there would:
+// a unit on most disks, none where folders take no data (tmpfs).
+uint64_t FolderRoom(const wxString& folder);
+// A number of bytes as the messages about disk room give it ("52.4 MB").
+wxString DiskRoomText(uint64_t bytes);

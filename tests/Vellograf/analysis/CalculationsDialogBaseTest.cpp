@@ -16,6 +16,7 @@
 #include "shared/HtmlDialog.h"
 #include "support/ColumnsOnScreen.h"
 #include "support/CommaLocale.h"
+#include "support/FullFolder.h"
 
 #include <wx/combobox.h>
 #include <wx/dcclient.h>
@@ -28,6 +29,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -570,6 +573,48 @@ TEST_F(AnalysisWindowTest, AFailedOrEmptyExportIsReportedAndWritesNothing)
     ASSERT_EQ(answers.messages.size(), 3u);
     EXPECT_EQ(answers.messages[2], "This analysis has no average data to export.");
     EXPECT_TRUE(m_requests.back().wildcard.StartsWith("Comma Separated Text File (*.csv)|*.csv|"));
+}
+
+// The results and the graph exported onto a full disk: the box names the file
+// and the system's reason, the old file stays whole and nothing is left beside it.
+TEST_F(AnalysisWindowTest, AnExportOntoAFullDiskSaysWhyAndKeepsTheOldFile)
+{
+    CTestAnalysisDialog* d = Open();
+    ASSERT_NE(d, nullptr);
+    FillFourRows(*d);
+    wxTheApp->ProcessIdle();
+    const struct
+    {
+        int filter;
+        const char* name;
+    } cases[] = {{0, "out.csv"}, {1, "out.txt"}, {2, "graph.png"}};
+    std::vector<std::pair<std::string, std::string>> old_files;
+    for (const auto& c : cases)
+        old_files.emplace_back(c.name, std::string("old ") + c.name);
+    const CFullFolder full(m_dir.Path() / "full", old_files);
+    CDialogAnswers answers;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        answers.messages.clear();
+        const wxString path = wxString::FromUTF8((full.Path() / c.name).string());
+        AnswerFiles(path, c.filter);
+        ClickButton(d, CCalculationsDialogBase::ID_EXPORT);
+        ASSERT_EQ(answers.messages.size(), 1u);
+        EXPECT_TRUE(answers.messages[0].StartsWith("The file " + path + " could not be written.\nCannot "))
+            << answers.messages[0];
+        EXPECT_TRUE(answers.messages[0].EndsWith(" " + path + ": No space left on device.") ||
+                    answers.messages[0].EndsWith(" " + path + " to the disk: No space left on device."))
+            << answers.messages[0];
+        EXPECT_EQ(ReadBytes(path), std::string("old ") + c.name);
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(full.Path()))
+    {
+        const std::string name = entry.path().filename().string();
+        EXPECT_TRUE(name == "filler" || std::any_of(std::begin(cases), std::end(cases),
+                                                    [&](const auto& c) { return name == c.name; }))
+            << name;
+    }
 }
 
 TEST_F(AnalysisWindowTest, TheGraphExportsAsAPictureOfTheChosenKindWhateverTheName)

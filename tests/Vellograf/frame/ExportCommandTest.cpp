@@ -6,6 +6,7 @@
 
 #include "DialogAnswers.h"
 #include "ScriptedFrameFixture.h"
+#include "ShownLogBoxes.h"
 #include "TwoSignalEdf.h"
 #include "data/OnlineBlock.h"
 #include "datamodule/DataModule.h"
@@ -407,6 +408,63 @@ TEST_F(ExportCommandTest, ATextExportOntoAFullDiskSaysWhyAndKeepsTheOldFile)
     EXPECT_EQ(ReadExportTestFile((full.Path() / "rows.txt").string()), "old rows");
     for (const auto& entry : std::filesystem::directory_iterator(full.Path()))
         EXPECT_TRUE(entry.path().filename() == "rows.txt" || entry.path().filename() == "filler") << entry.path();
+}
+
+// Every kind of File > Export onto a full disk: the user is shown one box,
+// and its first lines name the file asked for and the system's reason (not
+// "Opening File for Writing" twice); the old file of that name stays whole and
+// nothing is left beside it.
+TEST_F(ExportCommandTest, EveryExportOntoAFullDiskSaysOnceWhichFileAndWhy)
+{
+    struct SRow
+    {
+        const char* name;
+        int entry;
+        const char* dialog; // the dialog the export asks first, if any
+    };
+    const SRow rows[] = {{"e.edf", 7, ""},        {"m.mat", 0, "options"},  {"t.txt", 3, "options"},
+                         {"x.xls", 2, "options"}, {"d.dat", 1, "options"},  {"s.kymsim", 8, "simulation"},
+                         {"p.png", 5, ""},        {"j.jpg", 4, ""}};
+    std::vector<std::pair<std::string, std::string>> old_files;
+    for (const SRow& row : rows)
+        old_files.emplace_back(row.name, std::string("old ") + row.name);
+    const CFullFolder full(m_dir.Path() / "full", old_files);
+    for (const SRow& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        const wxString path = wxString::FromUTF8((full.Path() / row.name).string());
+        if (std::string(row.dialog) == "options")
+            m_answers.answers.push_back(Options([](CExportParametersDlg&) {}));
+        if (std::string(row.dialog) == "simulation")
+            m_answers.answers.push_back([](wxDialog* dialog) {
+                auto* d = dynamic_cast<ExportSimulationDataFile*>(dialog);
+                if (d == nullptr)
+                    return static_cast<int>(wxID_CANCEL);
+                d->m_channel_1->SetStringSelection("Pulse");
+                return static_cast<int>(wxID_OK);
+            });
+        CShownLogBoxes shown;
+        Export("full/" + std::string(row.name), row.entry);
+        shown.Show();
+        EXPECT_TRUE(m_answers.answers.empty());
+        ASSERT_EQ(shown.boxes.size(), 1u) << shown.boxes.front().headline;
+        const wxString& box = shown.boxes[0].headline;
+        EXPECT_TRUE(shown.boxes[0].details.empty());
+        const bool picture = row.entry == 4 || row.entry == 5;
+        const wxString expected =
+            picture ? "The picture could not be written to " + path + ".\nCannot write " + path +
+                          ": No space left on device."
+                    : "Export: " + path + "\nThe file could not be written: No space left on device.";
+        EXPECT_EQ(box, expected);
+        EXPECT_EQ(ReadExportTestFile((full.Path() / row.name).string()), std::string("old ") + row.name);
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(full.Path()))
+    {
+        const std::string name = entry.path().filename().string();
+        EXPECT_TRUE(name == "filler" || std::any_of(std::begin(rows), std::end(rows),
+                                                    [&](const SRow& r) { return name == r.name; }))
+            << name;
+    }
 }
 
 TEST_F(ExportCommandTest, TheDataFileOpensWithTheRecording)

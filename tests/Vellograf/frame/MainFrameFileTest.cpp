@@ -6,10 +6,12 @@
 #include "frame/MainFrame.h"
 
 #include "DialogAnswers.h"
+#include "ShownLogBoxes.h"
 #include "Vellograf/document/ArchiveRewrite.h"
 #include "Vellograf/document/RecordedDocumentFixture.h"
 #include "ScriptedFrameFixture.h"
 #include "datamodule/DataModule.h"
+#include "document/VgfDocumentDialogs.h"
 #include "mainwin/MainChartPanel.h"
 #include "mainwin/ProMainWindow.h"
 #include "support/FileBytes.h"
@@ -250,6 +252,44 @@ TEST_F(MainFrameFileTest, SaveAsWithAFullWorkingFolderSavesToTheTargetAndSaysWhy
     for (const auto& entry : std::filesystem::directory_iterator(work))
         EXPECT_EQ(entry.path().filename().string().find(".saving"), std::string::npos) << entry.path();
     EXPECT_FALSE(std::filesystem::exists(work / "journal.xml") && std::filesystem::file_size(work / "journal.xml") == 0);
+}
+
+// Save As onto a full disk that holds the working folder too (one disk, so that
+// the fallback without a mount fills both): the box the user sees opens with
+// the save that failed, the file asked for, and says after it that the working
+// settings could not be written either, in one message, for a data file and a
+// settings file alike.
+TEST_F(MainFrameFileTest, SaveAsOntoAFullDiskSaysTheSavesOwnFailureFirst)
+{
+    const std::filesystem::path work = m_dir.Path() / "work";
+    std::filesystem::create_directories(work / "out");
+    const CFullFolder full(work, {}, "16m");
+    const wxString settings = wxString::FromUTF8((work / "cur_set.kymset").string());
+    CVgfDocumentDialogs dialogs; // the program's own: its messages go to the toolkit's log
+    m_doc->SetUi(&dialogs);
+    for (const char* name : {"run.kymdata", "run.kymset"})
+    {
+        SCOPED_TRACE(name);
+        Module().SetModifiedFlags(CDataModule::MODIFIED_DOCUMENT);
+        const wxString target = wxString::FromUTF8((work / "out" / name).string());
+        m_ui_script.save_path = target;
+        CShownLogBoxes shown;
+        EXPECT_FALSE(m_frame->SaveFileAs(true));
+        shown.Show();
+        ASSERT_EQ(shown.boxes.size(), 1u);
+        const wxString& box = shown.boxes[0].headline;
+        EXPECT_TRUE(shown.boxes[0].details.empty()) << shown.boxes[0].details.front();
+        EXPECT_TRUE(box.StartsWith("Error Saving the Data file:\n" + target + "\nThe disk is full: the file needs "))
+            << box;
+        const int after = box.Find("\n\nThe working settings could not be written:\n" + settings + "\n");
+        EXPECT_GT(after, box.Find(target)) << box;
+        EXPECT_FALSE(std::filesystem::exists(work / "out" / name));
+        EXPECT_TRUE(IsModified());
+        EXPECT_TRUE(m_frame->GetFilePath().empty());
+    }
+    m_doc->SetUi(&m_ui);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(work))
+        EXPECT_EQ(entry.path().filename().string().find(".saving"), std::string::npos) << entry.path();
 }
 
 TEST_F(MainFrameFileTest, SaveAsWithoutExtensionTakesTheFilterEntryAndSettingsKeepTheTitle)

@@ -13,7 +13,10 @@
 #include "TwoSignalEdf.h"
 #include "Vellograf/document/ArchiveRewrite.h"
 #include "datamodule/DataModule.h"
+#include "foundation/Folders.h"
 #include "support/FileBytes.h"
+#include "support/FullFolder.h"
+#include "support/IndependentZipReader.h"
 
 #include <gtest/gtest.h>
 #include <wx/wfstream.h>
@@ -351,6 +354,73 @@ TEST_F(RefusedFilesCommandTest, AMemberThatInflatesWithoutEndIsNotInflatedToItsE
 // The partial file of a save is ".<name>.saving-<process id>" beside the
 // document. Only that pattern, for that document, of a process that is gone
 // (or is not this program), goes; everything else stays.
+// File > Open while the working folder's disk is full: the box says first that
+// the working folder is full (not that the file could not be read), then the
+// file, the folder, the system's reason and, on a disk that really filled, the
+// room the open needs there against the room there was; the document open
+// before stays, and nothing of the open is left in the folder. Once for the
+// blocks of a recording, once for a media file, which are staged apart.
+TEST_F(RefusedFilesCommandTest, OpenIntoAFullWorkingFolderSaysTheFolderIsFull)
+{
+    ASSERT_NO_FATAL_FAILURE(WriteTwoSignalEdf(PathOf("trial.edf").string(), 10.0,
+                                              [](int s, int i) { return s == 0 ? 0.01 * i : -0.01 * i; }));
+    m_ui_script.open_path = W(PathOf("trial.edf"));
+    m_answers.answers.push_back(CDialogAnswers::Reply(wxID_YES)); // "Use Current Settings for Import?"
+    Command(11068);
+    const fs::path recording = PathOf("trial.kymdata");
+    ASSERT_EQ(m_frame->GetFilePath(), W(recording));
+    const fs::path media = PathOf("media.kymdata");
+    RewriteArchive(GoodDocument(), media, nullptr, {{"Media/photo.png", std::string(65536, 'p')}});
+    m_frame->OpenFile(W(recording));
+    ASSERT_EQ(m_frame->GetFilePath(), W(recording));
+
+    // What each file puts into the working folder, as Python's zip reader lists
+    // the members: every file of the block folders but the channel files (read
+    // from the archive), and the media files, each in whole pages of 4 KiB (a
+    // tmpfs keeps its folders without pages).
+    const auto pages = [](size_t bytes) { return (bytes + 4095) / 4096 * 4096; };
+    const auto needed = [&](const fs::path& file) {
+        const independent_zip::CArchive archive = independent_zip::ReadWithPython(file, PathOf("scratch"));
+        EXPECT_TRUE(archive.read) << archive.error;
+        size_t room = 0;
+        for (const independent_zip::CMember& member : archive.members)
+        {
+            const std::string& name = member.name;
+            const bool block = name.rfind("blk", 0) == 0 && name.find('/') != std::string::npos;
+            const bool channel = block && name.find("/CH") != std::string::npos && name.ends_with(".dat");
+            if ((block && !channel) || name.rfind("Media/", 0) == 0)
+                room += pages(member.bytes.size());
+        }
+        return room;
+    };
+    const fs::path work = m_dir.Path() / "work";
+    const wxString folder = W(work);
+    const CFullFolder full(work, {}, "16m");
+    for (const fs::path& file : {recording, media})
+    {
+        SCOPED_TRACE(file.filename().string());
+        m_answers.messages.clear();
+        m_ui_script.open_path = W(file);
+        Command(ID_FILE_OPEN);
+        const wxString message = OnlyMessage();
+        EXPECT_TRUE(message.StartsWith("The file could not be opened: the working folder is full.\n" + W(file) +
+                                       "\nWorking folder: " + folder + "\nCannot "))
+            << message;
+        EXPECT_TRUE(message.Contains(": No space left on device.\n")) << message;
+        if (full.IsRealDisk())
+        {
+            const wxString room = DiskRoomText(needed(file));
+            EXPECT_TRUE(message.EndsWith("Opening the file needs " + room + " there, 0 were free. " + room +
+                                         " more room is needed.\n"))
+                << message;
+        }
+        EXPECT_EQ(m_frame->GetFilePath(), W(recording)) << "the open document stays";
+        EXPECT_EQ(Module().GetBlockList().size(), 1u);
+        for (const auto& entry : fs::directory_iterator(work))
+            EXPECT_EQ(entry.path().filename().string().find(".opening"), std::string::npos) << entry.path();
+    }
+}
+
 TEST_F(RefusedFilesCommandTest, TheNextSaveRemovesWhatAKilledSaveLeftBehind)
 {
     const fs::path document = PathOf("doc.kymdata");

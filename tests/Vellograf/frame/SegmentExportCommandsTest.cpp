@@ -12,6 +12,7 @@
 #include "frame/RRIntervalExportDialog.h"
 #include "frame/SegmentsExportDialog.h"
 #include "kymBase/datamodule/RecordingOracle.h"
+#include "support/FullFolder.h"
 
 #include <gtest/gtest.h>
 #include <wx/combobox.h>
@@ -221,6 +222,20 @@ TEST_F(SegmentExportCommandsTest, SegmentExportRefusesBadTimesAndReportsAFileItC
     EXPECT_FALSE(std::filesystem::exists(target));
     ASSERT_FALSE(m_log.messages.empty());
     EXPECT_TRUE(m_log.messages.back().Contains(target.filename().string())) << m_log.messages.back();
+
+    // A full disk: the file and the system's reason, and nothing left on it.
+    const CFullFolder full(m_dir.Path() / "full");
+    const wxString onFull = wxString::FromUTF8((full.Path() / "segments.csv").string());
+    m_ui_script.save_path = onFull;
+    m_dialogs.answers = {FillSegments("stim", 0.0, 0.1, "")};
+    m_log.messages.clear();
+    Command(11159);
+    ASSERT_EQ(m_log.messages.size(), 1u);
+    EXPECT_TRUE(m_log.messages[0].EndsWith("Export: " + onFull +
+                                           "\nThe file could not be written: No space left on device."))
+        << m_log.messages[0];
+    for (const auto& entry : std::filesystem::directory_iterator(full.Path()))
+        EXPECT_EQ(entry.path().filename(), "filler");
 }
 
 namespace

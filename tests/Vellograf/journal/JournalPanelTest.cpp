@@ -444,22 +444,29 @@ TEST_F(JournalPanelTest, AJournalWithAnImpossibleTableIsRefusedWithTheReason)
 // and the system's reason in its message, the old file stays whole beside no
 // partial file, and the value lines sent to a redirection file on a full disk
 // say so too. (The toolkit's file writer, used before, called a failed close
-// a success, and the table's and the redirection's wxFFile closed twice.)
+// a success, and the table's and the redirection's wxFFile closed twice.) The
+// web page's pictures, written apart until the page is whole, leave nothing
+// either: the old page's picture folder holds its own picture and nothing more.
 TEST_F(JournalPanelTest, SavesOntoAFullDiskSayWhyAndKeepTheOldFile)
 {
     ASSERT_NO_FATAL_FAILURE(MakeJournalFrame());
+    wxInitAllImageHandlers();
     Editor()->Clear();
     Editor()->WriteText("a note of the experiment");
+    m_journal->InsertObject(wxImage(40, 30));
     m_journal->AddTextToTable("1\t2\n");
     struct Row
     {
         const char* name;
         bool table;
     };
-    const Row rows[] = {{"t.txt", true}, {"j.xml", false}, {"j.html", false}, {"j.odt", false}};
+    // k.html has no picture folder yet, j.html has one from an earlier save.
+    const Row rows[] = {{"t.txt", true}, {"j.xml", false}, {"j.html", false}, {"k.html", false}, {"j.odt", false}};
     std::vector<std::pair<std::string, std::string>> old_files;
     for (const Row& row : rows)
         old_files.emplace_back(row.name, std::string("old ") + row.name);
+    std::filesystem::create_directories(m_dir.Path() / "full" / "j_files");
+    std::ofstream(m_dir.Path() / "full" / "j_files" / "image0.png", std::ios::binary) << "old picture";
     const CFullFolder full(m_dir.Path() / "full", old_files);
 
     CCapturingLog log;
@@ -482,6 +489,11 @@ TEST_F(JournalPanelTest, SavesOntoAFullDiskSayWhyAndKeepTheOldFile)
                     std::any_of(std::begin(rows), std::end(rows), [&](const Row& r) { return name == r.name; }))
             << name;
     }
+    std::vector<std::string> pictures;
+    for (const auto& entry : std::filesystem::directory_iterator(full.Path() / "j_files"))
+        pictures.push_back(entry.path().filename().string());
+    EXPECT_EQ(pictures, std::vector<std::string>{"image0.png"});
+    EXPECT_EQ(FileBytes(full.Path() / "j_files" / "image0.png"), "old picture");
 
     // The redirection file on the full disk.
     log.messages.clear();

@@ -10,6 +10,7 @@
 #include "spectrum/FFTWindow.h"
 #include "shared/KymGrid.h"
 #include "spectrum/SpectrumAxis.h"
+#include "support/FullFolder.h"
 #include "support/ScreenShot.h"
 #include "support/IndependentZipReader.h"
 #include "xy/XYwinChart.h"
@@ -322,6 +323,34 @@ TEST_F(FFTWindowTest, ExportsAreWrittenWholeOrNotAtAll)
     char firstText[32];
     std::snprintf(firstText, sizeof firstText, "%.9g", static_cast<double>(first));
     EXPECT_EQ(got, "1 float32 " + std::to_string(end - start) + " " + firstText + " [1.5, 0.25, 3e-07]\n");
+}
+
+// The spectrum exported onto a full disk in every format: each export fails,
+// says why in the system's words naming the file, and keeps the old file whole.
+TEST_F(FFTWindowTest, AnExportOntoAFullDiskSaysWhyAndKeepsTheOldFile)
+{
+    ASSERT_NO_FATAL_FAILURE(RecordTwoSeconds());
+    m_window->ActivateWindow();
+    m_window->SetSpectrumValues(std::vector<double>(2000, 0.5));
+    const char* names[] = {"s.xls", "s.dat", "s.txt", "s.mat"};
+    std::vector<std::pair<std::string, std::string>> old_files;
+    for (const char* name : names)
+        old_files.emplace_back(name, std::string("old ") + name);
+    const CFullFolder full(m_dir.Path() / "full", old_files);
+    for (const char* name : names)
+    {
+        SCOPED_TRACE(name);
+        const wxString path = wxString::FromUTF8((full.Path() / name).string());
+        EXPECT_EQ(m_window->Export(path), CFFTWindow::EXPORT_FAILED);
+        const wxString& why = m_window->GetExportFailure();
+        EXPECT_TRUE(why.StartsWith("Cannot ") && why.Contains(" " + path) &&
+                    why.EndsWith(": No space left on device."))
+            << why;
+        EXPECT_EQ(ReadAll(path), wxString("old ") + name);
+    }
+    wxArrayString left;
+    wxDir::GetAllFiles(wxString::FromUTF8(full.Str()), &left, wxEmptyString, wxDIR_FILES | wxDIR_HIDDEN);
+    EXPECT_EQ(left.size(), std::size(names) + (full.IsRealDisk() ? 1 : 0)) << "the old files (and the filler)";
 }
 
 TEST_F(FFTWindowTest, PictureShowsTheBarsAndCursors)

@@ -6,6 +6,7 @@
 
 #include "data/ExportParameters.h"
 #include "data/Matlab.h"
+#include "foundation/CheckedFile.h"
 #include "support/CommaLocale.h"
 #include "support/ExportBlock.h"
 #include "support/FillingDisk.h"
@@ -180,8 +181,8 @@ TEST(BlockFileExportsTest, MatFileReadByIndependentReaders)
 #endif
     CTempDir dir;
     const auto path = dir.Path() / "out.mat";
-    FILE* file = std::fopen(path.string().c_str(), "wb");
-    ASSERT_NE(file, nullptr);
+    CCheckedFile file(wxString::FromUTF8(path.string()), "wb");
+    ASSERT_TRUE(file.IsOpened());
     const CMatlab writer;
     // 300 blocks: more than a byte holds.
     ASSERT_TRUE(writer.WriteHeader(file, 300));
@@ -194,7 +195,7 @@ TEST(BlockFileExportsTest, MatFileReadByIndependentReaders)
     // Means of 3 over 10 samples: three rows (the trailing group of one is left out).
     ASSERT_EQ(f.block.ExportMatlab(file, f.channels, start, duration, 2, counter, ExportParameters::MEAN_VALUE, 3), 0);
     EXPECT_EQ(counter, 1236);
-    ASSERT_EQ(std::fclose(file), 0);
+    ASSERT_TRUE(file.Close());
 
     std::vector<SMatVariable> vars;
     std::string error;
@@ -373,11 +374,11 @@ TEST(BlockFileExportsTest, MatrixSizesFollowTheNameLength)
     // matrix tag (8) plus 48 + 3 + 5 filler + 16 data bytes.
     CTempDir dir;
     const auto path = dir.Path() / "m.mat";
-    FILE* file = std::fopen(path.string().c_str(), "wb");
-    ASSERT_NE(file, nullptr);
+    CCheckedFile file(wxString::FromUTF8(path.string()), "wb");
+    ASSERT_TRUE(file.IsOpened());
     const double values[2] = {1.5, -2.0};
     EXPECT_EQ(CMatlab().WriteDoubleMatrix(file, "abc", 2, 1, values), 2);
-    std::fclose(file);
+    file.Close();
     const std::string bytes = ReadAll(path);
     ASSERT_EQ(bytes.size(), 8u + 48 + 3 + 5 + 16);
     EXPECT_EQ(bytes.substr(48, 8), std::string("abc01234"));
@@ -393,13 +394,13 @@ TEST(BlockFileExportsTest, SingleMatricesPadTheirDataAndReadBack)
     // filler + 16, then the header's 128 + 56 bytes before it.
     CTempDir dir;
     const auto path = dir.Path() / "f.mat";
-    FILE* file = std::fopen(path.string().c_str(), "wb");
-    ASSERT_NE(file, nullptr);
+    CCheckedFile file(wxString::FromUTF8(path.string()), "wb");
+    ASSERT_TRUE(file.IsOpened());
     const CMatlab writer;
     ASSERT_TRUE(writer.WriteHeader(file, 1));
     const float values[3] = {0.5f, -1.25f, 3.0f};
     EXPECT_EQ(writer.WriteFloatMatrix(file, "ch", 3, 1, values), 3);
-    ASSERT_EQ(std::fclose(file), 0);
+    ASSERT_TRUE(file.Close());
     const std::string bytes = ReadAll(path);
     ASSERT_EQ(bytes.size(), 128u + 56 + 8 + 48 + 2 + 6 + 16);
     EXPECT_EQ(bytes.substr(bytes.size() - 4), std::string("0123"));
@@ -653,13 +654,13 @@ TEST(BlockFileExportsTest, LongMatricesReadBackWholeByIndependentReader)
         SCOPED_TRACE(c.every);
         CTempDir dir;
         const auto path = dir.Path() / "long.mat";
-        FILE* file = std::fopen(path.string().c_str(), "wb");
-        ASSERT_NE(file, nullptr);
+        CCheckedFile file(wxString::FromUTF8(path.string()), "wb");
+        ASSERT_TRUE(file.IsOpened());
         ASSERT_TRUE(CMatlab().WriteHeader(file, 1));
         int32_t counter = 0;
         double start = 10.0, duration = 100.0; // samples 10000 to the end
         ASSERT_EQ(f.block.ExportMatlab(file, f.channels, start, duration, 0, counter, c.mode, c.every), 0);
-        ASSERT_EQ(std::fclose(file), 0);
+        ASSERT_TRUE(file.Close());
 
         std::vector<SMatVariable> vars;
         std::string error;

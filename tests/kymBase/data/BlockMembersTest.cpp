@@ -5,6 +5,7 @@
 #include "foundation/SharedConstants.h"
 #include "support/CommaLocale.h"
 #include "support/FileBytes.h"
+#include "support/SmallDisk.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,9 @@
 #include <wx/wfstream.h>
 #include <wx/zipstrm.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -693,6 +697,52 @@ TEST(BlockMembersTest, GazeDataMember)
     ASSERT_EQ(CBlockMembers::SaveBlocks(file.string(), list), 0);
     const std::vector<std::string> without = MemberNames(file);
     EXPECT_EQ(std::count(without.begin(), without.end(), "blk0/gazepoint.txt"), 0);
+}
+
+// Blocks loaded into a folder on a disk that fills (a small tmpfs; where none
+// can be mounted, the file-size limit): the load fails with the write that
+// failed in the system's words, naming the folder's file, and its errno, both
+// for a member written while the archive is read (a video) and for a channel
+// file written on a worker (one whose channel the settings lack); nothing of
+// the load stays behind.
+TEST(BlockMembersTest, ALoadOntoADiskThatFillsKeepsTheWriteThatFailed)
+{
+    struct Row
+    {
+        const char* what;
+        const char* member; // a file of the block folder larger than the disk's room
+    };
+    const Row rows[] = {{"a video", "vgvideo.mp4"}, {"a channel file of no channel", "CH009.dat"}};
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        CTempDir dir;
+        const fs::path folder = dir.Path() / "rec" / "blk0";
+        auto block = MakeBlock(0, folder, 6, 100.0);
+        WriteFile(folder / row.member, std::string(256 * 1024, '\x01'));
+        const fs::path file = dir.Path() / "v.kymdata";
+        std::vector<CBlock*> list{block.get()};
+        ASSERT_EQ(CBlockMembers::SaveBlocks(file.string(), list), 0);
+        const std::vector<std::string> names = MemberNames(file);
+        ASSERT_NE(std::find(names.begin(), names.end(), std::string("blk0/") + row.member), names.end());
+
+        CSmallDisk disk(64 * 1024);
+        ASSERT_TRUE(disk.Ready());
+        const fs::path root = fs::path(disk.Str()) / "cur";
+        std::vector<std::unique_ptr<CBlock>> loaded;
+        const CBlockLoadResult result = CBlockMembers::LoadBlocks(file.string(), root.string(), loaded);
+        disk.Lift();
+        EXPECT_FALSE(result.Ok());
+        const int expected = disk.IsMounted() ? ENOSPC : EFBIG;
+        EXPECT_EQ(result.writeError, expected);
+        const std::string failure = result.writeFailure.utf8_string();
+        EXPECT_NE(failure.find(root.string() + "/"), std::string::npos) << failure;
+        EXPECT_NE(failure.find(row.member), std::string::npos) << failure;
+        EXPECT_NE(failure.find(std::string(": ") + std::strerror(expected) + "."), std::string::npos) << failure;
+        EXPECT_TRUE(loaded.empty());
+        for (const auto& entry : fs::recursive_directory_iterator(root))
+            EXPECT_FALSE(entry.is_regular_file()) << entry.path();
+    }
 }
 
 TEST(BlockMembersTest, VideoAndOlderTextDataMembers)

@@ -4,6 +4,7 @@
 #include "datamodule/DataModule.h"
 
 #include "support/IndependentReaders.h"
+#include "support/SmallDisk.h"
 #include "support/TempDir.h"
 
 #include <edflib.h>
@@ -12,10 +13,13 @@
 #include <wx/filename.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -260,6 +264,67 @@ TEST(DataModuleExportsTest, AWriteFailingMidwayKeepsTheOldFile)
         EXPECT_EQ(files, c.targets) << c.what;
         for (const std::string& target : c.targets)
             EXPECT_EQ(ReadAll(f.dir.Path() / target), "old " + target) << c.what;
+    }
+}
+
+// An export onto a disk that really fills (a small tmpfs; where none can be
+// mounted, the file-size limit): the report names the file the export was
+// writing when the disk refused it and the system's reason, and lists the block
+// files written whole before it, which are there; nothing else is left.
+TEST(DataModuleExportsTest, AnExportThatFillsTheDiskNamesTheFileAndTheReason)
+{
+    struct Case
+    {
+        const char* what;
+        std::string name;
+        bool separate;
+        std::string first; // the file written first
+    };
+    const std::vector<Case> cases = {
+        {"EDF per block", "x.edf", false, "x1.edf"},
+        {"MAT", "x.mat", false, "x.mat"},
+        {"text in one file", "x.txt", false, "x.txt"},
+        {"text per block", "x.txt", true, "x1.txt"},
+        {"DADiSP per block", "x.dat", false, "x1.dat"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ExportFixture f(3);
+        // Two pages: an EDF file of a block (768 header bytes, 10 records of 100
+        // samples and their annotation lists: under 4 KiB) takes one of them;
+        // the other tables are larger than the whole disk. A file-size limit
+        // stops every file alike: below an EDF file's size.
+        std::optional<CSmallDisk> small;
+        small.emplace(8192);
+        if (!small->IsMounted())
+        {
+            small.reset();
+            small.emplace(2048);
+        }
+        CSmallDisk& disk = *small;
+        ASSERT_TRUE(disk.Ready());
+        const std::filesystem::path folder = disk.Str();
+        ExportParameters options;
+        options.separate_files = c.separate;
+        int count = 0;
+        double start = 0.0, duration = -1.0;
+        const wxString target = wxString::FromUTF8((folder / c.name).string());
+        EXPECT_EQ(f.module.Export(target, count, f.channels, start, duration, options), vgf::ERR_OPEN_FILE_WRITE);
+        disk.Lift();
+        const ExportReport& report = f.module.GetLastExportReport();
+        const std::string reason = std::strerror(disk.IsMounted() ? ENOSPC : EFBIG);
+        EXPECT_EQ(report.failure.utf8_string(), reason);
+        std::vector<std::string> written;
+        for (const wxString& file : report.files)
+            written.push_back(wxFileName(file).GetFullName().utf8_string());
+        // The files on the disk are those reported, and the one that failed comes next.
+        EXPECT_EQ(FilesIn(folder), written);
+        const std::string next = written.empty() ? c.first : "x" + std::to_string(written.size() + 1) + ".edf";
+        EXPECT_EQ(wxFileName(report.failed_file).GetFullName().utf8_string(), next);
+        EXPECT_EQ(wxFileName(report.failed_file).GetPath(), wxString::FromUTF8(folder.string()));
+        if (c.name == "x.edf" && disk.IsMounted())
+            EXPECT_EQ(written, (std::vector<std::string>{"x1.edf", "x2.edf"}));
     }
 }
 
