@@ -8,6 +8,11 @@ namespace
 // Samples either side of where the slope turns positive in which the foot is looked
 // for: the slope spans six samples, so its sign changes up to three from the lowest one.
 constexpr int64_t FOOT_REACH = 3;
+// Going back from a foot, the pressure may rise this share of the upstroke above the
+// lowest sample so far before the walk stops.
+constexpr float FOOT_TOLERANCE_SHARE = 0.02f;
+// The rise begins to steepen where its slope passes this share of its steepest.
+constexpr float ONSET_SLOPE_SHARE = 0.1f;
 // A rise of less than this share of the typical upstroke is noise.
 constexpr float NOISE_SHARE = 1.0f / 8.0f;
 // A dicrotic wave rises less than this share of its beat's upstroke...
@@ -68,11 +73,25 @@ std::vector<CRise> FindRises(const CAutoMarkQueue& P, const CAutoMarkQueue& D, c
         for (int64_t k = from; k <= to; ++k)
             if (p(k) <= p(foot))
                 foot = k;
+        // A slope that stalls on the way down (a ventricle's filling meeting its
+        // contraction) is no foot yet: further back while the pressure stays within a
+        // little of the lowest so far, as it does down a filling and not over a
+        // dicrotic wave.
+        const float tolerance = FOOT_TOLERANCE_SHARE * (p(r.pulse.peak) - p(foot));
+        float lowest = p(foot);
+        for (int64_t k = foot - 1; k >= floor && !(p(k) > lowest + tolerance); --k)
+            if (p(k) < lowest)
+            {
+                lowest = p(k);
+                foot = k;
+            }
         r.pulse.foot = static_cast<int32_t>(foot);
         // A rise that began before the first sample read has its foot there or before.
         r.seen = begin > lo || foot > lo;
         r.height = p(r.pulse.peak) - p(foot);
-        // The onset: the tangent at the steepest rise down to the foot's level.
+        // The onset: the tangent at the steepest rise down to the level where the rise
+        // began to steepen (the foot's, or a ventricle's end-diastolic pressure after
+        // its slow filling).
         int64_t steepest = foot;
         for (int64_t k = foot; k < std::max<int64_t>(r.pulse.peak, foot + 1) && k + 1 < n; ++k)
             if (d(k) > d(steepest))
@@ -80,8 +99,11 @@ std::vector<CRise> FindRises(const CAutoMarkQueue& P, const CAutoMarkQueue& D, c
         double onset = static_cast<double>(foot);
         if (d(steepest) > 0.0f && steepest + 1 < n && s.rate > 0.0f)
         {
+            int64_t base = steepest;
+            while (base > foot && d(base - 1) > ONSET_SLOPE_SHARE * d(steepest))
+                --base;
             const double middle = 0.5 * (static_cast<double>(p(steepest)) + p(steepest + 1));
-            onset = steepest + 0.5 - (middle - p(foot)) * s.rate / d(steepest);
+            onset = steepest + 0.5 - (middle - p(base)) * s.rate / d(steepest);
             onset = std::clamp(onset, static_cast<double>(foot), steepest + 0.5);
         }
         r.pulse.onset = onset;

@@ -166,7 +166,11 @@ void CBPcalculationsdialog::PrepareChannels()
     const CDisplaySettings* display = m_document ? &m_document->GetDataModule().GetDisplaySettings() : nullptr;
     if (display)
     {
-        m_x_axis_panel->SetAxis(m_x_axis_panel->GetTitle(), m_graph_xmax, m_graph_xmin, CAxisPanel::AXIS_HORIZONTAL,
+        // The graph keeps its cycles until they are found again: its axis stays in
+        // milliseconds at their rate.
+        const double graphRate = m_rate > 0.0f ? m_rate : 1.0;
+        m_x_axis_panel->SetAxis(m_x_axis_panel->GetTitle(), m_graph_xmax * 1000.0 / graphRate,
+                                m_graph_xmin * 1000.0 / graphRate, CAxisPanel::AXIS_HORIZONTAL,
                                 display->m_grid_x_divisions, false, wxS("%4.2f"), *wxBLACK);
         m_y_axis_panel->SetAxis(m_y_axis_panel->GetTitle(), m_y_max, m_y_min, CAxisPanel::AXIS_VERTICAL,
                                 display->m_grid_y_divisions, false, wxS("%4.2f"), *wxBLACK);
@@ -371,7 +375,14 @@ void CBPcalculationsdialog::CalculateSelection()
     m_upper_threshold = m_cycles.upper;
     m_lower_threshold = m_cycles.lower;
     if (!found)
+    {
+        ClearResults(_("No complete cycle between the cursors"));
         return;
+    }
+    if (m_status_text)
+        m_status_text->SetLabel(wxString::Format(wxPLURAL("%d cycle between the cursors", "%d cycles between the cursors",
+                                                          m_cycles.cycle_count),
+                                                 m_cycles.cycle_count));
 
     const int count = m_cycles.cycle_count;
     m_results.swap(m_cycles.rows);
@@ -389,31 +400,60 @@ void CBPcalculationsdialog::CalculateSelection()
     }
     m_data_chart->SetData(m_samples.data(), m_sample_count, 2, m_sample_marks.data());
     m_graph_update_requested = true;
-    // A single cycle has no average to draw, but its row is shown all the same.
-    m_table_update_requested = true;
 }
 
 void CBPcalculationsdialog::CalculateAllBlocks()
 {
+    if (!m_document)
+        return;
+    // Each stretch must hold whole cycles: a duration of 0 s holds none.
+    if (!(m_calc_data.GetParameter(FileDuration) > 0.0))
+    {
+        ClearResults(_("Duration 0 s: give each stretch to analyse a duration of some cycles"));
+        return;
+    }
     m_results.clear();
     m_row_texts.clear();
     m_cycle_waveforms.clear();
-    if (!m_document)
-        return;
     CDataModule& module = m_document->GetDataModule();
     CStatusLineProgress status(m_status_text);
     module.AnalyzeBlocksCardiac(m_calc_data, m_cycle_waveforms, m_results, m_row_texts, &status);
-    status.ShowStatus(_("Completed Analysis."));
     m_range_start_datetime = module.GetStartTime();
     const int count = static_cast<int>(m_results.size());
-    m_row_count = count;
     if (count == 0)
     {
-        UpdateResultsTable();
+        ClearResults(wxString::Format(_("Completed Analysis: no complete cycle in %g s from %g s of a block"),
+                                      m_calc_data.GetParameter(FileDuration), m_calc_data.GetParameter(FileStart)));
         return;
     }
+    status.ShowStatus(_("Completed Analysis."));
+    m_row_count = count;
+    // The averaged cycles are as long as their windows, at least the cycle duration.
     m_graph_length = static_cast<int32_t>(m_rate * m_calc_data.GetParameter(CycleDuration) / 1000.0);
+    for (const CAutoMarkQueue& trace : m_cycle_waveforms)
+        m_graph_length = std::max(m_graph_length, static_cast<int32_t>(std::min<size_t>(trace.size(), INT32_MAX)));
     FillRowList(count);
     UpdateResultsTable();
     m_graph_update_requested = true;
+}
+
+void CBPcalculationsdialog::ClearResults(const wxString& why)
+{
+    m_results.clear();
+    m_row_texts.clear();
+    m_cycle_waveforms.clear();
+    m_row_count = 0;
+    FillRowList(0);
+    UpdateResultsTable();
+    m_average_curve.clear();
+    m_selected_cycle_curve.clear();
+    m_landmark_markers.clear();
+    SetGraphSeries();
+    if (m_calc_data.GetParameter(DataSource) == 0.0 && !m_sample_marks.empty())
+    {
+        std::fill(m_sample_marks.begin(), m_sample_marks.end(), 0.0f);
+        m_data_chart->SetData(m_samples.data(), m_sample_count, 2, m_sample_marks.data());
+    }
+    if (m_status_text)
+        m_status_text->SetLabel(why);
 }
