@@ -64,6 +64,8 @@ enum CardiacSlot : size_t
     CS_CYCLE_START = 148,
 };
 constexpr size_t CHANNEL_BLOCK = 26;
+// Samples before a known cycle start from which its points are looked for.
+constexpr int64_t CYCLE_LEAD = 5;
 constexpr size_t MAX_CHANNELS = 4;
 
 // Parameters of the analysis record: a group of seven per pressure channel k at 7 k.
@@ -537,7 +539,10 @@ std::vector<double> CAutoMarkCalculation::CalculateAveragedCardiacParameters(
         CCardiacCycle c;
         c.s = t;
         c.e = u;
-        c.levelBound = 0;
+        // A cycle whose start is known is searched from a few samples before it, as a
+        // single cycle is; otherwise from the window's start.
+        const int64_t bound = given ? std::max<int64_t>(t - CYCLE_LEAD, 0) : 0;
+        c.levelBound = bound;
         c.notchBound = u;
         c.pmax = {p(pk), pk};
         c.pmin = {p(t), t};
@@ -552,7 +557,7 @@ std::vector<double> CAutoMarkCalculation::CalculateAveragedCardiacParameters(
         }
         result[CS_MEAN] = static_cast<float>(sum / static_cast<double>(u - t));
 
-        c.lvedp0 = FindMaxIndex(0, static_cast<int32_t>(c.slopeMax.index), d[1]);
+        c.lvedp0 = FindMaxIndex(static_cast<int32_t>(bound), static_cast<int32_t>(c.slopeMax.index), d[1]);
         c.nextLvedp = FindMaxIndex(static_cast<int32_t>(u), static_cast<int32_t>(q), d[1]);
         c.es = EndSystole(*this, d4, pk, c.slopeMin.index);
         if (ecgMode)
@@ -570,9 +575,8 @@ std::vector<double> CAutoMarkCalculation::CalculateAveragedCardiacParameters(
         }
         else
         {
-            // Searches bounded by the window's start.
-            c.ed = EndDiastoleFromFourth(d4, c.lvedp0, 0);
-            c.nextEd = EndDiastoleFromFourth(d4, c.nextLvedp, 0);
+            c.ed = EndDiastoleFromFourth(d4, c.lvedp0, bound);
+            c.nextEd = EndDiastoleFromFourth(d4, c.nextLvedp, bound);
         }
         c.notch = FindMaxIndex(static_cast<int32_t>(pk), static_cast<int32_t>(u), d[1]);
 

@@ -143,6 +143,8 @@ bool CBPcalculationsdialog::UpdateDialogWithData(CVgfDocument* document)
     LoadParameterData();
     if (m_results_text)
         m_results_text->Clear();
+    // Binding makes the table anew: the rows kept since the last calculation go back in.
+    m_table_update_requested = true;
     return true;
 }
 
@@ -412,10 +414,20 @@ void CBPcalculationsdialog::CalculateAllBlocks()
         ClearResults(_("Duration 0 s: give each stretch to analyse a duration of some cycles"));
         return;
     }
+    CDataModule& module = m_document->GetDataModule();
+    double longest = 0.0;
+    for (const COnlineBlock& block : module.GetBlockList())
+        longest = std::max(longest, block.GetDurationSeconds());
+    const double start = m_calc_data.GetParameter(FileStart);
+    if (start >= longest)
+    {
+        ClearResults(wxString::Format(_("Start %g s lies beyond the end of every block (the longest %g s)"), start,
+                                      longest));
+        return;
+    }
     m_results.clear();
     m_row_texts.clear();
     m_cycle_waveforms.clear();
-    CDataModule& module = m_document->GetDataModule();
     CStatusLineProgress status(m_status_text);
     module.AnalyzeBlocksCardiac(m_calc_data, m_cycle_waveforms, m_results, m_row_texts, &status);
     m_range_start_datetime = module.GetStartTime();

@@ -505,9 +505,9 @@ TEST_F(BPcalculationsdialogArterialTest, OneRowPerPulseAtTheRateOfItsFeet)
 
 // The whole file (Data To Analyze "File") of exactly 75 a minute, 120/80 mmHg, at
 // 250/s for 60 s: Start 0 and Duration 60 s give one averaged row of 75 a minute and
-// 800 ms, as does a second run; Duration 0 says that it cannot be analysed and clears
-// the row; and the window closed and opened again draws its averaged cycle against
-// an axis in milliseconds of that cycle.
+// 800 ms, as does a second run; the window closed and opened again shows that row and
+// draws its averaged cycle against an axis in milliseconds of that cycle; and a start
+// beyond the record, or Duration 0, says that it cannot be analysed and clears the row.
 TEST_F(BPcalculationsdialogArterialTest, WholeFileAveragedRowAndDurationZero)
 {
     const synthetic_arterial::CWave w = synthetic_arterial::Make(synthetic_arterial::Regular(250.0, 60.0, 75.0));
@@ -549,6 +549,17 @@ TEST_F(BPcalculationsdialogArterialTest, WholeFileAveragedRowAndDurationZero)
     EXPECT_TRUE(dialog->IsShown());
     EXPECT_FALSE(dialog->m_selected_cycle_curve.empty());
     EXPECT_NEAR(dialog->m_x_axis_panel->GetMaximum(), axis, 1e-9);
+    EXPECT_EQ(dialog->m_row_list->GetCount(), 1u);
+    EXPECT_EQ(sheet.GetCellText(1, SheetColumn(sheet, "HR")), "75");
+
+    // A start beyond the record's end says so.
+    dialog->m_start_spin->SetValue(70);
+    calculate(10);
+    EXPECT_EQ(dialog->m_row_count, 0);
+    EXPECT_EQ(dialog->m_status_text->GetLabel(), "Start 70 s lies beyond the end of every block (the longest 60 s)");
+    dialog->m_start_spin->SetValue(0);
+    calculate(60);
+    ASSERT_EQ(dialog->m_row_count, 1);
 
     calculate(0);
     EXPECT_EQ(dialog->m_row_count, 0);

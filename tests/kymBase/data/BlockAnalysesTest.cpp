@@ -531,6 +531,7 @@ TEST(BlockBloodPressure, WholeRecordOfAnArterialPressure)
             EXPECT_NEAR(row[8], 120.0, 0.02);    // Pmax: the highest sample, 2 ms from the peak
             EXPECT_NEAR(row[9], 80.0, 1e-3);     // Pmin
             EXPECT_NEAR(row[12], cycleMean, 0.01); // Pmean of one cycle
+            EXPECT_NEAR(row[18], 80.0, 1.0);     // EDP: end diastole at the foot
             EXPECT_GT(row[3], 0.0);              // DURs
             EXPECT_GT(row[4], 0.0);              // DURd
             EXPECT_LT(row[3] + row[4], 800.0 + 40.0);
