@@ -94,7 +94,8 @@ void CBPSignals::Prepare(int32_t halfWidth, float rate)
 
 void SetBPCycleTiming(std::vector<double>& row, double samples, double rate)
 {
-    if (row.size() <= BP_CYCLE_DURATION_SLOT || !(samples > 0.0) || !(rate > 0.0))
+    // A row the engine could not measure (entry 0 is 0) stays as it gave it.
+    if (row.size() <= BP_CYCLE_DURATION_SLOT || row[0] == 0.0 || !(samples > 0.0) || !(rate > 0.0))
         return;
     row[BP_HEART_RATE_SLOT] = static_cast<float>(rate * 60.0 / samples);
     row[BP_CYCLE_DURATION_SLOT] = samples * 1000.0 / rate;

@@ -69,8 +69,8 @@ struct CBPSelection
 // the next. The rows, labels, waveforms and graph length are replaced, and with no
 // whole cycle emptied (false). Values read from marks carry over from cycle to cycle.
 // Without pressure channel 1 nothing happens (false).
-// The heart rate (entry 2) and cycle duration (entry 5) of a result row whose cycle
-// lasts `samples` from one upstroke's onset to the next: one clock for both.
+// The heart rate (entry 2) and cycle duration (entry 5) of a measured result row whose
+// cycle lasts `samples` from one upstroke's onset to the next: one clock for both.
 constexpr size_t BP_HEART_RATE_SLOT = 2;
 constexpr size_t BP_CYCLE_DURATION_SLOT = 5;
 void SetBPCycleTiming(std::vector<double>& row, double samples, double rate);

@@ -415,7 +415,7 @@ int32_t CBlock::AnalyzeBloodPressure(const COfflineCalcData& settings, std::vect
     const double longestCycle = r * 60.0 / settings.GetParameter(39);
     const double shortestCycle = r * 60.0 / settings.GetParameter(38);
     // The averaging window: at least the cycle duration asked for, and long enough for
-    // the longest cycle averaged and the next upstroke (AverageFromFeet).
+    // the longest cycle averaged and the next upstroke (CFootAverage).
     int32_t W = TruncateToInt32(r * settings.GetParameter(41) / 1000.0);
     if (W > longestCycle)
         W = TruncateToInt32(longestCycle);
