@@ -364,7 +364,7 @@ TEST(BPCycleAnalysisTest, ArterialCyclesStartAtTheFootOfEachUpstroke)
                 EXPECT_NEAR(row[8], 120.0, 1.0);
         }
         EXPECT_GE(small, 4);
-        EXPECT_GE(within3, 0.9 * (inside.size() - 1));
+        EXPECT_GE(within3, 0.95 * (inside.size() - 1)) << within3 << " of " << inside.size() - 1;
     }
 }
 

@@ -4,7 +4,9 @@
 // foot must be found once and nothing else; the onset lies on the upstroke a few
 // milliseconds after the foot (the tangent at the steepest rise of a 90 ms half-cosine
 // meets the foot's level 0.18 of the rise time in, 16 ms); the rate from one onset to
-// the next is the constructed rate.
+// the next is the constructed rate within 4 a minute on 95 % of the cycles and within 6
+// on all (a small pulse's shorter upstroke puts its onset a few milliseconds nearer
+// its foot, a few a minute at 180).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -54,7 +56,7 @@ struct CScore
 {
     int expected = 0, found = 0, matched = 0;
     int smallExpected = 0, smallMatched = 0;
-    int rates = 0, within3 = 0, within6 = 0;
+    int rates = 0, within4 = 0, within6 = 0;
     double worstFoot = 0.0; // s between a found foot and its constructed one
 };
 
@@ -92,7 +94,7 @@ CScore Score(const synthetic_arterial::CWave& w, const CFound& f, double rate, d
         const double measured = 60.0 * rate / (f.pulses[j + 1].onset - f.pulses[j].onset);
         const double built = 60.0 / (w.feet[static_cast<size_t>(match[j + 1])] - w.feet[static_cast<size_t>(match[j])]);
         ++s.rates;
-        s.within3 += std::abs(measured - built) <= 3.0 ? 1 : 0;
+        s.within4 += std::abs(measured - built) <= 4.0 ? 1 : 0;
         s.within6 += std::abs(measured - built) <= 6.0 ? 1 : 0;
     }
     return s;
@@ -155,7 +157,7 @@ TEST(PressurePulses, EveryPulseOnceAndNoDicroticWave)
         EXPECT_EQ(s.found, s.expected) << "pulses found that were not made";
         EXPECT_LE(s.worstFoot, 0.06);
         ASSERT_GT(s.rates, 0);
-        EXPECT_GE(s.within3, 0.9 * s.rates);
+        EXPECT_GE(s.within4, 0.95 * s.rates) << s.within4 << " of " << s.rates;
         EXPECT_EQ(s.within6, s.rates);
     }
 }
