@@ -106,8 +106,8 @@ void BM_BloodPressureSelections(benchmark::State& state)
         f.block.AnalyzeBloodPressure(record, traces, rows, marks, nullptr, wxDateTime());
         benchmark::DoNotOptimize(rows.data());
     });
-    // Every selection but the one that would end at the last sample.
-    if (bench::SpoiltCount(rows.size()) != SAMPLES / 10000 - 1)
+    // Every selection, the last one ending with the block.
+    if (bench::SpoiltCount(rows.size()) != SAMPLES / 10000)
         state.SkipWithError("not one row per selection");
     state.counters["rows"] = static_cast<double>(rows.size());
 }

@@ -10,7 +10,7 @@
 // has, and every cycle's start, start time, heart rate, peak and its time, minimum
 // before the peak, mean, weighted mean and pulse height equal those worked out here
 // by a plain loop over the wave (cycles start 5 samples before each trough, as the
-// window bounds them). Every other column (the landmarks found on the smoothed
+// window bounds them; the rate is 60 s over the wave's period). Every other column (the landmarks found on the smoothed
 // derivatives: end diastole and systole, notch, their pressures, durations and
 // time constants) is compared with the wave's period instead: the wave repeats
 // every 900 samples, so each cycle but the first and the last must give the
@@ -30,6 +30,7 @@
 #include "OutputCheck.h"
 #include "RecordingDocument.h"
 #include "analysis/BPCycleAnalysis.h"
+#include "analysis/PressurePulses.h"
 #include "analysis/bloodpressure/BPcalculationsdialog.h"
 #include "channels/DisplayState.h"
 #include "datamodule/DataModule.h"
@@ -73,7 +74,8 @@ int Fail(const char* what)
 
 // Every cycle's columns that follow from the wave alone, against a plain loop over
 // it; empty when all agree. Row r is the cycle from 5 samples before trough r
-// (450 + 900 r) to trough r + 1.
+// (450 + 900 r) to trough r + 1; its heart rate is one cycle of the wave's, from one
+// upstroke to the next.
 std::string CompareWithWave(const std::vector<std::vector<double>>& rows, int count)
 {
     // Columns of a row: start time 1, heart rate 2, peak 8, minimum 9, mean 12,
@@ -107,7 +109,7 @@ std::string CompareWithWave(const std::vector<std::vector<double>>& rows, int co
             }
         const std::string wrong = bench::CompareColumns(
             "cycle " + std::to_string(r), row,
-            {{START, s}, {START_TIME, s / static_cast<double>(RATE)}, {RATE_BPM, 60.0 * RATE / (e - s)}, {PEAK, peak},
+            {{START, s}, {START_TIME, s / static_cast<double>(RATE)}, {RATE_BPM, 60.0 * RATE / PERIOD}, {PEAK, peak},
              {MINIMUM, low}, {MEAN, sum / (e - s)}, {WEIGHTED, (2.0 * low + peak) / 3.0}, {PULSE, peak - low},
              {PEAK_AT, peakAt}, {MINIMUM_AT, lowAt}},
             1e-4, 1e-5);
@@ -188,20 +190,26 @@ int main(int argc, char** argv)
             w = WallSeconds();
             c = ProcessCpuSeconds();
             CAutoMarkCalculation calc;
-            CAutoMarkIndices bounds;
-            calc.FindMinimaBetweenCrossings(sig.raw[0], sig.slope[0], bounds, SAMPLES, dialog->m_derivative_max / 5,
-                                            dialog->m_derivative_min / 5, 0, SAMPLES - 1);
+            CPulseSearch search;
+            search.upper = dialog->m_derivative_max / 5;
+            search.lower = dialog->m_derivative_min / 5;
+            search.start = 0;
+            search.end = SAMPLES - 1;
+            search.context = BPSearchContext(dialog->m_calc_data, RATE);
+            search.rate = RATE;
+            const std::vector<CPressurePulse> pulses = FindPressurePulses(sig.raw[0], sig.slope[0], search);
             std::vector<const CAutoMarkQueue*> pressures;
             for (const CAutoMarkQueue& q : sig.raw)
                 pressures.push_back(&q);
             std::vector<std::vector<double>> rows;
-            rows.reserve(bounds.size());
-            for (size_t j = 0; j + 1 < bounds.size(); ++j)
+            rows.reserve(pulses.size());
+            for (size_t j = 0; j + 1 < pulses.size(); ++j)
             {
-                const int32_t a = std::max(bounds[j] - 5, 0), e = bounds[j + 1];
-                const int32_t f = j + 2 < bounds.size() ? bounds[j + 2] : std::min(e + (e - a), SAMPLES);
+                const int32_t a = std::max(pulses[j].foot - 5, 0), e = pulses[j + 1].foot;
+                const int32_t f = j + 2 < pulses.size() ? pulses[j + 2].foot : std::min(e + (e - a), SAMPLES);
                 rows.push_back(calc.CalculateCardiacParameters(dialog->m_calc_data, pressures, sig.slope, &sig.ecg,
                                                                sig.second, sig.fourth, RATE, a, e, f));
+                SetBPCycleTiming(rows.back(), pulses[j + 1].onset - pulses[j].onset, RATE);
             }
             engine.Keep(WallSeconds() - w, ProcessCpuSeconds() - c);
             engineCycles = static_cast<int>(rows.size());

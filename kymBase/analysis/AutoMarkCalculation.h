@@ -203,10 +203,16 @@ public:
     // slot 148 the index itself, and the index slots 139 to 147 are block indices. A
     // window without a cycle, a peak outside it, a rate not above 0, or a measurement
     // that would read outside a queue returns only slots 1 and 148.
+    // A caller that knows where the averaged cycle starts and ends (window indices,
+    // start < end) gives them: the cycle is then not looked for by crossings of the
+    // window's mean, which stop at a dicrotic dip below the mean or at a window too
+    // short for the cycle, and the ECG's R wave is the largest sample before the peak
+    // (the window then holds the next beat's as well).
     std::vector<double> CalculateAveragedCardiacParameters(const COfflineCalcData& record,
                                                            const std::vector<CAutoMarkQueue>& averaged,
                                                            const CAutoMarkQueue& ecg, float rate, int32_t peak,
-                                                           int32_t blockIndex);
+                                                           int32_t blockIndex, int32_t cycleStart = -1,
+                                                           int32_t cycleEnd = -1);
     // Beats of a pressure-volume recording over arrays of `count` samples: each beat
     // boundary is the lowest signal sample between two successive falls of the
     // reference to or below the lower threshold; kept when strictly between lowest and

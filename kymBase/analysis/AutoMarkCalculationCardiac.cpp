@@ -64,6 +64,8 @@ enum CardiacSlot : size_t
     CS_CYCLE_START = 148,
 };
 constexpr size_t CHANNEL_BLOCK = 26;
+// Samples before a known cycle start from which its points are looked for.
+constexpr int64_t CYCLE_LEAD = 5;
 constexpr size_t MAX_CHANNELS = 4;
 
 // Parameters of the analysis record: a group of seven per pressure channel k at 7 k.
@@ -449,7 +451,7 @@ std::vector<double> CAutoMarkCalculation::CalculateCardiacParameters(
 
 std::vector<double> CAutoMarkCalculation::CalculateAveragedCardiacParameters(
     const COfflineCalcData& record, const std::vector<CAutoMarkQueue>& averaged, const CAutoMarkQueue& ecg,
-    float rate, int32_t peak, int32_t blockIndex)
+    float rate, int32_t peak, int32_t blockIndex, int32_t cycleStart, int32_t cycleEnd)
 {
     std::vector<double> out(CARDIAC_SLOTS, 0.0);
     out[CS_START_TIME] = static_cast<float>(static_cast<float>(blockIndex) / rate);
@@ -461,6 +463,7 @@ std::vector<double> CAutoMarkCalculation::CalculateAveragedCardiacParameters(
     const int64_t pk = peak;
     if (pk < 0 || pk >= n)
         return out;
+    const bool given = cycleStart >= 0 && cycleStart < cycleEnd && cycleEnd <= n && cycleStart <= pk && pk < cycleEnd;
     try
     {
         std::vector<double> result = out;
@@ -472,7 +475,7 @@ std::vector<double> CAutoMarkCalculation::CalculateAveragedCardiacParameters(
         if (ecgMode && e.Size() > 0)
         {
             CRunning m{e(0), -1};
-            for (int64_t i = 0; i < e.Size(); ++i)
+            for (int64_t i = 0; i < (given ? std::min(pk, e.Size()) : e.Size()); ++i)
                 m.Max(e(i), i);
             ecgPeak = m.index;
         }
@@ -493,31 +496,42 @@ std::vector<double> CAutoMarkCalculation::CalculateAveragedCardiacParameters(
             total += p(i);
         const float mean = static_cast<float>(total / static_cast<double>(n));
 
-        // Cycle start: the lowest point of the stretch below the mean before the peak.
-        int64_t t = 0;
-        for (int64_t i = pk - 1; i >= 1; --i)
-            if (p(i) < mean)
-            {
-                t = i;
-                break;
-            }
-        CRunning low{p(t), t};
-        for (int64_t i = t - 1; i >= 1 && p(i) < mean; --i)
-            low.Min(p(i), i);
-        t = low.index;
-
-        // Cycle end: the lowest point of the first stretch below the mean after the peak;
-        // q is where that stretch ends.
-        int64_t u = pk + 1;
-        while (u < n && !(p(u) < mean))
-            ++u;
-        int64_t q = n;
-        if (u < n)
+        int64_t t = 0, u = n, q = n;
+        if (given)
         {
-            CRunning endLow{p(u), u};
-            for (q = u + 1; q < n && p(q) < mean; ++q)
-                endLow.Min(p(q), q);
-            u = endLow.index;
+            // The next cycle's points lie where its upstroke climbs back to the mean.
+            t = cycleStart;
+            u = cycleEnd;
+            q = u;
+            while (q < n && p(q) < mean)
+                ++q;
+        }
+        else
+        {
+            // Cycle start: the lowest point of the stretch below the mean before the peak.
+            for (int64_t i = pk - 1; i >= 1; --i)
+                if (p(i) < mean)
+                {
+                    t = i;
+                    break;
+                }
+            CRunning low{p(t), t};
+            for (int64_t i = t - 1; i >= 1 && p(i) < mean; --i)
+                low.Min(p(i), i);
+            t = low.index;
+
+            // Cycle end: the lowest point of the first stretch below the mean after the
+            // peak; q is where that stretch ends.
+            u = pk + 1;
+            while (u < n && !(p(u) < mean))
+                ++u;
+            if (u < n)
+            {
+                CRunning endLow{p(u), u};
+                for (q = u + 1; q < n && p(q) < mean; ++q)
+                    endLow.Min(p(q), q);
+                u = endLow.index;
+            }
         }
         if (u == t)
             return out;
@@ -525,10 +539,13 @@ std::vector<double> CAutoMarkCalculation::CalculateAveragedCardiacParameters(
         CCardiacCycle c;
         c.s = t;
         c.e = u;
-        c.levelBound = 0;
+        // A cycle whose start is known is searched from a few samples before it, as a
+        // single cycle is; otherwise from the window's start.
+        const int64_t bound = given ? std::max<int64_t>(t - CYCLE_LEAD, 0) : 0;
+        c.levelBound = bound;
         c.notchBound = u;
         c.pmax = {p(pk), pk};
-        c.pmin = {low.value, t};
+        c.pmin = {p(t), t};
         c.slopeMax = {0.0f, 0};
         c.slopeMin = {0.0f, 0};
         double sum = 0.0;
@@ -540,7 +557,7 @@ std::vector<double> CAutoMarkCalculation::CalculateAveragedCardiacParameters(
         }
         result[CS_MEAN] = static_cast<float>(sum / static_cast<double>(u - t));
 
-        c.lvedp0 = FindMaxIndex(0, static_cast<int32_t>(c.slopeMax.index), d[1]);
+        c.lvedp0 = FindMaxIndex(static_cast<int32_t>(bound), static_cast<int32_t>(c.slopeMax.index), d[1]);
         c.nextLvedp = FindMaxIndex(static_cast<int32_t>(u), static_cast<int32_t>(q), d[1]);
         c.es = EndSystole(*this, d4, pk, c.slopeMin.index);
         if (ecgMode)
@@ -558,9 +575,8 @@ std::vector<double> CAutoMarkCalculation::CalculateAveragedCardiacParameters(
         }
         else
         {
-            // Searches bounded by the window's start.
-            c.ed = EndDiastoleFromFourth(d4, c.lvedp0, 0);
-            c.nextEd = EndDiastoleFromFourth(d4, c.nextLvedp, 0);
+            c.ed = EndDiastoleFromFourth(d4, c.lvedp0, bound);
+            c.nextEd = EndDiastoleFromFourth(d4, c.nextLvedp, bound);
         }
         c.notch = FindMaxIndex(static_cast<int32_t>(pk), static_cast<int32_t>(u), d[1]);
 

@@ -3,6 +3,7 @@
 #include "analysis/BPMarkValues.h"
 #include "analysis/BPParameters.h"
 #include "analysis/OfflineCalcData.h"
+#include "analysis/PressurePulses.h"
 #include "analysis/SmoothedDerivative.h"
 
 #include <algorithm>
@@ -91,30 +92,20 @@ void CBPSignals::Prepare(int32_t halfWidth, float rate)
     Derivative(third, fourth, rate, 12);
 }
 
-void MergeNotchCycles(const CAutoMarkQueue& pressure, CAutoMarkIndices& bounds)
+void SetBPCycleTiming(std::vector<double>& row, double samples, double rate)
 {
-    if (bounds.size() < 3)
+    // A row the engine could not measure (entry 0 is 0) stays as it gave it.
+    if (row.size() <= BP_CYCLE_DURATION_SLOT || row[0] == 0.0 || !(samples > 0.0) || !(rate > 0.0))
         return;
-    const size_t cycles = bounds.size() - 1;
-    std::vector<float> rises(cycles, 0.0f);
-    for (size_t j = 0; j < cycles; ++j)
-    {
-        const auto from = static_cast<size_t>(std::max(bounds[j], 0));
-        const auto to = std::min(static_cast<size_t>(std::max(bounds[j + 1], 0)), pressure.size());
-        if (from < to)
-            rises[j] = *std::max_element(pressure.begin() + from, pressure.begin() + to) - pressure[from];
-    }
-    std::vector<float> sorted = rises;
-    const size_t quartile = std::min(cycles - 1, 3 * cycles / 4);
-    std::nth_element(sorted.begin(), sorted.begin() + quartile, sorted.end());
-    const float least = sorted[quartile] / 3.0f;
-    CAutoMarkIndices kept;
-    kept.reserve(bounds.size());
-    for (size_t j = 0; j < cycles; ++j)
-        if (!(rises[j] < least))
-            kept.push_back(bounds[j]);
-    kept.push_back(bounds.back());
-    bounds.swap(kept);
+    row[BP_HEART_RATE_SLOT] = static_cast<float>(rate * 60.0 / samples);
+    row[BP_CYCLE_DURATION_SLOT] = samples * 1000.0 / rate;
+}
+
+int32_t BPSearchContext(const COfflineCalcData& record, float rate)
+{
+    const double rateMin = record.GetParameter(BP_RATE_MIN);
+    const double longest = rateMin > 0.0 ? rate * 60.0 / rateMin : 0.0;
+    return ToInt(std::clamp(longest, 2.0 * rate, 10.0 * rate));
 }
 
 bool CalculateBPCycles(const COfflineCalcData& record, const CBPSignals& signals, const CBPSelection& selection,
@@ -160,22 +151,33 @@ bool CalculateBPCycles(const COfflineCalcData& record, const CBPSignals& signals
     out.lower = static_cast<float>(lower);
 
     CAutoMarkCalculation calc;
-    const CAutoMarkQueue& crossing = onSlope ? signals.slope[0] : P;
     out.bounds.clear();
+    out.onsets.clear();
+    out.rows.clear();
+    out.labels.clear();
+    out.waveforms.clear();
     // A sensitivity that is not a positive number gives thresholds that cross nothing.
-    if (s > 0.0 && std::isfinite(s) && crossing.size() == P.size())
+    if (s > 0.0 && std::isfinite(s) && signals.slope[0].size() == P.size() && start < end)
     {
-        calc.FindMinimaBetweenCrossings(P, crossing, out.bounds, N, out.upper, out.lower, start, end);
-        MergeNotchCycles(P, out.bounds);
+        CPulseSearch search;
+        search.upper = out.upper;
+        search.lower = out.lower;
+        search.on_slope = onSlope;
+        search.start = start;
+        search.end = end;
+        search.context = BPSearchContext(record, R);
+        search.rate = R;
+        for (const CPressurePulse& pulse : FindPressurePulses(P, signals.slope[0], search))
+        {
+            out.bounds.push_back(pulse.foot);
+            out.onsets.push_back(pulse.onset);
+        }
     }
     out.cycle_count = static_cast<int32_t>(out.bounds.size()) - 1;
     if (out.cycle_count < 1)
         return false;
 
     const size_t cycles = static_cast<size_t>(out.cycle_count);
-    out.rows.clear();
-    out.labels.clear();
-    out.waveforms.clear();
     out.rows.reserve(cycles);
     out.labels.reserve(cycles);
     out.waveforms.reserve(cycles);
@@ -212,6 +214,7 @@ bool CalculateBPCycles(const COfflineCalcData& record, const CBPSignals& signals
                   row.begin() + BPMarkBarometric);
         wxString label = selection.label_of ? selection.label_of(a, e) : wxString();
         ReadBPMarkValues(label, row);
+        SetBPCycleTiming(row, out.onsets[j + 1] - out.onsets[j], R);
         previous = row;
         out.rows.push_back(std::move(row));
         out.labels.push_back(std::move(label));

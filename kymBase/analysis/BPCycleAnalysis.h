@@ -39,7 +39,8 @@ void SmoothCentred(const CAutoMarkQueue& raw, int32_t halfWidth, CAutoMarkQueue&
 
 struct CBPCycleResults
 {
-    CAutoMarkIndices bounds;                  // troughs between the cycles
+    CAutoMarkIndices bounds;                  // the feet of the upstrokes between the cycles
+    std::vector<double> onsets;               // the upstrokes' onsets, one per bound (fractional samples)
     int32_t cycle_count = -1;                 // bounds - 1 (-1: none found)
     std::vector<std::vector<double>> rows;    // 149 values per cycle
     std::vector<wxString> labels;             // the marks' texts inside each cycle
@@ -61,18 +62,22 @@ struct CBPSelection
     std::function<wxString(int32_t, int32_t)> label_of;
 };
 
-// Drops the troughs that split a beat at its dicrotic notch. The threshold
-// crossings that bound a beat also see the steep rise after a sharp notch, so a
-// notch can start a cycle of its own; such a cycle's pressure rises from its
-// trough by a few mmHg where a beat rises by its pulse. A cycle that rises by less
-// than a third of the typical rise (the upper quartile of the cycles' rises) is
-// taken into the cycle before it.
-void MergeNotchCycles(const CAutoMarkQueue& pressure, CAutoMarkIndices& bounds);
-
 // Finds the cycles of the stretch between the cursors (both absent: the whole
-// display) and measures each. With at least one cycle the rows, labels, waveforms and
-// graph length are replaced and true is returned; otherwise only the bounds, the
-// count and the thresholds change. Values read from marks carry over from cycle to
-// cycle. Without pressure channel 1 nothing happens (false).
+// display) and measures each: a cycle runs from the foot of one upstroke to the foot
+// of the next (FindPressurePulses), both inside the stretch, so a cycle cut by a cursor
+// is none. Its heart rate and cycle duration are the time from one upstroke's onset to
+// the next. The rows, labels, waveforms and graph length are replaced, and with no
+// whole cycle emptied (false). Values read from marks carry over from cycle to cycle.
+// Without pressure channel 1 nothing happens (false).
+// The heart rate (entry 2) and cycle duration (entry 5) of a measured result row whose
+// cycle lasts `samples` from one upstroke's onset to the next: one clock for both.
+constexpr size_t BP_HEART_RATE_SLOT = 2;
+constexpr size_t BP_CYCLE_DURATION_SLOT = 5;
+void SetBPCycleTiming(std::vector<double>& row, double samples, double rate);
+
+// How far on either side of a stretch its pulses are judged among their neighbours:
+// the longest cycle the lowest rate allows, between 2 s and 10 s.
+int32_t BPSearchContext(const COfflineCalcData& record, float rate);
+
 bool CalculateBPCycles(const COfflineCalcData& record, const CBPSignals& signals, const CBPSelection& selection,
                        CBPCycleResults& out);

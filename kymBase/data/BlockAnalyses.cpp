@@ -9,6 +9,7 @@
 #include "analysis/BPCycleAnalysis.h"
 #include "analysis/ECGBeatRecord.h"
 #include "analysis/OfflineCalcData.h"
+#include "analysis/PressurePulses.h"
 #include "analysis/SmoothedDerivative.h"
 #include "foundation/CLocaleTextInputStream.h"
 #include "foundation/TruncateToInt.h"
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <map>
 
 namespace
@@ -135,6 +137,94 @@ struct CEnvironmentMarks
             set(activities[n], BP_ACTIVITY_1 + n);
         }
     }
+};
+
+// One averaged cycle per pressure channel (and of the ECG when there is one), in a
+// window whose indices `start` and `end` are where the averaged cycle begins and ends.
+struct CAveragedCycle
+{
+    std::vector<CSampleStore> pressures;
+    CSampleStore ecg;
+    int32_t start = 0, end = 0, peak = 0;
+};
+
+// The cycles of a selection, each from the foot of its upstroke to the foot of the
+// next, averaged with their feet on one index: the averaged cycle then ends where the
+// mean cycle does, whatever the dicrotic wave or the window's length.
+class CFootAverage
+{
+public:
+    // The cycle [foot, next), `span` samples from its upstroke's onset to the next.
+    void Add(int32_t foot, int32_t next, double span)
+    {
+        m_feet.push_back(foot);
+        m_lengths += next - foot;
+        m_spans += span;
+        m_longest = std::max(m_longest, next - foot);
+    }
+    bool Empty() const { return m_feet.empty(); }
+    double MeanSpan() const { return m_spans / static_cast<double>(m_feet.size()); }
+
+    // Every window starts a fifth of the mean cycle (at least 12 samples, the
+    // derivatives' edge) before its foot and reaches past the longest cycle by as much
+    // again, or is `least` long; each value is the mean of the samples that lie in the
+    // block's first `points`, a window edge outside it the nearest value that does.
+    CAveragedCycle Average(const std::vector<const CSampleStore*>& pressures, const CSampleStore* ecg,
+                           int32_t points, int32_t least) const
+    {
+        const double meanLength = m_lengths / static_cast<double>(m_feet.size());
+        const int32_t lead = std::max<int32_t>(12, static_cast<int32_t>(std::lround(0.2 * meanLength)));
+        const int32_t length = std::max(least, lead + m_longest + std::max(lead, m_longest / 5));
+        CAveragedCycle cycle;
+        for (const CSampleStore* p : pressures)
+            cycle.pressures.push_back(Mean(*p, points, lead, length));
+        if (ecg)
+            cycle.ecg = Mean(*ecg, static_cast<int32_t>(std::min<size_t>(ecg->size(), INT32_MAX)), lead, length);
+        cycle.start = lead;
+        cycle.end = std::min(lead + static_cast<int32_t>(std::lround(meanLength)), length - 1);
+        const CSampleStore& p = cycle.pressures[0];
+        cycle.peak = static_cast<int32_t>(std::max_element(p.begin() + cycle.start, p.begin() + cycle.end) - p.begin());
+        return cycle;
+    }
+
+private:
+    CSampleStore Mean(const CSampleStore& x, int32_t points, int32_t lead, int32_t length) const
+    {
+        const int64_t n = std::min<int64_t>(points, static_cast<int64_t>(x.size()));
+        std::vector<double> sum(static_cast<size_t>(length), 0.0);
+        std::vector<int32_t> count(static_cast<size_t>(length), 0);
+        for (int32_t foot : m_feet)
+            for (int64_t j = 0; j < length; ++j)
+            {
+                const int64_t at = int64_t{foot} - lead + j;
+                if (at >= 0 && at < n)
+                {
+                    sum[static_cast<size_t>(j)] += x[static_cast<size_t>(at)];
+                    ++count[static_cast<size_t>(j)];
+                }
+            }
+        CSampleStore mean(static_cast<size_t>(length), 0.0f);
+        int64_t first = -1;
+        for (int64_t j = 0; j < length; ++j)
+        {
+            const auto k = static_cast<size_t>(j);
+            if (count[k] > 0)
+            {
+                mean[k] = static_cast<float>(sum[k] / count[k]);
+                if (first < 0)
+                    first = j;
+            }
+            else if (first >= 0)
+                mean[k] = mean[k - 1];
+        }
+        for (int64_t j = 0; j < first; ++j)
+            mean[static_cast<size_t>(j)] = mean[static_cast<size_t>(first)];
+        return mean;
+    }
+
+    std::vector<int32_t> m_feet;
+    double m_lengths = 0.0, m_spans = 0.0;
+    int32_t m_longest = 0;
 };
 } // namespace
 
@@ -324,12 +414,12 @@ int32_t CBlock::AnalyzeBloodPressure(const COfflineCalcData& settings, std::vect
 
     const double longestCycle = r * 60.0 / settings.GetParameter(39);
     const double shortestCycle = r * 60.0 / settings.GetParameter(38);
+    // The averaging window: at least the cycle duration asked for, and long enough for
+    // the longest cycle averaged and the next upstroke (CFootAverage).
     int32_t W = TruncateToInt32(r * settings.GetParameter(41) / 1000.0);
     if (W > longestCycle)
         W = TruncateToInt32(longestCycle);
-    if (W < 1)
-        return vgf::RESULT_OK;
-    const int32_t lead = TruncateToInt32(0.4 * W);
+    W = std::max(W, 0);
     const double selectionSeconds = settings.GetParameter(30);
     int64_t S0 = TruncateToInt32(r * settings.GetParameter(29));
     int64_t S1 = TruncateToInt32(r * (settings.GetParameter(29) + selectionSeconds));
@@ -344,78 +434,65 @@ int32_t CBlock::AnalyzeBloodPressure(const COfflineCalcData& settings, std::vect
     std::vector<double> working(CAutoMarkCalculation::CARDIAC_SLOTS, 0.0);
     CAutoMarkCalculation calc;
     int selection = 0;
-    while (S0 >= 0 && S0 < E && S1 < E)
+    // A selection that runs to the end of the block or beyond is cut there and is the
+    // last one.
+    while (S0 >= 0 && S0 < E && S1 > S0)
     {
         ++selection;
         const auto from = static_cast<int32_t>(S0);
-        const auto to = static_cast<int32_t>(S1);
-        float upper = 0.0f, lower = 0.0f;
+        const auto to = static_cast<int32_t>(std::min<int64_t>(S1, E));
+        CPulseSearch search;
+        search.on_slope = onSlope;
+        search.start = from;
+        search.end = to;
+        search.context = BPSearchContext(settings, rate);
+        search.rate = rate;
         if (onSlope)
         {
-            upper = static_cast<float>(settings.GetParameter(36));
-            lower = static_cast<float>(settings.GetParameter(37));
+            search.upper = static_cast<float>(settings.GetParameter(36));
+            search.lower = static_cast<float>(settings.GetParameter(37));
         }
-        else if (to > from)
+        else
         {
             const auto [lo, hi] = std::minmax_element(p1.begin() + from, p1.begin() + to);
             const double mid = (*hi + *lo) * 0.5;
-            upper = static_cast<float>(mid + (*hi - *lo) / sensitivity);
-            lower = static_cast<float>(mid - (*hi - *lo) / sensitivity);
+            search.upper = static_cast<float>(mid + (*hi - *lo) / sensitivity);
+            search.lower = static_cast<float>(mid - (*hi - *lo) / sensitivity);
         }
-        CAutoMarkIndices bounds;
-        if (to > from)
-        {
-            calc.FindMinimaBetweenCrossings(p1, onSlope ? p1Slope : p1, bounds, E, upper, lower, from, to);
-            MergeNotchCycles(p1, bounds);
-        }
-        const int cycles = bounds.empty() ? 0 : static_cast<int>(bounds.size()) - 1;
+        const std::vector<CPressurePulse> pulses = FindPressurePulses(p1, p1Slope, search);
+        const int cycles = pulses.empty() ? 0 : static_cast<int>(pulses.size()) - 1;
         ShowStatus(status, prefix + wxString::Format(_(": Sel#: %d  #cycles= %d"), selection, cycles));
 
-        std::vector<CSampleStore> averages(pressures.size(), CSampleStore(static_cast<size_t>(W), 0.0f));
-        CSampleStore ecgAverage(ecg ? static_cast<size_t>(W) : 0, 0.0f);
-        int32_t count = 0;
+        CFootAverage average;
         wxString text;
         for (int i = 0; i < cycles; ++i)
         {
-            const int32_t s = bounds[i];
-            const int32_t e = bounds[i + 1];
+            const int32_t s = pulses[i].foot;
+            const int32_t e = pulses[i + 1].foot;
             if (e - s < shortestCycle || e - s > longestCycle)
                 continue;
             // The search starts a few samples before the cycle, never before the data.
             const int32_t searchFrom = std::max(s - BP_PEAK_LOOK_BACK, 0);
             const int32_t peak = calc.FindMaxIndex(searchFrom, e, p1);
-            int32_t markFrom = searchFrom;
             if (peak < (searchFrom + e) / 2)
-            {
-                const int32_t w0 = std::max(peak - lead, 0);
-                const int32_t w1 = static_cast<int32_t>(std::min<int64_t>(E, int64_t{w0} + W));
-                for (size_t k = 0; k < pressures.size(); ++k)
-                    for (int32_t j = w0; j < w1; ++j)
-                        averages[k][j - w0] += (*pressures[k])[j];
-                if (ecg && ecg->size() >= static_cast<size_t>(w1))
-                    for (int32_t j = w0; j < w1; ++j)
-                        ecgAverage[j - w0] += (*ecg)[j];
-                ++count;
-                markFrom = w0;
-            }
-            text += MarkTextsIn(m_marks, markFrom, e);
+                average.Add(s, e, pulses[i + 1].onset - pulses[i].onset);
+            text += MarkTextsIn(m_marks, searchFrom, e);
             environment.Apply(working, e);
         }
-        if (count > 0)
+        if (!average.Empty())
         {
-            for (CSampleStore& average : averages)
-                for (float& v : average)
-                    v /= static_cast<float>(count);
-            for (float& v : ecgAverage)
-                v /= static_cast<float>(count);
-            std::vector<double> row =
-                calc.CalculateAveragedCardiacParameters(settings, averages, ecgAverage, rate, lead, from);
+            const CAveragedCycle cycle = average.Average(pressures, ecg, E, W);
+            std::vector<double> row = calc.CalculateAveragedCardiacParameters(
+                settings, cycle.pressures, cycle.ecg, rate, cycle.peak, from, cycle.start, cycle.end);
             row.resize(std::max(row.size(), CAutoMarkCalculation::CARDIAC_SLOTS), 0.0);
+            SetBPCycleTiming(row, average.MeanSpan(), r);
             std::copy_n(working.begin() + BP_BAROMETRIC, BP_ENVIRONMENT_VALUES, row.begin() + BP_BAROMETRIC);
             markTexts.push_back(text);
             rows.push_back(std::move(row));
-            traces.push_back(averages[0]);
+            traces.push_back(cycle.pressures[0]);
         }
+        if (S1 >= E)
+            break;
         S0 += step;
         S1 = TruncateToInt32(static_cast<double>(S0) + r * selectionSeconds);
     }

@@ -35,11 +35,14 @@ const wxString& HelpPage()
 {
     static const wxString page = wxString::FromUTF8(
         "<html><head><title>BP Algorithms</title></head><body><h2>BP Algorithms</h2>"
-        "<p>A cycle is found where the derivative of pressure 1 (or, without it, the pressure itself) "
-        "crosses a threshold; the trough before each crossing separates the cycles. The threshold is the "
-        "range of the signal divided by the <i>Cycle Detection Threshold Sensitivity</i>: a higher "
-        "sensitivity lowers the threshold and so finds more cycles.</p><dl>"
-        "<dt>HR</dt><dd>60 / the period of the cycle (bpm).</dd>"
+        "<p>An upstroke is found where the derivative of pressure 1 (or, without it, the pressure itself) "
+        "crosses a threshold; a cycle runs from the foot of one upstroke (its lowest sample) to the foot of "
+        "the next. A rise soon after a beat that stays small and below the beat's peak is its dicrotic wave "
+        "and starts no cycle; any other rise is a pulse, however small. The threshold is the range of the "
+        "signal divided by the <i>Cycle Detection Threshold Sensitivity</i>: a higher sensitivity lowers the "
+        "threshold and so finds more cycles.</p><dl>"
+        "<dt>HR</dt><dd>60 / the time from the onset of the cycle's upstroke to the next (bpm); the onset is "
+        "where the tangent at the steepest rise meets the level the rise began from.</dd>"
         "<dt>ES, ED, LVEDP</dt><dd>End systole and end diastole from peaks of the higher derivatives (or ED "
         "from the R wave of the ECG); LVEDP at the peak of the second derivative between the minimum and the "
         "maximum of the pressure.</dd>"
@@ -50,7 +53,8 @@ const wxString& HelpPage()
         "<dt>CI, RI</dt><dd>Extreme dP/dt divided by the pressure at its index.</dd>"
         "<dt>PH</dt><dd>Pulse height, Pmax - Pmin.</dd><dt>ESP-EDP</dt><dd>Developed pressure.</dd>"
         "<dt>Notch</dt><dd>Pressure at the dicrotic notch (arterial pressure).</dd>"
-        "<dt>DURs, DURd, DURc</dt><dd>Systolic, diastolic and cycle durations.</dd>"
+        "<dt>DURs, DURd, DURc</dt><dd>Systolic and diastolic durations, and the cycle's, from one "
+        "upstroke's onset to the next (60 000 / HR).</dd>"
         "<dt>TT Peak, ET</dt><dd>Time to peak and ejection time from end diastole.</dd>"
         "<dt>%Rec</dt><dd>Time for the pressure to recover to the set percentage.</dd>"
         "<dt>TTI</dt><dd>Tension-time index, the area under the pressure during ejection.</dd>"
@@ -143,6 +147,8 @@ bool CBPcalculationsdialog::UpdateDialogWithData(CVgfDocument* document)
     LoadParameterData();
     if (m_results_text)
         m_results_text->Clear();
+    // Binding makes the table anew: the rows kept since the last calculation go back in.
+    m_table_update_requested = true;
     return true;
 }
 
@@ -166,7 +172,11 @@ void CBPcalculationsdialog::PrepareChannels()
     const CDisplaySettings* display = m_document ? &m_document->GetDataModule().GetDisplaySettings() : nullptr;
     if (display)
     {
-        m_x_axis_panel->SetAxis(m_x_axis_panel->GetTitle(), m_graph_xmax, m_graph_xmin, CAxisPanel::AXIS_HORIZONTAL,
+        // The graph keeps its cycles until they are found again: its axis stays in
+        // milliseconds at their rate.
+        const double graphRate = m_rate > 0.0f ? m_rate : 1.0;
+        m_x_axis_panel->SetAxis(m_x_axis_panel->GetTitle(), m_graph_xmax * 1000.0 / graphRate,
+                                m_graph_xmin * 1000.0 / graphRate, CAxisPanel::AXIS_HORIZONTAL,
                                 display->m_grid_x_divisions, false, wxS("%4.2f"), *wxBLACK);
         m_y_axis_panel->SetAxis(m_y_axis_panel->GetTitle(), m_y_max, m_y_min, CAxisPanel::AXIS_VERTICAL,
                                 display->m_grid_y_divisions, false, wxS("%4.2f"), *wxBLACK);
@@ -371,7 +381,14 @@ void CBPcalculationsdialog::CalculateSelection()
     m_upper_threshold = m_cycles.upper;
     m_lower_threshold = m_cycles.lower;
     if (!found)
+    {
+        ClearResults(_("No complete cycle between the cursors"));
         return;
+    }
+    if (m_status_text)
+        m_status_text->SetLabel(wxString::Format(wxPLURAL("%d cycle between the cursors", "%d cycles between the cursors",
+                                                          m_cycles.cycle_count),
+                                                 m_cycles.cycle_count));
 
     const int count = m_cycles.cycle_count;
     m_results.swap(m_cycles.rows);
@@ -389,31 +406,70 @@ void CBPcalculationsdialog::CalculateSelection()
     }
     m_data_chart->SetData(m_samples.data(), m_sample_count, 2, m_sample_marks.data());
     m_graph_update_requested = true;
-    // A single cycle has no average to draw, but its row is shown all the same.
-    m_table_update_requested = true;
 }
 
 void CBPcalculationsdialog::CalculateAllBlocks()
 {
+    if (!m_document)
+        return;
+    // Each stretch must hold whole cycles: a duration of 0 s holds none.
+    if (!(m_calc_data.GetParameter(FileDuration) > 0.0))
+    {
+        ClearResults(_("Duration 0 s: give each stretch to analyse a duration of some cycles"));
+        return;
+    }
+    CDataModule& module = m_document->GetDataModule();
+    double longest = 0.0;
+    for (const COnlineBlock& block : module.GetBlockList())
+        longest = std::max(longest, block.GetDurationSeconds());
+    const double start = m_calc_data.GetParameter(FileStart);
+    if (start >= longest)
+    {
+        ClearResults(wxString::Format(_("Start %g s lies beyond the end of every block (the longest %g s)"), start,
+                                      longest));
+        return;
+    }
     m_results.clear();
     m_row_texts.clear();
     m_cycle_waveforms.clear();
-    if (!m_document)
-        return;
-    CDataModule& module = m_document->GetDataModule();
     CStatusLineProgress status(m_status_text);
     module.AnalyzeBlocksCardiac(m_calc_data, m_cycle_waveforms, m_results, m_row_texts, &status);
-    status.ShowStatus(_("Completed Analysis."));
     m_range_start_datetime = module.GetStartTime();
     const int count = static_cast<int>(m_results.size());
-    m_row_count = count;
     if (count == 0)
     {
-        UpdateResultsTable();
+        ClearResults(wxString::Format(_("Completed Analysis: no complete cycle in %g s from %g s of a block"),
+                                      m_calc_data.GetParameter(FileDuration), m_calc_data.GetParameter(FileStart)));
         return;
     }
+    status.ShowStatus(_("Completed Analysis."));
+    m_row_count = count;
+    // The averaged cycles are as long as their windows, at least the cycle duration.
     m_graph_length = static_cast<int32_t>(m_rate * m_calc_data.GetParameter(CycleDuration) / 1000.0);
+    for (const CAutoMarkQueue& trace : m_cycle_waveforms)
+        m_graph_length = std::max(m_graph_length, static_cast<int32_t>(std::min<size_t>(trace.size(), INT32_MAX)));
     FillRowList(count);
     UpdateResultsTable();
     m_graph_update_requested = true;
+}
+
+void CBPcalculationsdialog::ClearResults(const wxString& why)
+{
+    m_results.clear();
+    m_row_texts.clear();
+    m_cycle_waveforms.clear();
+    m_row_count = 0;
+    FillRowList(0);
+    UpdateResultsTable();
+    m_average_curve.clear();
+    m_selected_cycle_curve.clear();
+    m_landmark_markers.clear();
+    SetGraphSeries();
+    if (m_calc_data.GetParameter(DataSource) == 0.0 && !m_sample_marks.empty())
+    {
+        std::fill(m_sample_marks.begin(), m_sample_marks.end(), 0.0f);
+        m_data_chart->SetData(m_samples.data(), m_sample_count, 2, m_sample_marks.data());
+    }
+    if (m_status_text)
+        m_status_text->SetLabel(why);
 }

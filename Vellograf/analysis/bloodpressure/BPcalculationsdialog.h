@@ -197,6 +197,9 @@ private:
     void SaveAndPrepareIfSmoothingChanged();
     // The ticked rows, from the row list.
     void FillRowList(int count);
+    // An analysis that found no whole cycle: the rows, the list, the graph and the data
+    // chart's peak marks go, and the status line says why.
+    void ClearResults(const wxString& why);
     void GetChartCursors(int32_t& first, int32_t& second) const;
 
     wxDECLARE_DYNAMIC_CLASS(CBPcalculationsdialog);

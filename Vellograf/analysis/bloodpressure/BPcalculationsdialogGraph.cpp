@@ -49,7 +49,7 @@ void CBPcalculationsdialog::UpdateGraph()
     if (m_signals.raw[0].empty())
         return;
     const int rows = std::min(m_row_count, static_cast<int>(std::min(m_results.size(), m_cycle_waveforms.size())));
-    if (rows != m_row_count || rows < 2 || m_graph_length < 1)
+    if (rows != m_row_count || rows < 1 || m_graph_length < 1)
     {
         if (m_row_count > 0)
             UpdateResultsTable();

@@ -22,11 +22,13 @@
 #include "shared/ResultsSheet.h"
 #include "analysis/bloodpressure/BPcalculationsdialog.h"
 #include "channels/DisplayState.h"
+#include "charts/AxisPanel.h"
 #include "charts/ChartEvents.h"
 #include "charts/XYDataChart.h"
 #include "datamodule/DataModule.h"
 #include "document/VgfDocument.h"
 #include "frame/MainFrame.h"
+#include "kymBase/analysis/SyntheticArterialPressure.h"
 
 namespace BPcalculationsdialogTestFile
 {
@@ -357,16 +359,7 @@ void BPcalculationsdialogDemoTest::OpenOnDemoAndExpectOneCyclePerBeat(const wxSt
     std::vector<float> p(N);
     for (int i = 0; i < N; ++i)
         p[static_cast<size_t>(i)] = channel(DemoPlaybackLayout::PRESSURE)(i);
-    std::vector<int> troughs;
-    for (int i = 1; i < N; ++i)
-        if (p[static_cast<size_t>(i - 1)] < 112.0f && p[static_cast<size_t>(i)] >= 112.0f)
-        {
-            int t = i;
-            for (int k = std::max(i - 2 * R / 5, 0); k < i; ++k)
-                if (p[static_cast<size_t>(k)] < p[static_cast<size_t>(t)])
-                    t = k;
-            troughs.push_back(t);
-        }
+    const std::vector<int> troughs = synthetic_arterial::FeetBeforeRises(p, R, 112.0f);
     ASSERT_GE(troughs.size(), 8u);
 
     Record({{"ECG", 2.0, -1.0, true, channel(DemoPlaybackLayout::ECG), "mV"},
@@ -398,7 +391,8 @@ void BPcalculationsdialogDemoTest::OpenOnDemoAndExpectOneCyclePerBeat(const wxSt
         const double period = (troughs[j + 1] - troughs[j]) / static_cast<double>(R);
         double v = 0.0;
         ASSERT_TRUE(sheet.GetCellText(row, hr).ToCDouble(&v));
-        EXPECT_NEAR(v, 60.0 / period, 2.0);
+        EXPECT_NEAR(v, 60.0 / period, 1.0);
+        const double rate = v;
         ASSERT_TRUE(sheet.GetCellText(row, pmax).ToCDouble(&v));
         EXPECT_NEAR(v, *std::max_element(from, to), 0.5);
         // Pmin is the lowest pressure before the peak (the cycle starts 5 samples before its trough).
@@ -410,8 +404,23 @@ void BPcalculationsdialogDemoTest::OpenOnDemoAndExpectOneCyclePerBeat(const wxSt
         ASSERT_TRUE(sheet.GetCellText(row, durc).ToCDouble(&cycle));
         EXPECT_GT(systole, 0.0);
         EXPECT_GT(diastole, 0.0);
-        EXPECT_NEAR(cycle, 1000.0 * period, 30.0);
+        // Both from one upstroke to the next: the whole samples between the feet, less
+        // than two samples off, and the rate shown 60 000 / the duration, rounded.
+        EXPECT_NEAR(cycle, 1000.0 * period, 8.0);
+        EXPECT_NEAR(rate, 60000.0 / cycle, 0.5);
     }
+    // A second away from the display's start holding one upstroke and the end of the
+    // beat before it: no complete cycle, no row, and the rows before go.
+    dialog->m_data_chart->SetCursorPositions(static_cast<float>(troughs[3] + R / 10),
+                                             static_cast<float>(troughs[3] + R / 10 + R));
+    dialog->m_data_chart->GetEventHandler()->ProcessEvent(moved);
+    Idle();
+    EXPECT_EQ(dialog->m_row_count, 0);
+    EXPECT_EQ(dialog->m_row_list->GetCount(), 0u);
+    EXPECT_EQ(sheet.GetCellText(1, hr), wxString());
+    EXPECT_TRUE(dialog->m_average_curve.empty());
+    EXPECT_TRUE(dialog->m_selected_cycle_curve.empty());
+    EXPECT_EQ(dialog->m_status_text->GetLabel(), "No complete cycle between the cursors");
 }
 
 TEST_F(BPcalculationsdialogDemoTest, OpensOnTheChannelInMmHgAndFindsOneCyclePerBeat)
@@ -422,6 +431,142 @@ TEST_F(BPcalculationsdialogDemoTest, OpensOnTheChannelInMmHgAndFindsOneCyclePerB
 TEST_F(BPcalculationsdialogDemoTest, OpensOnTheChannelTitledAsAPressureAndFindsOneCyclePerBeat)
 {
     OpenOnDemoAndExpectOneCyclePerBeat("Blood Pressure", "V");
+}
+
+
+// An arterial pressure at 125/s whose dip before the dicrotic wave lies 1.5 mmHg above
+// the foot before each upstroke, at 110 to 150 a minute, with premature pulses rising
+// 12 and 15 mmHg among beats of 120/80 (SyntheticArterialPressure.h: the feet known
+// by construction, a little noise). The window at its defaults lists one row per
+// pulse, small ones too, each with the rate it was made with.
+class BPcalculationsdialogArterialTest : public COneChannelRecordingFixture
+{
+protected:
+    // A recording of the wave in mmHg, and the window opened on it from the menu.
+    CBPcalculationsdialog* OpenOn(const synthetic_arterial::CWave& w, int rate)
+    {
+        Record({{"Art", 160.0, 40.0, true, [&w](int i) { return w.pressure[static_cast<size_t>(i)]; }, "mmHg"}}, rate,
+               static_cast<int>(w.pressure.size()));
+        Command(OFFLINE_BP_COMMAND);
+        auto* dialog = dynamic_cast<CBPcalculationsdialog*>(m_frame->GetAnalysisDialog(1));
+        Idle();
+        return dialog;
+    }
+};
+
+TEST_F(BPcalculationsdialogArterialTest, OneRowPerPulseAtTheRateOfItsFeet)
+{
+    synthetic_arterial::CShape shape;
+    shape.seconds = 60.0;
+    shape.noise = 0.2;
+    const synthetic_arterial::CWave w = synthetic_arterial::Make(shape);
+    constexpr int R = 125;
+    CBPcalculationsdialog* dialog = OpenOn(w, R);
+    ASSERT_NE(dialog, nullptr);
+    // The cursors halfway between the feet around 10 s and 50 s.
+    auto between = [&](double t) {
+        const auto k = static_cast<size_t>(std::upper_bound(w.feet.begin(), w.feet.end(), t) - w.feet.begin());
+        return 0.5 * (w.feet[k - 1] + w.feet[k]);
+    };
+    const double from = between(10.0), to = between(50.0);
+    dialog->m_data_chart->SetCursorPositions(static_cast<float>(from * R), static_cast<float>(to * R));
+    wxCommandEvent moved(wxEVT_CHART_CURSOR_MOVED, CCalculationsDialogBase::ID_DATA_CHART);
+    dialog->m_data_chart->GetEventHandler()->ProcessEvent(moved);
+    Idle();
+    std::vector<size_t> inside;
+    for (size_t k = 0; k < w.feet.size(); ++k)
+        if (w.feet[k] > from && w.feet[k] < to)
+            inside.push_back(k);
+    CResultsSheet& sheet = *dialog->m_results_sheet;
+    ASSERT_EQ(dialog->m_row_count, static_cast<int>(inside.size()) - 1);
+    const int hr = SheetColumn(sheet, "HR"), pmax = SheetColumn(sheet, "P1:Pmax");
+    ASSERT_GE(std::min(hr, pmax), 0);
+    int within3 = 0, small = 0;
+    for (size_t j = 0; j + 1 < inside.size(); ++j)
+    {
+        SCOPED_TRACE(j);
+        const double built = 60.0 / (w.feet[inside[j + 1]] - w.feet[inside[j]]);
+        double v = 0.0;
+        ASSERT_TRUE(sheet.GetCellText(static_cast<int>(j) + 1, hr).ToCDouble(&v));
+        EXPECT_NEAR(v, built, 6.0);
+        within3 += std::abs(v - built) <= 3.5 ? 1 : 0; // 3 and the shown value's rounding
+        ASSERT_TRUE(sheet.GetCellText(static_cast<int>(j) + 1, pmax).ToCDouble(&v));
+        if (w.small[inside[j]])
+        {
+            ++small;
+            EXPECT_LT(v, 96.5);
+        }
+        else
+            EXPECT_GT(v, 118.0);
+    }
+    EXPECT_GE(small, 3);
+    EXPECT_GE(within3, 0.9 * (inside.size() - 1));
+}
+
+// The whole file (Data To Analyze "File") of exactly 75 a minute, 120/80 mmHg, at
+// 250/s for 60 s: Start 0 and Duration 60 s give one averaged row of 75 a minute and
+// 800 ms, as does a second run; the window closed and opened again shows that row and
+// draws its averaged cycle against an axis in milliseconds of that cycle; and a start
+// beyond the record, or Duration 0, says that it cannot be analysed and clears the row.
+TEST_F(BPcalculationsdialogArterialTest, WholeFileAveragedRowAndDurationZero)
+{
+    const synthetic_arterial::CWave w = synthetic_arterial::Make(synthetic_arterial::Regular(250.0, 60.0, 75.0));
+    constexpr int R = 250;
+    CBPcalculationsdialog* dialog = OpenOn(w, R);
+    ASSERT_NE(dialog, nullptr);
+    dialog->m_data_source_combo->SetSelection(1);
+    wxCommandEvent source(wxEVT_COMBOBOX, CBPcalculationsdialog::ID_DATA_SOURCE);
+    dialog->GetEventHandler()->ProcessEvent(source);
+    dialog->m_start_spin->SetValue(0);
+    CResultsSheet& sheet = *dialog->m_results_sheet;
+    auto calculate = [&](int duration) {
+        dialog->m_duration_spin->SetValue(duration);
+        wxCommandEvent press(wxEVT_BUTTON, CBPcalculationsdialog::ID_CALCULATE);
+        dialog->GetEventHandler()->ProcessEvent(press);
+        Idle();
+    };
+    for (int run = 0; run < 2; ++run)
+    {
+        SCOPED_TRACE(run);
+        calculate(60);
+        ASSERT_EQ(dialog->m_row_count, 1);
+        EXPECT_EQ(dialog->m_row_list->GetCount(), 1u);
+        EXPECT_EQ(sheet.GetCellText(1, SheetColumn(sheet, "HR")), "75");
+        EXPECT_EQ(sheet.GetCellText(1, SheetColumn(sheet, "DURc")), "800.000");
+        EXPECT_EQ(dialog->m_status_text->GetLabel(), "Completed Analysis.");
+        EXPECT_FALSE(dialog->m_selected_cycle_curve.empty());
+    }
+    const double axis = dialog->m_x_axis_panel->GetMaximum();
+    EXPECT_NEAR(axis, dialog->m_graph_xmax * 1000.0 / R, 1e-9);
+    EXPECT_GT(axis, 800.0);
+
+    dialog->Close();
+    Idle();
+    EXPECT_FALSE(dialog->IsShown());
+    Command(OFFLINE_BP_COMMAND);
+    Idle();
+    ASSERT_EQ(m_frame->GetAnalysisDialog(1), dialog);
+    EXPECT_TRUE(dialog->IsShown());
+    EXPECT_FALSE(dialog->m_selected_cycle_curve.empty());
+    EXPECT_NEAR(dialog->m_x_axis_panel->GetMaximum(), axis, 1e-9);
+    EXPECT_EQ(dialog->m_row_list->GetCount(), 1u);
+    EXPECT_EQ(sheet.GetCellText(1, SheetColumn(sheet, "HR")), "75");
+
+    // A start beyond the record's end says so.
+    dialog->m_start_spin->SetValue(70);
+    calculate(10);
+    EXPECT_EQ(dialog->m_row_count, 0);
+    EXPECT_EQ(dialog->m_status_text->GetLabel(), "Start 70 s lies beyond the end of every block (the longest 60 s)");
+    dialog->m_start_spin->SetValue(0);
+    calculate(60);
+    ASSERT_EQ(dialog->m_row_count, 1);
+
+    calculate(0);
+    EXPECT_EQ(dialog->m_row_count, 0);
+    EXPECT_EQ(dialog->m_row_list->GetCount(), 0u);
+    EXPECT_EQ(sheet.GetCellText(1, SheetColumn(sheet, "HR")), wxString());
+    EXPECT_TRUE(dialog->m_selected_cycle_curve.empty());
+    EXPECT_EQ(dialog->m_status_text->GetLabel(), "Duration 0 s: give each stretch to analyse a duration of some cycles");
 }
 
 }  // namespace BPcalculationsdialogTestFile

@@ -11,6 +11,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "support/CommaLocale.h"
@@ -18,6 +21,10 @@
 #include "analysis/BPMarkValues.h"
 #include "analysis/BPParameters.h"
 #include "analysis/OfflineCalcData.h"
+#include "acquisition/DemoPlaybackFile.h"
+#include "kymBase/analysis/SyntheticArterialPressure.h"
+#include "support/TempDir.h"
+#include "support/TestPaths.h"
 
 namespace BPCycleAnalysisTestFile
 {
@@ -100,7 +107,8 @@ TEST(BPCycleAnalysisTest, CycleValuesOfASyntheticWave)
         SCOPED_TRACE(j);
         const double a = 400.0 + 800.0 * j - 5;
         EXPECT_EQ(row[148], a);                     // first sample: 5 before the trough
-        EXPECT_NEAR(row[2], 74.5342, 1e-3);         // HR: 60 s / 805 ms
+        EXPECT_NEAR(row[2], 75.0, 1e-4);            // HR: 60 s / 800 ms, upstroke to upstroke
+        EXPECT_NEAR(row[5], 800.0, 1e-3);           // DURc: the same 800 ms
         EXPECT_NEAR(row[8], 112.0, 1e-4);           // Pmax (systolic)
         EXPECT_NEAR(row[9], 0.0, 1e-4);             // Pmin (diastolic) before the peak
         EXPECT_NEAR(row[12], 14.758036, 1e-4);      // Pmean over [a, e)
@@ -120,7 +128,7 @@ TEST(BPCycleAnalysisTest, CycleValuesOfASyntheticWave)
 TEST(BPCycleAnalysisTest, StretchThresholdsAndEdges)
 {
     // Cursors 1700 and 900 (either order): only the trough at 1200 lies inside: no
-    // cycle, the previous results stay.
+    // whole cycle, and the previous results go.
     const CBPSignals signals = Signals(4000);
     CBPCycleResults out;
     out.rows.assign(1, std::vector<double>(149, 7.0));
@@ -129,7 +137,8 @@ TEST(BPCycleAnalysisTest, StretchThresholdsAndEdges)
     sel.cursor2 = 900;
     EXPECT_FALSE(CalculateBPCycles(Record(), signals, sel, out));
     EXPECT_EQ(out.cycle_count, 0);
-    EXPECT_EQ(out.rows.size(), 1u);
+    EXPECT_TRUE(out.rows.empty());
+    EXPECT_TRUE(out.waveforms.empty());
     // 700 .. 3300 holds three troughs each followed by a whole rise: two cycles.
     sel.cursor1 = 3300;
     sel.cursor2 = 700;
@@ -269,38 +278,219 @@ TEST(BPCycleAnalysisTest, ParameterIndex)
     EXPECT_EQ(BPParameterCount, 138u);
 }
 
-// Troughs handed to the notch merge on a hand-made pressure: 0 everywhere but a
-// peak of `height` a few samples after each trough. A beat rises 40, a notch 5; a
-// cycle rising less than a third of the upper quartile of the rises (40 / 3) goes.
-TEST(BPCycleAnalysis, NotchTroughsAreMergedIntoTheBeatBefore)
+
+namespace
 {
-    struct Case
+// The window's default settings on an arterial pressure 1.
+COfflineCalcData ArterialRecord()
+{
+    COfflineCalcData record = Record();
+    for (size_t k = 0; k < 4; ++k)
+        record.m_parameters[7 * k + 5] = 0;
+    return record;
+}
+
+CBPSignals SignalsOf(const std::vector<float>& p, float rate)
+{
+    CBPSignals s;
+    s.raw[0].assign(p.begin(), p.end());
+    s.Prepare(0, rate);
+    return s;
+}
+
+// A selection between two cursors at the default threshold: a fifth of the steepest
+// slope between them.
+CBPSelection SelectionOf(const std::vector<float>& p, float rate, int32_t first, int32_t last)
+{
+    CBPSelection sel;
+    sel.rate = rate;
+    sel.display_length = static_cast<int32_t>(p.size());
+    sel.cursor1 = first;
+    sel.cursor2 = last;
+    const std::vector<float> slope = synthetic_arterial::Slope(p, rate);
+    sel.derivative_max = *std::max_element(slope.begin() + first, slope.begin() + last);
+    sel.derivative_min = *std::min_element(slope.begin() + first, slope.begin() + last);
+    return sel;
+}
+} // namespace
+
+// A real arterial trace's fault class (SyntheticArterialPressure.h): a dip before the
+// dicrotic wave 1.5 mmHg above the foot, rates of 110 to 150 a minute and premature
+// pulses rising 12 and 15 mmHg among beats of 120/80. One row per pulse, small ones
+// too; its heart rate is the constructed rate and 60 000 / its cycle duration.
+TEST(BPCycleAnalysisTest, ArterialCyclesStartAtTheFootOfEachUpstroke)
+{
+    for (double rate : {125.0, 1000.0})
     {
-        const char* name;
-        std::vector<std::pair<int32_t, float>> cycles; // (trough, rise of the cycle it starts)
-        CAutoMarkIndices kept;
-    };
-    const Case cases[] = {
-        {"beats alike stay", {{10, 40}, {110, 38}, {210, 42}, {310, 0}}, {10, 110, 210, 310}},
-        {"a notch after each beat goes", {{10, 40}, {50, 5}, {110, 40}, {150, 5}, {210, 40}, {250, 5}, {310, 0}},
-         {10, 110, 210, 310}},
-        {"a stretch starting at a notch", {{10, 5}, {50, 40}, {150, 40}, {250, 0}}, {50, 150, 250}},
-        {"two troughs: nothing to compare", {{10, 5}, {50, 0}}, {10, 50}},
-        {"a weak beat above a third stays", {{10, 40}, {110, 14}, {210, 40}, {310, 0}}, {10, 110, 210, 310}},
-    };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.name);
-        CAutoMarkQueue pressure(400, 0.0f);
-        CAutoMarkIndices bounds;
-        for (const auto& [trough, rise] : c.cycles)
+        SCOPED_TRACE(rate);
+        synthetic_arterial::CShape shape;
+        shape.rate = rate;
+        shape.seconds = 60.0;
+        shape.noise = 0.2;
+        const synthetic_arterial::CWave w = synthetic_arterial::Make(shape);
+        const auto R = static_cast<float>(rate);
+        const CBPSignals signals = SignalsOf(w.pressure, R);
+        // The cursors halfway between two feet.
+        auto between = [&](double t) {
+            const auto k = static_cast<size_t>(std::upper_bound(w.feet.begin(), w.feet.end(), t) - w.feet.begin());
+            return static_cast<int32_t>(0.5 * (w.feet[k - 1] + w.feet[k]) * rate);
+        };
+        const int32_t first = between(5.0), last = between(55.0);
+        CBPCycleResults out;
+        ASSERT_TRUE(CalculateBPCycles(ArterialRecord(), signals, SelectionOf(w.pressure, R, first, last), out));
+        std::vector<size_t> inside;
+        for (size_t k = 0; k < w.feet.size(); ++k)
+            if (w.feet[k] * rate > first && w.feet[k] * rate < last)
+                inside.push_back(k);
+        ASSERT_EQ(out.cycle_count, static_cast<int32_t>(inside.size()) - 1);
+        int within3 = 0, small = 0;
+        for (size_t j = 0; j + 1 < inside.size(); ++j)
         {
-            bounds.push_back(trough);
-            pressure[static_cast<size_t>(trough + 3)] = rise;
+            SCOPED_TRACE(j);
+            const std::vector<double>& row = out.rows[j];
+            const double built = 60.0 / (w.feet[inside[j + 1]] - w.feet[inside[j]]);
+            EXPECT_NEAR(row[2], built, 6.0);
+            within3 += std::abs(row[2] - built) <= 3.0 ? 1 : 0;
+            EXPECT_NEAR(row[2] * row[5], 60000.0, 0.01 * row[5]);
+            // The cycle starts at its foot: within 60 ms of where it was made.
+            EXPECT_NEAR(out.bounds[j] / rate, w.feet[inside[j]], 0.06);
+            if (w.small[inside[j]])
+            {
+                ++small;
+                EXPECT_LT(row[8], 96.5); // Pmax: 80 + 12 or 15 and the noise
+                EXPECT_GT(row[8], 90.5);
+            }
+            else
+                EXPECT_NEAR(row[8], 120.0, 1.0);
         }
-        MergeNotchCycles(pressure, bounds);
-        EXPECT_EQ(bounds, c.kept);
+        EXPECT_GE(small, 4);
+        EXPECT_GE(within3, 0.95 * (inside.size() - 1)) << within3 << " of " << inside.size() - 1;
     }
+}
+
+// 75 a minute exactly at 250/s (feet 200 samples apart): 75 and 800 ms in every row;
+// a stretch holding one upstroke is no cycle, and the rows of the stretch before go.
+TEST(BPCycleAnalysisTest, HeartRateFootToFootAndIncompleteCycles)
+{
+    const synthetic_arterial::CWave w = synthetic_arterial::Make(synthetic_arterial::Regular(250.0, 20.0, 75.0));
+    const CBPSignals signals = SignalsOf(w.pressure, 250.0f);
+    CBPCycleResults out;
+    ASSERT_TRUE(CalculateBPCycles(ArterialRecord(), signals, SelectionOf(w.pressure, 250.0f, 500, 4500), out));
+    ASSERT_EQ(out.cycle_count, 19);
+    for (const std::vector<double>& row : out.rows)
+    {
+        EXPECT_NEAR(row[2], 75.0, 1e-4);
+        EXPECT_NEAR(row[5], 800.0, 1e-3);
+        EXPECT_NEAR(row[8], 120.0, 0.02); // the highest sample, 2 ms from the peak
+        EXPECT_NEAR(row[9], 80.0, 1e-3);
+    }
+    // 0.8 s from 0.1 s before the foot at 8.3 s hold its upstroke and no other.
+    EXPECT_FALSE(CalculateBPCycles(ArterialRecord(), signals, SelectionOf(w.pressure, 250.0f, 2050, 2250), out));
+    EXPECT_EQ(out.cycle_count, 0);
+    EXPECT_TRUE(out.rows.empty());
+    EXPECT_TRUE(out.labels.empty());
+    EXPECT_TRUE(out.waveforms.empty());
+}
+
+// The demonstration recording's pressure (250/s): its feet are the lowest samples in
+// the 0.4 s before each rise through 112 mmHg, counted here apart from the program.
+// Every row's heart rate is 60 s over the time between them and 60 000 / the row's
+// cycle duration; the rows measure from the upstrokes' onsets, which lie between
+// samples, so a row may differ from the feet's whole samples by up to two (8 ms).
+TEST(BPCycleAnalysisTest, DemonstrationRecordingFootToFoot)
+{
+    constexpr int R = DemoPlaybackLayout::SPEED;
+    const std::vector<float> frames = MakeDemoPlaybackSamples();
+    std::vector<float> p;
+    for (int i = 0; i < 20 * R; ++i)
+        p.push_back(frames[static_cast<size_t>(i) * DemoPlaybackLayout::CHANNELS + DemoPlaybackLayout::PRESSURE]);
+    const std::vector<int> feet = synthetic_arterial::FeetBeforeRises(p, R, 112.0f);
+    ASSERT_GE(feet.size(), 20u);
+    const CBPSignals signals = SignalsOf(p, static_cast<float>(R));
+    CBPCycleResults out;
+    ASSERT_TRUE(CalculateBPCycles(Record(), signals,
+                                  SelectionOf(p, static_cast<float>(R), feet.front() - R / 10, feet.back() + R / 10),
+                                  out));
+    ASSERT_EQ(out.bounds, CAutoMarkIndices(feet.begin(), feet.end()));
+    for (size_t j = 0; j + 1 < feet.size(); ++j)
+    {
+        SCOPED_TRACE(j);
+        const double period = (feet[j + 1] - feet[j]) / static_cast<double>(R);
+        EXPECT_NEAR(out.rows[j][2], 60.0 / period, 1.0);
+        EXPECT_NEAR(out.rows[j][5], 1000.0 * period, 8.0);
+        EXPECT_NEAR(out.rows[j][2] * out.rows[j][5], 60000.0, 0.01);
+    }
+}
+
+
+// A real pulse wave: the finger plethysmogram of an ICU record (a103l, 250/s, a rate of
+// about 125 a minute, its dicrotic notch on every beat), 140 s before its first sensor
+// drop-out, beside the R waves that both ECG leads show (real_pulse.py, read with MNE
+// and SciPy). The pulse comes about one beat after its R wave; the delay is taken
+// where most onsets meet an R wave. Every R wave has one cycle, and a cycle's heart
+// rate is that of its two R waves within 5 a minute (the pulse's transit time varies
+// from beat to beat) on at least 95 % of them.
+TEST(BPCycleAnalysisTest, RealPulseWaveFollowsTheEcg)
+{
+    CTempDir folder;
+    const std::string script = (std::filesystem::path(FixturesFolder()) / "analysis" / "real_pulse.py").string();
+    const std::string edf = (std::filesystem::path(FixturesFolder()) / "real" / "a103l.edf").string();
+    const std::string command = "/usr/bin/python3 '" + script + "' '" + edf + "' '" + folder.Str() + "' > '" +
+                                folder.Str() + "/log.txt' 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << std::ifstream(folder.Str() + "/log.txt").rdbuf();
+    std::ifstream in(folder.Str() + "/pleth.f32", std::ios::binary);
+    std::vector<float> p;
+    for (float v; in.read(reinterpret_cast<char*>(&v), sizeof v);)
+        p.push_back(v);
+    std::vector<double> beats;
+    std::ifstream beatFile(folder.Str() + "/beats.txt");
+    for (double t; beatFile >> t;)
+        beats.push_back(t);
+    constexpr float R = 250.0f;
+    ASSERT_EQ(p.size(), 330u * 250u);
+    ASSERT_GT(beats.size(), 600u);
+    const CBPSignals signals = SignalsOf(p, R);
+    auto nearestBeat = [&](double t) {
+        const auto k = static_cast<size_t>(std::lower_bound(beats.begin(), beats.end(), t) - beats.begin());
+        if (k == 0)
+            return size_t{0};
+        return k < beats.size() && beats[k] - t < t - beats[k - 1] ? k : k - 1;
+    };
+    const double from = 10.0, to = 150.0;
+    CBPCycleResults out;
+    ASSERT_TRUE(CalculateBPCycles(Record(), signals,
+                                  SelectionOf(p, R, static_cast<int32_t>(from * R), static_cast<int32_t>(to * R)),
+                                  out));
+    std::vector<double> onsets;
+    for (double o : out.onsets)
+        onsets.push_back(o / R);
+    int bestCount = -1;
+    double delay = 0.0;
+    for (double d = 0.0; d < 0.8; d += 0.004)
+    {
+        int count = 0;
+        for (double o : onsets)
+            count += std::abs(beats[nearestBeat(o - d)] - (o - d)) <= 0.04 ? 1 : 0;
+        if (count > bestCount)
+        {
+            bestCount = count;
+            delay = d;
+        }
+    }
+    const auto first = nearestBeat(onsets.front() - delay), last = nearestBeat(onsets.back() - delay);
+    EXPECT_NEAR(static_cast<double>(onsets.size()), static_cast<double>(last - first + 1), 2.0);
+    int judged = 0, within = 0;
+    for (size_t j = 0; j + 1 < onsets.size(); ++j)
+    {
+        const size_t a = nearestBeat(onsets[j] - delay), b = nearestBeat(onsets[j + 1] - delay);
+        if (b != a + 1 || std::abs(beats[a] - (onsets[j] - delay)) > 0.06 ||
+            std::abs(beats[b] - (onsets[j + 1] - delay)) > 0.06)
+            continue;
+        ++judged;
+        within += std::abs(out.rows[j][2] - 60.0 / (beats[b] - beats[a])) <= 5.0 ? 1 : 0;
+    }
+    EXPECT_GE(judged, 0.9 * out.cycle_count);
+    EXPECT_GE(within, 0.95 * judged);
 }
 
 }  // namespace BPCycleAnalysisTestFile

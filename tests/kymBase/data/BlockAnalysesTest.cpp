@@ -14,6 +14,7 @@
 
 #include "analysis/ECGBeatRecord.h"
 #include "analysis/OfflineCalcData.h"
+#include "kymBase/analysis/SyntheticArterialPressure.h"
 #include "kymBase/analysis/SyntheticEcg.h"
 #include "support/CommaLocale.h"
 #include "support/RecordingStatus.h"
@@ -327,10 +328,10 @@ TEST(BlockBloodPressure, SelectionsAndCycleLimits)
         size_t rows;
     };
     const Case cases[] = {
-        // 0-10, 10-20, 20-30 s; the fourth selection would end beyond the data.
-        {"35 s, repeated", 35.0, 100, BpRecord(1), 3},
+        // 0-10, 10-20, 20-30 s, and 30-35 s: the fourth selection ends with the data.
+        {"35 s, repeated", 35.0, 100, BpRecord(1), 4},
         {"35 s, once", 35.0, 100, BpRecord(0), 1},
-        {"9 s, shorter than one selection", 9.0, 100, BpRecord(1), 0},
+        {"9 s, shorter than one selection", 9.0, 100, BpRecord(1), 1},
         // A 0.2 s cycle is shorter than the 0.25 s of 240 bpm; at 400 bpm it is used.
         {"0.2 s cycles at 240 bpm", 35.0, 20, BpRecord(0), 0},
         {"0.2 s cycles at 400 bpm", 35.0, 20, BpRecord(0, 10.0, 400.0), 1},
@@ -364,21 +365,17 @@ TEST(BlockBloodPressure, AveragedCyclesAndStatus)
     };
     const Case cases[] = {
         // Cycles start at 50, 150, 250, ...: ten boundaries and nine cycles in each
-        // selection, each averaged from 32 samples (0.4 of the 80-sample window) before
-        // its peak at start + 10.
-        {"repeated selections", 3500, 50, BpRecord(1), [](int j) { return Pressure(50 + 10 - 32 + j, 100, 50); },
+        // whole selection, each averaged from 20 samples (a fifth of the mean cycle)
+        // before its foot, over 140 samples (the cycle, the next upstroke and as much
+        // again); the last selection, 30 to 35 s, holds four.
+        {"repeated selections", 3500, 50, BpRecord(1), [](int j) { return Pressure(50 - 20 + j, 100, 50); },
          {"Analyzing Block: 1: Sel#: 1  #cycles= 9", "Analyzing Block: 1: Sel#: 2  #cycles= 9",
-          "Analyzing Block: 1: Sel#: 3  #cycles= 9", "Analyzing Block: 1: Done"}},
-        // Cycles start at 2, 102, ..., 902: the first peak search would begin three
-        // samples before the data. It begins at sample 0; the peak at 12 lies in the
-        // cycle's first half, so its window starts at 0 (12 - 32 raised to 0).
-        {"cycle near the first sample", 1500, 2, BpRecord(0),
-         [](int j) {
-             double sum = Pressure(j, 100, 2);
-             for (int k = 1; k <= 8; ++k)
-                 sum += Pressure(100 * k + 2 + 10 - 32 + j, 100, 2);
-             return sum / 9.0;
-         },
+          "Analyzing Block: 1: Sel#: 3  #cycles= 9", "Analyzing Block: 1: Sel#: 4  #cycles= 4",
+          "Analyzing Block: 1: Done"}},
+        // Cycles start at 2, 102, ..., 902: the first window would begin 18 samples
+        // before the data. Those samples are the other cycles' mean alone, so the
+        // averaged cycle is the wave's own.
+        {"cycle near the first sample", 1500, 2, BpRecord(0), [](int j) { return Pressure(2 - 20 + j, 100, 2); },
          {"Analyzing Block: 1: Sel#: 1  #cycles= 9", "Analyzing Block: 1: Done"}},
     };
     for (const Case& c : cases)
@@ -389,8 +386,8 @@ TEST(BlockBloodPressure, AveragedCyclesAndStatus)
         BpResults r;
         RunBp(block, c.record, r);
         ASSERT_EQ(r.traces.size(), c.status.size() - 1);
-        ASSERT_EQ(r.traces[0].size(), 80u);
-        for (int j = 0; j < 80; ++j)
+        ASSERT_EQ(r.traces[0].size(), 140u);
+        for (int j = 0; j < 140; ++j)
             EXPECT_NEAR(r.traces[0][j], c.expected(j), 1e-4) << j;
         EXPECT_EQ(r.status.m_shown, c.status);
     }
@@ -420,18 +417,18 @@ TEST(BlockBloodPressure, EnvironmentValuesFromMarks)
         }
         BpResults r;
         RunBp(block, BpRecord(1), r);
-        ASSERT_EQ(r.rows.size(), 3u);
+        ASSERT_EQ(r.rows.size(), 4u);
         struct Expect
         {
             size_t element;
-            double values[3]; // rows of the selections 0-10, 10-20, 20-30 s
+            double values[4]; // rows of the selections 0-10, 10-20, 20-30, 30-35 s
         };
         const Expect expected[] = {
-            {112, {0.0, 745.5, 750.0}}, {113, {37.25, 37.25, 37.25}}, {114, {36.8, 36.8, 36.8}},
-            {127, {12.0, 12.0, 12.0}},  {124, {0.0, 0.0, 30.5}},      {125, {0.0, 0.0, 0.0}},
+            {112, {0.0, 745.5, 750.0, 750.0}}, {113, {37.25, 37.25, 37.25, 37.25}}, {114, {36.8, 36.8, 36.8, 36.8}},
+            {127, {12.0, 12.0, 12.0, 12.0}},   {124, {0.0, 0.0, 30.5, 30.5}},      {125, {0.0, 0.0, 0.0, 0.0}},
         };
         for (const Expect& e : expected)
-            for (size_t k = 0; k < 3; ++k)
+            for (size_t k = 0; k < 4; ++k)
                 EXPECT_NEAR(r.rows[k][e.element], e.values[k], 1e-12) << "element " << e.element << " row " << k;
         // The marks inside the cycles' ranges, in list order.
         EXPECT_EQ(r.marks[0], "Act3= 12#Temp2= 36.8" + degree + "CTemp.= 37.25" + degree + "C: rectalAct3= 99#");
@@ -456,11 +453,90 @@ TEST(BlockBloodPressure, MissingFirstPressureChannelAddsNothing)
     fourEntries.m_parameters[33] = 1.0;
     BpResults withoutEcg;
     RunBp(block, fourEntries, withoutEcg);
-    EXPECT_EQ(withoutEcg.rows.size(), 3u);
+    EXPECT_EQ(withoutEcg.rows.size(), 4u);
     // A repeat interval of 0 s analyses the first selection once instead of for ever.
     BpResults once;
     RunBp(block, BpRecord(1, 0.0), once);
     EXPECT_EQ(once.rows.size(), 1u);
+}
+
+// An arterial pressure of exactly 75 a minute at 250/s (SyntheticArterialPressure.h:
+// feet 200 samples apart from 0.3 s, 120/80 mmHg, a dicrotic dip 1.5 mmHg above the
+// foot), analysed over the whole block with the window's defaults (the slope, a fifth
+// of its steepest, 10 to 1000 a minute, 1000 ms cycles). Each averaged row reads the
+// wave's own rate and cycle, its highest and lowest sample and the mean of one cycle,
+// however long the selection: the whole record, a selection running past its end,
+// repeated selections whose last ends with the record, and 59 s.
+TEST(BlockBloodPressure, WholeRecordOfAnArterialPressure)
+{
+    const synthetic_arterial::CShape shape = synthetic_arterial::Regular(250.0, 600.0, 75.0);
+    const synthetic_arterial::CWave w = synthetic_arterial::Make(shape);
+    double cycleMean = 0.0;
+    for (int i = 75 + 200 * 10; i < 75 + 200 * 11; ++i)
+        cycleMean += w.pressure[static_cast<size_t>(i)] / 200.0;
+    const std::vector<float> slope = synthetic_arterial::Slope(w.pressure, shape.rate);
+    const float steepest = *std::max_element(slope.begin(), slope.end());
+    auto record = [&](double start, double duration, double repeat) {
+        COfflineCalcData r;
+        r.m_channels = {0, -1, -1, -1, -1};
+        r.m_parameters.assign(42, 0.0);
+        for (size_t k = 0; k < 4; ++k)
+        {
+            r.m_parameters[7 * k + 1] = 5;
+            r.m_parameters[7 * k + 2] = 50;
+        }
+        r.m_parameters[29] = start;
+        r.m_parameters[30] = duration;
+        r.m_parameters[31] = repeat > 0.0 ? 1.0 : 0.0;
+        r.m_parameters[32] = repeat;
+        r.m_parameters[34] = 5.0;
+        r.m_parameters[35] = 1.0;
+        r.m_parameters[36] = steepest / 5.0;
+        r.m_parameters[37] = -steepest / 5.0;
+        r.m_parameters[38] = 1000.0;
+        r.m_parameters[39] = 10.0;
+        r.m_parameters[41] = 1000.0;
+        return r;
+    };
+    struct Case
+    {
+        const char* name;
+        double seconds; // of the block
+        COfflineCalcData settings;
+        size_t rows;
+    };
+    const Case cases[] = {
+        {"the whole record, start 0 and its length", 600.0, record(0.0, 600.0, 0.0), 1},
+        {"a duration beyond the record", 600.0, record(0.0, 700.0, 0.0), 1},
+        {"every 60 s for 60 s, the last ending with the record", 600.0, record(0.0, 60.0, 60.0), 10},
+        {"59 s of a minute", 60.0, record(0.0, 59.0, 0.0), 1},
+        {"from 30 s to the end", 60.0, record(30.0, 30.0, 0.0), 1},
+        {"a duration of 0: nothing", 60.0, record(0.0, 0.0, 0.0), 0},
+        {"a start beyond the record: nothing", 60.0, record(61.0, 10.0, 0.0), 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CBlock block;
+        const auto n = static_cast<std::ptrdiff_t>(c.seconds * shape.rate);
+        FillBlock(block, shape.rate, {std::vector<float>(w.pressure.begin(), w.pressure.begin() + n)});
+        BpResults r;
+        RunBp(block, c.settings, r);
+        ASSERT_EQ(r.rows.size(), c.rows);
+        ASSERT_EQ(r.traces.size(), c.rows);
+        for (const std::vector<double>& row : r.rows)
+        {
+            EXPECT_NEAR(row[2], 75.0, 1e-3);     // HR
+            EXPECT_NEAR(row[5], 800.0, 1e-2);    // DURc
+            EXPECT_NEAR(row[8], 120.0, 0.02);    // Pmax: the highest sample, 2 ms from the peak
+            EXPECT_NEAR(row[9], 80.0, 1e-3);     // Pmin
+            EXPECT_NEAR(row[12], cycleMean, 0.01); // Pmean of one cycle
+            EXPECT_NEAR(row[18], 80.0, 1.0);     // EDP: end diastole at the foot
+            EXPECT_GT(row[3], 0.0);              // DURs
+            EXPECT_GT(row[4], 0.0);              // DURd
+            EXPECT_LT(row[3] + row[4], 800.0 + 40.0);
+        }
+    }
 }
 
 TEST(BlockLymphContractions, OneRowAndMarkTextPerCycle)

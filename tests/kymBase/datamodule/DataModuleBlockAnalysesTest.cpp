@@ -96,7 +96,7 @@ TEST(DataModuleBlockAnalyses, BloodPressureStatusCarriesTheBlockPrefix)
     COfflineCalcData record;
     record.m_channels = {0};
     record.m_parameters.assign(42, 0.0);
-    record.m_parameters[30] = 10.0; // a selection longer than the 1 s blocks
+    record.m_parameters[30] = 10.0; // a selection longer than the 1 s blocks: cut at each block's end
     record.m_parameters[38] = 240.0;
     record.m_parameters[39] = 40.0;
     record.m_parameters[41] = 800.0;
@@ -104,8 +104,9 @@ TEST(DataModuleBlockAnalyses, BloodPressureStatusCarriesTheBlockPrefix)
     std::vector<std::vector<double>> rows;
     std::vector<wxString> markTexts;
     EXPECT_EQ(f.module.AnalyzeBlocksCardiac(record, traces, rows, markTexts, &f.progress), 0);
-    const std::vector<std::string> expected = {"Analyzing Block: 1", "Analyzing Block: 1: Done", "Analyzing Block: 2",
-                                               "Analyzing Block: 2: Done"};
+    const std::vector<std::string> expected = {
+        "Analyzing Block: 1", "Analyzing Block: 1: Sel#: 1  #cycles= 0", "Analyzing Block: 1: Done",
+        "Analyzing Block: 2", "Analyzing Block: 2: Sel#: 1  #cycles= 0", "Analyzing Block: 2: Done"};
     EXPECT_EQ(f.progress.m_shown, expected);
     EXPECT_TRUE(rows.empty());
 }
