@@ -265,7 +265,7 @@ TEST_F(APcalculationsdialogTest, SelectionAnalysis)
     const Cell cells[] = {
         {"Sel", {"Yes", "Yes", "Mean"}},
         {"#", {"1", "2", ""}},
-        {"Time", {"0.070", "0.170", "0.270"}},
+        {"Time", {"0.070", "0.170", ""}}, // a moment has no mean
         {"Max", {"60.000", "60.000", "60.000"}},
         {"Peak Start Amp", {"0.000", "0.000", "0.000"}},
         {"Rise", {"20.000", "20.000", "20.000"}},
@@ -377,9 +377,10 @@ TEST_F(APcalculationsdialogTest, SelectionOfALongRecordingFromTheBlocksSamples)
         double value = 0.0;
         ASSERT_TRUE(sheet.GetCellText(row, max).ToCDouble(&value));
         EXPECT_NEAR(value, amplitudes[inside[j]], 1.0);
-        // The window starts 30 ms before the apex, 10 ms after the onset; the time counts from the display's start.
+        // The window starts 30 ms before the apex, 10 ms after the onset; the time is the
+        // recording's, wherever the display starts (10 s here).
         ASSERT_TRUE(sheet.GetCellText(row, time).ToCDouble(&value));
-        EXPECT_NEAR(value, onsets[inside[j]] - 0.02 - 10.0, 0.003);
+        EXPECT_NEAR(value, onsets[inside[j]] - 0.02, 0.003);
         if (j == 0)
             continue;
         ASSERT_TRUE(sheet.GetCellText(row, period).ToCDouble(&value));

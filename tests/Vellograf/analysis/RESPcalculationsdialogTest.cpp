@@ -135,7 +135,7 @@ TEST_F(RESPcalculationsdialogTest, OpensFromTheMenuWithItsDefaults)
 // A 20 ms artifact of 50 L at 500 s lies on the chart but outside the selection: its flow,
 // were the thresholds taken from all that is shown, would hide every breath. Expected:
 // a row for every breath between the troughs in the selection, its time the trough put
-// in (from the display's start) and its volume the one put in.
+// in (the recording's time, not the display's) and its volume the one put in.
 TEST_F(RESPcalculationsdialogTest, SelectionOfALongRecordingFromTheBlocksSamples)
 {
     constexpr int LONG_RATE = 100;
@@ -191,8 +191,9 @@ TEST_F(RESPcalculationsdialogTest, SelectionOfALongRecordingFromTheBlocksSamples
         SCOPED_TRACE(j);
         double value = 0.0;
         ASSERT_TRUE(Cell(*d, static_cast<int>(j) + 1, "Time").ToCDouble(&value));
-        // The trough lies within the noise for a tenth of a second either side.
-        EXPECT_NEAR(value, troughs[inside[j]] - 200.0, 0.15);
+        // The trough lies within the noise for a tenth of a second either side; the time is
+        // the recording's, wherever the display starts.
+        EXPECT_NEAR(value, troughs[inside[j]], 0.15);
         ASSERT_TRUE(Cell(*d, static_cast<int>(j) + 1, "VT").ToCDouble(&value));
         EXPECT_NEAR(value, volumes[inside[j]], 0.01);
     }
