@@ -314,6 +314,8 @@ public:
     // The parameter that holds each row's moment, in seconds on the recording's axis
     // (the time column); -1 where no parameter is a time.
     int32_t m_time_parameter = 1;
+    // The time mode the sheet's times were last written in (-1: none written yet).
+    int32_t m_filled_time_mode = -1;
     double m_selection_start = -1.0;
     double m_selection_end = -1.0;
     int32_t m_axis_panel_width = 60;

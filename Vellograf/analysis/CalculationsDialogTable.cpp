@@ -257,6 +257,7 @@ void CCalculationsDialogBase::FillSheet(bool statistics)
     // The rows' moments, each as the time column shows it (its block found once here).
     const STimeColumn timeColumn{m_time_format, m_document ? m_document->GetDataModule().GetTimeMode() : TIME_MODE_FILE,
                                  ParameterDecimals(std::max(m_time_parameter, 1))};
+    m_filled_time_mode = timeColumn.mode;
     const auto time_source = [&](int parameter) {
         auto times = std::make_shared<std::vector<SRowTime>>(static_cast<size_t>(rows));
         for (int j = 0; j < rows; ++j)

@@ -1436,9 +1436,10 @@ private:
     // the text is a translated format with the block's number (empty: "Analyzing
     // Block: %d"); the recalculation reports to `recalculation` (none by default).
     // Returns the number of blocks analysed.
-    // The beats a block's heart-rate pass added (after the first `before` records) count
-    // their times from the block's start on the recording's axis.
-    static void PlaceBeatsOnAxis(std::vector<ECGBeatRecord>& records, size_t before, double blockStart);
+    // Where a block's heart-rate pass will put its first beat, and the beats it put there
+    // on: they count their times from the block's start on the recording's axis.
+    static size_t NextBeatIndex(const std::vector<ECGBeatRecord>& records);
+    static void PlaceBeatsOnAxis(std::vector<ECGBeatRecord>& records, size_t first, double blockStart);
     // Whether an analysis may read the block now: not the block being recorded, and with a rate.
     bool IsAnalysable(const COnlineBlock& block) const;
     int ForEachBlockAnalyzed(IAutoMarkProgress* progress, const std::function<void(COnlineBlock&)>& pass,

@@ -93,7 +93,7 @@ int CDataModule::AnalyzeBlocksHeartRate(int32_t channel, std::vector<ECGBeatReco
 {
     const wxDateTime reference = m_block_list.empty() ? wxDateTime() : m_block_list.front().GetStartTime();
     ForEachBlockAnalyzed(progress, [&](COnlineBlock& block) {
-        const size_t before = records.size();
+        const size_t before = NextBeatIndex(records);
         block.AnalyzeHeartRate(channel, records, windows, 0, -1, parameters, reference, progress);
         PlaceBeatsOnAxis(records, before, BlockAxisStart(block));
     });

@@ -29,14 +29,19 @@ int32_t CursorRunsIndex(int64_t sample)
 }
 } // namespace
 
-void CDataModule::PlaceBeatsOnAxis(std::vector<ECGBeatRecord>& records, size_t before, double blockStart)
+size_t CDataModule::NextBeatIndex(const std::vector<ECGBeatRecord>& records)
 {
-    // A block's pass takes the two summary rows (block -1) of the one before it over:
-    // its beats begin where those stood.
-    size_t from = std::min(before, records.size());
-    while (from > 0 && records[from - 1].m_block_number < 0)
-        --from;
-    for (size_t j = from; j < records.size(); ++j)
+    // A block's pass takes the summary rows (block -1) at the end over: its beats
+    // begin where those stand.
+    size_t at = records.size();
+    while (at > 0 && records[at - 1].m_block_number < 0)
+        --at;
+    return at;
+}
+
+void CDataModule::PlaceBeatsOnAxis(std::vector<ECGBeatRecord>& records, size_t first, double blockStart)
+{
+    for (size_t j = first; j < records.size(); ++j)
         if (records[j].m_block_number >= 0)
             records[j].m_block_start = blockStart;
 }
@@ -73,7 +78,7 @@ int CDataModule::AnalyzeBlocksHeartRate(wxDateTime& start, int32_t channel, std:
     {
         if (!PieceSamples(part, channel))
             continue;
-        const size_t before = records.size();
+        const size_t before = NextBeatIndex(records);
         result = part.block->AnalyzeHeartRate(channel, records, windows, whole ? -1 : CursorRunsIndex(part.from),
                                               whole ? -1 : CursorRunsIndex(part.to), parameters, start, progress);
         PlaceBeatsOnAxis(records, before, part.block_start);
