@@ -69,6 +69,23 @@ std::vector<float> SpikeBlock(float offset)
     return samples;
 }
 
+// 4.2 s of ECG at 1000/s, R waves at 250, 1000, 1800, 2550 and 3400.
+std::vector<float> CursorRunsEcg()
+{
+    return SyntheticEcg<std::vector<float>>(4200, {250, 1000, 1800, 2550, 3400});
+}
+
+// At 1000/s: at most 200 beats/min, QRS 40 ms, pre-P 100 ms, P-R at most 200 ms, R-T at
+// most 450 ms, cycle 700 ms, detector thresholds 1e8 and 1e6: the classic detector with
+// those fixed thresholds (setting 49).
+std::vector<double> CursorRunsBeatSettings()
+{
+    std::vector<double> p(50, 0.0);
+    p[4] = 200, p[5] = 40, p[6] = 100, p[7] = 200, p[8] = 450, p[17] = 1e8, p[18] = 1e6, p[19] = 1, p[36] = 700;
+    p[49] = 1;
+    return p;
+}
+
 // Snippets of 20 ms asked, 100 ms taken (never under a tenth of a second); peaks above 5 (channel 128 adds 1 to channel 0), back below 2.
 const std::vector<double> SPIKES_BETWEEN_CURSORS = {0, 0, 0, 6, 3, 0.02};
 } // namespace
@@ -170,14 +187,8 @@ TEST(DataModuleCursorRuns, SpikesOverEveryBlockRunOnTheRecordingAxis)
 TEST(DataModuleCursorRuns, HeartRateOnlyFromTheBeatsBetweenTheCursors)
 {
     // R waves of the second block (4.2 s) at these samples.
-    const std::vector<int64_t> placed = {250, 1000, 1800, 2550, 3400};
-    const std::vector<float> ecg = SyntheticEcg<std::vector<float>>(4200, placed);
-    // At 1000/s: at most 200 beats/min, QRS 40 ms, pre-P 100 ms, P-R at most 200 ms,
-    // R-T at most 450 ms, cycle 700 ms, detector thresholds 1e8 and 1e6.
-    // The classic detector with those fixed thresholds (setting 49).
-    std::vector<double> p(50, 0.0);
-    p[4] = 200, p[5] = 40, p[6] = 100, p[7] = 200, p[8] = 450, p[17] = 1e8, p[18] = 1e6, p[19] = 1, p[36] = 700;
-    p[49] = 1;
+    const std::vector<float> ecg = CursorRunsEcg();
+    std::vector<double> p = CursorRunsBeatSettings();
     struct Case
     {
         const char* what;
@@ -219,11 +230,8 @@ TEST(DataModuleCursorRuns, HeartRateOnlyFromTheBeatsBetweenTheCursors)
 // axis: 0 and 4.2 s.
 TEST(DataModuleCursorRuns, HeartRateOverASeamIsEachBlocksOwn)
 {
-    const std::vector<int64_t> placed = {250, 1000, 1800, 2550, 3400};
-    const std::vector<float> ecg = SyntheticEcg<std::vector<float>>(4200, placed);
-    std::vector<double> p(50, 0.0);
-    p[4] = 200, p[5] = 40, p[6] = 100, p[7] = 200, p[8] = 450, p[17] = 1e8, p[18] = 1e6, p[19] = 1, p[36] = 700;
-    p[49] = 1;
+    const std::vector<float> ecg = CursorRunsEcg();
+    const std::vector<double> p = CursorRunsBeatSettings();
     CursorRunsFixture f({ecg, ecg}, 1.5);
     std::vector<ECGBeatRecord> records;
     std::vector<CSampleStore> windows;

@@ -106,6 +106,15 @@ struct FindFixture
         Find().m_dialog_mode = dialogMode;
     }
 
+    // Time mode: `count` regions of `select` s every `every` s, the cursors at 0.1 and 0.2 s.
+    void TimeSteps(float every, float select, int count)
+    {
+        Rules(0, 0, 0, count, 0);
+        Find().m_cursor1.time = every;
+        Find().m_cursor2.time = select;
+        PlaceCursors(0.1, 0.2);
+    }
+
     // From each maximum above 5 to the next minimum, "max" and "min" marks with
     // the counter at both ends (repeat count 10).
     void MarkPeaksAndTroughs(int repeatMode)
@@ -151,10 +160,7 @@ TEST(DataModuleFind, NothingRecordedAndCursorsOutsideTheRecording)
 TEST(DataModuleFind, TimeModeStepsByTheOffsetsAndStopsAfterTheCount)
 {
     FindFixture f;
-    f.Rules(0, 0, 0, 3, 0);
-    f.Find().m_cursor1.time = 0.25f;
-    f.Find().m_cursor2.time = 0.125f;
-    f.PlaceCursors(0.1, 0.2);
+    f.TimeSteps(0.25f, 0.125f, 3);
     // The first region keeps cursor 1; each later one moves it by 0.25 s.
     const double expectedStarts[] = {0.1, 0.35, 0.6};
     for (double start : expectedStarts)
@@ -189,10 +195,7 @@ TEST(DataModuleFind, ARunAfterARunOrAfterFindNextStartsWhereTheCursorsAre)
     {
         SCOPED_TRACE(c.find_next_steps);
         FindFixture f;
-        f.Rules(0, 0, 0, 2, 0);
-        f.Find().m_cursor1.time = 0.25f;
-        f.Find().m_cursor2.time = 0.125f;
-        f.PlaceCursors(0.1, 0.2);
+        f.TimeSteps(0.25f, 0.125f, 2);
         double c1 = 0.0;
         double c2 = 0.0;
         const auto step = [&](bool count, double start) {
@@ -265,10 +268,7 @@ TEST(DataModuleFind, MarkRuleFollowsTheMarksWhoseTextMatches)
 TEST(DataModuleFind, ARegionThatWouldCrossASeamEndsAtItsBlocksEnd)
 {
     FindFixture f;
-    f.Rules(0, 0, 0, 4, 0);
-    f.Find().m_cursor1.time = 0.3f;
-    f.Find().m_cursor2.time = 0.5f;
-    f.PlaceCursors(0.1, 0.2);
+    f.TimeSteps(0.3f, 0.5f, 4);
     const std::pair<double, double> expected[] = {{0.1, 0.6}, {0.4, 0.9}, {0.7, 0.999}, {1.0, 1.5}};
     for (const auto& [start, end] : expected)
     {
