@@ -257,6 +257,9 @@ void CCalculationsDialogBase::FillSheet(bool statistics)
     // The rows' moments, each as the time column shows it (its block found once here).
     const STimeColumn timeColumn{m_time_format, m_document ? m_document->GetDataModule().GetTimeMode() : TIME_MODE_FILE,
                                  ParameterDecimals(std::max(m_time_parameter, 1))};
+    // Times of day are wider than seconds: a new base sizes the columns again.
+    if (m_filled_time_mode != timeColumn.mode && rows > 0)
+        m_auto_size_passes = std::max(m_auto_size_passes, 1);
     m_filled_time_mode = timeColumn.mode;
     const auto time_source = [&](int parameter) {
         auto times = std::make_shared<std::vector<SRowTime>>(static_cast<size_t>(rows));
