@@ -265,10 +265,13 @@ void CCalculationsDialogBase::FillSheet(bool statistics)
         auto times = std::make_shared<std::vector<SRowTime>>(static_cast<size_t>(rows));
         for (int j = 0; j < rows; ++j)
         {
+            // A row without a time keeps its cell blank in every base.
             const double t = ValueAt(j, parameter);
-            (*times)[static_cast<size_t>(j)] = RowTimeOf(std::isfinite(t) ? t : 0.0);
-            if (!std::isfinite(t))
-                (*times)[static_cast<size_t>(j)].block_seconds = (*times)[static_cast<size_t>(j)].file_seconds = NAN;
+            SRowTime& at = (*times)[static_cast<size_t>(j)];
+            if (std::isfinite(t))
+                at = RowTimeOf(t);
+            else
+                at.block_seconds = at.file_seconds = NAN;
         }
         return [times, timeColumn, U](int row) { return timeColumn.Text((*times)[static_cast<size_t>(row - U)]); };
     };
