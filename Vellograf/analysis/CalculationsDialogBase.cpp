@@ -391,6 +391,10 @@ void CCalculationsDialogBase::OnIdle(wxIdleEvent& event)
         Recalculate();
     if (m_graph_update_requested)
         UpdateGraph();
+    // The time column follows the main window's time mode when the user changes it.
+    if (m_document && m_time_parameter >= 0 && m_filled_time_mode >= 0 &&
+        m_document->GetDataModule().GetTimeMode() != m_filled_time_mode)
+        m_table_update_requested = true;
     if (m_table_update_requested)
     {
         m_table_update_requested = false;

@@ -234,8 +234,17 @@ public:
 
     // Whether a row of m_row_list is ticked (every row counts without a list).
     bool IsRowTicked(int row) const;
-    // The time column's text for a time in seconds, after m_time_format.
+    // The time column's text for a moment (seconds on the recording's axis): after
+    // m_time_format, counted as the main window's time mode says (from the start of
+    // the file or of its block, or the time of day).
     wxString FormatTimeCell(double seconds) const;
+    // What the time column counts from, as its units cell says it ("s of block").
+    wxString TimeColumnBase() const;
+    // The block, the seconds into it and the date and time of a moment of the axis.
+    SRowTime RowTimeOf(double seconds) const;
+    // The rows' times (parameter m_time_parameter) as the range's analysis gives them,
+    // seconds from its first sample, become their moments on the recording's axis.
+    void PlaceRowTimesOnRecording(const CRangeSamples& range);
     // A value cell: blank for -1 of a parameter in m_blank_if_minus_one, else
     // fixed notation with the parameter's decimals.
     wxString FormatValueCell(int parameter, double value);
@@ -302,6 +311,11 @@ public:
     double m_range_duration = 0.0;
     wxDateTime m_range_start_datetime;
     int32_t m_time_format = 0;   // 0 seconds, 1 date and time, 2 elapsed h:m:s
+    // The parameter that holds each row's moment, in seconds on the recording's axis
+    // (the time column); -1 where no parameter is a time.
+    int32_t m_time_parameter = 1;
+    // The time mode the sheet's times were last written in (-1: none written yet).
+    int32_t m_filled_time_mode = -1;
     double m_selection_start = -1.0;
     double m_selection_end = -1.0;
     int32_t m_axis_panel_width = 60;

@@ -6,6 +6,9 @@
 #include "analysis/OfflineCalculationsOptionsDialog.h"
 #include "shared/ResultsSheet.h"
 #include "analysis/ResultsStatistics.h"
+#include "channels/ValueFormatting.h"
+#include "datamodule/DataModule.h"
+#include "document/VgfDocument.h"
 #include "foundation/CFormat.h"
 #include "shared/AppResources.h"
 #include "shared/DialogScale.h"
@@ -42,34 +45,51 @@ wxString ValueText(double value, int decimals, bool blankIfMinusOne)
     return FormatFixedCLocale(value, decimals);
 }
 
-// The time column's text for `t` seconds: 0 seconds with `decimals`, 1 the date and
-// time from `start`, 2 the elapsed hours, minutes and seconds.
-wxString TimeText(double t, int mode, const wxDateTime& start, int decimals)
+// The elapsed hours, minutes and seconds of `t` (minutes and seconds below an hour).
+wxString ElapsedText(double t)
 {
-    if (!std::isfinite(t))
-        return wxString();
-    if (mode == 1 && start.IsValid())
-    {
-        const double whole = std::trunc(t);
-        const int64_t ms = static_cast<int64_t>(whole) * 1000 +
-                           static_cast<int64_t>(std::trunc(1000.0 * t - 1000.0 * whole));
-        const wxDateTime at = start + wxTimeSpan::Milliseconds(ms);
-        return at.Format(wxS("%Y-%m-%d %H:%M:%S.%l"));
-    }
-    if (mode == 2)
-    {
-        const int64_t s_total = static_cast<int64_t>(std::trunc(t));
-        int64_t m = s_total / 60;
-        const int64_t h = m / 60;
-        m %= 60;
-        const int64_t s = s_total % 60;
-        if (h != 0)
-            return wxString::Format(wxS("%02lld:%02lld:%02lld"), static_cast<long long>(h),
-                                    static_cast<long long>(m), static_cast<long long>(s));
-        return wxString::Format(wxS("%02lld:%02lld"), static_cast<long long>(m), static_cast<long long>(s));
-    }
-    return FormatFixedCLocale(t, decimals);
+    const int64_t s_total = static_cast<int64_t>(std::trunc(t));
+    int64_t m = s_total / 60;
+    const int64_t h = m / 60;
+    m %= 60;
+    const int64_t s = s_total % 60;
+    if (h != 0)
+        return wxString::Format(wxS("%02lld:%02lld:%02lld"), static_cast<long long>(h), static_cast<long long>(m),
+                                static_cast<long long>(s));
+    return wxString::Format(wxS("%02lld:%02lld"), static_cast<long long>(m), static_cast<long long>(s));
 }
+
+// What the time column shows of a row's moment: the window's time format (0 seconds,
+// 1 date and time, 2 elapsed) over the base the main window's time mode chooses.
+struct STimeColumn
+{
+    int format = 0;
+    int mode = TIME_MODE_FILE;
+    int decimals = 3;
+
+    bool OfDay() const { return format == 1 || mode == TIME_MODE_DAY; }
+
+    wxString Text(const SRowTime& t) const
+    {
+        if (OfDay() && t.when.IsValid())
+            return t.when.Format(format == 1 ? wxS("%Y-%m-%d %H:%M:%S.%l") : wxS("%H:%M:%S.%l"));
+        const double seconds = mode == TIME_MODE_BLOCK ? t.block_seconds : t.file_seconds;
+        if (!std::isfinite(seconds))
+            return wxString();
+        return format == 2 ? ElapsedText(seconds) : FormatFixedCLocale(seconds, decimals);
+    }
+
+    // The base, as the units row (or the column's title) says it.
+    wxString Base() const
+    {
+        if (OfDay())
+            return _("time of day");
+        const bool block = mode == TIME_MODE_BLOCK;
+        if (format == 2)
+            return block ? _("h:m:s of block") : _("h:m:s of file");
+        return block ? _("s of block") : _("s of file");
+    }
+};
 } // namespace
 
 wxString CCalculationsDialogBase::ColumnLabel(int parameter) const
@@ -110,9 +130,37 @@ wxString CCalculationsDialogBase::FormatValueCell(int parameter, double value)
     return ValueText(value, ParameterDecimals(parameter), blank);
 }
 
-wxString CCalculationsDialogBase::FormatTimeCell(double t) const
+SRowTime CCalculationsDialogBase::RowTimeOf(double seconds) const
 {
-    return TimeText(t, m_time_format, m_range_start_datetime, ParameterDecimals(1));
+    if (m_document)
+        return m_document->GetDataModule().RowTimeAt(seconds);
+    SRowTime t;
+    t.block_seconds = t.file_seconds = seconds;
+    return t;
+}
+
+wxString CCalculationsDialogBase::FormatTimeCell(double seconds) const
+{
+    if (!std::isfinite(seconds))
+        return wxString();
+    const int mode = m_document ? m_document->GetDataModule().GetTimeMode() : TIME_MODE_FILE;
+    return STimeColumn{m_time_format, mode, ParameterDecimals(std::max(m_time_parameter, 1))}.Text(RowTimeOf(seconds));
+}
+
+wxString CCalculationsDialogBase::TimeColumnBase() const
+{
+    const int mode = m_document ? m_document->GetDataModule().GetTimeMode() : TIME_MODE_FILE;
+    return STimeColumn{m_time_format, mode, 0}.Base();
+}
+
+void CCalculationsDialogBase::PlaceRowTimesOnRecording(const CRangeSamples& range)
+{
+    if (m_time_parameter < 0 || !(range.rate > 0.0))
+        return;
+    const auto entry = static_cast<size_t>(m_time_parameter);
+    for (std::vector<double>& row : m_results)
+        if (row.size() > entry && std::isfinite(row[entry]))
+            row[entry] = range.SecondsOf(row[entry] * range.rate);
 }
 
 void CCalculationsDialogBase::OnUpdateTableColumns()
@@ -206,6 +254,34 @@ void CCalculationsDialogBase::FillSheet(bool statistics)
         sheet.SetRowLabel(U + rows + k, wxString());
     }
 
+    // The rows' moments, each as the time column shows it (its block found once here).
+    const STimeColumn timeColumn{m_time_format, m_document ? m_document->GetDataModule().GetTimeMode() : TIME_MODE_FILE,
+                                 ParameterDecimals(std::max(m_time_parameter, 1))};
+    // Times of day are wider than seconds: a new base sizes the columns again.
+    if (m_filled_time_mode != timeColumn.mode && rows > 0)
+        m_auto_size_passes = std::max(m_auto_size_passes, 1);
+    m_filled_time_mode = timeColumn.mode;
+    const auto time_source = [&](int parameter) {
+        auto times = std::make_shared<std::vector<SRowTime>>(static_cast<size_t>(rows));
+        for (int j = 0; j < rows; ++j)
+        {
+            // A row without a time keeps its cell blank in every base.
+            const double t = ValueAt(j, parameter);
+            SRowTime& at = (*times)[static_cast<size_t>(j)];
+            if (std::isfinite(t))
+                at = RowTimeOf(t);
+            else
+                at.block_seconds = at.file_seconds = NAN;
+        }
+        return [times, timeColumn, U](int row) { return timeColumn.Text((*times)[static_cast<size_t>(row - U)]); };
+    };
+    // The time column says what its times count from.
+    const auto name_time_base = [&](int column) {
+        if (U > 0)
+            sheet.SetCellText(0, column, timeColumn.Base());
+        else
+            sheet.SetColLabel(column, ColumnLabel(m_time_parameter) + wxS(" (") + timeColumn.Base() + wxS(")"));
+    };
     int col = 0;
     if (m_shown_columns.test(1))
     {
@@ -213,12 +289,18 @@ void CCalculationsDialogBase::FillSheet(bool statistics)
         if (statistics && static_cast<int>(m_row_names.size()) >= rows)
             for (int j = 0; j < rows; ++j)
                 sheet.SetCellText(U + j, 1, m_row_names[static_cast<size_t>(j)]);
+        else if (m_time_parameter == 1)
+            sheet.SetColumnSource(1, U, rows, time_source(1));
         else
+            // A window's own clock (a test's elapsed time), or a value that is no time.
             sheet.SetColumnSource(1, U, rows,
-                                  [times = column_values(1), mode = m_time_format, start = m_range_start_datetime,
-                                   decimals = ParameterDecimals(1), U](int row) {
-                                      return TimeText((*times)[static_cast<size_t>(row - U)], mode, start, decimals);
+                                  [values = column_values(1), d = ParameterDecimals(1), elapsed = m_time_format == 2,
+                                   U](int row) {
+                                      const double v = (*values)[static_cast<size_t>(row - U)];
+                                      return elapsed && std::isfinite(v) ? ElapsedText(v) : ValueText(v, d, false);
                                   });
+        if (m_time_parameter == 1)
+            name_time_base(1);
         for (int k = 0; k < extra; ++k)
             sheet.SetCellText(U + rows + k, 1, wxString());
     }
@@ -237,6 +319,15 @@ void CCalculationsDialogBase::FillSheet(bool statistics)
             continue;
         ++col;
         const int d = ParameterDecimals(i);
+        if (i == m_time_parameter)
+        {
+            // A moment has no mean: the statistics rows stay empty.
+            sheet.SetColumnSource(col, U, rows, time_source(i));
+            name_time_base(col);
+            for (int k = 0; k < extra; ++k)
+                sheet.SetCellText(U + rows + k, col, wxString());
+            continue;
+        }
         if (IsTextColumn(i))
             sheet.SetColumnSource(col, U, rows, nullptr); // FillTextColumn writes it
         else

@@ -134,7 +134,7 @@ SActionPotentialSignals ActionPotentialSignals(const CAutoMarkQueue& x, float ra
 
 SActionPotentialSelection FindActionPotentials(const COfflineCalcData& record, const CAutoMarkQueue& x,
                                                const SActionPotentialSignals& signals, float rate, double cursor1,
-                                               double cursor2)
+                                               double cursor2, int32_t floor, int32_t ceiling)
 {
     SActionPotentialSelection out;
     const auto n = static_cast<int32_t>(std::min<size_t>(std::min(x.size(), signals.derivative.size()), INT32_MAX));
@@ -159,11 +159,14 @@ SActionPotentialSelection FindActionPotentials(const COfflineCalcData& record, c
         return out;
 
     const int32_t lead = Samples(record.GetParameter(8), rate);
+    const int32_t low = std::clamp(floor, 0, n);
+    // A wall inside the data is a seam; the data's own end keeps its rule (windows cut).
+    const bool walled = ceiling < n;
     const auto N = static_cast<size_t>(count);
     int64_t total = 0;
     for (size_t i = static_cast<size_t>(ignore); i + 1 < out.peaks.size(); ++i)
     {
-        const int64_t w = std::max<int64_t>(int64_t{out.peaks[i]} - lead, 0);
+        const int64_t w = std::max<int64_t>(int64_t{out.peaks[i]} - lead, low);
         total += std::max<int64_t>(std::min<int64_t>(w + length, n) - w, 0);
     }
     if (total > AP_MAX_WINDOW_SAMPLES)
@@ -179,8 +182,10 @@ SActionPotentialSelection FindActionPotentials(const COfflineCalcData& record, c
     for (size_t i = static_cast<size_t>(ignore); i + 1 < out.peaks.size(); ++i)
     {
         const int32_t peak = out.peaks[i];
-        const int32_t w = static_cast<int32_t>(std::max<int64_t>(int64_t{peak} - lead, 0));
+        const int32_t w = static_cast<int32_t>(std::max<int64_t>(int64_t{peak} - lead, low));
         const auto we = static_cast<int32_t>(std::min<int64_t>(int64_t{w} + length, INT32_MAX));
+        if (walled && we > ceiling)
+            continue;
         const int32_t cut = std::min(we, n);
         out.windows.emplace_back(x.begin() + w, x.begin() + std::max(cut, w));
         std::vector<double> row = calc.CalculateCycleParameterTable(record, x, signals.derivative, rate, w, we, -1);

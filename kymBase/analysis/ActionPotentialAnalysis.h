@@ -25,6 +25,7 @@ enum ActionPotentialElement : size_t
 {
     APE_TICKED = 0,
     APE_NUMBER = 1,
+    APE_TIME = 2, // the peak start's time, s
     APE_PERIOD = 3,
     APE_FREQUENCY = 4,
     APE_MAXIMUM = 5,
@@ -86,10 +87,12 @@ inline constexpr int64_t AP_MAX_WINDOW_SAMPLES = int64_t{1} << 28;
 // start, at least 0; an end below the start, or beyond the data, is the end of the
 // data). Every peak but the last is analysed, after the first P18 are skipped;
 // element 1 holds the AP's place among the peaks and 45 block 0. Refused (too_large,
-// no rows) when the windows would exceed AP_MAX_WINDOW_SAMPLES in all.
+// no rows) when the windows would exceed AP_MAX_WINDOW_SAMPLES in all. Where x holds
+// neighbouring blocks, [floor, ceiling) is the block the cursors lie in: no window
+// starts before it, and an AP whose window would run on past it is not analysed.
 SActionPotentialSelection FindActionPotentials(const COfflineCalcData& record, const CAutoMarkQueue& x,
                                                const SActionPotentialSignals& signals, float rate, double cursor1,
-                                               double cursor2);
+                                               double cursor2, int32_t floor = 0, int32_t ceiling = INT32_MAX);
 
 // Elements 26 .. 29 from cursor offsets c1, c2 (from the window start): the times
 // from the onset (element 44, 0 when it was not found) to each cursor, their

@@ -282,10 +282,11 @@ public:
     // One lymphatic contraction: the peak `current` between the peaks `previous` and
     // `next` (previous 0 for the first). 19 zeros when next - previous is 1 or less,
     // next lies beyond x, the peaks are out of order, dx is shorter than the span or
-    // the rate is not above 0.
+    // the rate is not above 0. The baseline before the contraction reaches back no
+    // further than `floor` (the first sample of the stretch of x that is one signal).
     std::vector<double> CalculateCycleParameters(const COfflineCalcData& record, const CAutoMarkQueue& x,
                                                  const CAutoMarkQueue& dx, float rate, int32_t previous,
-                                                 int32_t current, int32_t next);
+                                                 int32_t current, int32_t next, int32_t floor = 0);
     // Metabolic segments of a recording, breath by breath (`breathByBreath` non-zero) or
     // by mixing chamber: one result vector and one label per completed averaging
     // period, appended. Companion queues shorter than the CO2 queue are ignored; the

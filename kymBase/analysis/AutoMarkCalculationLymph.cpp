@@ -19,7 +19,7 @@ enum LymphSlot : size_t
 std::vector<double> CAutoMarkCalculation::CalculateCycleParameters(const COfflineCalcData& record,
                                                                    const CAutoMarkQueue& x, const CAutoMarkQueue& dx,
                                                                    float rate, int32_t previous, int32_t current,
-                                                                   int32_t next)
+                                                                   int32_t next, int32_t floor)
 {
     std::vector<double> v(LYMPH_SLOTS, 0.0);
     const int64_t N = static_cast<int64_t>(x.size());
@@ -91,7 +91,8 @@ std::vector<double> CAutoMarkCalculation::CalculateCycleParameters(const COfflin
     v[LY_MAX_SLOPE_INDEX] = static_cast<double>(largestAt);
     v[LY_MIN_SLOPE_INDEX] = static_cast<double>(smallestAt);
 
-    const double before = std::clamp(r * record.GetParameter(2), 0.0, static_cast<double>(I));
+    const double before =
+        std::clamp(r * record.GetParameter(2), 0.0, static_cast<double>(std::max<int64_t>(I - std::max(floor, 0), 0)));
     const int64_t s0 = I - static_cast<int64_t>(before);
     double baseline = 0.0;
     for (int64_t k = s0; k <= I; ++k)

@@ -55,7 +55,7 @@ float LymphThreshold(float extreme, double sensitivity)
 }
 
 SLymphCycles FindLymphCycles(const COfflineCalcData& record, const CAutoMarkQueue& x, const CAutoMarkQueue& derivative,
-                             float rate, float upper, float lower, double cursor1, double cursor2)
+                             float rate, float upper, float lower, double cursor1, double cursor2, int32_t floor)
 {
     SLymphCycles c;
     const auto n = static_cast<int32_t>(std::min<size_t>(x.size(), INT32_MAX));
@@ -75,9 +75,9 @@ SLymphCycles FindLymphCycles(const COfflineCalcData& record, const CAutoMarkQueu
     int32_t longest = 0;
     for (size_t i = 0; i + 1 < c.peaks.size(); ++i)
     {
-        const int32_t previous = i > 0 ? c.peaks[i - 1] : 0;
+        const int32_t previous = i > 0 ? c.peaks[i - 1] : std::clamp(floor, 0, c.peaks[i]);
         std::vector<double> row =
-            calc.CalculateCycleParameters(record, x, derivative, rate, previous, c.peaks[i], c.peaks[i + 1]);
+            calc.CalculateCycleParameters(record, x, derivative, rate, previous, c.peaks[i], c.peaks[i + 1], floor);
         // The window shows both durations as seconds, as its other times.
         row[LYMPH_SYSTOLE] /= rate;
         row[LYMPH_DIASTOLE] /= rate;

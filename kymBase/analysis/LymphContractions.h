@@ -42,9 +42,11 @@ struct SLymphCycles
 };
 
 // The cycles between the two cursor positions (negative: absent; one cursor: 0 up to
-// it; none: the whole of x). The first cycle's trough search starts at sample 0.
+// it; none: the whole of x). The first cycle's trough search starts at sample `floor`
+// (0, or the first sample of the block the cursors lie in), and no baseline reaches
+// back before it.
 SLymphCycles FindLymphCycles(const COfflineCalcData& record, const CAutoMarkQueue& x, const CAutoMarkQueue& derivative,
-                             float rate, float upper, float lower, double cursor1, double cursor2);
+                             float rate, float upper, float lower, double cursor1, double cursor2, int32_t floor = 0);
 
 struct SLymphTotals
 {

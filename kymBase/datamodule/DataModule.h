@@ -437,6 +437,10 @@ public:
     double DisplayPositionSeconds(double position) const;
     // The display position of a moment (seconds on the recording's axis).
     double DisplayPositionOf(double seconds) const;
+    // When a moment of the recording's axis was recorded, for a result row's time.
+    SRowTime RowTimeAt(double seconds) const;
+    // A block's start on the recording's axis, seconds (the durations before it summed).
+    double BlockAxisStart(const COnlineBlock& block) const;
     // The samples from `from` to `to` seconds of the recording, block by block.
     std::vector<SAnalysisPiece> RangePieces(double from, double to);
     // Between two display positions in either order; none when either is below 0.
@@ -1437,6 +1441,10 @@ private:
     // the text is a translated format with the block's number (empty: "Analyzing
     // Block: %d"); the recalculation reports to `recalculation` (none by default).
     // Returns the number of blocks analysed.
+    // Where a block's heart-rate pass will put its first beat, and the beats it put there
+    // on: they count their times from the block's start on the recording's axis.
+    static size_t NextBeatIndex(const std::vector<ECGBeatRecord>& records);
+    static void PlaceBeatsOnAxis(std::vector<ECGBeatRecord>& records, size_t first, double blockStart);
     // Whether an analysis may read the block now: not the block being recorded, and with a rate.
     bool IsAnalysable(const COnlineBlock& block) const;
     int ForEachBlockAnalyzed(IAutoMarkProgress* progress, const std::function<void(COnlineBlock&)>& pass,

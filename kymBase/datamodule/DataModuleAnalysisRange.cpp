@@ -41,6 +41,43 @@ double CDataModule::DisplayPositionOf(double seconds) const
     return (seconds - m_display_start) * DisplayState().m_sampling_rate;
 }
 
+SRowTime CDataModule::RowTimeAt(double seconds) const
+{
+    SRowTime t;
+    if (!std::isfinite(seconds))
+        return t;
+    const BlockTime at = WalkBlocks(seconds);
+    t.block_seconds = at.seconds;
+    int32_t index = 0;
+    for (const COnlineBlock& block : m_block_list)
+    {
+        if (&block == at.block)
+        {
+            t.block_index = index;
+            break;
+        }
+        ++index;
+    }
+    // A block without its start date counts on the recording's axis.
+    t.file_seconds = at.start.IsValid() && m_start_time.IsValid() ? TimeOfFileOffset(at.start) + at.seconds : seconds;
+    const double ms = std::floor(at.seconds * 1000.0 + 1e-6);
+    if (at.block && at.start.IsValid() && std::fabs(ms) < 1e15)
+        t.when = at.start + wxTimeSpan::Milliseconds(static_cast<wxLongLong_t>(ms));
+    return t;
+}
+
+double CDataModule::BlockAxisStart(const COnlineBlock& block) const
+{
+    double start = 0.0;
+    for (const COnlineBlock& each : m_block_list)
+    {
+        if (&each == &block)
+            break;
+        start += each.GetDurationSeconds();
+    }
+    return start;
+}
+
 std::vector<SAnalysisPiece> CDataModule::RangePieces(double from, double to)
 {
     std::vector<SAnalysisPiece> pieces;

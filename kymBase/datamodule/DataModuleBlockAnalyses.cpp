@@ -2,9 +2,24 @@
 // computed channels recalculated first, then the block's own pass.
 #include "datamodule/DataModule.h"
 
+#include "analysis/ActionPotentialAnalysis.h"
 #include "analysis/AutoMarkProgress.h"
+#include "analysis/ECGBeatRecord.h"
 
 #include <wx/intl.h>
+
+namespace
+{
+// A block's pass gives its rows' times (element `entry`) in seconds into the block;
+// the rows of a whole file name their moments on the recording's axis, as a selection's
+// rows do, so that each shows its time as the time mode says.
+void PlaceBlockRowTimes(std::vector<std::vector<double>>& rows, size_t from, size_t entry, double blockStart)
+{
+    for (size_t j = from; j < rows.size(); ++j)
+        if (rows[j].size() > entry)
+            rows[j][entry] += blockStart;
+}
+} // namespace
 
 int CDataModule::ForEachBlockAnalyzed(IAutoMarkProgress* progress, const std::function<void(COnlineBlock&)>& pass,
                                       const wxString& format, const CStatusText& recalculation)
@@ -30,7 +45,9 @@ int CDataModule::AnalyzeBlocks(const COfflineCalcData& settings, std::vector<CSa
                                std::vector<wxString>& labels, IAutoMarkProgress* progress)
 {
     ForEachBlockAnalyzed(progress, [&](COnlineBlock& block) {
+        const size_t before = rows.size();
         block.AnalyzeActionPotentials(settings, traces, rows, markTexts, labels);
+        PlaceBlockRowTimes(rows, before, APE_TIME, BlockAxisStart(block));
     });
     return 0;
 }
@@ -42,7 +59,9 @@ int CDataModule::AnalyzeBlocksCardiac(const COfflineCalcData& settings, std::vec
     const wxDateTime documentStart =
         m_block_list.empty() ? wxDateTime() : m_block_list.front().GetStartTime();
     ForEachBlockAnalyzed(status, [&](COnlineBlock& block) {
+        const size_t before = rows.size();
         block.AnalyzeBloodPressure(settings, traces, rows, markTexts, status, documentStart);
+        PlaceBlockRowTimes(rows, before, 1, BlockAxisStart(block));
     });
     return 0;
 }
@@ -50,7 +69,11 @@ int CDataModule::AnalyzeBlocksCardiac(const COfflineCalcData& settings, std::vec
 int CDataModule::AnalyzeBlocksLymph(const COfflineCalcData& settings, std::vector<std::vector<double>>& rows,
                                     std::vector<wxString>& labels, IAutoMarkProgress* progress)
 {
-    ForEachBlockAnalyzed(progress, [&](COnlineBlock& block) { block.AnalyzeLymphContractions(settings, rows, labels); });
+    ForEachBlockAnalyzed(progress, [&](COnlineBlock& block) {
+        const size_t before = rows.size();
+        block.AnalyzeLymphContractions(settings, rows, labels);
+        PlaceBlockRowTimes(rows, before, 1, BlockAxisStart(block));
+    });
     return 0;
 }
 
@@ -70,7 +93,9 @@ int CDataModule::AnalyzeBlocksHeartRate(int32_t channel, std::vector<ECGBeatReco
 {
     const wxDateTime reference = m_block_list.empty() ? wxDateTime() : m_block_list.front().GetStartTime();
     ForEachBlockAnalyzed(progress, [&](COnlineBlock& block) {
+        const size_t before = NextBeatIndex(records);
         block.AnalyzeHeartRate(channel, records, windows, 0, -1, parameters, reference, progress);
+        PlaceBeatsOnAxis(records, before, BlockAxisStart(block));
     });
     return 0;
 }

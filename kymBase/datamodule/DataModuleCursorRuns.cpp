@@ -29,6 +29,23 @@ int32_t CursorRunsIndex(int64_t sample)
 }
 } // namespace
 
+size_t CDataModule::NextBeatIndex(const std::vector<ECGBeatRecord>& records)
+{
+    // A block's pass takes the summary rows (block -1) at the end over: its beats
+    // begin where those stand.
+    size_t at = records.size();
+    while (at > 0 && records[at - 1].m_block_number < 0)
+        --at;
+    return at;
+}
+
+void CDataModule::PlaceBeatsOnAxis(std::vector<ECGBeatRecord>& records, size_t first, double blockStart)
+{
+    for (size_t j = first; j < records.size(); ++j)
+        if (records[j].m_block_number >= 0)
+            records[j].m_block_start = blockStart;
+}
+
 std::vector<SAnalysisPiece> CDataModule::CursorRunPieces(int32_t cursorA, int32_t cursorB)
 {
     if (cursorA < 0 || cursorB < 0)
@@ -46,20 +63,27 @@ int CDataModule::AnalyzeBlocksHeartRate(wxDateTime& start, int32_t channel, std:
             start = m_block_list.front().GetStartTime();
         return AnalyzeBlocksHeartRate(channel, records, windows, parameters, progress);
     }
-    // One block's beats: a selection that runs on into the next block ends with its first.
+    // Each block's part of a selection over neighbouring blocks is a run of its own, as
+    // each block of the file is: no R-R interval runs over a seam.
     const std::vector<SAnalysisPiece> pieces = CursorRunPieces(cursorA, cursorB);
     if (pieces.empty())
         return 0;
     const SAnalysisPiece& piece = pieces.front();
     const bool whole = cursorA < 0 || cursorB < 0;
-    const int32_t a = whole ? -1 : CursorRunsIndex(piece.from);
-    const int32_t b = whole ? -1 : CursorRunsIndex(piece.to);
     start = piece.block->GetStartTime();
-    if (a >= 0 && start.IsValid())
+    if (!whole && start.IsValid())
         start += CursorRunsMilliseconds(piece.from / piece.rate, piece.rate);
-    if (!PieceSamples(piece, channel))
-        return 0;
-    return piece.block->AnalyzeHeartRate(channel, records, windows, a, b, parameters, start, progress);
+    int result = 0;
+    for (const SAnalysisPiece& part : pieces)
+    {
+        if (!PieceSamples(part, channel))
+            continue;
+        const size_t before = NextBeatIndex(records);
+        result = part.block->AnalyzeHeartRate(channel, records, windows, whole ? -1 : CursorRunsIndex(part.from),
+                                              whole ? -1 : CursorRunsIndex(part.to), parameters, start, progress);
+        PlaceBeatsOnAxis(records, before, part.block_start);
+    }
+    return result;
 }
 
 int CDataModule::AnalyzeBlocksSpikes(wxDateTime& start, int32_t channel, std::vector<int32_t>& positions,

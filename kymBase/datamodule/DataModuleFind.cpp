@@ -167,6 +167,14 @@ int CDataModule::FindNextRegion(bool count, double& cursor1, double& cursor2)
             if (second)
             {
                 c2 += rule2.time;
+                // A region is one block's: one that would run on over a seam ends at its
+                // block's last sample, so that no value of it is read in the next block.
+                // The block's end itself (the seam) is a place a rule may name.
+                const AxisBlock beyond = BlockAtAxisTime(c2);
+                const double rate = at1.block->GetRate();
+                const bool seam = rule2.rule == RULE_BLOCK_END && rule2.time == 0.0f;
+                if (!seam && beyond.block != nullptr && beyond.block != at1.block && c2 > c1 && rate > 0.0)
+                    c2 = std::max(c1, at1.end - 1.0 / rate);
                 const AxisBlock at2 = BlockAtAxisTime(c2);
                 if (at2.block != nullptr)
                 {

@@ -120,6 +120,8 @@ void CAPcalculationsdialog::InitAP()
     SetAnalysisNames(_("Action Potential"));
     m_help_page = &ActionPotentialHelpPage();
     m_time_format = 0;
+    // "#" stands before the peak start's time.
+    m_time_parameter = APE_TIME;
     m_autoscale_x = true;
     m_autoscale_y = true;
     m_cursor[0] = m_cursor[1] = -1;
@@ -492,6 +494,10 @@ void CAPcalculationsdialog::OnChChanged(wxCommandEvent&)
     m_rate = m_range.empty() ? state.m_sampling_rate : static_cast<float>(m_range.rate);
     m_data = m_range.values;
     m_signals = ActionPotentialSignals(m_data, m_rate, m_calc_data.GetParameter(1));
+    // Each block's samples are differentiated alone: a seam between blocks is no slope.
+    m_signals.derivative = m_range.PerPiece(m_data, [&](const CAutoMarkQueue& part) {
+        return ActionPotentialSignals(part, m_rate, m_calc_data.GetParameter(1)).derivative;
+    });
     if (m_autoscale_y)
     {
         m_y_max = m_display_channel->GetYMax();
@@ -572,7 +578,30 @@ void CAPcalculationsdialog::FindActionPotentials()
     signals.smallest = smallest;
     signals.upper = LymphThreshold(largest, m_calc_data.GetParameter(1));
     signals.lower = LymphThreshold(smallest, m_calc_data.GetParameter(1));
-    const SActionPotentialSelection found = ::FindActionPotentials(m_calc_data, m_data, signals, m_rate, first, last);
+    // Each block's part of the selection is analysed alone: no window runs over a seam.
+    SActionPotentialSelection found;
+    found.start = first;
+    found.end = last;
+    found.longest = std::max(0, TruncateToInt32(m_rate * m_calc_data.GetParameter(9) / 1000.0 * 1.2));
+    for (const auto& [a, b] : m_range.Stretches(first, last))
+    {
+        const auto [floor, ceiling] = m_range.PieceSpan(a);
+        SActionPotentialSelection part =
+            ::FindActionPotentials(m_calc_data, m_data, signals, m_rate, a, b, floor, ceiling);
+        // The numbers count the peaks of the whole selection.
+        const auto before = static_cast<int32_t>(found.peaks.size());
+        for (size_t j = 0; j < part.rows.size(); ++j)
+        {
+            part.rows[j][APE_NUMBER] += before;
+            found.numbers.push_back(part.numbers[j] + before);
+            found.window_starts.push_back(part.window_starts[j]);
+            found.windows.push_back(std::move(part.windows[j]));
+            found.rows.push_back(std::move(part.rows[j]));
+        }
+        found.peaks.insert(found.peaks.end(), part.peaks.begin(), part.peaks.end());
+        found.longest = part.longest;
+        found.too_large = found.too_large || part.too_large;
+    }
     const double R = m_rate > 0.0f ? m_rate : 1.0;
     // The marks count display points.
     auto ChartPoint = [this](int64_t index) {
@@ -600,6 +629,7 @@ void CAPcalculationsdialog::FindActionPotentials()
         return;
 
     m_results = found.rows;
+    PlaceRowTimesOnRecording(m_range);
     m_windows = found.windows;
     const int32_t length = std::max(0, TruncateToInt32(m_rate * m_calc_data.GetParameter(9) / 1000.0));
     CMarkList* marks = m_document ? &m_document->GetMarkList() : nullptr;

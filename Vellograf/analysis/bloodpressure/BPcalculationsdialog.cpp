@@ -78,6 +78,58 @@ wxDateTime PlusSeconds(const wxDateTime& t, double seconds)
     const auto ms = static_cast<wxLongLong_t>(whole * 1000.0 + std::floor((seconds - whole) * 1000.0));
     return t + wxTimeSpan::Milliseconds(ms);
 }
+
+// The signals prepared over each piece of the range alone and set end to end: no
+// smoothing or slope runs over a seam between blocks.
+void PrepareBPSignalsPerPiece(CBPSignals& signals, const CRangeSamples& range, int32_t halfWidth, float rate)
+{
+    signals.Prepare(halfWidth, rate);
+    if (range.pieces.size() < 2 || signals.raw[0].size() != range.size())
+        return;
+    auto slice = [](const CAutoMarkQueue& q, size_t b, size_t e) {
+        return q.size() >= e ? CAutoMarkQueue(q.begin() + b, q.begin() + e) : CAutoMarkQueue();
+    };
+    auto place = [](const CAutoMarkQueue& part, CAutoMarkQueue& whole, size_t b) {
+        for (size_t i = 0; i < part.size() && b + i < whole.size(); ++i)
+            whole[b + i] = part[i];
+    };
+    for (const auto& [b, e] : range.Stretches(0, static_cast<int64_t>(range.size())))
+    {
+        const auto from = static_cast<size_t>(b), to = static_cast<size_t>(e);
+        CBPSignals part;
+        for (size_t k = 0; k < BP_PRESSURE_CHANNELS; ++k)
+            part.raw[k] = slice(signals.raw[k], from, to);
+        part.Prepare(halfWidth, rate);
+        for (size_t k = 0; k < BP_PRESSURE_CHANNELS; ++k)
+        {
+            place(part.smoothed[k], signals.smoothed[k], from);
+            place(part.slope[k], signals.slope[k], from);
+        }
+        place(part.second, signals.second, from);
+        place(part.third, signals.third, from);
+        place(part.fourth, signals.fourth, from);
+    }
+}
+
+// The signals up to sample `end`: what lies beyond a seam is not there to be read.
+CBPSignals BPSignalsBefore(const CBPSignals& signals, size_t end)
+{
+    auto cut = [end](const CAutoMarkQueue& q) {
+        return CAutoMarkQueue(q.begin(), q.begin() + static_cast<std::ptrdiff_t>(std::min(end, q.size())));
+    };
+    CBPSignals out;
+    for (size_t k = 0; k < BP_PRESSURE_CHANNELS; ++k)
+    {
+        out.raw[k] = cut(signals.raw[k]);
+        out.smoothed[k] = cut(signals.smoothed[k]);
+        out.slope[k] = cut(signals.slope[k]);
+    }
+    out.ecg = cut(signals.ecg);
+    out.second = cut(signals.second);
+    out.third = cut(signals.third);
+    out.fourth = cut(signals.fourth);
+    return out;
+}
 } // namespace
 
 wxIMPLEMENT_DYNAMIC_CLASS(CBPcalculationsdialog, CCalculationsDialogBase);
@@ -224,9 +276,11 @@ void CBPcalculationsdialog::PrepareChannels()
             readBeside(m_calc_data.m_channels[k], m_signals.raw[k]);
     if (m_ecg_channel && m_calc_data.m_channels.size() > EcgChannel)
         readBeside(m_calc_data.m_channels[EcgChannel], m_signals.ecg);
-    m_signals.Prepare(h, m_rate);
+    PrepareBPSignalsPerPiece(m_signals, m_range, h, m_rate);
     // The quick slope the thresholds start from, over the analysed samples.
-    m_quick_slope = LymphContractionDerivative(m_signals.raw[0], m_rate, 0).raw;
+    m_quick_slope = m_range.PerPiece(m_signals.raw[0], [&](const CAutoMarkQueue& part) {
+        return LymphContractionDerivative(part, m_rate, 0).raw;
+    });
     std::tie(m_derivative_max, m_derivative_min) = ExtremesIn(m_quick_slope, 0, static_cast<int32_t>(m_quick_slope.size()));
 
     if (m_autoscale_y)
@@ -377,14 +431,43 @@ void CBPcalculationsdialog::CalculateSelection()
     m_range_start_datetime = RecordedDateTimeOf(m_range, first);
     m_range_duration = (last - first) / R;
 
-    const bool found = CalculateBPCycles(m_calc_data, m_signals, selection, m_cycles);
-    m_upper_threshold = m_cycles.upper;
-    m_lower_threshold = m_cycles.lower;
-    if (!found)
+    // Each block's part of the selection is analysed alone, with nothing beyond its
+    // block to read; a cycle that would begin in the block before is not counted.
+    CBPCycleResults all;
+    for (const auto& [a, b] : m_range.Stretches(first, last))
+    {
+        const auto [floor, ceiling] = m_range.PieceSpan(a);
+        const bool walled = static_cast<size_t>(ceiling) < m_signals.raw[0].size();
+        const CBPSignals before = walled ? BPSignalsBefore(m_signals, static_cast<size_t>(ceiling)) : CBPSignals();
+        CBPSelection part = selection;
+        part.cursor1 = a;
+        part.cursor2 = b;
+        part.display_length = walled ? ceiling : selection.display_length;
+        CBPCycleResults found;
+        const bool any = CalculateBPCycles(m_calc_data, walled ? before : m_signals, part, found);
+        all.upper = found.upper;
+        all.lower = found.lower;
+        if (!any)
+            continue;
+        for (size_t j = 0; j < found.rows.size(); ++j)
+        {
+            if (floor > 0 && found.rows[j].size() > 1 && found.rows[j][1] * selection.rate < floor - 0.5)
+                continue;
+            all.rows.push_back(std::move(found.rows[j]));
+            all.labels.push_back(j < found.labels.size() ? found.labels[j] : wxString());
+            all.waveforms.push_back(j < found.waveforms.size() ? std::move(found.waveforms[j]) : CAutoMarkQueue());
+        }
+        all.graph_length = std::max(all.graph_length, found.graph_length);
+    }
+    all.cycle_count = static_cast<int32_t>(all.rows.size());
+    m_upper_threshold = all.upper;
+    m_lower_threshold = all.lower;
+    if (all.rows.empty())
     {
         ClearResults(_("No complete cycle between the cursors"));
         return;
     }
+    m_cycles = std::move(all);
     if (m_status_text)
         m_status_text->SetLabel(wxString::Format(wxPLURAL("%d cycle between the cursors", "%d cycles between the cursors",
                                                           m_cycles.cycle_count),
@@ -392,6 +475,7 @@ void CBPcalculationsdialog::CalculateSelection()
 
     const int count = m_cycles.cycle_count;
     m_results.swap(m_cycles.rows);
+    PlaceRowTimesOnRecording(m_range);
     m_row_texts.swap(m_cycles.labels);
     m_cycle_waveforms.swap(m_cycles.waveforms);
     m_graph_length = m_cycles.graph_length;

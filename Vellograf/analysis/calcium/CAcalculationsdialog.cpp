@@ -273,6 +273,10 @@ void CCAcalculationsdialog::OnChChanged(wxCommandEvent&)
     m_rate = m_range.empty() ? state.m_sampling_rate : static_cast<float>(m_range.rate);
     m_data = m_range.values;
     m_signals = CalciumSignals(m_data, m_rate);
+    // Each block's samples are differentiated alone: a seam between blocks is no slope.
+    m_signals.derivative = m_range.PerPiece(m_data, [&](const CAutoMarkQueue& part) {
+        return CalciumSignals(part, m_rate).derivative;
+    });
     if (m_autoscale_y)
     {
         m_y_max = m_channel_y_max;
@@ -309,11 +313,36 @@ void CCAcalculationsdialog::Recalculate()
     SaveParameterData();
     m_cycle_length = static_cast<int32_t>(std::clamp(std::trunc(m_rate * m_calc_data.GetParameter(6)), 0.0, 2.0e9));
     const auto [first, last] = ChartSelection(m_range);
-    m_found = FindCalciumTransients(m_calc_data, m_data, m_signals.derivative, m_rate, first, last);
+    // Each block's part of the selection is analysed alone: no window runs over a seam.
+    m_found = SCalciumTransients();
+    m_found.start = first;
+    m_found.end = last;
+    std::vector<std::vector<double>> without;
+    for (const auto& [a, b] : m_range.Stretches(first, last))
+    {
+        const auto [floor, ceiling] = m_range.PieceSpan(a);
+        SCalciumTransients part =
+            FindCalciumTransients(m_calc_data, m_data, m_signals.derivative, m_rate, a, b, floor, ceiling);
+        m_found.upper = part.upper;
+        m_found.lower = part.lower;
+        if (part.peaks.empty())
+        {
+            // Without a transient anywhere, the selection's first part is measured at its middle.
+            if (without.empty())
+                without = std::move(part.rows);
+            continue;
+        }
+        m_found.peaks.insert(m_found.peaks.end(), part.peaks.begin(), part.peaks.end());
+        for (std::vector<double>& row : part.rows)
+            m_found.rows.push_back(std::move(row));
+    }
+    if (m_found.peaks.empty())
+        m_found.rows = std::move(without);
     const double R = m_rate > 0.0f ? m_rate : 1.0;
     m_range_start_datetime = RecordedDateTimeOf(m_range, m_found.start);
     m_range_duration = (m_found.end - m_found.start) / R;
     m_results = m_found.rows;
+    PlaceRowTimesOnRecording(m_range);
     m_row_count = static_cast<int32_t>(m_results.size());
     m_row_list->Clear();
     for (int32_t j = 0; j < m_row_count; ++j)

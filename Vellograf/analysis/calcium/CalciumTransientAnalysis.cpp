@@ -130,7 +130,7 @@ void CalciumThresholds(const CAutoMarkQueue& derivative, int32_t first, int32_t 
 
 SCalciumTransients FindCalciumTransients(const COfflineCalcData& record, const CAutoMarkQueue& x,
                                          const CAutoMarkQueue& derivative, float rate, double cursor1,
-                                         double cursor2)
+                                         double cursor2, int32_t floor, int32_t ceiling)
 {
     SCalciumTransients t;
     const auto n = static_cast<int32_t>(std::min<size_t>(std::min(x.size(), derivative.size()), INT32_MAX));
@@ -157,8 +157,16 @@ SCalciumTransients FindCalciumTransients(const COfflineCalcData& record, const C
         return t;
     }
     const CAutoMarkIndices& s = t.peaks;
+    // The measured window (as CalculateCalciumParameters takes it) inside a seam's walls.
+    const double cycle = std::trunc(r * record.GetParameter(6));
+    auto crossesWall = [&](int32_t peak) {
+        const double a = std::max(peak - std::trunc(0.3 * cycle), 0.0);
+        return (floor > 0 && a < floor) || (ceiling < n && a + cycle > ceiling);
+    };
     for (size_t i = 0; i < s.size(); ++i)
     {
+        if (crossesWall(s[i]))
+            continue;
         std::vector<double> row = calc.CalculateCalciumParameters(record, x, derivative, rate, s[i]);
         if (i >= 1)
             row[CAV_PERIOD] = (s[i] - s[i - 1]) / r;

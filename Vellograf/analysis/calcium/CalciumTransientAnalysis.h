@@ -62,10 +62,12 @@ void CalciumThresholds(const CAutoMarkQueue& derivative, int32_t first, int32_t 
 
 // The transients between the cursor positions (the smaller raised to 0; with the
 // larger below it, or both negative, the whole of x). Periods: to the previous
-// peak; the first row takes the second's; one transient or none: -1.
+// peak; the first row takes the second's; one transient or none: -1. Where x holds
+// neighbouring blocks, [floor, ceiling) is the block the cursors lie in: a transient
+// whose window would reach over its edge is no row.
 SCalciumTransients FindCalciumTransients(const COfflineCalcData& record, const CAutoMarkQueue& x,
                                          const CAutoMarkQueue& derivative, float rate, double cursor1,
-                                         double cursor2);
+                                         double cursor2, int32_t floor = 0, int32_t ceiling = INT32_MAX);
 
 // The window the graph and the average take: cycle samples starting a third of
 // them before the peak, not before sample 0.

@@ -138,6 +138,8 @@ void CDRcalculationsdialog::InitDR()
     SetAnalysisNames(_("Dose Response"));
     m_show_data_panel = false;
     m_time_format = 0;
+    // The first value is a concentration.
+    m_time_parameter = -1;
     m_graph_mode = 0;
     m_concentration_count = 0;
     m_x_max = 10000000.0;

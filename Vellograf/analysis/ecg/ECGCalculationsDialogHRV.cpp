@@ -67,8 +67,10 @@ wxString CECGcalculationsdialog::ExtremesSource(const std::vector<double>& rr, c
         if (start >= m_groups.m_cycles.size())
             return wxString();
         const ECGBeatRecord& c = m_groups.m_cycles[start];
-        return wxString::Format(_("%s: the R-R of %.2f ms from cycle# B%d:%d at %.2f s to the next"), what, *at,
-                                c.m_block_number + 1, c.m_beat_number, c.m_time) +
+        // The beat's time as the table's time column shows it, on the same base.
+        const double seconds = m_sample_rate > 0.0f ? c.m_block_start + c.m_r_index / m_sample_rate : c.m_time;
+        return wxString::Format(_("%s: the R-R of %.2f ms from cycle# B%d:%d at %s (%s) to the next"), what, *at,
+                                c.m_block_number + 1, c.m_beat_number, FormatTimeCell(seconds), TimeColumnBase()) +
                wxS("\n");
     };
     return wxS("\n") + line(_("HR Max"), lo) + line(_("HR Min"), hi);

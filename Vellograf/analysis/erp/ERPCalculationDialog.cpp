@@ -114,6 +114,8 @@ void CERPCalculationDialog::InitERP()
     m_help_page = &ERPHelpPage();
     SetAnalysisNames(_("ERP"));
     m_time_format = 0;
+    // The first value is the average's maximum.
+    m_time_parameter = -1;
     // The epochs come from every block whatever a selection says: no data chart
     // with its selection cursors, and its height goes to the results.
     m_show_data_panel = false;

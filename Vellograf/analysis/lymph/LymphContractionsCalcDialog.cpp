@@ -330,6 +330,10 @@ void CLymphContractionsCalcDialog::PrepareChannel()
     m_rate = m_range.empty() ? state.m_sampling_rate : static_cast<float>(m_range.rate);
     m_data = m_range.values;
     m_derivative = LymphContractionDerivative(m_data, m_rate, halfWidth);
+    // Each block's samples are differentiated alone: a seam between blocks is no slope.
+    m_derivative.smoothed = m_range.PerPiece(m_data, [&](const CAutoMarkQueue& part) {
+        return LymphContractionDerivative(part, m_rate, halfWidth).smoothed;
+    });
     if (m_autoscale_y)
     {
         m_y_max = m_channel_ymax;
@@ -374,14 +378,26 @@ void CLymphContractionsCalcDialog::AnalyzeSelection()
     const auto [largest, smallest] = ExtremesIn(m_derivative.smoothed, first, last);
     m_upper_threshold = LymphThreshold(largest, m_calc_data.GetParameter(ThresholdSensitivity));
     m_lower_threshold = LymphThreshold(smallest, m_calc_data.GetParameter(ThresholdSensitivity));
-    m_cycles = FindLymphCycles(m_calc_data, m_data, m_derivative.smoothed, m_rate, m_upper_threshold,
-                               m_lower_threshold, first, last);
+    // Each block's part of the selection is analysed alone: no cycle runs over a seam.
+    m_cycles = SLymphCycles();
+    m_cycles.start = first;
+    m_cycles.end = last;
+    for (const auto& [a, b] : m_range.Stretches(first, last))
+    {
+        SLymphCycles part = FindLymphCycles(m_calc_data, m_data, m_derivative.smoothed, m_rate, m_upper_threshold,
+                                            m_lower_threshold, a, b, m_range.PieceSpan(a).first);
+        m_cycles.peaks.insert(m_cycles.peaks.end(), part.peaks.begin(), part.peaks.end());
+        for (std::vector<double>& row : part.rows)
+            m_cycles.rows.push_back(std::move(row));
+        m_cycles.window_length = std::max(m_cycles.window_length, part.window_length);
+    }
     const double R = m_rate > 0.0f ? m_rate : 1.0;
     m_range_start_datetime = RecordedDateTimeOf(m_range, m_cycles.start);
     m_range_duration = static_cast<float>((m_cycles.end - m_cycles.start) / R);
 
     const int count = static_cast<int>(m_cycles.rows.size());
     m_results = m_cycles.rows;
+    PlaceRowTimesOnRecording(m_range);
     m_row_texts.clear();
     m_row_count = count;
     m_window_length = m_cycles.window_length;

@@ -175,6 +175,8 @@ void CMetabolicCalculationsDialog::InitMetabolic()
     if (m_columns->lactate >= 0)
         m_blank_if_minus_one.set(static_cast<size_t>(m_columns->lactate));
     m_time_format = 2;
+    // The periods' times are the test's clock: the time since its block began.
+    m_time_parameter = -1;
     m_analysis_name = _("Metabolic Data");
     m_title_prefix = _("Metabolic") + wxS(" ") + _("Calculations Dialog");
     m_help_page = &MetabolicAlgorithmsPage(BreathByBreath());

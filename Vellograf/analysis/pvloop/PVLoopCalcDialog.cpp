@@ -263,7 +263,9 @@ void CPVLoopCalculationsDialog::OnChChanged(wxCommandEvent&)
     for (size_t k = 0; k < m_pressure_samples.size(); ++k)
         m_normalised_pressure[k] =
             span != 0.0 ? static_cast<float>((m_pressure_samples[k] - m_pressure_range_min) / span) : 0.0f;
-    m_dpdt = LymphContractionDerivative(m_pressure_samples, m_rate, 0).raw;
+    m_dpdt = m_range.PerPiece(m_pressure_samples, [&](const CAutoMarkQueue& part) {
+        return LymphContractionDerivative(part, m_rate, 0).raw;
+    });
     const auto [dpdtMax, dpdtMin] = ExtremesIn(m_dpdt, 10, static_cast<int32_t>(m_dpdt.size()));
     m_dpdt_max = dpdtMax;
     m_dpdt_min = dpdtMin;
@@ -302,7 +304,14 @@ void CPVLoopCalculationsDialog::Recalculate()
         return;
     }
     const auto [c1, c2] = ChartSelection(m_range);
-    const int32_t lower = c1, upper = c2;
+    // The beats of one block: a selection that runs on into the next ends with the
+    // block it starts in, and says so (a loop across a seam would join two hearts' beats).
+    const auto stretches = m_range.Stretches(c1, c2);
+    const int32_t lower = c1, upper = stretches.size() > 1 ? stretches.front().second : c2;
+    m_seam_note = stretches.size() > 1 ? _("The selection runs on into the next block: the beats up to the end of "
+                                           "the block it starts in are analysed.") +
+                                             wxS("\n")
+                                       : wxString();
     const double R = m_rate > 0.0f ? m_rate : 1.0;
     // The date and time the first analysed sample was recorded, whatever the axis shows.
     m_range_start_datetime = m_document
@@ -343,10 +352,11 @@ void CPVLoopCalculationsDialog::Recalculate()
     p[7] = std::max(m_volume_units_combo->GetSelection(), 0);
     p[8] = static_cast<float>(m_wall_volume_spin->GetValue());
 
-    if (!m_analysis.Recalculate(in, settings, c1, c2))
+    if (!m_analysis.Recalculate(in, settings, lower, upper))
         return;
     const int count = m_analysis.CycleCount();
     m_results = m_analysis.m_cycle_results;
+    PlaceRowTimesOnRecording(m_range);
     m_row_count = count;
     m_row_list->Freeze();
     wxArrayString items;

@@ -204,6 +204,8 @@ public:
     CAutoMarkQueue m_pressure_samples, m_volume_samples, m_ecg_samples;
     CRangeSamples m_range;
     int m_range_error = 0;
+    // Said before the results when the selection ran on into the next block.
+    wxString m_seam_note;
     CAutoMarkQueue m_normalised_pressure, m_dpdt;
     double m_ecg_max = 0.0, m_ecg_min = 0.0;
     double m_pressure_range_max = 0.0, m_pressure_range_min = 0.0;

@@ -98,6 +98,6 @@ void CPVLoopCalculationsDialog::BuildReportHeader()
     h += FormatCLocale(wxGetTranslation(wxS("Tau: Fit upto \t%d \tmmHg above EDP \n")).utf8_str(),
                        m_tau_fit_upto_spin->GetValue());
     h += _("Calculate PRSW using") + wxS(":\t") + m_prsw_by_combo->GetValue() + wxS("\n");
-    h += wxS("\n");
+    h += m_seam_note + wxS("\n");
     m_text_before_table = h;
 }

@@ -324,7 +324,7 @@ void CPVLoopCalculationsDialog::UpdateGraph()
     const std::vector<double>& prswX = byVmax ? vmax : fit.edv;
     if (line.Fit(CURVE_FIT_LINE, prswX, sw, r, sse, c) != 0 || c.size() < 2)
     {
-        m_results_text->SetValue(results);
+        m_results_text->SetValue(m_seam_note + results);
         DrawCurrentGraph();
         return;
     }
@@ -378,7 +378,7 @@ void CPVLoopCalculationsDialog::UpdateGraph()
                                                       m_analysis.m_v0_intercept);
     m_et_points = m_elastance.points;
     results += CPVLoopAnalysis::ElastanceLine(m_elastance, R);
-    m_results_text->SetValue(results);
+    m_results_text->SetValue(m_seam_note + results);
 
     if (selected >= 0 && m_results_sheet && selected + m_header_row_count < m_results_sheet->GetNumberRows())
     {

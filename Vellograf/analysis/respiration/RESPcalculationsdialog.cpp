@@ -269,6 +269,10 @@ void CRESPcalculationsdialog::OnChChanged(wxCommandEvent&)
             m_pressure = std::move(pressures.values);
     }
     m_signals = RespirationSignals(m_volume, m_rate, m_calc_data.GetParameter(2));
+    // Each block's volume is differentiated alone: a seam between blocks is no flow.
+    m_signals.flow = m_range.PerPiece(m_volume, [&](const CAutoMarkQueue& part) {
+        return RespirationSignals(part, m_rate, m_calc_data.GetParameter(2)).flow;
+    });
     if (m_autoscale_y)
     {
         m_y_max = m_volume_range_top;
@@ -302,8 +306,24 @@ void CRESPcalculationsdialog::CalculateBreathCycles()
     const auto [largest, smallest] = ExtremesIn(m_signals.flow, first, last);
     m_signals.upper = LymphThreshold(largest, m_calc_data.GetParameter(2));
     m_signals.lower = LymphThreshold(smallest, m_calc_data.GetParameter(2));
-    const SBreathCycles found = FindBreathCycles(m_calc_data, m_volume, m_signals.flow, m_pressure, m_rate,
-                                                 m_signals.upper, m_signals.lower, first, last);
+    // Each block's part of the selection is analysed alone: no breath runs over a seam.
+    SBreathCycles found;
+    found.start = first;
+    found.end = last;
+    std::vector<int32_t> breathStarts;
+    for (const auto& [a, b] : m_range.Stretches(first, last))
+    {
+        SBreathCycles part = FindBreathCycles(m_calc_data, m_volume, m_signals.flow, m_pressure, m_rate,
+                                              m_signals.upper, m_signals.lower, a, b);
+        found.boundaries.insert(found.boundaries.end(), part.boundaries.begin(), part.boundaries.end());
+        for (size_t k = 0; k < part.rows.size(); ++k)
+        {
+            breathStarts.push_back(part.boundaries[k]);
+            found.rows.push_back(std::move(part.rows[k]));
+        }
+        found.longest = std::max(found.longest, part.longest);
+        found.window = std::max(found.window, part.window);
+    }
     const double R = m_rate > 0.0f ? m_rate : 1.0;
     m_range_start_datetime = RecordedDateTimeOf(m_range, found.start);
     m_range_duration = (found.end - found.start) / R;
@@ -319,8 +339,9 @@ void CRESPcalculationsdialog::CalculateBreathCycles()
 
     // A selection without a whole breath leaves no rows: the last selection's
     // breaths would otherwise stand for this one.
-    m_cycle_indices.assign(found.boundaries.begin(), found.boundaries.end());
+    m_cycle_indices = std::move(breathStarts);
     m_results = found.rows;
+    PlaceRowTimesOnRecording(m_range);
     m_row_count = static_cast<int32_t>(m_results.size());
     m_row_texts.clear();
     m_row_names.clear();

@@ -28,6 +28,7 @@
 #include "datamodule/DataModule.h"
 #include "document/VgfDocument.h"
 #include "frame/MainFrame.h"
+#include "foundation/CFormat.h"
 
 namespace APcalculationsdialogTestFile
 {
@@ -265,7 +266,7 @@ TEST_F(APcalculationsdialogTest, SelectionAnalysis)
     const Cell cells[] = {
         {"Sel", {"Yes", "Yes", "Mean"}},
         {"#", {"1", "2", ""}},
-        {"Time", {"0.070", "0.170", "0.270"}},
+        {"Time", {"0.070", "0.170", ""}}, // a moment has no mean
         {"Max", {"60.000", "60.000", "60.000"}},
         {"Peak Start Amp", {"0.000", "0.000", "0.000"}},
         {"Rise", {"20.000", "20.000", "20.000"}},
@@ -377,9 +378,10 @@ TEST_F(APcalculationsdialogTest, SelectionOfALongRecordingFromTheBlocksSamples)
         double value = 0.0;
         ASSERT_TRUE(sheet.GetCellText(row, max).ToCDouble(&value));
         EXPECT_NEAR(value, amplitudes[inside[j]], 1.0);
-        // The window starts 30 ms before the apex, 10 ms after the onset; the time counts from the display's start.
+        // The window starts 30 ms before the apex, 10 ms after the onset; the time is the
+        // recording's, wherever the display starts (10 s here).
         ASSERT_TRUE(sheet.GetCellText(row, time).ToCDouble(&value));
-        EXPECT_NEAR(value, onsets[inside[j]] - 0.02 - 10.0, 0.003);
+        EXPECT_NEAR(value, onsets[inside[j]] - 0.02, 0.003);
         if (j == 0)
             continue;
         ASSERT_TRUE(sheet.GetCellText(row, period).ToCDouble(&value));
@@ -806,5 +808,48 @@ TEST_F(APcalculationsdialogTest, FewerAPsAfterAnExportAreShownAndExported)
     EXPECT_EQ(rows, 2) << text;
     EXPECT_TRUE(CAssertRecorder::Conditions().empty()) << CAssertRecorder::Conditions().front();
     wxRemoveFile(path);
+}
+
+// Two blocks of 0.7 s at 1 kHz, the second begun 2 s after the first: potentials at
+// 100 .. 500 and 680 ms of the first block (the last one's 80 ms window, from 650 ms,
+// would run over the seam at 700) and at 100 .. 600 ms of the second (800 .. 1300 on the
+// display's axis). Each block's part of the selection is analysed alone, every peak
+// but the last: five rows from each block, the potential at the seam none, and the
+// first row of the second block has no period (its previous potential lies in the
+// other block). The times, 30 ms before the apexes (as the first test's 0.070 s), are
+// the file's (0.070 .. 0.470 s, then 2.070 .. 2.470 s) or the block's, as the time
+// mode says.
+TEST_F(APcalculationsdialogTest, AnActionPotentialCutByABlockSeamIsNotCounted)
+{
+    const std::vector<int> apexes = {100, 200, 300, 400, 500, 680, 800, 900, 1000, 1100, 1200, 1300};
+    const wxDateTime day(4, wxDateTime::Mar, 2026, 10, 0, 0, 0);
+    RecordBlocks({{wxS("AP"), 0.0, 0.0, true, [&](int i) { return TrianglesAt(i, apexes); }}}, RATE,
+                 {{700, day}, {700, day + wxTimeSpan::Seconds(2)}});
+    ASSERT_EQ(DisplayState().m_num_data_points, 1400);
+    for (int mode : {0, 1})
+    {
+        SCOPED_TRACE(mode);
+        Module().SetTimeMode(mode);
+        Dialog* d = Open();
+        ASSERT_NE(d, nullptr);
+        Settings(*d, 0);
+        Calculate(*d, 1399.0f);
+        ASSERT_EQ(d->m_row_count, 10);
+        CResultsSheet& sheet = *d->m_results_sheet;
+        const int time = SheetColumn(sheet, "Time"), period = SheetColumn(sheet, "Period");
+        ASSERT_GE(time, 0);
+        ASSERT_GE(period, 0);
+        EXPECT_EQ(sheet.GetCellText(0, time), mode == 0 ? "s of file" : "s of block");
+        for (int j = 0; j < 10; ++j)
+        {
+            SCOPED_TRACE(j);
+            const double into = 0.07 + 0.1 * (j % 5);
+            const double offset = j >= 5 && mode == 0 ? 2.0 : 0.0;
+            EXPECT_EQ(sheet.GetCellText(1 + j, time), FormatFixedCLocale(into + offset, 3));
+            EXPECT_EQ(sheet.GetCellText(1 + j, period), j % 5 == 0 ? "" : "0.100");
+        }
+        d->Close();
+        Idle();
+    }
 }
 } // namespace APcalculationsdialogTestFile

@@ -91,7 +91,8 @@ protected:
 // 2 ms artifact of 2000 mmHg at 60 s lies on the chart but outside the selection: its
 // slope, were the threshold taken from all that is shown, would hide every cycle.
 // Expected: a row for every cycle between the troughs in the selection, its time 5 ms
-// before the trough put in (from the display's start), its peak and rate the ones put in.
+// before the trough put in (the recording's time, not the display's), its peak and rate
+// the ones put in.
 class BPcalculationsdialogLongTest : public COneChannelRecordingFixture
 {
 };
@@ -167,8 +168,9 @@ TEST_F(BPcalculationsdialogLongTest, SelectionOfALongRecordingFromTheBlocksSampl
         const size_t k = inside[j];
         double value = 0.0;
         ASSERT_TRUE(sheet.GetCellText(row, time).ToCDouble(&value));
-        // The trough is found in the noise, within a few milliseconds of where it was put.
-        EXPECT_NEAR(value, (troughs[k] - 5) / 1000.0 - 50.0, 0.015);
+        // The trough is found in the noise, within a few milliseconds of where it was put;
+        // the time is the recording's, wherever the display starts.
+        EXPECT_NEAR(value, (troughs[k] - 5) / 1000.0, 0.015);
         ASSERT_TRUE(sheet.GetCellText(row, pmax).ToCDouble(&value));
         EXPECT_NEAR(value, peaks[k], 1.0);
         ASSERT_TRUE(sheet.GetCellText(row, hr).ToCDouble(&value));

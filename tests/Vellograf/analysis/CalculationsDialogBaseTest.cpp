@@ -303,7 +303,7 @@ TEST_F(AnalysisWindowTest, TheSheetShowsValuesUnitsAndStatisticsOverTickedRows)
     // (n 3, mean 2/3, population SD sqrt(14/9)); rate 60 and 80 (the -1 of
     // row 2 is "no value"), n 2, mean 70, SD 10.
     const std::vector<std::vector<wxString>> expected{
-        {"", "s", "mV", "bpm"},
+        {"", "s of file", "mV", "bpm"}, // the time column names what its times count from
         {"Yes", "0.50", "1.000", "60.0"},
         {"Yes", "1.25", "2.000", ""},
         {"No", "2.00", "4.500", "90.0"},
@@ -339,29 +339,50 @@ TEST_F(AnalysisWindowTest, TheSheetShowsValuesUnitsAndStatisticsOverTickedRows)
     EXPECT_EQ(Row(s, 2), (std::vector<wxString>{"#", "", "0", "0"}));
 }
 
+// A row's time is a moment of the recording (seconds on the display's axis), shown in
+// the window's time format over the base the main window's time mode chooses. The
+// fixture's block of 30 s begun at 03:04:05 and a second of 4000 s begun at 03:04:45
+// (10 s after the first ended): 1.2345 s is 1.234 s into the first block; 31.5 s is
+// 1.5 s into the second, 41.5 s after the recording began; 61 s is 31 s into the
+// second, at 03:05:16; 3725.5 s is 3695.5 s into it, 3735.5 s (1:02:15) after the start.
 TEST_F(AnalysisWindowTest, TheTimeColumnReadsAsChosen)
 {
+    AddFlatBlock(400000);
+    const wxDateTime start(2, wxDateTime::Jan, 2024, 3, 4, 5, 0);
+    auto block = Module().GetBlockList().begin();
+    block->GetAcquisitionSettings().SetStartTime(start);
+    (++block)->GetAcquisitionSettings().SetStartTime(start + wxTimeSpan::Seconds(40));
+    Module().UpdateBlockList();
     CTestAnalysisDialog* d = Open();
     ASSERT_NE(d, nullptr);
-    d->m_range_start_datetime = wxDateTime(2, wxDateTime::Jan, 2024, 3, 4, 5, 0);
     const struct
     {
         int format;
+        int mode;
         double seconds;
         const char* text;
+        const char* base;
     } cases[] = {
-        {0, 1.2345, "1.23"},
-        {2, 3725.5, "01:02:05"},
-        {2, 125.9, "02:05"},
-        {1, 1.2345, "2024-01-02 03:04:06.234"},
-        {1, 61.0, "2024-01-02 03:05:06.000"},
+        {0, 0, 1.2345, "1.23", "s of file"},
+        {0, 1, 1.2345, "1.23", "s of block"},
+        {0, 0, 31.5, "41.50", "s of file"},
+        {0, 1, 31.5, "1.50", "s of block"},
+        {0, 2, 61.0, "03:05:16.000", "time of day"},
+        {2, 0, 3725.5, "01:02:15", "h:m:s of file"},
+        {2, 1, 3725.5, "01:01:35", "h:m:s of block"},
+        {2, 1, 125.9, "01:35", "h:m:s of block"},
+        {1, 0, 1.2345, "2024-01-02 03:04:06.234", "time of day"},
+        {1, 1, 61.0, "2024-01-02 03:05:16.000", "time of day"},
     };
     for (const auto& c : cases)
     {
+        SCOPED_TRACE(testing::Message() << c.format << " " << c.mode << " " << c.seconds);
+        Module().SetTimeMode(c.mode);
         d->m_time_format = c.format;
         d->SetRows({{c.seconds, 1.0, 1.0}}, {true});
         d->UpdateResultsTable();
-        EXPECT_EQ(d->m_results_sheet->GetCellText(1, 1), c.text) << c.format << " " << c.seconds;
+        EXPECT_EQ(d->m_results_sheet->GetCellText(1, 1), c.text);
+        EXPECT_EQ(d->m_results_sheet->GetCellText(0, 1), c.base);
     }
 }
 
@@ -428,7 +449,7 @@ TEST_F(AnalysisWindowTest, CopyPutsTitleHeaderAndSheetOnTheClipboard)
     ClickButton(d, CCalculationsDialogBase::ID_COPY);
     EXPECT_EQ(copied, "Test Analysis : rat 7\n"
                       "Sel\tTime\tRate\n"
-                      "\ts\tbpm\n"
+                      "\ts of file\tbpm\n"
                       "Yes\t0.50\t60.0\n"
                       "\t\t\n"
                       "#\t\t1\n"
@@ -469,7 +490,7 @@ TEST_F(AnalysisWindowTest, CsvAndTextExportsReadBackAsTheSheetShowsThem)
     ASSERT_GE(records.size(), 14u);
     EXPECT_EQ(records[0], (std::vector<std::string>{"Test Analysis : rat 7"}));
     EXPECT_EQ(records[1], (std::vector<std::string>{"Sel", "Time", "Amp", "Rate"}));
-    EXPECT_EQ(records[2], (std::vector<std::string>{"", "s", "mV", "bpm"}));
+    EXPECT_EQ(records[2], (std::vector<std::string>{"", "s of file", "mV", "bpm"}));
     EXPECT_EQ(records[3], (std::vector<std::string>{"Yes", "beat \"A\", first", "1.000", "60.0"}));
     EXPECT_EQ(records[9], (std::vector<std::string>{"Mean", "", "0.667", "70.0"}));
     EXPECT_EQ(records.back(), (std::vector<std::string>{"Note: 1, 2"}));
@@ -478,7 +499,7 @@ TEST_F(AnalysisWindowTest, CsvAndTextExportsReadBackAsTheSheetShowsThem)
     AnswerFiles(txt, 1);
     ClickButton(d, CCalculationsDialogBase::ID_EXPORT);
     const std::string text = ReadBytes(txt);
-    EXPECT_NE(text.find("Sel\tTime\tAmp\tRate\r\n\ts\tmV\tbpm\r\nYes\tbeat \"A\", first\t1.000\t60.0\r\n"),
+    EXPECT_NE(text.find("Sel\tTime\tAmp\tRate\r\n\ts of file\tmV\tbpm\r\nYes\tbeat \"A\", first\t1.000\t60.0\r\n"),
               std::string::npos);
 }
 
@@ -524,7 +545,7 @@ TEST_F(AnalysisWindowTest, TheCsvExportTurnsEveryTabOfTheTextIntoACommaAndABlank
                               "Settings:\r\n"
                               ", Bin Size: , 1,  sec\r\n"
                               "Sel, Time, Rate\r\n"
-                              ", s, bpm\r\n"
+                              ", s of file, bpm\r\n"
                               "Yes, 0.50, 60.0\r\n"
                               ", , \r\n"
                               "#, , 1\r\n"

@@ -421,7 +421,7 @@ TEST_F(ECGCalculationsDialogTest, TheHrvPageNamesTheBeatsOfItsHeartRateExtremes)
     const wxString report = dialog->m_hrv_report_text->GetValue();
     EXPECT_TRUE(report.Contains("HR Max:\t 276.92 (bpm)")) << report;
     EXPECT_TRUE(report.Contains("HR Max: the R-R of 216.67 ms from cycle# B1:")) << report;
-    EXPECT_TRUE(report.Contains(" at 53.34 s to the next")) << report;
+    EXPECT_TRUE(report.Contains(" at 53.342 (s of file) to the next")) << report;
     // The longest interval of the series, named the same way.
     const std::vector<double>& rr = dialog->m_hrv.GetRRIntervals();
     ASSERT_FALSE(rr.empty());

@@ -127,6 +127,8 @@ protected:
             ECGBeatRecord r;
             r.m_status = included[i] ? 1 : 0;
             r.m_time = times[i];
+            // Its R at the start of a block that begins at its time on the recording's axis.
+            r.m_block_start = times[i];
             for (int k = 0; k < 8; ++k)
             {
                 r.m_parameters[k] = measures.empty() ? 0.0 : measures[i][k];
@@ -399,8 +401,8 @@ TEST_F(ECGSettingsSideTest, HeartRateVariabilityReportAndRRExport)
     // follows the beat at 12.296 s, the longest (858 ms) the one at 2.638 s.
     EXPECT_TRUE(report.EndsWith("LF (0.04 - 0.15 Hz):\t 13.114 \nHF ( 0.15 - 40Hz) :\t 25.3315 \n"
                                 "LF/HF :\t 0.517697 \n"
-                                "\nHR Max: the R-R of 742.00 ms from cycle# B1:0 at 12.30 s to the next\n"
-                                "HR Min: the R-R of 858.00 ms from cycle# B1:0 at 2.64 s to the next\n"))
+                                "\nHR Max: the R-R of 742.00 ms from cycle# B1:0 at 12.296 (s of file) to the next\n"
+                                "HR Min: the R-R of 858.00 ms from cycle# B1:0 at 2.638 (s of file) to the next\n"))
         << report;
     EXPECT_EQ(d->m_calc_data.m_parameters[S::DetrendRRFactor], 5);
     // Pressed again: the same report.

@@ -162,7 +162,7 @@ TEST_F(LymphContractionsCalcDialogTest, OpenedFromTheMenuShowsOneRowPerContracti
 // artifact of 50 at 500 s lies on the chart but outside the selection: its slope, were
 // the thresholds taken from all that is shown, would hide every contraction. Expected:
 // one row for each contraction in the selection but the last, its time the onset put in
-// (counted from the display's start).
+// (the recording's time, not the display's).
 TEST_F(LymphContractionsCalcDialogTest, SelectionOfAnHourFromTheBlocksSamples)
 {
     constexpr int HOUR = 3600 * RATE;
@@ -224,8 +224,9 @@ TEST_F(LymphContractionsCalcDialogTest, SelectionOfAnHourFromTheBlocksSamples)
         double value = 0.0;
         ASSERT_TRUE(sheet.GetCellText(static_cast<int>(j) + 1, time).ToCDouble(&value)) << j;
         // The relaxed tail is nearly flat before an onset: the noise moves its lowest point,
-        // where a cycle starts, by up to a few tenths of a second (never by a cycle).
-        EXPECT_NEAR(value, inside[j] - 300.0, 0.4) << j;
+        // where a cycle starts, by up to a few tenths of a second (never by a cycle). The
+        // time is the recording's, wherever the display starts.
+        EXPECT_NEAR(value, inside[j], 0.4) << j;
     }
 }
 
@@ -336,7 +337,8 @@ TEST_F(LymphContractionsCalcDialogTest, SineGivesEveryCycleAtItsPeriodAndDrawsOn
         std::vector<const char*> rows;
     };
     const Cell cells[] = {
-        {"Time", {"2.670", "3.670", "4.670"}},
+        // The recording's times: the display's 26.1 s plus the cycles' starts in it.
+        {"Time", {"28.770", "29.770", "30.770"}},
         {"Period", {"1.000", "1.000", "1.000"}},
         {"Frequency", {"60.000", "60.000", "60.000"}},
         {"Sys. Dur", {"0.480", "0.480", "0.480"}},

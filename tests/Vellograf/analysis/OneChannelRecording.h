@@ -14,11 +14,13 @@
 
 #include <functional>
 
-// The sheet's column headed `label` (-1 when there is none).
+// The sheet's column headed `label` (-1 when there is none). A sheet without a units
+// row says in the time column's heading what its times count from ("Time @R (s of
+// file)"): that column is found by its title too.
 inline int SheetColumn(CResultsSheet& sheet, const wxString& label)
 {
     for (int c = 0; c < sheet.GetColCount(); ++c)
-        if (sheet.GetColLabel(c) == label)
+        if (sheet.GetColLabel(c) == label || sheet.GetColLabel(c).StartsWith(label + wxS(" (")))
             return c;
     return -1;
 }

@@ -135,7 +135,7 @@ TEST_F(RESPcalculationsdialogTest, OpensFromTheMenuWithItsDefaults)
 // A 20 ms artifact of 50 L at 500 s lies on the chart but outside the selection: its flow,
 // were the thresholds taken from all that is shown, would hide every breath. Expected:
 // a row for every breath between the troughs in the selection, its time the trough put
-// in (from the display's start) and its volume the one put in.
+// in (the recording's time, not the display's) and its volume the one put in.
 TEST_F(RESPcalculationsdialogTest, SelectionOfALongRecordingFromTheBlocksSamples)
 {
     constexpr int LONG_RATE = 100;
@@ -191,8 +191,9 @@ TEST_F(RESPcalculationsdialogTest, SelectionOfALongRecordingFromTheBlocksSamples
         SCOPED_TRACE(j);
         double value = 0.0;
         ASSERT_TRUE(Cell(*d, static_cast<int>(j) + 1, "Time").ToCDouble(&value));
-        // The trough lies within the noise for a tenth of a second either side.
-        EXPECT_NEAR(value, troughs[inside[j]] - 200.0, 0.15);
+        // The trough lies within the noise for a tenth of a second either side; the time is
+        // the recording's, wherever the display starts.
+        EXPECT_NEAR(value, troughs[inside[j]], 0.15);
         ASSERT_TRUE(Cell(*d, static_cast<int>(j) + 1, "VT").ToCDouble(&value));
         EXPECT_NEAR(value, volumes[inside[j]], 0.01);
     }
@@ -397,5 +398,72 @@ TEST_F(RESPcalculationsdialogTest, OneBreathIsShownToo)
     EXPECT_EQ(Cell(*d, 1, "Time"), "6.000");
     EXPECT_EQ(Cell(*d, 1, "VT"), "0.600");
     EXPECT_EQ(d->m_overlay_series.size(), 540u);
+}
+
+// Three blocks of 10 s at 100 Hz begun at 10:00:00, 10:00:12 and 10:00:25 (pauses of 2
+// and 3 s), breaths of 4 s and 0.5 L, v = 0.25 (1 - cos(2 pi (t - T) / 4)) with troughs
+// at T + 4k: T = 1 s in the first two blocks (troughs at 13 and 17 s of the display's
+// axis in the second), T = 21.5 s in the third (troughs at 21.5 and 25.5 s). The seam at
+// 20 s cuts the breath from 17 s: the volume falls to 0.25 L at the second block's end
+// and the third begins at 0.427 L, falling. Shown from 10 s, analysed from 12 to 28 s:
+// by hand, two whole breaths, from 13 s (3 s into the second block: 15 s after the
+// first block began, 10:00:15.000) and from 21.5 s (1.5 s into the third: 26.5 s,
+// 10:00:26.500), each at 15 a minute and 0.5 L; the cut breath and a false one ending
+// at the seam are none. The time column counts as the main window's time mode says.
+TEST_F(RESPcalculationsdialogTest, ABreathCutByABlockSeamIsNotCountedAndRowsCarryTheRecordingsTime)
+{
+    const auto volume = [](int i) {
+        const double t = i / static_cast<double>(RATE);
+        const double trough = t >= 20.0 ? 21.5 : 1.0;
+        return static_cast<float>(0.25 * (1.0 - std::cos(2.0 * M_PI * (t - trough) / 4.0)));
+    };
+    const wxDateTime day(4, wxDateTime::Mar, 2026, 10, 0, 0, 0);
+    RecordBlocks({{wxS("Volume"), 0.0, 0.0, true, volume}}, RATE,
+                 {{1000, day}, {1000, day + wxTimeSpan::Seconds(12)}, {1000, day + wxTimeSpan::Seconds(25)}});
+    m_doc->SetDisplayStartTime(10.0);
+    m_doc->SetDisplayTime(20.0);
+    ASSERT_EQ(DisplayState().m_num_data_points, 2000);
+    struct Mode
+    {
+        int mode;
+        const char* base;
+        const char* times[2];
+    };
+    const Mode modes[] = {{0, "s of file", {"15.000", "26.500"}},
+                          {1, "s of block", {"3.000", "1.500"}},
+                          {2, "time of day", {"10:00:15.000", "10:00:26.500"}}};
+    for (const Mode& m : modes)
+    {
+        SCOPED_TRACE(m.base);
+        Module().SetTimeMode(m.mode);
+        // Each mode twice, the second time in the window opened again.
+        for (int pass = 0; pass < 2; ++pass)
+        {
+            SCOPED_TRACE(pass);
+            Dialog* d = Open();
+            ASSERT_NE(d, nullptr);
+            Calculate(*d, 200.0f, 1800.0f);
+            ASSERT_EQ(d->m_row_count, 2);
+            EXPECT_EQ(Cell(*d, 0, "Time"), m.base);
+            for (int row = 1; row <= 2; ++row)
+            {
+                EXPECT_EQ(Cell(*d, row, "Time"), m.times[row - 1]) << row;
+                EXPECT_EQ(Cell(*d, row, "Rate"), "15") << row;
+                EXPECT_EQ(Cell(*d, row, "VT"), "0.500") << row;
+            }
+            d->Close();
+            Idle();
+        }
+    }
+    // The time mode changed in the main window while the window is open: the sheet
+    // follows at once, without another "Calculate".
+    Dialog* d = Open();
+    ASSERT_NE(d, nullptr);
+    Calculate(*d, 200.0f, 1800.0f);
+    EXPECT_EQ(Cell(*d, 2, "Time"), "10:00:26.500");
+    Module().SetTimeMode(1);
+    Idle();
+    EXPECT_EQ(Cell(*d, 0, "Time"), "s of block");
+    EXPECT_EQ(Cell(*d, 2, "Time"), "1.500");
 }
 } // namespace RESPcalculationsdialogTestFile

@@ -28,6 +28,19 @@ protected:
 
     void Record(const std::vector<Channel>& channels, int rate, int samples)
     {
+        RecordBlocks(channels, rate, {{samples, wxDateTime()}});
+    }
+
+    // Blocks one after another, each `samples` long and begun at `start` (none: no
+    // start time): channel k's sample i of the recording, counted over the blocks end to
+    // end as the display shows them, is wave(i). The display shows them all.
+    struct Block
+    {
+        int samples;
+        wxDateTime start;
+    };
+    void RecordBlocks(const std::vector<Channel>& channels, int rate, const std::vector<Block>& blocks)
+    {
         CAcquisitionSettings s;
         s.m_ain_settings.assign(channels.size(), CChannelUnitsSettings());
         for (size_t k = 0; k < channels.size(); ++k)
@@ -45,20 +58,28 @@ protected:
         }
         s.m_analog_used = (uint64_t{1} << channels.size()) - 1;
         s.m_speed = rate;
-        s.SetPointCount(samples);
-        COnlineBlock& block = Module().GetBlockList().emplace_back();
-        block.GetAcquisitionSettings() = s;
-        block.SetBlockNumber(0);
-        block.CreateChannels();
-        for (size_t k = 0; k < channels.size(); ++k)
+        int first = 0;
+        for (size_t b = 0; b < blocks.size(); ++b)
         {
-            CSampleStore& store = block.FindDataChannel(static_cast<int32_t>(k))->GetSamplesForWriting();
-            for (int i = 0; i < samples; ++i)
-                store.push_back(channels[k].wave(i));
+            const int samples = blocks[b].samples;
+            s.SetPointCount(samples);
+            if (blocks[b].start.IsValid())
+                s.SetStartTime(blocks[b].start);
+            COnlineBlock& block = Module().GetBlockList().emplace_back();
+            block.GetAcquisitionSettings() = s;
+            block.SetBlockNumber(static_cast<int>(b));
+            block.CreateChannels();
+            for (size_t k = 0; k < channels.size(); ++k)
+            {
+                CSampleStore& store = block.FindDataChannel(static_cast<int32_t>(k))->GetSamplesForWriting();
+                for (int i = 0; i < samples; ++i)
+                    store.push_back(channels[k].wave(first + i));
+            }
+            first += samples;
         }
         Module().UpdateBlockList();
         m_doc->SetAcquisitionSettings(s, false, true);
-        m_doc->SetDisplayTime(samples / static_cast<double>(rate));
+        m_doc->SetDisplayTime(first / static_cast<double>(rate));
         m_frame->OnFileChanged();
     }
 

@@ -184,4 +184,38 @@ TEST(LymphContractionsTest, DegenerateSignalsGiveNoCyclesAndNoNaN)
     EXPECT_NEAR(one.cycles.rows[0][17], 30, 0);
     EXPECT_NEAR(one.cycles.rows[0][7], H10[7], 1e-4);
 }
+
+// Where the analysed samples hold two blocks end to end, the cycles of the second are
+// those of that block alone: 150 samples of another block at 1000 (a level no vessel
+// reaches) before the vessel, `floor` at the seam. With a baseline of 3 s, longer than
+// the time from the seam to any cycle here, the baseline stops at the seam as it stops
+// at a recording's first sample: every row equals the vessel's own, 150 samples (1.5 s)
+// later.
+TEST(LymphContractionsTest, NoTroughSearchOrBaselineReachesBeforeTheSeam)
+{
+    constexpr int SEAM = 150;
+    const CAutoMarkQueue vessel = Vessel(1000);
+    CAutoMarkQueue joined(SEAM, 1000.0f);
+    joined.insert(joined.end(), vessel.begin(), vessel.end());
+    const COfflineCalcData record = Record(2, 3.0, 10);
+    const SLymphDerivative own = LymphContractionDerivative(vessel, RATE, 10);
+    // The derivative of each block alone, set end to end.
+    CAutoMarkQueue derivative(SEAM, 0.0f);
+    derivative.insert(derivative.end(), own.smoothed.begin(), own.smoothed.end());
+    const float upper = LymphThreshold(own.largest, 2), lower = LymphThreshold(own.smallest, 2);
+    const SLymphCycles alone = FindLymphCycles(record, vessel, own.smoothed, RATE, upper, lower, 0, 1000);
+    const SLymphCycles seamed =
+        FindLymphCycles(record, joined, derivative, RATE, upper, lower, SEAM, SEAM + 1000, SEAM);
+    ASSERT_EQ(alone.rows.size(), 4u);
+    ASSERT_EQ(seamed.rows.size(), alone.rows.size());
+    for (size_t k = 0; k < alone.rows.size(); ++k)
+    {
+        Row expected = alone.rows[k];
+        expected[1] += SEAM / RATE;
+        for (size_t i : {14u, 15u, 16u, 17u, 18u})
+            expected[i] += SEAM;
+        for (size_t i = 1; i < expected.size(); ++i)
+            EXPECT_NEAR(seamed.rows[k][i], expected[i], 1e-4) << k << " " << i;
+    }
+}
 } // namespace LymphContractionsTestFile

@@ -137,4 +137,107 @@ TEST(DataModuleAnalysisRange, BlockRangesAndTheSamplesReadEndToEnd)
     EXPECT_EQ(f.module.ReadRangeSamples(f.module.RangePieces(0.0, 0.5), 77, samples), vgf::ERR_INVALID_CHANNEL);
     EXPECT_EQ(f.module.ReadRangeSamples({}, 0, samples), vgf::ERR_INSUFFICIENT_DATA);
 }
+
+// Block 0's last 100 samples, block 1 whole (800) and block 2's first 400 set end to end:
+// the pieces start at 0, 100 and 900 of the range. A selection is cut where a piece
+// ends, and a filter run piece by piece sees no seam: the first difference of the
+// samples (each naming its block and sample) is 1 inside a block, 0 at a piece's first
+// sample, where without pieces it would jump by 100000 less the block's length.
+TEST(DataModuleAnalysisRange, StretchesAndFiltersStopAtTheSeams)
+{
+    RangeFixture f({{1000.0, 1000}, {1000.0, 800}, {1000.0, 600}}, 0.0);
+    CRangeSamples r;
+    ASSERT_EQ(f.module.ReadRangeSamples(f.module.RangePieces(0.9, 2.2), 0, r), 0);
+    ASSERT_EQ(r.size(), 1300u);
+    using Stretch = std::pair<int32_t, int32_t>;
+    struct Case
+    {
+        int64_t first, last;
+        std::vector<Stretch> expected;
+    };
+    const Case cases[] = {
+        {50, 1000, {{50, 100}, {100, 900}, {900, 1000}}},
+        {150, 600, {{150, 600}}},
+        {0, 100, {{0, 100}}},
+        {99, 101, {{99, 100}, {100, 101}}},
+        {1200, 5000, {{1200, 1300}}},
+        {-20, 30, {{0, 30}}},
+        {500, 500, {}},
+        {600, 400, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.first << ".." << c.last);
+        EXPECT_EQ(r.Stretches(c.first, c.last), c.expected);
+    }
+    EXPECT_EQ(r.PieceSpan(0), Stretch(0, 100));
+    EXPECT_EQ(r.PieceSpan(99), Stretch(0, 100));
+    EXPECT_EQ(r.PieceSpan(100), Stretch(100, 900));
+    EXPECT_EQ(r.PieceSpan(899), Stretch(100, 900));
+    EXPECT_EQ(r.PieceSpan(900), Stretch(900, 1300));
+    EXPECT_EQ(r.PieceSpan(7000), Stretch(900, 1300));
+
+    const auto difference = [](const CSampleStore& x) {
+        CSampleStore d(x.size(), 0.0f);
+        for (size_t i = 1; i < x.size(); ++i)
+            d[i] = x[i] - x[i - 1];
+        return d;
+    };
+    const CSampleStore d = r.PerPiece(r.values, difference);
+    ASSERT_EQ(d.size(), 1300u);
+    for (size_t i = 0; i < d.size(); ++i)
+        EXPECT_EQ(d[i], (i == 0 || i == 100 || i == 900) ? 0.0f : 1.0f) << i;
+    // One piece: the filter over all of it.
+    CRangeSamples one;
+    ASSERT_EQ(f.module.ReadRangeSamples(f.module.RangePieces(0.2, 0.5), 0, one), 0);
+    const CSampleStore whole = one.PerPiece(one.values, difference);
+    EXPECT_EQ(whole[0], 0.0f);
+    EXPECT_EQ(whole[299], 1.0f);
+    EXPECT_EQ(one.Stretches(0, 300), (std::vector<Stretch>{{0, 300}}));
+}
+
+// A moment of the recording's axis as a result row's time: blocks of 32 s and 20 s at
+// 100 Hz, begun at 10:00:00 and 10:00:40 (a pause of 8 s). 49.28 s of the axis lies
+// 17.28 s into the second block: 57.28 s after the recording began, at 10:00:57.280.
+// Without start times the file's seconds are the axis's and there is no time of day.
+TEST(DataModuleAnalysisRange, RowTimesNameTheBlockTheFileAndTheDay)
+{
+    const wxDateTime day(4, wxDateTime::Mar, 2026, 10, 0, 0, 0);
+    struct Case
+    {
+        double axis;
+        int32_t block;
+        double blockSeconds, fileSeconds;
+        const char* when;
+    };
+    const Case cases[] = {
+        {5.5, 0, 5.5, 5.5, "10:00:05.500"},
+        {31.99, 0, 31.99, 31.99, "10:00:31.990"},
+        {32.0, 1, 0.0, 40.0, "10:00:40.000"},
+        {49.28, 1, 17.28, 57.28, "10:00:57.280"},
+    };
+    for (bool dated : {true, false})
+    {
+        RangeFixture f({{100.0, 3200}, {100.0, 2000}}, 0.0);
+        if (dated)
+        {
+            auto it = f.module.GetBlockList().begin();
+            it->GetAcquisitionSettings().SetStartTime(day);
+            (++it)->GetAcquisitionSettings().SetStartTime(day + wxTimeSpan::Seconds(40));
+            f.module.UpdateBlockList();
+        }
+        EXPECT_DOUBLE_EQ(f.module.BlockAxisStart(f.module.GetBlockList().back()), 32.0);
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(testing::Message() << c.axis << (dated ? " dated" : " undated"));
+            const SRowTime t = f.module.RowTimeAt(c.axis);
+            EXPECT_EQ(t.block_index, c.block);
+            EXPECT_NEAR(t.block_seconds, c.blockSeconds, 1e-9);
+            EXPECT_NEAR(t.file_seconds, dated ? c.fileSeconds : c.axis, 1e-9);
+            EXPECT_EQ(t.when.IsValid(), dated);
+            if (dated)
+                EXPECT_EQ(t.when.Format("%H:%M:%S.%l"), c.when);
+        }
+    }
+}
 } // namespace DataModuleAnalysisRangeTestFile

@@ -77,6 +77,10 @@ TEST(DataModuleBlockAnalyses, ActionPotentialsOfEveryBlockFromRecalculatedChanne
     ASSERT_EQ(traces.size(), 10u);
     for (size_t k = 0; k < rows.size(); ++k)
         EXPECT_EQ(rows[k][45], k < 5 ? 0.0 : 1.0) << k;
+    // The rows' times lie on the recording's axis: the second block's spikes, the same
+    // as the first's, 1 s (the first block's length) later.
+    for (size_t k = 5; k < rows.size(); ++k)
+        EXPECT_NEAR(rows[k][2] - rows[k - 5][2], 1.0, 1e-9) << k;
     EXPECT_EQ(labels[0], "1:1");
     EXPECT_EQ(labels[9], "2:5");
     // The computed channel's samples: the spike at 100 plus 1, from 20 samples before it.
@@ -123,6 +127,9 @@ TEST(DataModuleBlockAnalyses, PassesWalkEveryBlock)
     EXPECT_EQ(f.progress.m_shown, TWO_BLOCKS);
     EXPECT_EQ(rows.size(), 8u); // five peaks, four cycles per block
     EXPECT_EQ(labels.size(), 8u);
+    // On the recording's axis: the second block's cycles 1 s after the first's.
+    for (size_t k = 4; k < rows.size(); ++k)
+        EXPECT_NEAR(rows[k][1] - rows[k - 4][1], 1.0, 1e-6) << k;
 
     // Missing channels: every block is visited and nothing is appended.
     struct Walk

@@ -69,6 +69,23 @@ std::vector<float> SpikeBlock(float offset)
     return samples;
 }
 
+// 4.2 s of ECG at 1000/s, R waves at 250, 1000, 1800, 2550 and 3400.
+std::vector<float> CursorRunsEcg()
+{
+    return SyntheticEcg<std::vector<float>>(4200, {250, 1000, 1800, 2550, 3400});
+}
+
+// At 1000/s: at most 200 beats/min, QRS 40 ms, pre-P 100 ms, P-R at most 200 ms, R-T at
+// most 450 ms, cycle 700 ms, detector thresholds 1e8 and 1e6: the classic detector with
+// those fixed thresholds (setting 49).
+std::vector<double> CursorRunsBeatSettings()
+{
+    std::vector<double> p(50, 0.0);
+    p[4] = 200, p[5] = 40, p[6] = 100, p[7] = 200, p[8] = 450, p[17] = 1e8, p[18] = 1e6, p[19] = 1, p[36] = 700;
+    p[49] = 1;
+    return p;
+}
+
 // Snippets of 20 ms asked, 100 ms taken (never under a tenth of a second); peaks above 5 (channel 128 adds 1 to channel 0), back below 2.
 const std::vector<double> SPIKES_BETWEEN_CURSORS = {0, 0, 0, 6, 3, 0.02};
 } // namespace
@@ -170,14 +187,8 @@ TEST(DataModuleCursorRuns, SpikesOverEveryBlockRunOnTheRecordingAxis)
 TEST(DataModuleCursorRuns, HeartRateOnlyFromTheBeatsBetweenTheCursors)
 {
     // R waves of the second block (4.2 s) at these samples.
-    const std::vector<int64_t> placed = {250, 1000, 1800, 2550, 3400};
-    const std::vector<float> ecg = SyntheticEcg<std::vector<float>>(4200, placed);
-    // At 1000/s: at most 200 beats/min, QRS 40 ms, pre-P 100 ms, P-R at most 200 ms,
-    // R-T at most 450 ms, cycle 700 ms, detector thresholds 1e8 and 1e6.
-    // The classic detector with those fixed thresholds (setting 49).
-    std::vector<double> p(50, 0.0);
-    p[4] = 200, p[5] = 40, p[6] = 100, p[7] = 200, p[8] = 450, p[17] = 1e8, p[18] = 1e6, p[19] = 1, p[36] = 700;
-    p[49] = 1;
+    const std::vector<float> ecg = CursorRunsEcg();
+    std::vector<double> p = CursorRunsBeatSettings();
     struct Case
     {
         const char* what;
@@ -209,4 +220,41 @@ TEST(DataModuleCursorRuns, HeartRateOnlyFromTheBeatsBetweenTheCursors)
     }
 }
 
+
+// A selection over two blocks of the same ECG (4.2 s each, R waves at 250, 1000, 1800,
+// 2550 and 3400): each block's part is a run of its own, so no R-R interval joins the
+// last beat of one block to the first of the next. Shown from 1.5 s, cursors at 350 and
+// 5400: block 0 from 1850 (beats 2550 and 3400; the last closes no cycle) and block 1 up
+// to 2700 (beats 250, 1000, 1800, 2550; 250 too near the block's start for its window,
+// 2550 the last). Each beat counts its time from its block's start on the recording's
+// axis: 0 and 4.2 s.
+TEST(DataModuleCursorRuns, HeartRateOverASeamIsEachBlocksOwn)
+{
+    const std::vector<float> ecg = CursorRunsEcg();
+    const std::vector<double> p = CursorRunsBeatSettings();
+    CursorRunsFixture f({ecg, ecg}, 1.5);
+    std::vector<ECGBeatRecord> records;
+    std::vector<CSampleStore> windows;
+    wxDateTime start;
+    EXPECT_EQ(f.module.AnalyzeBlocksHeartRate(start, 0, records, windows, 350, 5400, p, nullptr), 0);
+    EXPECT_EQ(start, f.first + wxTimeSpan::Milliseconds(1850));
+    struct Beat
+    {
+        int32_t block, r;
+        double blockStart;
+    };
+    const Beat expected[] = {{0, 2550, 0.0}, {1, 1000, 4.2}, {1, 1800, 4.2}};
+    ASSERT_EQ(records.size(), std::size(expected) + 2); // two summary rows follow
+    for (size_t k = 0; k < std::size(expected); ++k)
+    {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(records[k].m_block_number, expected[k].block);
+        EXPECT_EQ(records[k].m_r_index, expected[k].r);
+        EXPECT_NEAR(records[k].m_block_start, expected[k].blockStart, 1e-9);
+    }
+    // The first beat of block 1 has the interval to its own next beat, not one over the seam.
+    EXPECT_NEAR(records[1].m_parameters[ECGBeatRecord::HEART_RATE], 60000.0 / 800.0, 1e-6);
+    EXPECT_EQ(records[3].m_block_number, -1);
+    EXPECT_EQ(records[4].m_block_number, -1);
+}
 }  // namespace DataModuleCursorRunsTestFile

@@ -106,6 +106,15 @@ struct FindFixture
         Find().m_dialog_mode = dialogMode;
     }
 
+    // Time mode: `count` regions of `select` s every `every` s, the cursors at 0.1 and 0.2 s.
+    void TimeSteps(float every, float select, int count)
+    {
+        Rules(0, 0, 0, count, 0);
+        Find().m_cursor1.time = every;
+        Find().m_cursor2.time = select;
+        PlaceCursors(0.1, 0.2);
+    }
+
     // From each maximum above 5 to the next minimum, "max" and "min" marks with
     // the counter at both ends (repeat count 10).
     void MarkPeaksAndTroughs(int repeatMode)
@@ -151,10 +160,7 @@ TEST(DataModuleFind, NothingRecordedAndCursorsOutsideTheRecording)
 TEST(DataModuleFind, TimeModeStepsByTheOffsetsAndStopsAfterTheCount)
 {
     FindFixture f;
-    f.Rules(0, 0, 0, 3, 0);
-    f.Find().m_cursor1.time = 0.25f;
-    f.Find().m_cursor2.time = 0.125f;
-    f.PlaceCursors(0.1, 0.2);
+    f.TimeSteps(0.25f, 0.125f, 3);
     // The first region keeps cursor 1; each later one moves it by 0.25 s.
     const double expectedStarts[] = {0.1, 0.35, 0.6};
     for (double start : expectedStarts)
@@ -189,10 +195,7 @@ TEST(DataModuleFind, ARunAfterARunOrAfterFindNextStartsWhereTheCursorsAre)
     {
         SCOPED_TRACE(c.find_next_steps);
         FindFixture f;
-        f.Rules(0, 0, 0, 2, 0);
-        f.Find().m_cursor1.time = 0.25f;
-        f.Find().m_cursor2.time = 0.125f;
-        f.PlaceCursors(0.1, 0.2);
+        f.TimeSteps(0.25f, 0.125f, 2);
         double c1 = 0.0;
         double c2 = 0.0;
         const auto step = [&](bool count, double start) {
@@ -255,6 +258,38 @@ TEST(DataModuleFind, MarkRuleFollowsTheMarksWhoseTextMatches)
         for (size_t k = 0; k < starts.size(); ++k)
             EXPECT_NEAR(starts[k], c.starts[k], 1e-6) << c.text << " " << k;
     }
+}
+
+// A region never runs over a block seam: a step whose second cursor would land in the
+// next block ends at its own block's last sample (0.999 s of 1 s blocks at 1 kHz), so
+// that no value of it is read in the next block. 0.5 s every 0.3 s from 0.1 s: 0.1 to
+// 0.6, 0.4 to 0.9, 0.7 to (1.2) 0.999, 1.0 to 1.5. From the mark "rest" (0.5 s) to the
+// next mark, "stim 2" at 1.6 s in the next block: to 0.999 as well.
+TEST(DataModuleFind, ARegionThatWouldCrossASeamEndsAtItsBlocksEnd)
+{
+    FindFixture f;
+    f.TimeSteps(0.3f, 0.5f, 4);
+    const std::pair<double, double> expected[] = {{0.1, 0.6}, {0.4, 0.9}, {0.7, 0.999}, {1.0, 1.5}};
+    for (const auto& [start, end] : expected)
+    {
+        double c1 = -1.0;
+        double c2 = -1.0;
+        ASSERT_EQ(f.module.FindNext(true, c1, c2), 0) << start;
+        EXPECT_NEAR(c1, start, 1e-6);
+        EXPECT_NEAR(c2, end, 1e-6) << start;
+        f.PlaceCursors(c1, c2);
+    }
+
+    FindFixture g;
+    g.Rules(4, 4, 0, 10, 1);
+    g.Find().m_cursor1.mark_text = "rest";
+    g.Find().m_cursor2.mark_text = "stim";
+    g.PlaceCursors(0.3, 0.31);
+    double c1 = -1.0;
+    double c2 = -1.0;
+    ASSERT_EQ(g.module.FindNext(true, c1, c2), 0);
+    EXPECT_NEAR(c1, 0.5, 1e-6);
+    EXPECT_NEAR(c2, 0.999, 1e-6);
 }
 
 TEST(DataModuleFind, SignalRulesFindTheBuiltFeatures)
