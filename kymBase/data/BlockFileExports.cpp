@@ -37,16 +37,26 @@ struct SWindow
     int64_t n = 0;
 };
 
+// The samples from the block's start to `seconds`, cut to a whole sample. A time a
+// rounding error short of a sample counts as reaching it: the times of a window
+// are sums and differences of block durations (the remaining duration after the
+// blocks before, 1003 samples / 1 kHz * 1 kHz giving 1002.99...), and a cut there
+// would lose the block's last sample.
+double SamplesTo(double seconds, double rate)
+{
+    const double samples = seconds * rate;
+    return std::floor(samples + 1e-4 + std::abs(samples) * 1e-12);
+}
+
 SWindow WindowOf(double start, double duration, int64_t samples, double rate)
 {
     SWindow window;
     if (!(rate > 0.0) || !std::isfinite(rate) || samples <= 0 || !std::isfinite(start) || std::isnan(duration))
         return window;
     const double blockSeconds = static_cast<double>(samples) / rate;
-    const double first = std::trunc(start * rate);
-    // To the block's end: its last sample, which samples / rate * rate can fall
-    // just short of (1003 samples at 1 kHz give 1002.99...).
-    const double last = duration <= blockSeconds - start ? std::trunc((start + duration) * rate)
+    const double first = SamplesTo(start, rate);
+    // To the block's end when the duration reaches it.
+    const double last = duration <= blockSeconds - start ? SamplesTo(start + duration, rate)
                                                          : static_cast<double>(samples);
     window.first = static_cast<int64_t>(std::clamp(first, 0.0, static_cast<double>(samples)));
     const auto end = static_cast<int64_t>(std::clamp(last, 0.0, static_cast<double>(samples)));
