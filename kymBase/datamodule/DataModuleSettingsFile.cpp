@@ -457,6 +457,14 @@ void CDataModule::CommitSettingsRead(SettingsReadState& state)
             m_acq_settings.SetAnalogChannelBits(columns == 64 ? ~uint64_t{0} : (uint64_t{1} << columns) - 1);
             m_acq_settings.SetSpeed(device->GetFileSpeed());
             m_acq_module->GetDeviceAcquisitionSettings(m_acq_settings);
+            // A playback file on its own shows each of its channels, whatever an
+            // earlier recorder's settings had switched off; settings that came
+            // with it keep the choices they hold.
+            if (!state.acqRead)
+                for (int i = 0; i < columns && i < static_cast<int>(m_acq_settings.m_ain_settings.size()); ++i)
+                    if (CChannelUnitsSettings& input = m_acq_settings.m_ain_settings[static_cast<size_t>(i)];
+                        input.IsOff())
+                        input.SetModeIndex(0);
         }
     }
     if (state.auditRead)
