@@ -453,12 +453,14 @@ TEST_F(PlaybackRoadTest, FindHardwareWithoutARecorderOffersThePlaybackDevice)
 }
 
 // A user who tried a recorder of one input first (its "Raw Ch 1" the only
-// channel of the preferences), then opens the demonstration file without it:
-// the file's three channels are on and charted, as the file describes them.
+// channel of the preferences, titled by the user), then opens the
+// demonstration file without it: the file's three channels are on and
+// charted under the file's names, as the file describes them.
 TEST_F(PlaybackRoadTest, AfterAnotherRecorderTheDemoShowsEveryChannelOfItsOwn)
 {
     PlugRecorder();
     ASSERT_EQ(Module().GetAcquisitionSettings().m_ain_settings.size(), 1u);
+    Module().GetAcquisitionSettings().m_ain_settings[0].SetTitle(wxS("Left arm"));
     ASSERT_EQ(Module().OnAcquisitionSettingsChanged(false), 0);
     m_usb.reset();
 
