@@ -48,12 +48,12 @@ public:
     // A question of an import (a message box with the style's buttons): wxID_YES,
     // wxID_NO or wxID_CANCEL. A null parent centres it on the screen.
     virtual int AskImportQuestion(wxWindow* parent, const wxString& message, const wxString& caption, long style);
-    // The Export dialog: like Save As with its own message; filter_index comes in as
-    // the entry shown first and goes out as the chosen one.
-    virtual wxString ChooseFileToExport(wxWindow* parent, const wxString& message, const wxString& default_name,
-                                        const wxString& filter, int& filter_index)
+    // The Export dialog: like Save As with its own message, starting in the folder;
+    // filter_index comes in as the entry shown first and goes out as the chosen one.
+    virtual wxString ChooseFileToExport(wxWindow* parent, const wxString& message, const wxString& folder,
+                                        const wxString& default_name, const wxString& filter, int& filter_index)
     {
         (void)message;
-        return ChooseFileToSave(parent, wxEmptyString, default_name, filter, filter_index);
+        return ChooseFileToSave(parent, folder, default_name, filter, filter_index);
     }
 };

@@ -294,6 +294,11 @@ public:
     const wxString& GetSettingsPath() const { return m_settings_path; }
     const wxString& GetDataFolder() const { return m_data_folder; }
     void SetDataFolder(const wxString& folder) { m_data_folder = folder; }
+    // Where Open, Save As and the imports start: the data folder when it exists,
+    // else the open file's folder, the most recent data file's, the documents folder.
+    wxString GetFileDialogFolder() const;
+    // Where Export starts: the folder of the last export, else GetFileDialogFolder.
+    wxString GetExportDialogFolder() const;
     static wxString GetOpenFilter();
     static wxString GetSaveAsFilter();
     // The edition text at the end of the title.
@@ -358,6 +363,7 @@ private:
     wxString m_settings_name;
     wxString m_settings_path;
     wxString m_data_folder;
+    wxString m_export_folder;   // the folder the last export went to
     wxString m_file_at_record_start;
     int m_multiple_chart_counter = 0;
     IFileCommandUi* m_file_ui = nullptr;

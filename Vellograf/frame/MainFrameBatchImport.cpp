@@ -108,7 +108,7 @@ void CMainFrame::OnImportSettings(wxCommandEvent&)
 {
     if (m_doc == nullptr)
         return;
-    const wxString path = FileUi().ChooseFileToOpen(this, m_data_folder,
+    const wxString path = FileUi().ChooseFileToOpen(this, GetFileDialogFolder(),
                                                     _("Vellograf Data file") + wxT(" (*.kymdata)|*.kymdata|") +
                                                         _("Settings file") + wxT(" (*.kymset)|*.kymset"));
     if (path.empty())

@@ -22,6 +22,7 @@
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/richtext/richtextbuffer.h>
+#include <wx/stdpaths.h>
 #include <wx/utils.h>
 
 const wxString CMainFrame::EDITION_TEXT = wxT("Vellograf");
@@ -83,10 +84,10 @@ public:
         filter_index = dialog.GetFilterIndex();
         return WithoutRepeatedExtension(dialog.GetPath());
     }
-    wxString ChooseFileToExport(wxWindow* parent, const wxString& message, const wxString& default_name,
-                                const wxString& filter, int& filter_index) override
+    wxString ChooseFileToExport(wxWindow* parent, const wxString& message, const wxString& folder,
+                                const wxString& default_name, const wxString& filter, int& filter_index) override
     {
-        wxFileDialog dialog(parent, message, wxEmptyString, wxEmptyString, filter, wxFD_SAVE | wxFD_OVERWRITE_PROMPT,
+        wxFileDialog dialog(parent, message, folder, wxEmptyString, filter, wxFD_SAVE | wxFD_OVERWRITE_PROMPT,
                             wxDefaultPosition, wxDefaultSize, wxT("filedlg"));
         dialog.SetFilterIndex(filter_index);
         // Named after the entry is chosen, so that the name shows that entry's extension
@@ -199,8 +200,34 @@ EFileKind FileKindOfPath(const wxString& path)
 
 wxString CMainFrame::GetOpenFilter()
 {
-    return _("Vellograf files") + wxT(" (*.kymdata; *.kymset)|*.kymdata;*.kymset|") + _("Vellograf Data file") +
-           wxT(" (*.kymdata)|*.kymdata|") + _("Settings file") + wxT(" (*.kymset)|*.kymset|") + _("Kymra PlayBack file (*.kymply)|*.kymply");
+    // The first entry shows every kind Open takes, the demonstration's playback file too.
+    return _("Vellograf files") + wxT(" (*.kymdata; *.kymset; *.kymply)|*.kymdata;*.kymset;*.kymply|") +
+           _("Vellograf Data file") + wxT(" (*.kymdata)|*.kymdata|") + _("Settings file") +
+           wxT(" (*.kymset)|*.kymset|") + _("Kymra PlayBack file (*.kymply)|*.kymply");
+}
+
+wxString CMainFrame::GetFileDialogFolder() const
+{
+    // Not the folder the program was started from, which says nothing of the
+    // user's files: the folder last chosen, else the open file's, else the most
+    // recent data file's, else the user's documents.
+    const auto usable = [](const wxString& folder) { return !folder.empty() && wxFileName::DirExists(folder); };
+    if (usable(m_data_folder))
+        return m_data_folder;
+    if (const wxString current = wxFileName(m_file_path).GetPath(); usable(current))
+        return current;
+    if (m_doc)
+        if (const wxString recent = wxFileName(m_doc->GetDataModule().GetRecentFile(0)).GetPath(); usable(recent))
+            return recent;
+    if (const wxString documents = wxStandardPaths::Get().GetDocumentsDir(); usable(documents))
+        return documents;
+    return wxGetHomeDir();
+}
+
+wxString CMainFrame::GetExportDialogFolder() const
+{
+    return !m_export_folder.empty() && wxFileName::DirExists(m_export_folder) ? m_export_folder
+                                                                              : GetFileDialogFolder();
 }
 
 wxString CMainFrame::GetSaveAsFilter()
@@ -267,7 +294,7 @@ void CMainFrame::OnFileOpen(wxCommandEvent&)
     Diagnose(wxT("CMainFrame::OnFileOpen enter: \n"));
     if (!SaveIfModified(false))
         return;
-    const wxString path = FileUi().ChooseFileToOpen(this, m_data_folder, GetOpenFilter());
+    const wxString path = FileUi().ChooseFileToOpen(this, GetFileDialogFolder(), GetOpenFilter());
     if (path.empty())
         return;
     SwitchtoMainWindow();
@@ -499,7 +526,8 @@ bool CMainFrame::SaveFileAs(bool store_layout)
     if (m_file_path.empty())
         default_name = _("Untitled");
     int filter_index = 0;
-    wxString path = FileUi().ChooseFileToSave(this, m_data_folder, default_name, GetSaveAsFilter(), filter_index);
+    wxString path =
+        FileUi().ChooseFileToSave(this, GetFileDialogFolder(), default_name, GetSaveAsFilter(), filter_index);
     bool written = false;
     if (!path.empty())
     {

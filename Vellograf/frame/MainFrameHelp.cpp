@@ -143,8 +143,8 @@ bool CMainFrame::StartDeviceTest()
         m_test_report = new CDeviceTestReportDialog(this);
         m_test_report->m_choose_save_path = [this](const wxString& name) {
             int filter = 0;
-            return FileUi().ChooseFileToExport(m_test_report, _("Save the Hardware Test Report"), name,
-                                               _("Text files (*.txt)|*.txt"), filter);
+            return FileUi().ChooseFileToExport(m_test_report, _("Save the Hardware Test Report"),
+                                               GetExportDialogFolder(), name, _("Text files (*.txt)|*.txt"), filter);
         };
         m_test_report->m_print = [this](const wxString& title, const wxString& text) { PrintText(title, text); };
         m_test_report->m_show_message = [this](const wxString& text) { ShowPlainMessage(text, _("Hardware Test")); };

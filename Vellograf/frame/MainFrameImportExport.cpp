@@ -118,7 +118,7 @@ void CMainFrame::OnImportCommand(wxCommandEvent&)
     if (m_doc == nullptr)
         return;
     const wxString path = FileUi().ChooseFileToOpen(
-        this, m_data_folder,
+        this, GetFileDialogFolder(),
         _("Text files (*.txt;*.csv)|*.txt;*.csv|EDF and BDF recordings (*.edf;*.bdf)|*.edf;*.EDF;*.bdf;*.BDF|"
           "All files (*.*)|*.*"));
     if (path.empty())
@@ -173,13 +173,14 @@ void CMainFrame::OnExportCommand(wxCommandEvent&)
     // A document never saved is named as its window's title names it.
     const wxString name = m_doc->GetFileName().empty() ? _("Untitled") : m_doc->GetFileName();
     const wxString chosen = FileUi().ChooseFileToExport(
-        this, message, name + wxT("_Export"),
+        this, message, GetExportDialogFolder(), name + wxT("_Export"),
         _("MatLab(*.mat)|*.mat|DADISP(*.dat)|*.dat|Excel(*.xls)|*.xls|Text(*.txt)|*.txt|jpeg image(*.jpg)|*.jpg|"
           "png image(*.png)|*.png|Vellograf file (*.kymdata)|*.kymdata|EDF(*.edf)|*.edf|"
           "Kymra Simulation(*.kymsim)|*.kymsim"),
         entry);
     if (chosen.empty())
         return;
+    m_export_folder = wxFileName(chosen).GetPath();
     const wxString path = ExportCommandPath(chosen, entry);
     CExportCommandCursor cursor(this);
     // Every export starts from these options; the dialogs below change them for this one only.

@@ -411,7 +411,7 @@ public:
     // none) from `start` seconds on, at most `duration` seconds, as a simulation file.
     // The writer's result (the report, when given, gets the file written); 0 and no
     // file when the range holds no sample or no trace is given.
-    int32_t ExportSimulationFile(const wxString& path, const std::vector<CDisplayChannel>& traces, double start,
+    int32_t ExportSimulationFile(const wxString& path, const std::vector<CDisplayChannel*>& traces, double start,
                                  double duration, int32_t first, int32_t second, ExportReport* report = nullptr);
     // Peak analysis (kymBase/data/BlockPeaks.cpp). Finds the request's stretch in this
     // block (between its start and end marks, which set the request's met flags) and

@@ -256,7 +256,7 @@ int32_t CBlock::ExportStimulusResponses(wxOutputStream& stream, const CStimRespM
     return vgf::RESULT_OK;
 }
 
-int32_t CBlock::ExportSimulationFile(const wxString& path, const std::vector<CDisplayChannel>& traces, double start,
+int32_t CBlock::ExportSimulationFile(const wxString& path, const std::vector<CDisplayChannel*>& traces, double start,
                                      double duration, int32_t first, int32_t second, ExportReport* report)
 {
     const double rate = GetRate();
@@ -271,9 +271,9 @@ int32_t CBlock::ExportSimulationFile(const wxString& path, const std::vector<CDi
         count > INT32_MAX)
         return vgf::RESULT_OK;
     auto samplesOf = [&](int32_t index) -> const CSampleStore* {
-        if (index < 0 || static_cast<size_t>(index) >= traces.size())
+        if (index < 0 || static_cast<size_t>(index) >= traces.size() || traces[static_cast<size_t>(index)] == nullptr)
             return nullptr;
-        const CDataChannel* data = FindDataChannel(traces[static_cast<size_t>(index)].GetChannelIndex());
+        const CDataChannel* data = FindDataChannel(traces[static_cast<size_t>(index)]->GetChannelIndex());
         return data != nullptr && data->GetSampleCount() > 0 ? &data->GetSamples() : nullptr;
     };
     const CSampleStore* one = samplesOf(first);

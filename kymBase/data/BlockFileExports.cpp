@@ -38,16 +38,26 @@ struct SWindow
     int64_t n = 0;
 };
 
+// The samples from the block's start to `seconds`, cut to a whole sample. A time a
+// rounding error short of a sample counts as reaching it: the times of a window
+// are sums and differences of block durations (the remaining duration after the
+// blocks before, 1003 samples / 1 kHz * 1 kHz giving 1002.99...), and a cut there
+// would lose the block's last sample.
+double SamplesTo(double seconds, double rate)
+{
+    const double samples = seconds * rate;
+    return std::floor(samples + 1e-4 + std::abs(samples) * 1e-12);
+}
+
 SWindow WindowOf(double start, double duration, int64_t samples, double rate)
 {
     SWindow window;
     if (!(rate > 0.0) || !std::isfinite(rate) || samples <= 0 || !std::isfinite(start) || std::isnan(duration))
         return window;
     const double blockSeconds = static_cast<double>(samples) / rate;
-    const double first = std::trunc(start * rate);
-    // To the block's end: its last sample, which samples / rate * rate can fall
-    // just short of (1003 samples at 1 kHz give 1002.99...).
-    const double last = duration <= blockSeconds - start ? std::trunc((start + duration) * rate)
+    const double first = SamplesTo(start, rate);
+    // To the block's end when the duration reaches it.
+    const double last = duration <= blockSeconds - start ? SamplesTo(start + duration, rate)
                                                          : static_cast<double>(samples);
     window.first = static_cast<int64_t>(std::clamp(first, 0.0, static_cast<double>(samples)));
     const auto end = static_cast<int64_t>(std::clamp(last, 0.0, static_cast<double>(samples)));
@@ -56,14 +66,14 @@ SWindow WindowOf(double start, double duration, int64_t samples, double rate)
 }
 
 // One channel's value over the samples [from, to) of its store: the first, the mean,
-// the largest or the smallest; 0 for a channel without those samples.
-double RowValue(const CSampleStore* store, int64_t from, int64_t to, int32_t mode)
+// the largest or the smallest; `none` for a channel without those samples.
+double RowValue(const CSampleStore* store, int64_t from, int64_t to, int32_t mode, double none = 0.0)
 {
     if (store == nullptr)
-        return 0.0;
+        return none;
     to = std::min<int64_t>(to, static_cast<int64_t>(store->size()));
     if (from >= to)
-        return 0.0;
+        return none;
     const float* v = store->data();
     switch (mode)
     {
@@ -96,6 +106,9 @@ std::string Number(double value)
 
 std::string Utf8(const wxString& text) { return text.utf8_string(); }
 
+// The samples a channel's store holds (none without a store).
+int64_t StoredSamples(const CSampleStore* store) { return store == nullptr ? 0 : static_cast<int64_t>(store->size()); }
+
 bool WriteText(wxOutputStream& stream, const std::string& text) { return stream.WriteAll(text.data(), text.size()); }
 
 } // namespace
@@ -114,6 +127,12 @@ int32_t CBlock::ExportText(wxOutputStream& stream, const wxString& separator,
     std::vector<const CSampleStore*> stores;
     for (const CDisplayChannel* channel : channels)
         stores.push_back(ChannelStore(channel->GetChannelIndex()));
+    // From this row on some channel has no sample (a channel that was off in this
+    // block, or one that ends early): its cells stay empty, as a value there
+    // would be a measurement that was never made.
+    int64_t complete = std::numeric_limits<int64_t>::max();
+    for (const CSampleStore* store : stores)
+        complete = std::min(complete, StoredSamples(store));
 
     const std::string eol = "\r\n"; // written as its two bytes below
     const std::string sep = Utf8(separator);
@@ -174,10 +193,10 @@ int32_t CBlock::ExportText(wxOutputStream& stream, const wxString& separator,
         int64_t blockStart = from, blockEnd = from;
         for (int64_t row = from; row < to; row += count)
         {
-            // A block of rows without marks or times of day is written at once.
-            if (count == 1 && !options.include_time_of_day && row >= blockEnd)
+            // A block of rows without marks, times of day or empty cells is written at once.
+            if (count == 1 && !options.include_time_of_day && row >= blockEnd && row < complete)
             {
-                const int64_t rows = std::min(to, row + BLOCK_ROWS) - row;
+                const int64_t rows = std::min({to, row + BLOCK_ROWS, complete}) - row;
                 while (mark != marks.end() && mark->GetDatapointIndex() < row)
                     ++mark;
                 if (mark == marks.end() || mark->GetDatapointIndex() >= row + rows)
@@ -216,7 +235,23 @@ int32_t CBlock::ExportText(wxOutputStream& stream, const wxString& separator,
                 for (const CSampleStore* store : stores)
                     values[n++] = RowValue(store, row, end, options.export_type);
             }
-            char* at = WriteGeneralNumbers(out.Room(rowRoom), numbers, columns, sep);
+            char* at = out.Room(rowRoom);
+            if (row < complete)
+                at = WriteGeneralNumbers(at, numbers, columns, sep);
+            else
+            {
+                size_t column = 0;
+                if (options.include_time)
+                    at = WriteGeneralNumber(at, numbers[column++]);
+                for (const CSampleStore* store : stores)
+                {
+                    if (column > 0)
+                        at = std::copy(sep.begin(), sep.end(), at);
+                    if (StoredSamples(store) > row)
+                        at = WriteGeneralNumber(at, numbers[column]);
+                    ++column;
+                }
+            }
             // Marks of the row's samples follow its values.
             while (mark != marks.end() && mark->GetDatapointIndex() < row)
                 ++mark;
@@ -360,6 +395,9 @@ int32_t CBlock::ExportMatlab(CCheckedFile& file, const std::vector<CDisplayChann
     std::vector<const CSampleStore*> stores;
     for (const CDisplayChannel* channel : channels)
         stores.push_back(ChannelStore(channel->GetChannelIndex()));
+    // A row where a channel has no sample holds NaN there, MATLAB's missing value,
+    // not a 0 that reads as a measurement.
+    constexpr double NO_VALUE = std::numeric_limits<double>::quiet_NaN();
     // Column by column, a slice at a time: the matrix is never whole in memory.
     const auto fill = [&](int64_t column, int64_t first, int64_t n, double* out) {
         if (column == 0)
@@ -387,11 +425,11 @@ int32_t CBlock::ExportMatlab(CCheckedFile& file, const std::vector<CDisplayChann
 #endif
             for (; r < have; ++r)
                 out[r] = samples[r];
-            std::fill(out + have, out + n, 0.0);
+            std::fill(out + have, out + n, NO_VALUE);
             return;
         }
         for (int64_t r = 0; r < n; ++r)
-            out[r] = RowValue(store, from + r * step, from + (r + 1) * step, mode);
+            out[r] = RowValue(store, from + r * step, from + (r + 1) * step, mode, NO_VALUE);
     };
     const CMatlab writer;
     if (writer.WriteDoubleMatrix(file, wxString::Format("b%d", static_cast<int>(position)), rows, columns, fill) !=

@@ -1712,6 +1712,8 @@ void CDataModule::FlushBufferFilesOnSchedule(COnlineBlock& block, int frames)
     // The block tells the user once in a message; the status line says it while
     // the recording goes on.
     const bool told = block.HasToldBufferFailure();
+    if (m_buffer_flush_hook)
+        m_buffer_flush_hook();
     if (!block.FlushBufferFiles() && !told)
         ShowStatus(block.BufferFailureStatus());
     // The disk is looked at on the same schedule: one question to the file system a second.
@@ -1775,8 +1777,13 @@ int CDataModule::AcquisitionStep(bool chart, bool multi)
         position = block->AddScopeDataMulti(batch, stride, frames, count, m_record, 0);
     else
         position = block->AddScopeData(batch, frames, count, m_record, 0);
-    m_num_points.store(count, std::memory_order_release);
     FlushBufferFilesOnSchedule(*block, frames);
+    // The recorded count is published last of all, after the buffer files and the
+    // live window that hold its samples: a reader that sees the count (the time
+    // axis, the readouts, a mark's time) finds them there too, however long the
+    // disk takes.
+    int32_t published = count;
+    const auto publish = [this, &published] { m_num_points.store(published, std::memory_order_release); };
     int now = m_record.load(std::memory_order_acquire);
 
     if (chart)
@@ -1796,19 +1803,27 @@ int CDataModule::AcquisitionStep(bool chart, bool multi)
             mark.Clear();
         }
         AddPendingMarks(mark, taken);
-        if (full)
-            return EndFullBlock(*block, batch, multi, later);
-        if ((now & RECORD_COMPLETE) != 0)
-            return EndPart(false);
-        if (TakeStepRequests(true) != 0)
+        if (full || (now & RECORD_COMPLETE) != 0)
         {
+            publish();
+            return full ? EndFullBlock(*block, batch, multi, later) : EndPart(false);
+        }
+        const bool previewing = (now & RECORD_TO_FILE) == 0;
+        const bool requested = TakeStepRequests(true) != 0;
+        if (requested)
             now = m_record.load(std::memory_order_acquire);
-            if (multi && (now & RECORD_STOP_REQUESTED) == 0)
-                return vgf::ERR_RECORDING_MUST_STOP; // with several devices a request ends the run
+        // A preview that has become a recording here has recorded nothing yet.
+        if (previewing && (now & RECORD_TO_FILE) != 0)
+            published = 0;
+        if (requested && multi && (now & RECORD_STOP_REQUESTED) == 0)
+        {
+            publish();
+            return vgf::ERR_RECORDING_MUST_STOP; // with several devices a request ends the run
         }
         // The live window shows only what this run has put into the rings: what
         // they held before (the display shown at the start) has no time in it.
         FollowDisplay(position, count, block->GetRingFilled());
+        publish();
         PostEvent(wxEVT_NEW_DATA);
         return (now & RECORD_STOP_REQUESTED) != 0 ? vgf::ERR_RECORDING_MUST_STOP : 0;
     }
@@ -1817,6 +1832,7 @@ int CDataModule::AcquisitionStep(bool chart, bool multi)
     {
         m_record.fetch_and(~RECORD_COMPLETE, std::memory_order_acq_rel);
         FollowDisplay(position, count);
+        publish();
         if (!multi)
             return EndPart(true);
         PostEvent(wxEVT_NEW_DATA);
@@ -1829,6 +1845,7 @@ int CDataModule::AcquisitionStep(bool chart, bool multi)
         WorkerSleep(2);
         return m_acq_module->RestartSweep(0xFFFF);
     }
+    publish();
     DrainOutputChanges();
     AddPendingMarks(mark, frames);
     const double sweep = static_cast<double>(m_acq_settings.m_stop_time) * m_acq_settings.m_speed;

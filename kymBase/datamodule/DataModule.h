@@ -322,6 +322,9 @@ public:
     // Tests: every block recorded from the next start on is full at this many samples
     // per channel (0: CDataChannel::MAX_SAMPLE_COUNT, or $VGF_BLOCK_SAMPLE_LIMIT when set).
     void SetBlockSampleLimitForTesting(int32_t samples) { m_block_sample_limit_for_testing = samples; }
+    // Tests: called on the worker just before each scheduled flush of the buffer
+    // files (a slow disk can be made to hold it there). Set before a start.
+    void SetBufferFlushHookForTesting(std::function<void()> hook) { m_buffer_flush_hook = std::move(hook); }
 
     // For the worker: the bytes the devices' transports have handed to their
     // drivers so far, and whether a whole frame of some device is waiting already.
@@ -1790,6 +1793,7 @@ private:
 
     StepFunction m_step_override;
     SleepFunction m_worker_sleep;
+    std::function<void()> m_buffer_flush_hook;
     int m_read_buffer_for_testing = 0;
     int32_t m_block_sample_limit_for_testing = 0;
     // The frames a full block could not take, laid out as the read buffer (one

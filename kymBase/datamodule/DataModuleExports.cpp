@@ -185,16 +185,12 @@ int CDataModule::Export(const wxString& path, int& blockCount, const std::vector
             break;
         case EFormat::EDF: result = block.ExportEDF(file, channels, offset, duration, &m_last_export); break;
         case EFormat::SIMULATION:
-        {
-            // The simulator file takes the two chosen traces (indices into the channel list).
-            std::vector<CDisplayChannel> traces;
-            for (const CDisplayChannel* channel : channels)
-                if (channel != nullptr)
-                    traces.push_back(*channel);
-            result = block.ExportSimulationFile(file, traces, offset, duration, parameters.sim_channel_1,
+            // The simulator file takes the two chosen traces (indices into the channel
+            // list). The list itself, not copies: a display channel made anew resets
+            // the shared display state, the window the document shows.
+            result = block.ExportSimulationFile(file, channels, offset, duration, parameters.sim_channel_1,
                                                 parameters.sim_channel_2, &m_last_export);
             break;
-        }
         default: break;
         }
         // The block's own writers keep their failure on this thread.

@@ -457,6 +457,19 @@ void CDataModule::CommitSettingsRead(SettingsReadState& state)
             m_acq_settings.SetAnalogChannelBits(columns == 64 ? ~uint64_t{0} : (uint64_t{1} << columns) - 1);
             m_acq_settings.SetSpeed(device->GetFileSpeed());
             m_acq_module->GetDeviceAcquisitionSettings(m_acq_settings);
+            // A playback file on its own shows each of its channels under the name
+            // it gives, whatever an earlier recorder's or import's settings had
+            // switched off or titled; settings that came with it keep their choices.
+            const std::vector<PlaybackChannelInfo>& named = device->GetChannelInfo();
+            if (!state.acqRead)
+                for (int i = 0; i < columns && i < static_cast<int>(m_acq_settings.m_ain_settings.size()); ++i)
+                {
+                    CChannelUnitsSettings& input = m_acq_settings.m_ain_settings[static_cast<size_t>(i)];
+                    if (input.IsOff())
+                        input.SetModeIndex(0);
+                    if (static_cast<size_t>(i) < named.size() && !named[static_cast<size_t>(i)].name.empty())
+                        input.SetTitle(wxString());
+                }
         }
     }
     if (state.auditRead)

@@ -170,10 +170,19 @@ TEST(CrashRecordingChild, RecordsUntilKilled)
 
     // Enough seconds that every buffer file has written whole buffers, plus a
     // part that is still in memory when the process dies.
-    const fs::path blocks =
-        fs::path(doc->GetWorkingFolder().utf8_string()) / "cur_file" / (stopped ? "blk1" : "blk0");
+    const fs::path buffers = fs::path(doc->GetWorkingFolder().utf8_string()) / "cur_file";
     ASSERT_NO_FATAL_FAILURE(record(9));
-    ASSERT_TRUE(WaitFor([&] { return BuffersFlushed(blocks, 3); }, 60000));
+    // The parent reads every block of the run from the disk: each has written.
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            if (seamLimit > 0)
+                wxTheApp->ProcessPendingEvents();
+            for (size_t k = firstOfRun; k < module.GetBlockList().size(); ++k)
+                if (!BuffersFlushed(buffers / ("blk" + std::to_string(k)), 3))
+                    return false;
+            return true;
+        },
+        60000));
     std::ofstream(ready) << "ready";
     // Recording goes on, a second of samples each millisecond so that the worker
     // keeps writing, and the kill can land inside the writing of a file (bounded:

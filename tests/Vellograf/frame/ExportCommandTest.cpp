@@ -12,6 +12,8 @@
 #include "datamodule/DataModule.h"
 #include "frame/ExportParametersDlg.h"
 #include "mainwin/ProMainWindow.h"
+#include "../mainwin/ChartTracePicture.h"
+#include "channels/DisplayState.h"
 #include "support/FullFolder.h"
 #include "support/IndependentReaders.h"
 
@@ -484,6 +486,14 @@ TEST_F(ExportCommandTest, TheDataFileOpensWithTheRecording)
 
 TEST_F(ExportCommandTest, TheSimulatorFileHoldsTheChosenChannelInMicrovolts)
 {
+    // What the window shows before: the whole recording, the cursors where they stand.
+    m_frame->GetProMainWindow()->DrawGraph(true);
+    const CDisplayState& state = DisplayState();
+    const int32_t shownPoints = state.m_num_data_points;
+    const int32_t cursors[] = {state.m_cursor1, state.m_cursor2};
+    const STraceRows before = TraceRowsOfChannel(*m_frame, *m_doc, 0);
+    ASSERT_GT(shownPoints, 100);
+    ASSERT_GT(before.rows.size(), 20u) << "the rising pulse crosses its chart";
     bool shown = false;
     m_answers.answers.push_back([&](wxDialog* dialog) {
         auto* d = dynamic_cast<ExportSimulationDataFile*>(dialog);
@@ -513,6 +523,15 @@ TEST_F(ExportCommandTest, TheSimulatorFileHoldsTheChosenChannelInMicrovolts)
         ASSERT_EQ(static_cast<int16_t>(w & 0xFFFF), static_cast<int16_t>(std::lround(PulseAt(i) * 1000))) << i;
         ASSERT_EQ(w >> 16, 0u) << i;
     }
+    // The export leaves the document's display as it was: the same length and
+    // cursors, and the chart draws the same rising trace.
+    EXPECT_EQ(state.m_num_data_points, shownPoints);
+    EXPECT_EQ(state.m_cursor1, cursors[0]);
+    EXPECT_EQ(state.m_cursor2, cursors[1]);
+    m_frame->GetProMainWindow()->DrawGraph(true);
+    const STraceRows after = TraceRowsOfChannel(*m_frame, *m_doc, 0);
+    EXPECT_EQ(after.rows, before.rows);
+    EXPECT_EQ(after.columns, before.columns);
 
     // Cancelling the channel dialog writes nothing.
     Export("none.kymsim", 8);

@@ -17,6 +17,7 @@
 #include "support/FileBytes.h"
 #include "support/FullFolder.h"
 #include "support/IndependentZipReader.h"
+#include "support/ScopedEnv.h"
 #include "support/SimulatedUsb.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +29,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -426,6 +428,66 @@ TEST_F(MainFrameFileTest, RecentFilesMenuKeepsTheTenNewestOnceAndOpensTheTenth)
     Command(ID_RECENT_FILE_FIRST + 3);
     EXPECT_EQ(m_ui_script.questions, 1);
     EXPECT_EQ(m_frame->GetFilePath(), paths[2]);
+}
+
+// Open, Save As and Export start where the user's files are, never in the folder
+// the program happened to be started from: the documents folder the desktop's
+// user-dirs file names, until a data file is used (its folder), the folder last
+// chosen, and for Export the folder of the last export. The Open dialog's first
+// entry shows the demonstration's playback file as well as data and settings.
+TEST_F(MainFrameFileTest, FileDialogsStartInTheUsersFoldersNotTheStartFolder)
+{
+    namespace fs = std::filesystem;
+    const fs::path home = m_dir.Path() / "home";
+    const fs::path papers = home / "Papers";
+    const fs::path started = m_dir.Path() / "started-here";
+    for (const fs::path& folder : {papers, home / ".config", started, m_dir.Path() / "used", m_dir.Path() / "chosen",
+                                   m_dir.Path() / "exports"})
+        fs::create_directories(folder);
+    std::ofstream(home / ".config" / "user-dirs.dirs") << "XDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n";
+    CScopedEnv homeVariable("HOME", home.string());
+    CScopedEnv configVariable("XDG_CONFIG_HOME", (home / ".config").string());
+    const wxString before = wxGetCwd();
+    ASSERT_TRUE(wxSetWorkingDirectory(wxString::FromUTF8(started.string())));
+    const auto folderOf = [](const fs::path& p) { return wxString::FromUTF8(p.string()); };
+    const auto open = [&] {
+        m_ui_script.open_path.clear();
+        Command(ID_FILE_OPEN);
+        return m_ui_script.open_folder;
+    };
+    // The export options are taken as they stand.
+    CDialogAnswers options;
+    const auto exportFolder = [&](const fs::path& target) {
+        m_ui_script.save_path = target.empty() ? wxString() : folderOf(target);
+        m_ui_script.save_filter = 3; // Text
+        if (!target.empty())
+            options.answers.push_back(CDialogAnswers::Reply(wxID_OK));
+        Command(11071);
+        return m_ui_script.save_folder;
+    };
+
+    EXPECT_EQ(open(), folderOf(papers)) << "nothing used yet: the documents folder";
+    const wxString filter = m_ui_script.open_filter.BeforeFirst('|');
+    EXPECT_TRUE(filter.Contains("*.kymply") && filter.Contains("*.kymdata") && filter.Contains("*.kymset")) << filter;
+    EXPECT_EQ(exportFolder({}), folderOf(papers));
+
+    const fs::path used = m_dir.Path() / "used" / "recording.kymdata";
+    ASSERT_EQ(m_doc->SaveFile(folderOf(used), false, false), 0);
+    EXPECT_EQ(open(), folderOf(used.parent_path())) << "the most recent data file's folder";
+
+    const fs::path chosen = m_dir.Path() / "chosen" / "other.kymdata";
+    ASSERT_EQ(m_doc->SaveFile(folderOf(chosen), false, false), 0);
+    ASSERT_EQ(m_doc->SaveFile(folderOf(used), false, false), 0); // the most recent again
+    m_ui_script.open_path = folderOf(chosen);
+    Module().ClearModifiedFlags(CDataModule::MODIFIED_DOCUMENT);
+    Command(ID_FILE_OPEN);
+    ASSERT_EQ(m_frame->GetFilePath(), folderOf(chosen));
+    EXPECT_EQ(open(), folderOf(chosen.parent_path())) << "the folder last chosen";
+
+    EXPECT_EQ(exportFolder(m_dir.Path() / "exports" / "rows.txt"), folderOf(chosen.parent_path()));
+    EXPECT_EQ(exportFolder({}), folderOf(m_dir.Path() / "exports")) << "the folder of the last export";
+    EXPECT_EQ(open(), folderOf(chosen.parent_path())) << "an export leaves Open where it was";
+    wxSetWorkingDirectory(before);
 }
 
 TEST(FileKindTest, FirstTextFoundInTheExtensionDecidesCaseSensitively)

@@ -14,6 +14,7 @@ public:
     int open_dialogs = 0;
     int save_dialogs = 0;
     wxString default_name;
+    wxString save_folder;                // what the last Save As or Export dialog was given
     wxString open_folder, open_filter;   // what the last Open dialog was given
 
     ESaveAnswer AskSaveChanges(wxWindow*) override
@@ -28,10 +29,11 @@ public:
         open_filter = filter;
         return open_path;
     }
-    wxString ChooseFileToSave(wxWindow*, const wxString&, const wxString& name, const wxString&,
+    wxString ChooseFileToSave(wxWindow*, const wxString& folder, const wxString& name, const wxString&,
                               int& filter_index) override
     {
         ++save_dialogs;
+        save_folder = folder;
         default_name = name;
         filter_index = save_filter;
         return save_path;
@@ -39,11 +41,11 @@ public:
     // The Export dialog: what it was given is kept, the answer is the Save As one.
     wxString export_message;
     int export_first_filter = -1;
-    wxString ChooseFileToExport(wxWindow* parent, const wxString& message, const wxString& name,
-                                const wxString& filter, int& filter_index) override
+    wxString ChooseFileToExport(wxWindow* parent, const wxString& message, const wxString& folder,
+                                const wxString& name, const wxString& filter, int& filter_index) override
     {
         export_message = message;
         export_first_filter = filter_index;
-        return ChooseFileToSave(parent, wxEmptyString, name, filter, filter_index);
+        return ChooseFileToSave(parent, folder, name, filter, filter_index);
     }
 };

@@ -451,6 +451,35 @@ TEST_F(PlaybackRoadTest, FindHardwareWithoutARecorderOffersThePlaybackDevice)
         EXPECT_TRUE(m_device_ui.m_messages.empty());
     }
 }
+
+// A user who tried a recorder of one input first (its "Raw Ch 1" the only
+// channel of the preferences, titled by the user), then opens the
+// demonstration file without it: the file's three channels are on and
+// charted under the file's names, as the file describes them.
+TEST_F(PlaybackRoadTest, AfterAnotherRecorderTheDemoShowsEveryChannelOfItsOwn)
+{
+    PlugRecorder();
+    ASSERT_EQ(Module().GetAcquisitionSettings().m_ain_settings.size(), 1u);
+    Module().GetAcquisitionSettings().m_ain_settings[0].SetTitle(wxS("Left arm"));
+    ASSERT_EQ(Module().OnAcquisitionSettingsChanged(false), 0);
+    m_usb.reset();
+
+    OpenDemo();
+    const auto& inputs = Module().GetAcquisitionSettings().m_ain_settings;
+    ASSERT_EQ(inputs.size(), size_t{DemoPlaybackLayout::CHANNELS});
+    for (int channel = 0; channel < DemoPlaybackLayout::CHANNELS; ++channel)
+        EXPECT_FALSE(inputs[static_cast<size_t>(channel)].IsOff()) << channel;
+    ASSERT_EQ(Module().GetDisplayChannelList().size(), size_t{DemoPlaybackLayout::CHANNELS});
+    CMainChartPanel* panel = m_frame->GetProMainWindow()->GetChartPanel();
+    ASSERT_EQ(panel->GetBoundCount(), DemoPlaybackLayout::CHANNELS);
+    const char* const titles[] = {"ECG", "Blood Pressure", "Respiration"};
+    for (int channel = 0; channel < DemoPlaybackLayout::CHANNELS; ++channel)
+    {
+        const int slot = SlotOf(channel);
+        ASSERT_GE(slot, 0) << channel;
+        EXPECT_EQ(panel->GetChart(slot)->GetDisplayChannel()->GetTitle(), titles[channel]);
+    }
+}
 } // namespace
 
 }  // namespace FileRoadTestFile

@@ -4,6 +4,7 @@
 // dialogs answered by the test.
 #include "../document/RecordedDocumentFixture.h"
 #include "../frame/ScriptedFileUi.h"
+#include "ChartTracePicture.h"
 #include "app/VellografApp.h"
 #include "channels/DisplayChannel.h"
 #include "charts/KymChGraph.h"
@@ -72,49 +73,8 @@ protected:
         return condition();
     }
 
-    // Rows of the chart's area in the window's chart picture that hold the
-    // colour, and the number of columns holding it.
-    struct STraceRows
-    {
-        std::set<int> rows;
-        int columns = 0;
-        wxRect area;
-    };
-    STraceRows TraceRowsOfChannel(int channel_index)
-    {
-        STraceRows found;
-        CMainChartPanel* panel = m_frame->GetProMainWindow()->GetChartPanel();
-        const auto& list = m_doc->GetCurrentView().m_chart_channels;
-        for (int slot = 0; slot < panel->GetBoundCount() && slot < panel->GetCreatedCount() && slot < static_cast<int>(list.size()); ++slot)
-        {
-            const Dspl_Channel_info& entry = list[static_cast<size_t>(slot)];
-            if (entry.m_display_channel == nullptr || entry.m_display_channel->GetChannelIndex() != channel_index)
-                continue;
-            wxBitmap bitmap;
-            panel->GetChartsBitmap(bitmap);
-            if (!bitmap.IsOk())
-                return found;
-            const wxImage image = bitmap.ConvertToImage();
-            const wxColour colour = entry.m_display_channel->GetColour();
-            found.area = wxRect(panel->GetSashWindow(slot)->GetPosition() + panel->GetChart(slot)->GetPosition(),
-                                panel->GetChart(slot)->GetSize());
-            found.area.Intersect(wxRect(0, 0, image.GetWidth(), image.GetHeight()));
-            for (int x = found.area.x; x < found.area.GetRight(); ++x)
-            {
-                bool in_column = false;
-                for (int y = found.area.y; y <= found.area.GetBottom(); ++y)
-                    if (image.GetRed(x, y) == colour.Red() && image.GetGreen(x, y) == colour.Green() &&
-                        image.GetBlue(x, y) == colour.Blue())
-                    {
-                        found.rows.insert(y);
-                        in_column = true;
-                    }
-                found.columns += in_column ? 1 : 0;
-            }
-            return found;
-        }
-        return found;
-    }
+    // What the charts show of the channel (ChartTracePicture.h).
+    STraceRows TraceRowsOfChannel(int channel_index) { return ::TraceRowsOfChannel(*m_frame, *m_doc, channel_index); }
 
     // The frame's command, as its menu item sends it.
     void Command(int id)

@@ -362,9 +362,9 @@ TEST(BlockExportsTest, SimulationFile)
             ramp.push_back(static_cast<float>(i));
         FillAnalogChannelsBlock(block, 1000.0, {ramp, std::vector<float>(10, -0.5f)});
         CAcquisitionSettings& s = block.GetAcquisitionSettings();
-        std::vector<CDisplayChannel> traces;
-        traces.emplace_back(0, 0, &s.m_ain_settings[0]);
-        traces.emplace_back(1, 0, &s.m_ain_settings[1]);
+        CDisplayChannel first(0, 0, &s.m_ain_settings[0]);
+        CDisplayChannel second(1, 0, &s.m_ain_settings[1]);
+        const std::vector<CDisplayChannel*> traces = {&first, &second};
         const auto path = dir.Path() / "out.kymsim";
         EXPECT_EQ(block.ExportSimulationFile(wxString(path.string()), traces, c.start, c.duration, c.first, c.second), 0)
             << c.what;

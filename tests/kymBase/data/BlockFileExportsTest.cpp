@@ -67,6 +67,7 @@ TEST(BlockFileExportsTest, TextRows)
         int32_t mode, count;
         bool missing;
         std::string expected;
+        bool missingFirst = false; // the channel without samples stands before the others
     };
     const std::vector<Case> cases = {
         {"titles, time and a mark", true, true, ExportParameters::VALUE_AT, 4, false,
@@ -76,14 +77,20 @@ TEST(BlockFileExportsTest, TextRows)
          "0, 1, 10, go\r\n0.03, 4, 40\r\n0.06, 7, 70\r\n0.09, 9, 90\r\n"},
         {"maxima, no time", false, false, ExportParameters::MAX_VALUE, 5, false, "4, 40, go\r\n9, 90\r\n"},
         {"minima", false, false, ExportParameters::MIN_VALUE, 5, false, "0, 0, go\r\n5, 50\r\n"},
+        // A channel that has no samples in the block (off while it was recorded):
+        // its cells stay empty, a 0 would read as a measured value.
         {"a channel without samples", true, false, ExportParameters::VALUE_AT, 5, true,
-         "A, B, Gone\r\n0, 0, 0, go\r\n5, 50, 0\r\n"},
+         "A, B, Gone\r\n0, 0, , go\r\n5, 50, \r\n"},
+        {"a channel without samples, in the first column", false, false, ExportParameters::MEAN_VALUE, 5, true,
+         ", 2, 20, go\r\n, 7, 70\r\n", true},
     };
     for (const Case& c : cases)
     {
         CExportBlock f = TwoChannels();
         if (c.missing)
             f.AddMissingChannel(7, "Gone");
+        if (c.missingFirst)
+            std::rotate(f.channels.rbegin(), f.channels.rbegin() + 1, f.channels.rend());
         f.block.AddMark("go", 2, -1);
         ExportParameters options;
         options.include_titles = c.titles;
@@ -205,7 +212,12 @@ TEST(BlockFileExportsTest, MatFileReadByIndependentReaders)
     EXPECT_EQ(vars[0].values, std::vector<double>{300.0});
     EXPECT_EQ(vars[1].name, "b2");
     EXPECT_EQ(vars[1].dims, (std::vector<size_t>{3, 4}));
-    EXPECT_EQ(vars[1].values, (std::vector<double>{0, 0.03, 0.06, 1, 4, 7, 10, 40, 70, 0, 0, 0}));
+    // The channel without samples holds MATLAB's missing value, NaN, in every row.
+    const std::vector<double> expected = {0, 0.03, 0.06, 1, 4, 7, 10, 40, 70};
+    ASSERT_EQ(vars[1].values.size(), 12u);
+    EXPECT_EQ(std::vector<double>(vars[1].values.begin(), vars[1].values.begin() + 9), expected);
+    for (size_t r = 9; r < 12; ++r)
+        EXPECT_TRUE(std::isnan(vars[1].values[r])) << r;
     EXPECT_EQ(vars[2].name, "m234");
     EXPECT_DOUBLE_EQ(vars[2].time, 0.02);
     EXPECT_EQ(vars[2].text, u"go");
@@ -215,7 +227,7 @@ TEST(BlockFileExportsTest, MatFileReadByIndependentReaders)
 
     // SciPy, a second reader, sees the same.
     const std::string script = "import scipy.io as s; d = s.loadmat('" + path.string() +
-                               "'); print(int(d['n'][0][0]), d['b2'].shape, d['b2'][2][1], "
+                               "'); print(int(d['n'][0][0]), d['b2'].shape, d['b2'][2][1], d['b2'][1][3], "
                                "d['m234']['value'][0][0][0], d['m234']['time'][0][0][0][0])";
     FILE* pipe = popen(("PYTHONIOENCODING=utf-8 /usr/bin/python3 -c \"" + script + "\" 2>&1").c_str(), "r");
     ASSERT_NE(pipe, nullptr);
@@ -224,7 +236,7 @@ TEST(BlockFileExportsTest, MatFileReadByIndependentReaders)
     pclose(pipe);
     if (got.find("No module named") != std::string::npos)
         GTEST_SKIP() << "SciPy is not installed";
-    EXPECT_EQ(got, "300 (3, 4) 7.0 go 0.02\n");
+    EXPECT_EQ(got, "300 (3, 4) 7.0 nan go 0.02\n");
 }
 
 // The text export of the block's channels with their times, `every` samples a
@@ -309,8 +321,8 @@ TEST(BlockFileExportsTest, ARecordingExportsAsPythonFormatsItsSamples)
     EXPECT_NE(exported.find("\t-0\t"), std::string::npos);
 }
 
-// Recordings of many channels, some of which end early (zeros after their last
-// sample), exported row by row: each row as printf's "%g" (in the C locale) writes
+// Recordings of many channels, some of which end early (empty cells after their
+// last sample), exported row by row: each row as printf's "%g" (in the C locale) writes
 // the time and every channel's sample, the separator between them. Eight channels
 // that hold a block's rows are gathered together, the others one by one; the row
 // count is no multiple of eight.
@@ -355,8 +367,9 @@ TEST(BlockFileExportsTest, ManyChannelsExportAsPrintfFormatsThem)
         {
             expected += printf(i / RATE);
             for (const SExportColumn& column : columns)
-                expected += "\t" + printf(i < static_cast<int>(column.samples.size()) ? column.samples[static_cast<size_t>(i)]
-                                                                                       : 0.0);
+                expected += "\t" + (i < static_cast<int>(column.samples.size())
+                                        ? printf(column.samples[static_cast<size_t>(i)])
+                                        : std::string());
             expected += "\r\n";
         }
         const std::string exported = RowsExported(f, 1);
@@ -444,7 +457,7 @@ TEST(BlockFileExportsTest, NumbersAsPrintfG)
 // A long export, written in pieces side by side, is the text a row-by-row printf
 // gives: every row in order, marks after their row's values (also at the first
 // and last row of a piece), with one row and with several samples per row; a
-// channel that ends early (within a piece) continues with zeros.
+// channel that ends early (within a piece) continues with empty cells.
 TEST(BlockFileExportsTest, LongTextExportsAsPrintfWritesThemRowByRow)
 {
     constexpr int ROWS = 150001;
@@ -469,11 +482,15 @@ TEST(BlockFileExportsTest, LongTextExportsAsPrintfWritesThemRowByRow)
         char number[64];
         for (int row = 0; row < ROWS; row += every)
         {
-            std::snprintf(number, sizeof number, "%g\t%g\t%g\t%g", row / 1000.0,
+            std::snprintf(number, sizeof number, "%g\t%g\t%g\t", row / 1000.0,
                           static_cast<double>(a[static_cast<size_t>(row)]),
-                          static_cast<double>(b[static_cast<size_t>(row)]),
-                          row < SHORT ? static_cast<double>(c[static_cast<size_t>(row)]) : 0.0);
+                          static_cast<double>(b[static_cast<size_t>(row)]));
             expected += number;
+            if (row < SHORT)
+            {
+                std::snprintf(number, sizeof number, "%g", static_cast<double>(c[static_cast<size_t>(row)]));
+                expected += number;
+            }
             for (size_t m = 0; m < markRows.size(); ++m)
                 if (markRows[m] >= row && markRows[m] < row + every)
                     expected += "\tm" + std::to_string(m);
@@ -676,11 +693,15 @@ TEST(BlockFileExportsTest, LongMatricesReadBackWholeByIndependentReader)
             // The largest of each group of four is its last sample, in both channels.
             const int at = c.every == 1 ? first : first + c.every - 1;
             const double expectedA = static_cast<double>(at % 1000) - 500.0;
-            const double expectedB = at < N / 2 ? 0.25 * at : 0.0;
+            // Beyond a channel's samples its rows hold NaN, MATLAB's missing value.
+            const double expectedB = first < N / 2 ? 0.25 * std::min(at, N / 2 - 1) : NAN;
             ASSERT_DOUBLE_EQ(v[r], 10.0 + static_cast<double>(r * static_cast<size_t>(c.every)) / 1000.0) << r;
             ASSERT_EQ(v[rows + r], expectedA) << r;
-            ASSERT_EQ(v[2 * rows + r], expectedB) << r;
-            ASSERT_EQ(v[3 * rows + r], 0.0) << r;
+            if (std::isnan(expectedB))
+                ASSERT_TRUE(std::isnan(v[2 * rows + r])) << r;
+            else
+                ASSERT_EQ(v[2 * rows + r], expectedB) << r;
+            ASSERT_TRUE(std::isnan(v[3 * rows + r])) << r;
         }
     }
 }

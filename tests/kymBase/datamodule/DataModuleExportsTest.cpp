@@ -4,6 +4,7 @@
 #include "datamodule/DataModule.h"
 
 #include "support/IndependentReaders.h"
+#include "support/IndependentSignals.h"
 #include "support/SmallDisk.h"
 #include "support/TempDir.h"
 
@@ -47,8 +48,9 @@ std::vector<std::string> FilesIn(const std::filesystem::path& folder)
 
 size_t Lines(const std::string& s) { return static_cast<size_t>(std::count(s.begin(), s.end(), '\n')); }
 
-// A data module with `count` blocks of 10 s at 100 Hz; block b's channel 0 holds
-// 1000 b + i at sample i. One display channel shows channel 0.
+// A data module with `count` blocks of 10 s at 100 Hz (or blocks of the sizes
+// given at the rate given); block b's channel 0 holds 1000 b + i at sample i. One
+// display channel shows channel 0.
 struct ExportFixture
 {
     CTempDir dir;
@@ -56,27 +58,29 @@ struct ExportFixture
     std::unique_ptr<CDisplayChannel> display;
     std::vector<CDisplayChannel*> channels;
 
-    explicit ExportFixture(int count)
+    explicit ExportFixture(int count) : ExportFixture(std::vector<int>(static_cast<size_t>(count), 1000), 100.0) {}
+    ExportFixture(const std::vector<int>& sizes, double rate)
     {
         module.SetWorkingFolder(wxString::FromUTF8(dir.Str()));
         module.GetAcquisitionSettings().m_ain_settings.assign(1, CChannelUnitsSettings());
         module.GetAcquisitionSettings().m_ain_settings[0].SetTitle("Force");
-        for (int b = 0; b < count; ++b)
+        for (int b = 0; b < static_cast<int>(sizes.size()); ++b)
         {
+            const int n = sizes[static_cast<size_t>(b)];
             COnlineBlock& block = module.GetBlockList().emplace_back();
             CAcquisitionSettings s = module.GetAcquisitionSettings();
             s.m_analog_used = 1;
-            s.SetSpeed(100.0);
-            s.SetPointCount(1000);
+            s.SetSpeed(rate);
+            s.SetPointCount(n);
             s.SetStartTime(wxDateTime(1, wxDateTime::Jan, 2024, 10, static_cast<wxDateTime::wxDateTime_t>(b), 0));
             block.GetAcquisitionSettings() = s;
             block.SetBlockNumber(b);
             block.CreateChannels();
             CSampleStore& samples = block.FindDataChannel(0)->GetSamplesForWriting();
-            for (int i = 0; i < 1000; ++i)
+            for (int i = 0; i < n; ++i)
                 samples.push_back(static_cast<float>(1000 * b + i));
         }
-        module.GetAcquisitionSettings().SetSpeed(100.0);
+        module.GetAcquisitionSettings().SetSpeed(rate);
         module.UpdateTimeAxis();
         display = std::make_unique<CDisplayChannel>(0, 0, &module.GetAcquisitionSettings().m_ain_settings[0]);
         channels.push_back(display.get());
@@ -126,6 +130,59 @@ TEST(DataModuleExportsTest, TextFilesPerBlockFollowTheRange)
     double start = 15.0, duration = 20.0;
     ASSERT_EQ(f.module.Export(f.Path("run.txt"), count, f.channels, start, duration, options), 0);
     EXPECT_EQ(ReadAll(f.dir.Path() / "run1.txt").substr(0, 21), "Time\tForce\r\n5\t1500\r\n5");
+}
+
+// Blocks whose durations do not add up exactly in binary (7001 and 8245 samples at
+// 250 Hz, as a recording of the demonstration file gives): the time left for the
+// second block falls a rounding error short of it, and each export still writes
+// every block to its last sample, as the EDF export does. The text files are
+// counted line by line; the MAT-file is read by SciPy.
+TEST(DataModuleExportsTest, EveryBlockExportsToItsLastSample)
+{
+    const std::vector<int> sizes = {7001, 8245};
+    constexpr double RATE = 250.0;
+    struct Case
+    {
+        const char* what;
+        double start, duration;
+    };
+    // The whole recording, and from 10 s to its end as a range.
+    const Case cases[] = {{"whole", 0.0, -1.0}, {"to the end", 10.0, (7001.0 + 8245.0) / RATE - 10.0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ExportFixture f(sizes, RATE);
+        ExportParameters options;
+        options.separate_files = true;
+        for (const char* name : {"run.txt", "run.dat"})
+        {
+            int count = 0;
+            double start = c.start, duration = c.duration;
+            ASSERT_EQ(f.module.Export(f.Path(name), count, f.channels, start, duration, options), 0) << name;
+            ASSERT_EQ(count, 2) << name;
+        }
+        const std::string second = ReadAll(f.dir.Path() / "run2.txt");
+        EXPECT_EQ(Lines(second), 8245u + 1u) << "a title line and a row per sample";
+        EXPECT_TRUE(second.ends_with("\r\n32.976\t9244\r\n")) << second.substr(second.size() - 40);
+        EXPECT_EQ(Lines(ReadAll(f.dir.Path() / "run1.txt")), 7001u - (c.start > 0.0 ? 2500u : 0u) + 1u);
+        const std::string dadisp = ReadAll(f.dir.Path() / "run2.dat");
+        EXPECT_NE(dadisp.find("NUM_SAMPS \t 8245 \n"), std::string::npos);
+        EXPECT_TRUE(dadisp.ends_with("\n32.976\t9244\n"));
+
+        int count = 0;
+        double start = c.start, duration = c.duration;
+        ASSERT_EQ(f.module.Export(f.Path("run.mat"), count, f.channels, start, duration, options), 0);
+        std::string error;
+        const auto read = independent_signals::RunPython(
+            "import scipy.io\n"
+            "d = scipy.io.loadmat(args[0])\n"
+            "save(0, [d['b1'].shape[0], d['b2'].shape[0], d['b2'].shape[1]])\n"
+            "save(1, d['b2'][-1])\n",
+            {}, {(f.dir.Path() / "run.mat").string()}, 2, f.dir.Path() / "python", error);
+        ASSERT_EQ(read.size(), 2u) << error;
+        EXPECT_EQ(read[0], (std::vector<double>{c.start > 0.0 ? 4501.0 : 7001.0, 8245.0, 2.0}));
+        EXPECT_EQ(read[1], (std::vector<double>{8244.0 / RATE, 9244.0}));
+    }
 }
 
 TEST(DataModuleExportsTest, FormatsAndFailures)

@@ -16,6 +16,7 @@
 #include <wx/filename.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -28,19 +29,29 @@ namespace
 {
 using namespace recording_oracle;
 
-// A data module over the folder that has found the simulated KYM366 with the
-// serial (stepped clock) and records it at 100 samples per second.
-void FindRecorderAt100Hz(const std::string& serial, CScopedSimulatedUsb& usb, const CTempDir& dir,
-                         std::unique_ptr<CDataModule>& module)
+// A data module over its own folder that has found a simulated KYM366 with a
+// stepped clock (a serial of its own for each run) and records it at 100
+// samples per second.
+struct SRecorderAt100Hz
 {
-    usb.Plug("kym366:serial=" + serial + ",clock=manual");
-    ASSERT_EQ(usb.Recorders().size(), 1u);
+    CScopedSimulatedUsb usb;
+    CTempDir dir;
+    std::unique_ptr<CDataModule> module;
+    std::shared_ptr<CSimulatedUsbRecorder> recorder;
+};
+
+void FindRecorderAt100Hz(const std::string& serial, SRecorderAt100Hz& run)
+{
+    static int runs = 0;
+    run.usb.Plug("kym366:serial=" + serial + std::to_string(++runs) + "F5,clock=manual");
+    ASSERT_EQ(run.usb.Recorders().size(), 1u);
+    run.recorder = run.usb.Recorders().front();
     ResetDisplayState();
-    module = std::make_unique<CDataModule>();
-    module->SetWorkingFolder(wxString::FromUTF8(dir.Str()));
-    ASSERT_EQ(module->FindDevices(0), 0);
-    module->GetAcquisitionSettings().m_speed = 100.0;
-    ASSERT_EQ(module->OnAcquisitionSettingsChanged(false), 0);
+    run.module = std::make_unique<CDataModule>();
+    run.module->SetWorkingFolder(wxString::FromUTF8(run.dir.Str()));
+    ASSERT_EQ(run.module->FindDevices(0), 0);
+    run.module->GetAcquisitionSettings().m_speed = 100.0;
+    ASSERT_EQ(run.module->OnAcquisitionSettingsChanged(false), 0);
 }
 
 TEST(DataModuleLiveDisplayTest, DefaultSettingsShowTheRecordedSignalLive)
@@ -80,9 +91,8 @@ TEST(DataModuleLiveDisplayTest, DefaultSettingsShowTheRecordedSignalLive)
     const CDisplayChannel& analog = *channels.front();
     EXPECT_EQ(analog.GetChannelIndex(), 0u);
 
-    // What the live chart draws: display-length samples of the online window.
-    // The worker publishes the window after it has counted the samples, so the
-    // test reads until the window holds them.
+    // What the live chart draws: display-length samples of the online window,
+    // which holds every counted sample (the count is published after it).
     std::vector<float> shown;
     float low = 0.0f;
     float high = 0.0f;
@@ -115,12 +125,10 @@ TEST(DataModuleLiveDisplayTest, DefaultSettingsShowTheRecordedSignalLive)
 // one after the other count from zero each, and a stopped run counts all.
 TEST(DataModuleLiveDisplayTest, TheLiveWindowCountsOnlyThePresentRunsSamples)
 {
-    static int run = 0;
-    CScopedSimulatedUsb usb;
-    CTempDir dir;
-    std::unique_ptr<CDataModule> module;
-    ASSERT_NO_FATAL_FAILURE(FindRecorderAt100Hz("2021B55W1N" + std::to_string(++run) + "F5", usb, dir, module));
-    auto recorder = usb.Recorders().at(0);
+    SRecorderAt100Hz run;
+    ASSERT_NO_FATAL_FAILURE(FindRecorderAt100Hz("2021B55W1N", run));
+    CDataModule* module = run.module.get();
+    CSimulatedUsbRecorder* recorder = run.recorder.get();
     const CDisplayState& state = DisplayState();
     // Milliseconds of the clock and the samples of the run after them, in a 2 s
     // window of 200 points: filling it, then full.
@@ -152,12 +160,10 @@ TEST(DataModuleLiveDisplayTest, TheLiveWindowCountsOnlyThePresentRunsSamples)
 // within about a second of recording, well before the stop.
 TEST(DataModuleLiveDisplayTest, BufferFilesGetTheSamplesOfEveryRecordedSecond)
 {
-    static int run = 0;
-    CScopedSimulatedUsb usb;
-    CTempDir dir;
-    std::unique_ptr<CDataModule> module;
-    ASSERT_NO_FATAL_FAILURE(FindRecorderAt100Hz("2021B55F1L" + std::to_string(++run) + "F5", usb, dir, module));
-    auto recorder = usb.Recorders().at(0);
+    SRecorderAt100Hz run;
+    ASSERT_NO_FATAL_FAILURE(FindRecorderAt100Hz("2021B55F1L", run));
+    CDataModule* module = run.module.get();
+    CSimulatedUsbRecorder* recorder = run.recorder.get();
     constexpr double SPEED = 100.0;
 
     double width = 10.0;
@@ -184,6 +190,41 @@ TEST(DataModuleLiveDisplayTest, BufferFilesGetTheSamplesOfEveryRecordedSecond)
     const std::vector<float> onDisk = ReadBufferFile(folder, ANALOG);
     const std::vector<float> recorded = BlockSamples(module->GetBlockList().front(), ANALOG);
     ExpectSameSamples(onDisk, recorded, "analog input after the stop");
+}
+
+// The recorded count goes out with the live window that shows its samples, not
+// before: a disk that holds the worker in its flush of the buffer files leaves
+// the time axis and the readouts (which read the count) with the trace they
+// label, and a reader that has waited for a count finds the window holding it.
+TEST(DataModuleLiveDisplayTest, TheCountComesWithTheLiveWindowThatShowsIt)
+{
+    SRecorderAt100Hz run;
+    ASSERT_NO_FATAL_FAILURE(FindRecorderAt100Hz("2021B55C0W", run));
+    CDataModule* module = run.module.get();
+    CSimulatedUsbRecorder* recorder = run.recorder.get();
+    std::atomic<bool> held{false};
+    std::atomic<bool> release{false};
+    // The first flush waits until the test lets it go, as a slow disk would.
+    module->SetBufferFlushHookForTesting([&] {
+        if (held.exchange(true))
+            return;
+        while (!release.load())
+            wxMilliSleep(1);
+    });
+    const CDisplayState& state = DisplayState();
+    double width = 2.0;
+    ASSERT_EQ(module->Start(RECORD_TO_FILE, width, false, wxString()), 0);
+    recorder->AdvanceClock(1500 * 1000);
+    const bool flushing = WaitFor([&] { return held.load(); });
+    const int32_t countWhileHeld = module->GetRecordedPointCount();
+    const COnlineWindow windowWhileHeld = state.GetOnlineWindow();
+    release = true;
+    ASSERT_TRUE(flushing) << "the worker never flushed";
+    EXPECT_LE(countWhileHeld, windowWhileHeld.m_filled) << "the count ran ahead of the live window";
+
+    ASSERT_TRUE(WaitFor([&] { return module->GetRecordedPointCount() >= 150; }));
+    EXPECT_GE(state.GetOnlineWindow().m_filled, 150) << "a count seen before its window";
+    ASSERT_EQ(module->Stop(false), 0);
 }
 
 } // namespace
