@@ -269,6 +269,10 @@ public:
     // it beside the recording as .kymdata, or exports the current view to the
     // file; an error is shown to the user. 0 or the document's code.
     int ImportEDFFile(const wxString& path);
+    // File > Import's road for an EDF or BDF recording: the file checked first
+    // (a refused one leaves the open document as it is), then the question of
+    // the settings, a new document, the import. Open takes it for such a file too.
+    void ImportRecordingFile(const wxString& path);
     // A delimited text file through the text-import dialog (MainFrameTextImport.cpp);
     // the imported document is saved beside the file as .kymdata. 0 or the code.
     int ImportTextFile(const wxString& path);
@@ -368,6 +372,9 @@ private:
     int m_multiple_chart_counter = 0;
     IFileCommandUi* m_file_ui = nullptr;
     bool m_ending_for_termination = false;
+    // Open has asked about the document it replaces: the import it hands an EDF
+    // file to does not ask again.
+    bool m_replace_answered = false;
     std::unique_ptr<IFileCommandUi> m_dialog_file_ui;
     wxTimer* m_playback_timer = nullptr;
 

@@ -299,7 +299,10 @@ void CMainFrame::OnFileOpen(wxCommandEvent&)
         return;
     SwitchtoMainWindow();
     m_data_folder = wxFileName(path).GetPath();
+    const bool answered = m_replace_answered;
+    m_replace_answered = true;
     OpenFile(path);
+    m_replace_answered = answered;
 }
 
 void CMainFrame::OnSaveFileCommand(wxCommandEvent&)
@@ -322,7 +325,10 @@ void CMainFrame::OnRecentFile(wxCommandEvent& event)
         return;
     if (!SaveIfModified(false))
         return;
+    const bool answered = m_replace_answered;
+    m_replace_answered = true;
     OpenFile(path);
+    m_replace_answered = answered;
 }
 
 void CMainFrame::EndForTermination(bool close)
@@ -361,7 +367,7 @@ void CMainFrame::OnClose(wxCloseEvent& event)
 
 bool CMainFrame::SaveIfModified(bool no_prompt)
 {
-    if (!m_doc || !(m_doc->GetDataModule().GetModifiedFlags() & CDataModule::MODIFIED_DOCUMENT))
+    if (m_replace_answered || !m_doc || !(m_doc->GetDataModule().GetModifiedFlags() & CDataModule::MODIFIED_DOCUMENT))
         return true;
     if (no_prompt)
         return SaveFile();
@@ -397,10 +403,29 @@ bool CMainFrame::OpenFile(const wxString& path)
     SetStatusText(status, 0);
     Diagnose(wxT("CMainFrame:: OpenFile : ") + status);
 
+    const EFileKind kind = FileKindOfPath(path);
+    const wxString extension = wxFileName(path).GetExt().Lower();
+    // Another program's recording is imported, as File > Import does; a file of
+    // no kind the program opens is said to be one, not passed over in silence.
+    if (kind == EFileKind::Edf || extension.Contains(wxT("edf")) || extension.Contains(wxT("bdf")))
+    {
+        ImportRecordingFile(path);
+        return true;
+    }
+    if (kind == EFileKind::None)
+    {
+        SetStatusText(name + wxT(": ") + _("not opened"), 0);
+        ShowFileRefused(path, vgf::ERR_OPEN_FILE_READ,
+                        wxString::Format(_("%s is not a file Vellograf opens: it opens its data (.kymdata), settings "
+                                           "(.kymset), playback (.kymply) and macro (.kymseq) files. Text, EDF and BDF "
+                                           "recordings come in through File > Import."),
+                                         path),
+                        _("Open File"));
+        return true;
+    }
     int result = -1;
     bool refused = false;
     wxString reason;
-    const EFileKind kind = FileKindOfPath(path);
     {
         // The refusal is said once, below, in the document's words.
         CVgfDocument::CCallerReports said_here(*m_doc);

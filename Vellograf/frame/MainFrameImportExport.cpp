@@ -129,6 +129,13 @@ void CMainFrame::OnImportCommand(wxCommandEvent&)
         ImportTextFile(path);
         return;
     }
+    ImportRecordingFile(path);
+}
+
+void CMainFrame::ImportRecordingFile(const wxString& path)
+{
+    if (m_doc == nullptr)
+        return;
     // A file the import refuses is said before anything asks for the open
     // document: that document stays as it is.
     int refused = vgf::RESULT_OK;

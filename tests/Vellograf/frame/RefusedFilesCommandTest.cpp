@@ -231,6 +231,48 @@ TEST_F(RefusedFilesCommandTest, ARefusedImportLeavesTheOpenDocumentAsItWas)
     EXPECT_TRUE(m_answers.answers.empty()) << "a question was left unasked";
 }
 
+// File > Open of another program's recording takes File > Import's road (its
+// question, a new document, the import), where it did nothing and said nothing;
+// a file of no kind the program opens is said to be one, and the open document
+// stays. The save question Open asked is not asked again by the import.
+TEST_F(RefusedFilesCommandTest, OpenOfAnEdfImportsItAndOpenOfAnotherKindSaysSo)
+{
+    const fs::path good = GoodDocument();
+    m_frame->OpenFile(W(good));
+    ASSERT_EQ(m_frame->GetFilePath(), W(good));
+
+    const fs::path other = PathOf("notes.docx");
+    test_files::WriteFile(other, "not a recording");
+    m_answers.messages.clear();
+    m_ui_script.open_path = W(other);
+    Command(ID_FILE_OPEN);
+    const wxString said = OnlyMessage();
+    EXPECT_TRUE(said.Contains(W(other) + " is not a file Vellograf opens")) << said;
+    EXPECT_TRUE(said.Contains("File > Import")) << said;
+    EXPECT_EQ(m_frame->GetFilePath(), W(good));
+
+    for (const std::string stem : {"first", "second"})
+    {
+        SCOPED_TRACE(stem);
+        const fs::path edf = PathOf(stem + (stem == "first" ? ".edf" : ".EDF"));
+        ASSERT_NO_FATAL_FAILURE(WriteTwoSignalEdf(edf.string(), 500.0, [](int, int i) { return i % 7; }));
+        // The document is changed: Open asks to save it (No), the import asks
+        // only for the settings (Yes).
+        Module().SetModifiedFlags(CDataModule::MODIFIED_DOCUMENT);
+        m_answers.messages.clear();
+        m_ui_script.answer = ESaveAnswer::No;
+        const int questions = m_ui_script.questions;
+        m_answers.answers.push_back(CDialogAnswers::Reply(wxID_YES)); // "Use Current Settings for Import?"
+        m_ui_script.open_path = W(edf);
+        Command(ID_FILE_OPEN);
+        EXPECT_EQ(m_ui_script.questions, questions + 1) << "the save question once";
+        EXPECT_TRUE(m_answers.answers.empty()) << "a question was left unasked";
+        ASSERT_EQ(Module().GetBlockList().size(), 1u);
+        EXPECT_EQ(Module().GetBlockList().front().GetPointCount(), 300);
+        EXPECT_EQ(m_frame->GetFilePath(), W(PathOf(stem + ".kymdata")));
+    }
+}
+
 // A channel member as a channel file lays it out: a 128-byte header whose first
 // 4 bytes hold the decimation factor (little-endian), then 10 bytes a sample.
 // The document is an EDF of 3 s at 100 per second imported and saved: 300
