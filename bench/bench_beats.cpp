@@ -95,12 +95,12 @@ void BM_RWaveCyclesOneHour(benchmark::State& state)
                                       0.0, 1, nullptr, 0.0);
                  benchmark::DoNotOptimize(records.data());
              });
-    // Every placed beat but the last (which closes no cycle) gets its record.
+    // Every placed beat gets its record, the last one too (its window lies inside).
     // VGF_BENCH_SPOIL=1 moves one beat first (the check must catch it).
     if (!records.empty())
         bench::SpoilIfRequested(records[records.size() / 2].m_r_index);
-    bool same = records.size() == f.m_placed.size() - 1 + 2;
-    for (size_t k = 0; same && k + 1 < f.m_placed.size(); ++k)
+    bool same = records.size() == f.m_placed.size() + 2;
+    for (size_t k = 0; same && k < f.m_placed.size(); ++k)
         same = records[k].m_r_index == f.m_placed[k] && windows[k].size() == 700;
     if (!same)
         state.SkipWithError("the beats found are not the beats placed");
@@ -255,16 +255,16 @@ void BM_RWaveCyclesReal(benchmark::State& state)
                                             nullptr, 0.0);
                        benchmark::DoNotOptimize(records.data());
                    });
-    // Every beat but the first (no whole window before it) and the last (no cycle
-    // after it) has a record: the first and last reference beats are not asked for.
+    // Every beat but the first (no whole window before it) has a record, the last
+    // one too: the reference beats before the first found are not asked for.
     std::vector<double> found;
     for (size_t k = 0; k + 2 < records.size(); ++k)
         found.push_back(records[k].m_time);
     std::vector<double> reference;
     const std::vector<double>& all = real_ecg::ReferenceBeats();
-    const double from = found.empty() ? 0.0 : found.front() - 0.05, to = found.empty() ? 0.0 : found.back() + 0.05;
+    const double from = found.empty() ? 0.0 : found.front() - 0.05;
     for (double t : all)
-        if (t >= from && t <= to)
+        if (t >= from)
             reference.push_back(t);
     const real_ecg::CScore score = real_ecg::Score(reference, found);
     state.counters["sensitivity"] = score.Sensitivity();

@@ -124,11 +124,11 @@ double RunAnalysis(const CFixture& f, std::vector<double> p, CECGCycleGroups& gr
     return peak;
 }
 
-// Every placed beat found at its place, all accepted, and the groups as many as the
-// beats allow.
+// Every placed beat found at its place (the last one too), all accepted, and the
+// groups as many as the beats allow.
 bool AnalysisIsRight(const CFixture& f, const CECGCycleGroups& groups, size_t rows, int perGroup)
 {
-    const size_t beats = f.m_placed.size() - 1;
+    const size_t beats = f.m_placed.size();
     if (static_cast<size_t>(groups.RealCycleCount()) != beats)
         return false;
     for (size_t k = 0; k < beats; ++k)

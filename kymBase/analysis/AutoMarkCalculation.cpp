@@ -542,7 +542,7 @@ int32_t CAutoMarkCalculation::FindQrsBeats(const CAutoMarkQueue& data, CAutoMark
         int64_t refractory;
     };
     std::vector<CFound> complexes;
-    std::vector<double> leans;
+    std::vector<double> leans, heights;
     for (int64_t i = s; i <= stop; ++i)
     {
         if (i < stop)
@@ -557,14 +557,17 @@ int32_t CAutoMarkCalculation::FindQrsBeats(const CAutoMarkQueue& data, CAutoMark
             continue;
         complexes.push_back({complex, detector.GetRefractoryLength()});
         leans.push_back(complex.lean);
+        heights.push_back(complex.height);
     }
     int64_t barrier = s;
     int found = 0;
+    int direction = 0;
     const size_t stretch = std::min(CQrsDetector::POLARITY_BEATS, leans.size());
     for (size_t j = 0; j < complexes.size(); ++j)
     {
         const size_t from = std::min(j - std::min(j, stretch / 2), leans.size() - stretch);
-        const bool down = inverted || CQrsDetector::PointsDownward(leans.data() + from, stretch);
+        const bool down =
+            CQrsDetector::PointsDownward(leans.data() + from, heights.data() + from, stretch, direction) || inverted;
         const int64_t r = detector.PeakOfComplex(x, s, stop, complexes[j].complex.centre, down);
         if (r <= s || r >= stop || (!out.empty() && r < barrier))
             continue;

@@ -253,10 +253,12 @@ public:
     int32_t MeasureECGIntervals(const CAutoMarkQueue& beat, std::vector<double>& row, float rate,
                                 const std::vector<double>& parameters);
     // The beat pass of one block: finds the R peaks of `channel` in [start, end) (end
-    // below 0: the whole channel), and for each R-R cycle whose beat window lies inside
-    // the channel appends the window and a record of the eight screening parameters;
-    // the last two records are kept as the running minimum and maximum rows over all
-    // blocks of a walk. `progress` (may be null) shows the status texts. Returns 0.
+    // below 0: the whole channel), and for each beat (the last one too, once another
+    // came before it) whose beat window begins inside the channel and whose QRS width
+    // after R lies inside it appends the window (cut short at the channel's end) and a
+    // record of the eight screening parameters; the last two records are kept as the
+    // running minimum and maximum rows over all blocks of a walk. `progress` (may be
+    // null) shows the status texts. Returns 0.
     int32_t FindRWaveCycles(const CAutoMarkQueue& channel, std::vector<ECGBeatRecord>& records,
                             std::vector<CAutoMarkQueue>& windows, float rate, int32_t start, int32_t end,
                             const std::vector<double>& parameters, double blockStart, int32_t blockNumber,

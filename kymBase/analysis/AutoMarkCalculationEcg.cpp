@@ -172,14 +172,14 @@ bool ReachesLevel(float v, float level, bool inverted)
 {
     return inverted ? v >= level : v <= level;
 }
-} // namespace
-
-int32_t CAutoMarkCalculation::FindECGWaves(const CAutoMarkQueue& beat, std::vector<double>& row, float rate,
-                                           const std::vector<double>& parameters)
+// The landmarks of an averaged beat whose R wave points up (R at the index the
+// settings give, I its isoelectric level) into row[38 .. 48], each search of the
+// settings' method, then kept in the order of the waves.
+void FindWavePoints(const CAutoMarkQueue& beat, double I, std::vector<double>& row, float rate,
+                    const std::vector<double>& parameters)
 {
     const auto par = [&parameters](size_t k) { return ParameterOrZero(parameters, k); };
     const double r = rate;
-    // A duration that is not a number (a damaged template) counts as 0 ms.
     const auto samplesOf = [r](double ms) { return std::isnan(ms) ? 0.0 : r * ms / 1000.0; };
     const double w = samplesOf(par(P_QRS_WIDTH));
     const double p = samplesOf(par(P_PRE_P));
@@ -188,22 +188,9 @@ int32_t CAutoMarkCalculation::FindECGWaves(const CAutoMarkQueue& beat, std::vect
     const double c = samplesOf(par(P_MIN_RT));
     const int64_t R = TruncateToInt32(a + p);
     const int64_t n = static_cast<int64_t>(beat.size());
-    if (!(rate > 0.0f) || R < 0 || R >= n)
-        return vgf::ERR_INSUFFICIENT_DATA;
-    if (row.size() < ECG_ROW_SLOTS)
-        row.resize(ECG_ROW_SLOTS, 0.0);
     const CNearestSamples s(beat);
     const CAutoMarkQueue derivative = DerivativeTrace(beat, rate, par(P_SMOOTHING));
     const CNearestSamples D(derivative);
-
-    // Isoelectric level.
-    double I = 0.0;
-    if (par(P_ISOELECTRIC) == 0.0)
-        I = MeanOfFirst(beat, n);
-    else if (par(P_ISOELECTRIC) == 1.0)
-        I = MeanOfFirst(beat, TruncateToInt32(std::ceil(std::min(p, static_cast<double>(n)))));
-    I += par(P_ISOELECTRIC_OFFSET);
-    row[R_ISOELECTRIC] = I;
     // A level a percentage of the way from the isoelectric line toward a value,
     // rounded to single precision for comparison with the samples.
     const auto level = [I](double toward, double percent)
@@ -245,6 +232,18 @@ int32_t CAutoMarkCalculation::FindECGWaves(const CAutoMarkQueue& beat, std::vect
             pMax = s(i);
             P = i;
         }
+    // Nothing before Q rises above it: the P wave is the highest point there all the
+    // same, not the first sample of the beat.
+    if (P == 0)
+    {
+        pMax = -std::numeric_limits<float>::infinity();
+        for (int64_t i = q - 1; i > U && i > 0; --i)
+            if (s(i) > pMax)
+            {
+                pMax = s(i);
+                P = i;
+            }
+    }
     row[R_P_PEAK] = static_cast<double>(P);
     row[R_P_AMPLITUDE] = s(P);
 
@@ -423,8 +422,56 @@ int32_t CAutoMarkCalculation::FindECGWaves(const CAutoMarkQueue& beat, std::vect
         if (!(row[k] >= 0.0))
             row[k] = 0.0;
     }
+    // No interval or duration negative: the P wave begins before it ends and before
+    // the QRS begins, the T wave once the S wave has ended, and it holds its peak.
+    row[R_P_BEGIN] = std::min({row[R_P_BEGIN], row[R_P_END], row[R_Q_BEGIN]});
+    row[R_T_BEGIN] = std::max(row[R_T_BEGIN], row[R_S_END]);
+    row[R_T_PEAK] = std::max(row[R_T_PEAK], row[R_T_BEGIN]);
+    row[R_T_END] = std::max(row[R_T_END], row[R_T_PEAK]);
+}
+
+} // namespace
+
+int32_t CAutoMarkCalculation::FindECGWaves(const CAutoMarkQueue& beat, std::vector<double>& row, float rate,
+                                           const std::vector<double>& parameters)
+{
+    const auto par = [&parameters](size_t k) { return ParameterOrZero(parameters, k); };
+    const double r = rate;
+    // A duration that is not a number (a damaged template) counts as 0 ms.
+    const auto samplesOf = [r](double ms) { return std::isnan(ms) ? 0.0 : r * ms / 1000.0; };
+    const double p = samplesOf(par(P_PRE_P));
+    const int64_t R = TruncateToInt32(samplesOf(par(P_MAX_PR)) + p);
+    const int64_t n = static_cast<int64_t>(beat.size());
+    if (!(rate > 0.0f) || R < 0 || R >= n)
+        return vgf::ERR_INSUFFICIENT_DATA;
+    if (row.size() < ECG_ROW_SLOTS)
+        row.resize(ECG_ROW_SLOTS, 0.0);
+
+    // Isoelectric level.
+    double I = 0.0;
+    if (par(P_ISOELECTRIC) == 0.0)
+        I = MeanOfFirst(beat, n);
+    else if (par(P_ISOELECTRIC) == 1.0)
+        I = MeanOfFirst(beat, TruncateToInt32(std::ceil(std::min(p, static_cast<double>(n)))));
+    I += par(P_ISOELECTRIC_OFFSET);
+    row[R_ISOELECTRIC] = I;
+
+    // The wave points of a lead whose R lies below the isoelectric line (its
+    // electrodes the other way round, or a complex that points down) are found on the
+    // beat turned over, so that they lie where the upright lead's do; the amplitudes
+    // keep the lead's own sign.
+    if (beat[static_cast<size_t>(R)] < I)
+    {
+        CAutoMarkQueue upright(beat.size());
+        for (size_t k = 0; k < beat.size(); ++k)
+            upright[k] = -beat[k];
+        FindWavePoints(upright, -I, row, rate, parameters);
+    }
+    else
+        FindWavePoints(beat, I, row, rate, parameters);
     return MeasureECGIntervals(beat, row, rate, parameters);
 }
+
 
 int32_t CAutoMarkCalculation::MeasureECGIntervals(const CAutoMarkQueue& beat, std::vector<double>& row, float rate,
                                                   const std::vector<double>& parameters)
@@ -481,7 +528,14 @@ int32_t CAutoMarkCalculation::MeasureECGIntervals(const CAutoMarkQueue& beat, st
             row[R_QTC] = QT + 1.75 * (row[R_HEART_RATE] - 60.0);
     }
 
-    row[R_QATN] = ms(static_cast<double>(FindMinIndex(TruncateToInt32(Se), TruncateToInt32(Te), beat)) - Q);
+    // A lead whose R lies below the isoelectric line is measured as if turned over: its
+    // lowest point after S (QATN) is its highest, its steepest rise to R the steepest
+    // fall, with the lead's own sign.
+    const bool down = x(R) < I;
+    const int32_t tEnd = TruncateToInt32(Te);
+    row[R_QATN] = ms(static_cast<double>(down ? FindMaxIndex(TruncateToInt32(Se), tEnd, beat)
+                                              : FindMinIndex(TruncateToInt32(Se), tEnd, beat)) -
+                     Q);
 
     // Landmarks normally lie inside the beat; the loops stop at its end whatever the
     // row holds, so that a damaged row cannot make them run for billions of samples.
@@ -504,9 +558,10 @@ int32_t CAutoMarkCalculation::MeasureECGIntervals(const CAutoMarkQueue& beat, st
     const int64_t from = std::max<int64_t>(q, 0), to = std::min<int64_t>(rIndex, s.Size() + 5);
     if ((q < 0 && q < rIndex) || rIndex > to)
         steepest = 0.0;
+    const double toward = down ? -1.0 : 1.0;
     for (int64_t k = from; k < to; ++k)
-        steepest = std::max(steepest, static_cast<double>(sum3(k) - sum3(k - 3)) * r / 9.0);
-    row[R_MAX_DRDT] = steepest;
+        steepest = std::max(steepest, toward * static_cast<double>(sum3(k) - sum3(k - 3)) * r / 9.0);
+    row[R_MAX_DRDT] = steepest == LOWEST_SLOPE ? steepest : toward * steepest;
     return vgf::RESULT_OK;
 }
 
@@ -562,7 +617,6 @@ int32_t CAutoMarkCalculation::FindRWaveCycles(const CAutoMarkQueue& channel, std
     const double pre = r * par(P_PRE_P) / 1000.0;
     const int64_t L = TruncateToInt32(r * par(P_CYCLE_DURATION) / 1000.0);
     const int64_t m = TruncateToInt32(r * par(P_MAX_PR) / 1000.0 + pre);
-    const int64_t after = L - m;
     const int64_t BL = std::max(L, m + 1);
     const int64_t qrs = TruncateToInt32(r * par(P_QRS_WIDTH) / 1000.0);
     const int32_t secondary = par(P_P_LARGER_THAN_R) > 0.0 ? TruncateToInt32(r * par(P_MAX_PR) / 1000.0) : 0;
@@ -592,7 +646,9 @@ int32_t CAutoMarkCalculation::FindRWaveCycles(const CAutoMarkQueue& channel, std
         std::nth_element(sorted.begin(), sorted.begin() + static_cast<ptrdiff_t>(sorted.size() / 2), sorted.end());
         medianDelta = static_cast<double>(sorted[sorted.size() / 2]);
     }
-    show(prefix + wxString::Format(_("Detected %d cycles"), static_cast<int>(std::max<int64_t>(K, 0))));
+    // Every beat is a cycle, the last one too when another came before it.
+    const int64_t cycles = K >= 1 ? K + 1 : 0;
+    show(prefix + wxString::Format(_("Detected %d cycles"), static_cast<int>(cycles)));
 
     double lowest[ECGBeatRecord::PARAMETER_COUNT], highest[ECGBeatRecord::PARAMETER_COUNT];
     if (records.size() >= 3)
@@ -618,31 +674,38 @@ int32_t CAutoMarkCalculation::FindRWaveCycles(const CAutoMarkQueue& channel, std
     const double baselineChoice = par(P_ISOELECTRIC);
     int32_t appended = 0;
     int64_t previous = 0;
-    for (int64_t k = 0; k < K; ++k)
+    for (int64_t k = 0; k < cycles; ++k)
     {
         if (progress && k % 10 == 0)
             show(prefix + wxString::Format(_("  :Calculating Parameters for cycle# %d"), static_cast<int>(k)));
         const int64_t i = beats[static_cast<size_t>(k)];
-        const int64_t next = beats[static_cast<size_t>(k + 1)];
-        const int64_t delta = next - i;
+        // The last beat has no interval of its own: it shows the rate it came at, and
+        // the group's heart rate leaves it out.
+        const bool last = k == K;
+        const int64_t delta = last ? i - beats[static_cast<size_t>(k - 1)] : beats[static_cast<size_t>(k + 1)] - i;
         int64_t R = i;
         // The QRS detector has placed its marks on the R wave already, inverted or not.
         if (inverted && fixedThreshold)
-            R = FindMinIndex(static_cast<int32_t>(i), static_cast<int32_t>(next), channel);
+            R = FindMinIndex(static_cast<int32_t>(i), static_cast<int32_t>(std::min<int64_t>(i + delta, N)), channel);
 
         ECGBeatRecord record;
         double* v = record.m_parameters;
         v[ECGBeatRecord::HEART_RATE] = 60.0 * r / static_cast<double>(delta);
-        v[ECGBeatRecord::RR_CHANGE] = static_cast<float>(static_cast<float>(delta - previous) * 1000.0f / rate);
+        v[ECGBeatRecord::RR_CHANGE] =
+            last ? 0.0 : static_cast<float>(static_cast<float>(delta - previous) * 1000.0f / rate);
         previous = delta;
         record.m_time = static_cast<double>(static_cast<float>(R) / rate) + blockTimeOffset;
-        record.m_rr_gap = K >= 3 && static_cast<double>(delta) > 2.0 * medianDelta;
+        record.m_rr_gap = !last && K >= 3 && static_cast<double>(delta) > 2.0 * medianDelta;
+        record.m_rr_unknown = last;
 
-        if (m < 0 || R + after > N || R - m <= 0)
+        // A beat near the end of the samples keeps the part of its window they hold,
+        // once its QRS complex is whole.
+        if (m < 0 || R - m <= 0 || N - R < std::max<int64_t>(qrs, 1))
             continue;
-        CAutoMarkQueue window(static_cast<size_t>(BL));
+        const int64_t length = std::min(BL, N - (R - m));
+        CAutoMarkQueue window(static_cast<size_t>(length));
         float xmin = channel[static_cast<size_t>(R)];
-        for (int64_t j = 0; j < BL; ++j)
+        for (int64_t j = 0; j < length; ++j)
         {
             const float x = channel[static_cast<size_t>(R - m + j)];
             window[static_cast<size_t>(j)] = x;
@@ -650,12 +713,12 @@ int32_t CAutoMarkCalculation::FindRWaveCycles(const CAutoMarkQueue& channel, std
         }
         double B = 0.0;
         if (baselineChoice == 0.0)
-            B = MeanOfFirst(window, BL);
+            B = MeanOfFirst(window, length);
         else if (baselineChoice == 1.0)
-            B = MeanOfFirst(window, P);
+            B = MeanOfFirst(window, std::min(P, length));
 
         double activity = 0.0, squares = 0.0;
-        for (int64_t j = 0; j < BL; ++j)
+        for (int64_t j = 0; j < length; ++j)
         {
             const float x = window[static_cast<size_t>(j)];
             if (j > 0)
@@ -665,7 +728,7 @@ int32_t CAutoMarkCalculation::FindRWaveCycles(const CAutoMarkQueue& channel, std
         const auto largest = [&](int64_t from, int64_t to)
         {
             float best = xmin;
-            for (int64_t j = std::max<int64_t>(from, 0); j < std::min(to, BL); ++j)
+            for (int64_t j = std::max<int64_t>(from, 0); j < std::min(to, length); ++j)
                 best = std::max(best, window[static_cast<size_t>(j)]);
             return static_cast<double>(best);
         };

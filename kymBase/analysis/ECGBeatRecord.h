@@ -31,4 +31,8 @@ struct ECGBeatRecord
     // The R-R interval of this beat (to the next) is above twice the block's median:
     // it spans beats that were not found, and heart rate and R-R series leave it out.
     bool m_rr_gap = false;
+    // No beat follows this one in its stretch: its own R-R interval is unknown. Its
+    // heart rate is that of the interval that ends at it (its R-R change 0), which
+    // the heart rate of its group does not count twice.
+    bool m_rr_unknown = false;
 };

@@ -393,7 +393,6 @@ void CECGCycleGroups::AverageGroups(const std::vector<double>& p, float rate, st
     averages.clear();
     if (m_waveforms.empty())
         return;
-    const size_t L = m_waveforms.front().size();
     CAutoMarkCalculation engine;
     for (int g = 0; g < GroupCount(); ++g)
     {
@@ -401,7 +400,6 @@ void CECGCycleGroups::AverageGroups(const std::vector<double>& p, float rate, st
         row[GROUP] = g;
         int first = 0, end = 0;
         GroupSpan(g, first, end);
-        std::vector<double> sum(L, 0.0);
         int k = 0, f = 0;
         double intervals = 0.0, deltaSum = 0.0, firstRR = -1.0, lastRR = -1.0;
         const ECGBeatRecord* firstIncluded = nullptr;
@@ -414,13 +412,11 @@ void CECGCycleGroups::AverageGroups(const std::vector<double>& p, float rate, st
                 firstIncluded = &c;
             ++k;
             deltaSum += c.m_parameters[ECGBeatRecord::RR_CHANGE];
-            const CAutoMarkQueue& w = m_waveforms[static_cast<size_t>(i)];
-            for (size_t j = 0; j < std::min(L, w.size()); ++j)
-                sum[j] += w[j];
             const double bpm = c.m_parameters[ECGBeatRecord::HEART_RATE];
-            // A beat without a rate, or whose interval spans beats not found, has no
-            // R-R interval to add.
-            const double rr = bpm > 0.0 && std::isfinite(bpm) && !c.m_rr_gap ? 60000.0 / bpm : -1.0;
+            // A beat without a rate, whose interval spans beats not found, or with no
+            // interval of its own has no R-R interval to add.
+            const double rr =
+                bpm > 0.0 && std::isfinite(bpm) && !c.m_rr_gap && !c.m_rr_unknown ? 60000.0 / bpm : -1.0;
             if (rr > 0.0)
             {
                 intervals += 60.0 / bpm * rate;
@@ -442,9 +438,7 @@ void CECGCycleGroups::AverageGroups(const std::vector<double>& p, float rate, st
             averages.emplace_back();
             continue;
         }
-        CAutoMarkQueue average(L, 0.0f);
-        for (size_t j = 0; j < L; ++j)
-            average[j] = static_cast<float>(sum[j] / k);
+        CAutoMarkQueue average = AverageBeats(first, end);
         SetRateFromIntervals(row, intervals, f, rate);
         // One beat: its own change of R-R interval. Several: the mean change from one
         // included beat to the next, (last R-R - first R-R) / (beats - 1), which leaves
@@ -459,6 +453,35 @@ void CECGCycleGroups::AverageGroups(const std::vector<double>& p, float rate, st
         averages.push_back(std::move(average));
     }
     FillTPDurations(rows, rate);
+}
+
+CAutoMarkQueue CECGCycleGroups::AverageBeats(int first, int end) const
+{
+    // A beat cut short by the end of the recording adds to the samples it has: each
+    // sample is the mean of the beats that hold it.
+    const int to = std::min(end, static_cast<int>(std::min(m_waveforms.size(), m_cycles.size())));
+    std::vector<double> sum;
+    std::vector<int> count;
+    for (int i = std::max(first, 0); i < to; ++i)
+    {
+        if (m_cycles[static_cast<size_t>(i)].m_status < 1)
+            continue;
+        const CAutoMarkQueue& w = m_waveforms[static_cast<size_t>(i)];
+        if (w.size() > sum.size())
+        {
+            sum.resize(w.size(), 0.0);
+            count.resize(w.size(), 0);
+        }
+        for (size_t j = 0; j < w.size(); ++j)
+        {
+            sum[j] += w[j];
+            ++count[j];
+        }
+    }
+    CAutoMarkQueue average(sum.size(), 0.0f);
+    for (size_t j = 0; j < sum.size(); ++j)
+        average[j] = static_cast<float>(sum[j] / count[j]);
+    return average;
 }
 
 void CECGCycleGroups::FillTPDurations(std::vector<std::vector<double>>& rows, float rate)

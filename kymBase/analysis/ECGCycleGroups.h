@@ -110,6 +110,10 @@ public:
     // average.
     void AverageGroups(const std::vector<double>& p, float rate, std::vector<std::vector<double>>& rows,
                        std::vector<CAutoMarkQueue>& averages) const;
+    // The average of the included beats of [first, end): each sample the mean of the
+    // beats whose window holds it, as long as the longest window; empty when no beat
+    // is included.
+    CAutoMarkQueue AverageBeats(int first, int end) const;
     // Fills the T-P durations (entry 13) from each row's successor; the last row's
     // stays 0.
     static void FillTPDurations(std::vector<std::vector<double>>& rows, float rate);

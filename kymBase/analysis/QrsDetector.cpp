@@ -12,11 +12,35 @@ constexpr double WINDOW_SECONDS = 0.15;
 constexpr double NARROW_QRS_MS = 40.0;
 constexpr double REFRACTORY_OF_INTERVAL = 0.35;
 constexpr double GAP_OF_INTERVAL = 1.66;
+// A peak within this share of the recent R-R interval after a beat (this long after
+// one before that interval is known) is a beat only when it rises at least half as
+// steeply as the beats before it and, unless it rises nearly as steeply, bends at
+// least half as sharply: a T wave as tall as its QRS is slower and wider.
+constexpr double T_WAVE_OF_INTERVAL = 0.55;
+constexpr double T_WAVE_FIRST_SECONDS = 0.5;
+constexpr double T_WAVE_SLOPE = 0.5;
+constexpr double T_WAVE_STEEP_QRS = 0.8;
+// Of the steepest slope and bend of the first seconds, the level the first beats are
+// held to.
+constexpr double LEARNED_SLOPE_SHARE = 0.8;
+// A beat waits this long to be taken when it may be a P wave, and a QRS complex
+// carries this many times the energy of its P wave.
+constexpr double P_WAVE_SECONDS = 0.25;
+constexpr double P_WAVE_ENERGY_RATIO = 3.0;
+constexpr double P_WAVE_SMALL = 0.5;
+// A lead turns over when the median lean of its complexes passes this share of their
+// median height.
+constexpr double CLEAR_LEAN = 0.1;
 constexpr double LOWEST_GAP_FACTOR = 0.25;
-// A beat moves the beat level by an eighth, and by no more than three times the
-// level: one artefact cannot lift the threshold above every beat that follows.
+// Until three beats give their median, a beat moves the beat level by an eighth (a
+// noise peak the noise level always), and by no more than three times the level:
+// one artefact cannot lift the threshold above every beat that follows.
 constexpr double LEVEL_WEIGHT = 0.125;
 constexpr double LARGEST_STEP = 3.0;
+// Then the beat level is the third lowest of the last eight beats' peaks: smaller
+// beats of another kind among them (ventricular ones) stay above the threshold, and
+// up to five bursts of noise taken for beats do not lift it.
+constexpr double BEAT_LEVEL_SHARE = 0.375;
 // Below the lower threshold, so that a comparator on the detection value ends the
 // beat there and sees no second one inside the refractory time.
 constexpr double HELD_VALUE = 0.49;
@@ -72,7 +96,7 @@ void CQrsDetector::ResetSignalPath()
     m_high_pass = Butterworth(true, m_low_cut, m_settings.rate);
     m_low_pass = Butterworth(false, m_high_cut, m_settings.rate);
     m_started = false;
-    m_first = m_last_input = m_previous = 0.0;
+    m_first = m_last_input = m_previous = m_previous_slope = 0.0;
     m_ring.assign(static_cast<size_t>(m_window), 0.0);
     m_ring_position = 0;
     m_ring_sum = 0.0;
@@ -95,6 +119,9 @@ double CQrsDetector::Energy(double x)
     const double v = m_low_pass.Run(m_high_pass.Run(x - m_first));
     const double d = (v - m_previous) * m_settings.rate;
     m_previous = v;
+    m_slope = std::fabs(d);
+    m_curvature = std::fabs(d - m_previous_slope) * m_settings.rate;
+    m_previous_slope = d;
     const double e = d * d;
     m_ring_sum += e - m_ring[m_ring_position];
     m_ring[m_ring_position] = e;
@@ -116,21 +143,52 @@ void CQrsDetector::Learn(const float* samples, size_t count)
         return;
     CQrsDetector probe(m_settings);
     const size_t n = std::min<size_t>(count, static_cast<size_t>(m_learn_length));
-    double largest = 0.0, sum = 0.0;
     for (size_t i = 0; i < n; ++i)
-    {
-        const double e = probe.Energy(samples[i]);
-        largest = std::max(largest, e);
-        sum += e;
-    }
-    TakeLearnedLevels(largest, sum, static_cast<double>(n));
+        probe.Gather(probe.Energy(samples[i]));
+    m_learn = probe.m_learn;
+    TakeLearnedLevels();
 }
 
-void CQrsDetector::TakeLearnedLevels(double largest, double sum, double count)
+void CQrsDetector::Gather(double energy)
 {
-    m_signal_level = 0.25 * largest;
-    m_noise_level = 0.5 * sum / count;
+    m_learn.largest = std::max(m_learn.largest, energy);
+    m_learn.sum += energy;
+    m_learn.steepest = std::max(m_learn.steepest, m_slope);
+    m_learn.sharpest = std::max(m_learn.sharpest, m_curvature);
+    ++m_learn.count;
+}
+
+void CQrsDetector::TakeLearnedLevels()
+{
+    m_signal_level = 0.25 * m_learn.largest;
+    m_noise_level = m_learn.count > 0 ? 0.5 * m_learn.sum / static_cast<double>(m_learn.count) : 0.0;
+    // The steepest complexes of the first seconds are QRS complexes, not the T waves
+    // that may follow them: the first beats are judged against them.
+    m_slope_level = LEARNED_SLOPE_SHARE * m_learn.steepest;
+    m_curvature_level = LEARNED_SLOPE_SHARE * m_learn.sharpest;
     m_learned = true;
+}
+
+void CQrsDetector::CRecent::Add(double value)
+{
+    values[next] = value;
+    next = (next + 1) % values.size();
+    count = std::min(count + 1, values.size());
+}
+
+double CQrsDetector::CRecent::Median() const
+{
+    return Quantile(0.5);
+}
+
+double CQrsDetector::CRecent::Quantile(double share) const
+{
+    if (count == 0)
+        return 0.0;
+    std::array<double, 8> sorted = values;
+    const auto middle = sorted.begin() + static_cast<ptrdiff_t>(std::min<double>(count - 1, std::floor(share * count)));
+    std::nth_element(sorted.begin(), middle, sorted.begin() + static_cast<ptrdiff_t>(count));
+    return *middle;
 }
 
 double CQrsDetector::MedianInterval() const
@@ -146,48 +204,133 @@ double CQrsDetector::MedianInterval() const
 
 void CQrsDetector::ClassifyCandidate()
 {
-    const double peak = m_candidate;
-    const int64_t at = m_candidate_index;
-    const double median = MedianInterval();
+    const CPeak c{m_candidate, m_candidate_index, m_candidate_height, m_candidate_slope, m_candidate_curvature};
+    if (m_pending)
+    {
+        // A beat waits to be taken: a peak many times as large soon after it is the
+        // QRS complex whose P wave it was.
+        if (!m_candidate_refractory && m_candidate_raw_height >= UPPER_THRESHOLD &&
+            m_candidate_start <= m_pending_until && c.peak > P_WAVE_ENERGY_RATIO * m_pending_peak.peak)
+        {
+            m_pending = false;
+            AcceptBeat({c.peak, c.index, m_candidate_raw_height, c.slope, c.curvature});
+        }
+        else if (!m_candidate_refractory && m_candidate_raw_height >= UPPER_THRESHOLD)
+        {
+            // Not its QRS complex but a peak of its own: the waiting beat is taken
+            // now, and this peak is judged at the next sample, after it.
+            m_pending = false;
+            AcceptBeat(m_pending_peak);
+            m_rejudge = true;
+        }
+        return;
+    }
     // The refractory time is fixed when a beat is accepted: the detection value is held
     // down for just that long, and a later peak is judged against the same end.
-    const bool outside = m_last_beat < 0 || at > m_hold_until;
-    if (m_candidate_height >= UPPER_THRESHOLD && peak > 0.0)
+    const bool outside = m_last_beat < 0 || c.index > m_hold_until;
+    if (c.height >= UPPER_THRESHOLD && c.peak > 0.0)
     {
-        const double step = m_signal_level > 0.0 ? std::min(peak, LARGEST_STEP * m_signal_level) : peak;
-        m_signal_level += LEVEL_WEIGHT * (step - m_signal_level);
-        if (m_last_beat >= 0)
+        // A beat found only because a long wait lowered the threshold may be the P
+        // wave of the beat that ends the wait, and before the first beats have set the
+        // levels one much smaller than the level learnt may be a P wave too: it is
+        // taken once the longest P-R interval has passed without a much larger peak.
+        if (m_levels_from_beats ? c.peak < GetThreshold() : c.peak < P_WAVE_SMALL * m_signal_level)
         {
-            // An interval across missed beats would stretch the refractory time and
-            // the gap timing: only plausible ones are remembered.
-            const int64_t interval = at - m_last_beat;
-            if (median <= 0.0 || static_cast<double>(interval) < 2.0 * median)
-            {
-                m_intervals[static_cast<size_t>(m_interval_next)] = interval;
-                m_interval_next = (m_interval_next + 1) % static_cast<int32_t>(m_intervals.size());
-                m_interval_count = std::min<int32_t>(m_interval_count + 1, static_cast<int32_t>(m_intervals.size()));
-            }
+            m_pending = true;
+            m_pending_peak = c;
+            m_pending_until = c.index + SamplesOf(P_WAVE_SECONDS);
         }
-        const double refractory = std::max(m_min_refractory, REFRACTORY_OF_INTERVAL * MedianInterval());
-        m_last_beat = at;
-        m_accepted = at;
-        m_accepted_height = m_candidate_height;
-        if (!m_history.empty())
-        {
-            // Two R waves closer than the refractory time are one beat placed twice (a
-            // noisy complex whose marks moved towards each other): the second is not
-            // a beat of its own.
-            const int64_t r = LocateInHistory(at);
-            if (r >= 0 && (m_last_r < 0 || r - m_last_r >= GetRefractoryLength()))
-            {
-                m_accepted_r = r;
-                m_last_r = r;
-            }
-        }
-        m_hold_until = at + static_cast<int64_t>(std::ceil(refractory));
+        else
+            AcceptBeat(c);
     }
-    else if (outside)
-        m_noise_level += LEVEL_WEIGHT * (peak - m_noise_level);
+    else if (outside && !LooksLikeTWave())
+        m_noise_level += LEVEL_WEIGHT * (c.peak - m_noise_level);
+}
+
+void CQrsDetector::AcceptBeat(const CPeak& c)
+{
+    const double median = MedianInterval();
+    // The levels of the beats are medians of the last ones: a burst of noise taken
+    // for beats lifts neither the threshold above the beats after it nor the
+    // slope they must reach. A beat found only because a long wait lowered the
+    // threshold shows those levels stale (the beats after a burst of noise, or a lead
+    // whose beats shrank): they start again from it.
+    const bool stale = m_levels_from_beats && c.peak < GetThreshold();
+    if (stale)
+    {
+        m_last_peaks = CRecent();
+        m_last_slopes = CRecent();
+        m_last_curvatures = CRecent();
+    }
+    const double step = m_signal_level > 0.0 ? std::min(c.peak, LARGEST_STEP * m_signal_level) : c.peak;
+    m_last_peaks.Add(stale ? c.peak : step);
+    m_last_slopes.Add(c.slope);
+    m_last_curvatures.Add(c.curvature);
+    m_levels_from_beats = m_levels_from_beats || m_last_peaks.count >= 3;
+    if (m_levels_from_beats)
+    {
+        m_signal_level = m_last_peaks.Quantile(BEAT_LEVEL_SHARE);
+        m_slope_level = m_last_slopes.Median();
+        m_curvature_level = m_last_curvatures.Median();
+    }
+    else
+        m_signal_level += LEVEL_WEIGHT * (step - m_signal_level);
+    const int64_t at = c.index;
+    if (m_last_beat >= 0)
+    {
+        // An interval across missed beats would stretch the refractory time and
+        // the gap timing: only plausible ones are remembered.
+        const int64_t interval = at - m_last_beat;
+        if (median <= 0.0 || static_cast<double>(interval) < 2.0 * median)
+        {
+            m_intervals[static_cast<size_t>(m_interval_next)] = interval;
+            m_interval_next = (m_interval_next + 1) % static_cast<int32_t>(m_intervals.size());
+            m_interval_count = std::min<int32_t>(m_interval_count + 1, static_cast<int32_t>(m_intervals.size()));
+        }
+    }
+    const double refractory = std::max(m_min_refractory, REFRACTORY_OF_INTERVAL * MedianInterval());
+    m_last_beat = at;
+    m_accepted = at;
+    m_accepted_height = c.height;
+    if (!m_history.empty())
+    {
+        // Two R waves closer than the refractory time are one beat placed twice (a
+        // noisy complex whose marks moved towards each other): the second is not
+        // a beat of its own.
+        const int64_t r = LocateInHistory(at);
+        if (r >= 0 && (m_last_r < 0 || r - m_last_r >= GetRefractoryLength()))
+        {
+            m_accepted_r = r;
+            m_last_r = r;
+        }
+    }
+    m_hold_until = at + static_cast<int64_t>(std::ceil(refractory));
+    // A peak that rose before the beat was taken and within its refractory time
+    // belongs to it.
+    if (m_has_candidate && m_candidate_start <= m_hold_until)
+        m_candidate_refractory = true;
+}
+
+int64_t CQrsDetector::GetTWaveLength() const
+{
+    // Before the R-R interval is known, long enough for the T wave of a slow heart.
+    const double median = MedianInterval();
+    if (median <= 0.0)
+        return SamplesOf(T_WAVE_FIRST_SECONDS);
+    return static_cast<int64_t>(std::ceil(T_WAVE_OF_INTERVAL * median));
+}
+
+bool CQrsDetector::LooksLikeTWave() const
+{
+    // A T wave is part of the beat before it: neither a beat nor noise, so that a tall
+    // one lifts no level.
+    if (!m_candidate_after_beat || m_candidate_index - m_last_beat > GetTWaveLength())
+        return false;
+    // A wide wave bends less sharply than a QRS; a QRS that rises nearly as steeply
+    // as the others is one however it bends (a notched or aberrant complex).
+    return m_candidate_slope < T_WAVE_SLOPE * m_slope_level ||
+           (m_candidate_curvature < T_WAVE_SLOPE * m_curvature_level &&
+            m_candidate_slope < T_WAVE_STEEP_QRS * m_slope_level);
 }
 
 int64_t CQrsDetector::GetRefractoryLength() const
@@ -201,7 +344,7 @@ void CQrsDetector::KeepHistory()
     // A beat is judged at most a window after its energy peak; its R wave lies up to a
     // window and the location's reach before that peak, and the location filters its
     // stretch with a quarter of a second either side.
-    const double seconds = (0.05 + 0.06 + 0.25) / m_scale;
+    const double seconds = (0.05 + 0.06 + 0.25 + P_WAVE_SECONDS) / m_scale;
     const size_t length = static_cast<size_t>(2 * m_window + 2) + static_cast<size_t>(std::ceil(seconds * rate)) + 1;
     m_history.assign(length, 0.0f);
     m_history_line.assign(length, 0.0f);
@@ -223,10 +366,11 @@ int64_t CQrsDetector::LocateInHistory(int64_t peak)
     if (complex.centre < 0)
         return -1;
     m_leans[m_lean_next] = complex.lean;
+    m_heights[m_lean_next] = complex.height;
     m_lean_next = (m_lean_next + 1) % m_leans.size();
     m_lean_count = std::min(m_lean_count + 1, m_leans.size());
     const int64_t r = PeakOfComplex(m_history_line.data(), 0, held, complex.centre,
-                                    PointsDownward(m_leans.data(), m_lean_count));
+                                    PointsDownward(m_leans.data(), m_heights.data(), m_lean_count, m_direction));
     return r < 0 ? -1 : r + base;
 }
 
@@ -244,10 +388,9 @@ double CQrsDetector::Step(double x)
     const double energy = Energy(x);
     if (!m_learned)
     {
-        m_learn_max = std::max(m_learn_max, energy);
-        m_learn_sum += energy;
+        Gather(energy);
         if (m_n >= m_learn_length)
-            TakeLearnedLevels(m_learn_max, m_learn_sum, static_cast<double>(m_n));
+            TakeLearnedLevels();
         m_energy_before = energy;
         return 0.0;
     }
@@ -266,6 +409,21 @@ double CQrsDetector::Step(double x)
 
     const double value = threshold > 0.0 ? energy / threshold : 0.0;
     bool judged = false;
+    if (m_rejudge)
+    {
+        m_rejudge = false;
+        m_candidate_after_beat = !m_candidate_refractory && m_last_beat >= 0;
+        m_candidate_height = m_candidate_raw_height;
+        ClassifyCandidate();
+        m_has_candidate = false;
+    }
+    // A peak that began to rise within reach of the waiting beat is judged first.
+    if (m_pending && i > m_pending_until &&
+        !(m_has_candidate && !m_candidate_refractory && m_candidate_start <= m_pending_until))
+    {
+        m_pending = false;
+        AcceptBeat(m_pending_peak);
+    }
     // The refractory time is over: whatever peak rose inside it ends unjudged, and the
     // next rise starts afresh.
     if (m_has_candidate && m_candidate_refractory && i > m_hold_until)
@@ -277,22 +435,32 @@ double CQrsDetector::Step(double x)
             m_has_candidate = true;
             m_candidate = energy;
             m_candidate_index = i;
+            m_candidate_start = i;
             m_candidate_height = 0.0;
+            m_candidate_raw_height = 0.0;
+            m_candidate_slope = m_slope;
+            m_candidate_curvature = m_curvature;
             // A peak that begins to rise inside the refractory time belongs to the beat
             // before it (or comes too soon): it is never one.
             m_candidate_refractory = i <= m_hold_until;
+            m_candidate_after_beat = !m_candidate_refractory && m_last_beat >= 0;
         }
     }
-    else if (energy > m_candidate)
+    else
     {
-        m_candidate = energy;
-        m_candidate_index = i;
-    }
-    else if (energy < 0.5 * m_candidate || i - m_candidate_index > m_window)
-    {
-        ClassifyCandidate();
-        m_has_candidate = false;
-        judged = true;
+        m_candidate_slope = std::max(m_candidate_slope, m_slope);
+        m_candidate_curvature = std::max(m_candidate_curvature, m_curvature);
+        if (energy > m_candidate)
+        {
+            m_candidate = energy;
+            m_candidate_index = i;
+        }
+        else if (energy < 0.5 * m_candidate || i - m_candidate_index > m_window)
+        {
+            ClassifyCandidate();
+            m_has_candidate = m_rejudge;
+            judged = true;
+        }
     }
     m_energy_before = energy;
 
@@ -302,6 +470,11 @@ double CQrsDetector::Step(double x)
     // stay below the lower threshold.
     if (judged || !m_has_candidate || m_candidate_refractory)
         return std::min(value, HELD_VALUE);
+    // While a beat waits to be taken the output stays down: a comparator has seen it
+    // rise already.
+    m_candidate_raw_height = std::max(m_candidate_raw_height, value);
+    if (m_pending || LooksLikeTWave())
+        return std::min(value, HELD_VALUE);
     m_candidate_height = std::max(m_candidate_height, value);
     return value;
 }
@@ -310,9 +483,17 @@ void CQrsDetector::Finish()
 {
     m_accepted = -1;
     m_accepted_r = -1;
-    if (m_learned && m_has_candidate && m_candidate_index < m_n - 1)
+    // A peak still rising at the end is judged too when it has reached the threshold:
+    // a QRS complex near the end of the samples, which the caller keeps when it is
+    // whole.
+    if (m_learned && m_has_candidate && (m_candidate_index < m_n - 1 || m_candidate_height >= UPPER_THRESHOLD))
         ClassifyCandidate();
     m_has_candidate = false;
+    if (m_pending)
+    {
+        m_pending = false;
+        AcceptBeat(m_pending_peak);
+    }
 }
 
 CQrsDetector::CComplex CQrsDetector::LocateComplex(const float* samples, int64_t first, int64_t last,
@@ -390,7 +571,10 @@ CQrsDetector::CComplex CQrsDetector::LocateComplex(const float* samples, int64_t
             lowest = std::min(lowest, samples[k]);
         }
     if (highest >= lowest)
+    {
         complex.lean = (static_cast<double>(highest) - baseline) + (static_cast<double>(lowest) - baseline);
+        complex.height = static_cast<double>(highest) - static_cast<double>(lowest);
+    }
     return complex;
 }
 
@@ -414,16 +598,28 @@ int64_t CQrsDetector::PeakOfComplex(const float* samples, int64_t first, int64_t
     return r < 0 ? centre : r;
 }
 
-bool CQrsDetector::PointsDownward(const double* leans, size_t count)
+bool CQrsDetector::PointsDownward(const double* leans, const double* heights, size_t count, int& direction)
 {
-    int votes = 0;
-    double sum = 0.0;
-    for (size_t k = 0; k < count; ++k)
+    // The median lean, not a count of signs, and only a clear one turns the lead over:
+    // complexes whose two deflections are about as large lean barely either way, and
+    // the rounding of one of them must not move R to the other deflection (the same
+    // lead read the other way round would then point elsewhere).
+    if (count == 0)
+        return direction < 0;
+    const auto median = [count](const double* values) {
+        std::vector<double> sorted(values, values + count);
+        std::sort(sorted.begin(), sorted.end());
+        return count % 2 ? sorted[count / 2] : 0.5 * (sorted[count / 2 - 1] + sorted[count / 2]);
+    };
+    const double lean = median(leans);
+    if (direction == 0 || std::fabs(lean) > CLEAR_LEAN * median(heights))
     {
-        votes += leans[k] < 0.0 ? 1 : leans[k] > 0.0 ? -1 : 0;
-        sum += leans[k];
+        double sum = 0.0;
+        for (size_t k = 0; k < count; ++k)
+            sum += leans[k];
+        direction = lean < 0.0 || (lean == 0.0 && sum < 0.0) ? -1 : 1;
     }
-    return votes != 0 ? votes > 0 : sum < 0.0;
+    return direction < 0;
 }
 
 int64_t CQrsDetector::SamplesOf(double seconds) const

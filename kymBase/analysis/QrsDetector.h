@@ -9,17 +9,24 @@
 // typical QRS width below 40 ms, as in rodents) move the band up and shorten the
 // window in proportion. Every peak of that energy is a beat when it rises above the
 // threshold outside the refractory time of the last beat, otherwise noise; the
-// threshold lies a fraction of the way from the running noise level to the running
-// beat level (a fifth at sensitivity 2), and falls while no beat comes for longer
-// than 1.66 times the recent R-R interval. The refractory time is the shortest
-// interval the highest rate allows, or 0.35 of the recent R-R interval when that is
-// longer: a second bump of a wide complex or a tall T wave is not a beat.
+// threshold lies a fraction of the way from the running noise level to the beat
+// level (a fifth at sensitivity 2), the third lowest of the last eight beats' peaks,
+// and falls while no beat comes for longer than 1.66 times the recent R-R interval.
+// The refractory time is the shortest interval the highest rate allows, or 0.35 of
+// the recent R-R interval when that is longer: a second bump of a wide complex is not
+// a beat. Within 0.55 of the R-R interval after a beat, a peak that rises less than
+// half as steeply as the last beats (their median, at first the first seconds'), or
+// less than 0.8 as steeply and bends less than half as sharply, is a T wave, not a
+// beat. A beat found only because a long wait lowered the threshold is taken 0.2 s
+// later, unless a peak three times as large comes by then: the QRS complex whose P
+// wave it was.
 //
 // The detection value Step returns is the energy over the threshold: 1 at the
 // threshold, so a comparator at 1 (rise) and 0.5 (fall) sees the detector's own
 // beats; it is held below 0.5 from each accepted beat to the end of its refractory
-// time, and on the falling side of every peak once it has been judged. The first two seconds learn the levels and give 0, unless Learn was given
-// a stretch first.
+// time, on the falling side of every peak once it has been judged, on a T wave and
+// while a beat waits to be taken. The first two seconds learn the levels and give 0,
+// unless Learn was given a stretch first.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -44,8 +51,8 @@ public:
     // One sample in, the detection value out.
     double Step(double x);
     // The end of the samples: a peak the energy has begun to fall from is judged now
-    // (a beat at the very end of a stretch), one still rising is not. AcceptedBeat
-    // then tells.
+    // (a beat at the very end of a stretch), one still rising only once it has reached
+    // the threshold. AcceptedBeat then tells.
     void Finish();
     // Index (counted in samples given to Step, from 0) of the energy peak of the beat
     // the last Step (or Finish) accepted, or -1.
@@ -70,15 +77,18 @@ public:
     {
         int64_t centre = -1;
         double lean = 0.0;
+        double height = 0.0; // its highest less its lowest sample there
     };
     CComplex LocateComplex(const float* samples, int64_t first, int64_t last, int64_t peak) const;
     // The R wave of a complex: its largest sample (its smallest when `downward`) within
     // 60 ms of its centre; -1 for a complex not found.
     int64_t PeakOfComplex(const float* samples, int64_t first, int64_t last, int64_t centre, bool downward) const;
-    // Whether a lead's QRS complexes point downward, judged over a stretch of them: most
-    // of their leans below 0 (on a tie, their sum). A few odd beats (ventricular ones,
-    // artefacts) among the others do not turn the lead over.
-    static bool PointsDownward(const double* leans, size_t count);
+    // Whether a lead's QRS complexes point downward, judged over a stretch of them:
+    // their median lean below 0 (when it is 0, their sum), once it passes a tenth of
+    // their median height; until then the `direction` judged before holds (-1 down, 1
+    // up; 0 before the first judgement, which takes the median's sign alone). A few odd
+    // beats (ventricular ones, artefacts) among the others do not turn the lead over.
+    static bool PointsDownward(const double* leans, const double* heights, size_t count, int& direction);
     // The complexes a lead's polarity is judged over.
     static constexpr size_t POLARITY_BEATS = 9;
 
@@ -115,10 +125,33 @@ private:
     static Section Butterworth(bool highPass, double cutoff, double rate);
     void ResetSignalPath();
     double Energy(double x); // the integrated energy of the next sample
-    // The first levels from the energy of the first `count` samples: its largest value and sum.
-    void TakeLearnedLevels(double largest, double sum, double count);
+    // What the first seconds tell: the largest and the summed energy, the steepest
+    // slope and the sharpest bend of the band-passed signal.
+    struct CLearned
+    {
+        double largest = 0.0, sum = 0.0, steepest = 0.0, sharpest = 0.0;
+        int64_t count = 0;
+    };
+    void Gather(double energy); // the sample just taken by Energy
+    void TakeLearnedLevels();
     double MedianInterval() const;
+    // How soon after a beat a peak must rise and bend like a QRS to be one, in samples.
+    int64_t GetTWaveLength() const;
+    // The open peak came soon after a beat and, so far, rises less steeply or bends
+    // less sharply than a QRS.
+    bool LooksLikeTWave() const;
+    // A peak of the energy: its value, index, detection height, steepest slope and
+    // sharpest bend.
+    struct CPeak
+    {
+        double peak = 0.0;
+        int64_t index = 0;
+        double height = 0.0;
+        double slope = 0.0;
+        double curvature = 0.0;
+    };
     void ClassifyCandidate();
+    void AcceptBeat(const CPeak& beat);
     int64_t LocateInHistory(int64_t peak);
     int64_t SamplesOf(double seconds) const; // scaled like the window
 
@@ -144,8 +177,7 @@ private:
 
     // Levels.
     bool m_learned = false;
-    double m_learn_max = 0.0;
-    double m_learn_sum = 0.0;
+    CLearned m_learn;
     double m_signal_level = 0.0;
     double m_noise_level = 0.0;
 
@@ -158,6 +190,37 @@ private:
     double m_candidate_height = 0.0; // the largest detection value of its samples outside the refractory time
     bool m_has_candidate = false;
     bool m_candidate_refractory = false;
+    int64_t m_candidate_start = 0;
+    double m_candidate_raw_height = 0.0; // the largest detection value, held or not
+    double m_candidate_slope = 0.0;      // the steepest band-passed slope of its samples
+    double m_candidate_curvature = 0.0;  // and the sharpest bend
+    bool m_candidate_after_beat = false; // it began to rise after a beat, outside its refractory time
+    // A beat that waits until the longest P-R interval has passed.
+    bool m_pending = false;
+    CPeak m_pending_peak;
+    int64_t m_pending_until = 0;
+    bool m_rejudge = false; // the open peak is judged again at the next sample
+
+    // Slope and bend of the band-passed signal at the last sample, and the levels of
+    // the beats' steepest ones.
+    double m_slope = 0.0;
+    double m_curvature = 0.0;
+    double m_previous_slope = 0.0;
+    double m_slope_level = 0.0;
+    double m_curvature_level = 0.0;
+    // The last few values of a measure of the beats, a ring: the beat levels are their
+    // medians.
+    struct CRecent
+    {
+        std::array<double, 8> values{};
+        size_t count = 0;
+        size_t next = 0;
+        void Add(double value);
+        double Median() const;
+        double Quantile(double share) const; // the value a share of the way up the sorted ones
+    };
+    CRecent m_last_peaks, m_last_slopes, m_last_curvatures;
+    bool m_levels_from_beats = false; // three beats have been taken since the levels were learnt
 
     int64_t m_last_beat = -1;
     int64_t m_accepted = -1;
@@ -168,6 +231,8 @@ private:
     size_t m_history_position = 0;
     std::vector<float> m_history_line;
     std::array<double, POLARITY_BEATS> m_leans{}; // of the last complexes placed from the history, a ring
+    std::array<double, POLARITY_BEATS> m_heights{};
+    int m_direction = 0; // which way the lead's complexes point, as PointsDownward judges
     size_t m_lean_count = 0;
     size_t m_lean_next = 0;
     int64_t m_hold_until = -1; // detection value held below the lower threshold until here

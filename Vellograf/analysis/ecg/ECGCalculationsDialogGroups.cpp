@@ -85,7 +85,9 @@ void CECGcalculationsdialog::ShowGroup()
     if (!m_groups.GroupSpan(g, first, end) || m_groups.m_waveforms.empty())
         return;
     const int L = static_cast<int>(m_groups.m_waveforms.front().size());
-    m_average_cycle = CAutoMarkQueue(static_cast<size_t>(L), 0.0f);
+    // The whole average, not only the part in view: dragged wave points are measured
+    // on it.
+    m_average_cycle = m_groups.AverageBeats(first, end);
     // No beat chosen in the cycle list: none is highlighted.
     const int chosen = SelectedCycle();
 
@@ -104,12 +106,15 @@ void CECGcalculationsdialog::ShowGroup()
         double top = -1e9, bottom = 1e9;
         for (int c = first; c < end; ++c)
             if (included(c))
-                for (int j = m_view_start; j < last; ++j)
+            {
+                const CAutoMarkQueue& w = m_groups.m_waveforms[static_cast<size_t>(c)];
+                for (int j = m_view_start; j < std::min(last, static_cast<int>(w.size())); ++j)
                 {
-                    const double v = m_groups.m_waveforms[static_cast<size_t>(c)][static_cast<size_t>(j)];
+                    const double v = w[static_cast<size_t>(j)];
                     top = std::max(top, v);
                     bottom = std::min(bottom, v);
                 }
+            }
         if (top > bottom)
         {
             m_y_max = top;
@@ -133,9 +138,6 @@ void CECGcalculationsdialog::ShowGroup()
         if (included(c))
         {
             ++count;
-            const CAutoMarkQueue& w = m_groups.m_waveforms[static_cast<size_t>(c)];
-            for (int j = m_view_start; j < std::min(last, static_cast<int>(w.size())); ++j)
-                m_average_cycle[static_cast<size_t>(j)] += w[static_cast<size_t>(j)];
             if (c == chosen)
                 m_selected_cycle_curve = curveOf(c);
             else
@@ -150,11 +152,8 @@ void CECGcalculationsdialog::ShowGroup()
     // A group without an included beat has no average: no curve, no wave points.
     if (count > 0)
     {
-        for (int j = m_view_start; j < last; ++j)
-        {
-            m_average_cycle[static_cast<size_t>(j)] /= static_cast<float>(count);
+        for (int j = m_view_start; j < std::min(last, static_cast<int>(m_average_cycle.size())); ++j)
             m_average_curve.push_back({(j - m_view_start) / width, y(m_average_cycle[static_cast<size_t>(j)])});
-        }
         if (g < static_cast<int>(m_group_averages.size()))
             m_group_averages[static_cast<size_t>(g)] = m_average_cycle;
 

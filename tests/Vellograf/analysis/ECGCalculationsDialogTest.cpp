@@ -2,6 +2,7 @@
 // menu on a recording of a synthetic ECG with beats at known places, "Calculate"
 // fills the groups, the cycle list and the results sheet, and dragging the wave points
 // of the shown group changes the intervals the sheet shows.
+#include "ECGWindowSteps.h"
 #include "OneChannelRecording.h"
 #include "Vellograf/frame/ScriptedFrameFixture.h"
 #include "Vellograf/frame/DialogAnswers.h"
@@ -101,18 +102,6 @@ protected:
         ASSERT_EQ(Module().FillDisplayChannels(start, span), 0);
     }
 
-    // Pumps idle work until the condition holds (or a generous number of passes).
-    template <class F>
-    bool Idle(F done)
-    {
-        for (int i = 0; i < 2000 && !done(); ++i)
-        {
-            wxTheApp->ProcessPendingEvents();
-            wxTheApp->ProcessIdle();
-        }
-        return done();
-    }
-
     // The window opened from the menu on the whole recording, after "Calculate".
     CECGcalculationsdialog* OpenAndCalculate()
     {
@@ -120,13 +109,8 @@ protected:
         CECGcalculationsdialog* dialog = Open();
         if (!dialog)
             return nullptr;
-        Calculate(dialog);
+        ecg_window::Calculate(dialog);
         return dialog;
-    }
-    void Calculate(CECGcalculationsdialog* dialog)
-    {
-        Click(dialog, CECGcalculationsdialog::ID_CALCULATE);
-        Idle([&] { return !dialog->m_graph_update_requested && !dialog->m_table_update_requested; });
     }
 
     // The synthetic beats' QRS is a tenth of their T wave's width, which no heart has:
@@ -151,15 +135,8 @@ protected:
             return nullptr;
         dialog->m_data_range_combo->SetSelection(1);
         dialog->RequestBeatDetection();
-        Calculate(dialog);
+        ecg_window::Calculate(dialog);
         return dialog;
-    }
-
-    void Click(wxWindow* window, int id)
-    {
-        wxCommandEvent event(wxEVT_BUTTON, id);
-        event.SetEventObject(window);
-        window->GetEventHandler()->ProcessEvent(event);
     }
 
     CDialogAnswers m_answers;
@@ -181,11 +158,12 @@ TEST_F(ECGCalculationsDialogTest, MenuOpensTheWindowAndCalculateFillsGroupsAndSh
     EXPECT_EQ(dialog->m_channel_combo->GetSelection(), 0);
     ASSERT_NE(dialog->m_display_channel, nullptr);
 
-    Calculate(dialog);
+    ecg_window::Calculate(dialog);
 
-    // Beats at 0.4 s + k x 0.8 s: the eleven with a following beat have full windows;
-    // groups of five (the default): two groups, the eleventh beat left over.
-    EXPECT_EQ(dialog->m_groups.RealCycleCount(), 11);
+    // Beats at 0.4 s + k x 0.8 s: all twelve, the last one's window cut short by the
+    // end of the recording; groups of five (the default): two groups, the last two
+    // beats left over.
+    EXPECT_EQ(dialog->m_groups.RealCycleCount(), 12);
     ASSERT_EQ(dialog->m_row_list->GetCount(), 2u);
     EXPECT_EQ(dialog->m_row_list->GetString(0), "1");
     EXPECT_TRUE(dialog->m_row_list->IsChecked(1));
@@ -231,7 +209,7 @@ TEST_F(ECGCalculationsDialogTest, DraggedWavePointsChangeTheShownIntervals)
     wxCommandEvent moved(wxEVT_CHART_CURSOR_MOVED, CCalculationsDialogBase::ID_XY_GRAPH);
     moved.SetEventObject(dialog->m_xy_graph);
     dialog->m_xy_graph->GetEventHandler()->ProcessEvent(moved);
-    Idle([&] { return !dialog->m_table_update_requested; });
+    ecg_window::Idle([&] { return !dialog->m_table_update_requested; });
 
     // Sorted: Pb 20, P 40, Pe 60, Q begin 80, R 120, S end 130, Tb 200, T 260, Te 330.
     CResultsSheet& sheet = *dialog->m_results_sheet;
@@ -272,7 +250,7 @@ TEST_F(ECGCalculationsDialogTest, AGroupWithoutIncludedBeatsGivesBlanks)
         dialog->m_cycle_list->GetEventHandler()->ProcessEvent(toggled);
     }
     // The group view of a group without included beats: no average, no wave points.
-    Idle([&] { return !dialog->m_graph_update_requested; });
+    ecg_window::Idle([&] { return !dialog->m_graph_update_requested; });
     EXPECT_TRUE(dialog->m_average_curve.empty());
     EXPECT_TRUE(dialog->m_bar_values.empty());
     // The outliers text lists the five beats excluded by hand.
@@ -282,7 +260,7 @@ TEST_F(ECGCalculationsDialogTest, AGroupWithoutIncludedBeatsGivesBlanks)
     // A new run, remembering the hand choices: the five beats stay out; the rest
     // (six beats) form one group of five.
     m_answers.answers.push_back(CDialogAnswers::Reply(wxID_YES));
-    Calculate(dialog);
+    ecg_window::Calculate(dialog);
     EXPECT_EQ(dialog->m_row_list->GetCount(), 1u);
     CResultsSheet& sheet = *dialog->m_results_sheet;
     for (int r = 0; r < sheet.GetRowCount(); ++r)
@@ -306,11 +284,11 @@ TEST_F(ECGCalculationsDialogTest, AllBeatsRejectedAsksAndYesWidensTheLimits)
     ASSERT_NE(rateMin, nullptr);
     rateMin->SetValue(100.0); // the beats come at 75 per minute
     m_answers.answers.push_back(CDialogAnswers::Reply(wxID_YES));
-    Calculate(dialog);
+    ecg_window::Calculate(dialog);
 
     ASSERT_FALSE(m_answers.messages.empty()) << "no question was asked";
     EXPECT_EQ(m_answers.titles.front(), "Artifact Rejection");
-    EXPECT_TRUE(m_answers.messages.front().Contains("Rejected due to Rate Setting: 11 cycles"))
+    EXPECT_TRUE(m_answers.messages.front().Contains("Rejected due to Rate Setting: 12 cycles"))
         << m_answers.messages.front();
     EXPECT_EQ(rateMin->GetValue(), 0.0);
     EXPECT_EQ(dialog->m_row_list->GetCount(), 2u);
@@ -339,7 +317,7 @@ TEST_F(ECGCalculationsDialogTest, FindsTheBeatsOfARealEcgAtEveryRate)
             SCOPED_TRACE(range == 1 ? "current block" : "selection");
             dialog->m_data_range_combo->SetSelection(range);
             dialog->RequestBeatDetection();
-            Calculate(dialog);
+            ecg_window::Calculate(dialog);
             const double seconds = range == 1 ? real_ecg::RECORD_SECONDS : (shown - 1) / static_cast<double>(rate);
             std::vector<double> reference, found;
             // A beat closes a cycle only when another follows it.
@@ -353,14 +331,17 @@ TEST_F(ECGCalculationsDialogTest, FindsTheBeatsOfARealEcgAtEveryRate)
                 if (t > 0.35 && t < seconds - 1.2)
                     inside.push_back(t);
             const real_ecg::CScore score = real_ecg::Score(reference, inside);
-            EXPECT_GE(score.Sensitivity(), 0.97) << score.missed << " of " << reference.size() << " missed";
-            EXPECT_GE(score.Predictivity(), 0.97) << score.extra << " extra";
+            EXPECT_GE(score.Sensitivity(), 0.98) << score.missed << " of " << reference.size() << " missed";
+            EXPECT_GE(score.Predictivity(), 0.98) << score.extra << " extra";
             if (range == 1)
             {
                 // Every stretch without beats in the reference (R-R above twice its
                 // median: a saturated or lost signal) is a gap of the window's, and the
                 // window's other gaps are beats it missed. The status line counts them,
-                // the outliers text names each (the longest: 5.3 s from 208.9 s).
+                // the outliers text names each (the longest: 4.7 s from 208.9 s). The
+                // reference lacks one beat marked by hand on a plot: the small first
+                // complex after the saturated stretch, at 213.59 s, with its T wave at
+                // 213.8 s, 0.56 s before the next.
                 std::vector<std::pair<double, double>> gaps, expected;
                 for (int i = 0; i < dialog->m_groups.RealCycleCount(); ++i)
                 {
@@ -368,7 +349,8 @@ TEST_F(ECGCalculationsDialogTest, FindsTheBeatsOfARealEcgAtEveryRate)
                     if (c.m_rr_gap)
                         gaps.emplace_back(c.m_time, 60.0 / c.m_parameters[ECGBeatRecord::HEART_RATE]);
                 }
-                const std::vector<double>& r = real_ecg::ReferenceBeats();
+                std::vector<double> r = real_ecg::ReferenceBeats();
+                r.insert(std::upper_bound(r.begin(), r.end(), 213.589), 213.589);
                 std::vector<double> rr;
                 for (size_t k = 1; k < r.size(); ++k)
                     rr.push_back(r[k] - r[k - 1]);
@@ -388,7 +370,7 @@ TEST_F(ECGCalculationsDialogTest, FindsTheBeatsOfARealEcgAtEveryRate)
                     << dialog->m_status_text->GetLabel();
                 const wxString outliers = dialog->m_results_text->GetValue();
                 EXPECT_TRUE(outliers.Contains("Gaps without detected beats")) << outliers;
-                EXPECT_TRUE(outliers.Contains("at 208.8") && outliers.Contains("no beat for 5.2")) << outliers;
+                EXPECT_TRUE(outliers.Contains("at 208.8") && outliers.Contains("no beat for 4.7")) << outliers;
 
                 wxCommandEvent none;
                 dialog->OnCalculateHRV(none);
@@ -406,10 +388,11 @@ TEST_F(ECGCalculationsDialogTest, FindsTheBeatsOfARealEcgAtEveryRate)
 }
 
 // The HRV page names the beats its HR Max and HR Min come from. On the real ECG
-// at its own 360 samples/s the shortest R-R (216.67 ms, 277 bpm) follows noise
-// taken for a beat at 53.34 s, as SciPy's peaks find it too (real_ecg.py's
-// beats: 53.3417 s, then 53.5583 s); the longest spans the saturated stretch
-// that is a gap, so it is the longest of the rest.
+// at its own 360 samples/s SciPy's peaks take noise at 53.34 s for a beat
+// (real_ecg.py's beats: 53.3417 s, then 53.5583 s; a spike in the noise on a plot):
+// the window does not, so the shortest R-R of the series runs between two beats of
+// the reference; the longest spans the saturated stretch that is a gap, so it is
+// the longest of the rest. Each is named by the cycle it starts at and its time.
 TEST_F(ECGCalculationsDialogTest, TheHrvPageNamesTheBeatsOfItsHeartRateExtremes)
 {
     constexpr int rate = 360;
@@ -419,12 +402,33 @@ TEST_F(ECGCalculationsDialogTest, TheHrvPageNamesTheBeatsOfItsHeartRateExtremes)
     wxCommandEvent none;
     dialog->OnCalculateHRV(none);
     const wxString report = dialog->m_hrv_report_text->GetValue();
-    EXPECT_TRUE(report.Contains("HR Max:\t 276.92 (bpm)")) << report;
-    EXPECT_TRUE(report.Contains("HR Max: the R-R of 216.67 ms from cycle# B1:")) << report;
-    EXPECT_TRUE(report.Contains(" at 53.342 (s of file) to the next")) << report;
-    // The longest interval of the series, named the same way.
     const std::vector<double>& rr = dialog->m_hrv.GetRRIntervals();
     ASSERT_FALSE(rr.empty());
+    const std::vector<ECGBeatRecord>& cycles = dialog->m_groups.m_cycles;
+    for (int i = 0; i < dialog->m_groups.RealCycleCount(); ++i)
+        EXPECT_GT(std::fabs(cycles[static_cast<size_t>(i)].m_time - 53.3417), 0.05) << "noise taken for a beat";
+    const double shortest = *std::min_element(rr.begin(), rr.end());
+    EXPECT_TRUE(report.Contains(wxString::Format("HR Max:\t %.2f (bpm)", 60000.0 / shortest))) << report;
+    // The two beats of the shortest interval, as the cycle list has them.
+    const auto nearReference = [](double t) {
+        const std::vector<double>& r = real_ecg::ReferenceBeats();
+        return std::any_of(r.begin(), r.end(), [t](double b) { return std::fabs(b - t) < 0.05; });
+    };
+    bool named = false;
+    for (int i = 0; i + 1 < dialog->m_groups.RealCycleCount(); ++i)
+    {
+        const ECGBeatRecord& a = cycles[static_cast<size_t>(i)];
+        const ECGBeatRecord& b = cycles[static_cast<size_t>(i) + 1];
+        const bool interval = a.m_status >= 1 && b.m_status >= 1 && !a.m_rr_gap;
+        if (!interval || std::fabs((b.m_time - a.m_time) * 1000.0 - shortest) > 1e-3)
+            continue;
+        EXPECT_TRUE(nearReference(a.m_time) && nearReference(b.m_time)) << a.m_time << " " << b.m_time;
+        named = named || report.Contains(wxString::Format("HR Max: the R-R of %.2f ms from cycle# B1:%d at %.3f "
+                                                          "(s of file) to the next",
+                                                          shortest, a.m_beat_number, a.m_time));
+    }
+    EXPECT_TRUE(named) << report;
+    // The longest interval of the series, named the same way.
     const double longest = *std::max_element(rr.begin(), rr.end());
     EXPECT_TRUE(report.Contains(wxString::Format("HR Min: the R-R of %.2f ms from cycle# B1:", longest))) << report;
 }
@@ -464,12 +468,12 @@ TEST_F(ECGCalculationsDialogTest, PutsEachRWaveOnTheSameDeflectionWhateverTheLea
         const real_ecg::CScore beats = real_ecg::Score(reference, found, 0.15);
         EXPECT_GE(near.truePositives, 0.97 * beats.truePositives)
             << near.truePositives << " of the " << beats.truePositives << " beats found have R within 50 ms";
-        EXPECT_GE(beats.Sensitivity(), 0.97);
+        EXPECT_GE(beats.Sensitivity(), 0.98);
 
         std::vector<double> marked;
         for (int32_t m : dialog->m_cycle_indices)
             marked.push_back(m / static_cast<double>(rate));
-        EXPECT_GE(real_ecg::Score(reference, marked, 0.05).Sensitivity(), 0.97) << "the chart's marks";
+        EXPECT_GE(real_ecg::Score(reference, marked, 0.05).Sensitivity(), 0.98) << "the chart's marks";
         const std::vector<double> first(reference.begin(), reference.begin() + 5);
         EXPECT_EQ(real_ecg::Score(first, marked, 0.05).truePositives, 5) << "the record's first beats";
 
@@ -497,6 +501,43 @@ TEST_F(ECGCalculationsDialogTest, PutsEachRWaveOnTheSameDeflectionWhateverTheLea
     }
 }
 
+// The real ECG at its own 360 samples/s upright and inverted, with the window's own
+// settings: every group's wave points lie at the same samples and its PR, QRS, QT,
+// QR, ST, T and P durations, QAT and Te-Tp are the same, and none of them is negative
+// (a P wave that cannot be told from the line before Q still begins before it ends).
+TEST_F(ECGCalculationsDialogTest, EveryGroupsWavePointsAreTheSameWhateverTheLeadsPolarity)
+{
+    constexpr int rate = 360;
+    const size_t durations[] = {5, 6, 7, 9, 10, 11, 12, 22, 35};
+    std::vector<std::vector<double>> upright;
+    for (double invertFrom : {real_ecg::RECORD_SECONDS, 0.0})
+    {
+        SCOPED_TRACE(invertFrom == 0.0 ? "inverted" : "upright");
+        Module().GetBlockList().clear();
+        ASSERT_NO_FATAL_FAILURE(AddRealEcgBlock(rate, invertFrom));
+        CECGcalculationsdialog* dialog = CalculateRealEcgBlock();
+        ASSERT_NE(dialog, nullptr);
+        const std::vector<std::vector<double>>& rows = dialog->m_results;
+        ASSERT_GT(rows.size(), 90u);
+        for (size_t g = 0; g < rows.size(); ++g)
+            for (size_t k : durations)
+                EXPECT_GE(rows[g][k], 0.0) << "group " << g << " entry " << k;
+        if (invertFrom > 0.0)
+        {
+            upright = rows;
+            continue;
+        }
+        ASSERT_EQ(rows.size(), upright.size());
+        for (size_t g = 0; g < rows.size(); ++g)
+        {
+            for (size_t k = 38; k <= 48; ++k)
+                EXPECT_EQ(rows[g][k], upright[g][k]) << "group " << g << " wave point " << k;
+            for (size_t k : durations)
+                EXPECT_NEAR(rows[g][k], upright[g][k], 1e-9) << "group " << g << " entry " << k;
+        }
+    }
+}
+
 }  // namespace ECGCalculationsDialogTestFile
 
 namespace ECGCalculationsDialogTestFile
@@ -512,7 +553,7 @@ TEST_F(ECGCalculationsDialogTest, TheAverageGraphsNumbersStandThreeLinesApart)
     ASSERT_FALSE(dialog->m_average_curve.empty());
     CAxisPanel* axis = dialog->m_y_axis_panel;
     ASSERT_NE(axis, nullptr);
-    Idle([&] { return axis->GetSize().y > 200; });
+    ecg_window::Idle([&] { return axis->GetSize().y > 200; });
     axis->UpdateAxis();
     wxClientDC dc(axis);
     dc.SetFont(axis->GetAxisFont());

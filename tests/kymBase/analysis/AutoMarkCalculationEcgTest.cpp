@@ -122,6 +122,63 @@ TEST(AutoMarkEcgWavesTest, QtcEdgeCases)
     }
 }
 
+// A beat of raised-cosine waves, each beginning and ending on the flat line at a known
+// time (ms from the onset of the QRS): P from -160 to -60 (0.15 mV), Q from 0 to 20
+// (-0.1), R from 20 to 60 (1.0), S from 60 to 80 (-0.25), T from 160 to 340 (0.3).
+// With the "Human" preset's durations (QRS 80 ms, pre-P 120, maximum P-R 240, R-T 40
+// to 400) and the level methods at 0 %, the wave points are the waves' own ends: PR
+// 160 ms, QRS 80, QT 340, QR 40, ST 80, P 100, T 180, within a sample, at 250, 500 and
+// 1000 samples/s. The same beat turned over (a lead with its electrodes swapped) has
+// every wave point at the same sample, the same intervals, and its amplitudes
+// turned over.
+TEST(AutoMarkEcgWavesTest, KnownIntervalsWhateverThePolarity)
+{
+    const auto hann = [](double t, double from, double to, double height) {
+        return t < from || t > to ? 0.0 : height * 0.5 * (1.0 - std::cos(2.0 * M_PI * (t - from) / (to - from)));
+    };
+    std::vector<double> p = BaseParameters();
+    p[5] = 80;  // QRS width
+    p[6] = 120; // pre-P baseline
+    p[7] = 240; // maximum P-R
+    p[8] = 400; // maximum R-T
+    p[37] = 40; // minimum R-T
+    p[20] = p[22] = p[24] = p[26] = p[28] = p[30] = 0;
+    p[36] = 1000;
+    const struct
+    {
+        size_t entry;
+        double ms;
+    } expected[] = {{5, 160}, {6, 80}, {7, 340}, {9, 40}, {10, 80}, {11, 180}, {12, 100}};
+    CAutoMarkCalculation calc;
+    for (double rate : {250.0, 500.0, 1000.0})
+    {
+        SCOPED_TRACE(rate);
+        // R peaks 40 ms after the QRS onset, at sample int(rate x 360 / 1000).
+        const double onset = 360.0 - 40.0;
+        Queue upright(static_cast<size_t>(rate), 0.0f), inverted(static_cast<size_t>(rate), 0.0f);
+        for (size_t k = 0; k < upright.size(); ++k)
+        {
+            const double t = static_cast<double>(k) * 1000.0 / rate - onset;
+            const double v = hann(t, -160, -60, 0.15) + hann(t, 0, 20, -0.1) + hann(t, 20, 60, 1.0) +
+                             hann(t, 60, 80, -0.25) + hann(t, 160, 340, 0.3);
+            upright[k] = static_cast<float>(v);
+            inverted[k] = static_cast<float>(-v);
+        }
+        Row up = FreshRow(75, 800), down = FreshRow(75, 800);
+        ASSERT_EQ(calc.FindECGWaves(upright, up, static_cast<float>(rate), p), 0);
+        ASSERT_EQ(calc.FindECGWaves(inverted, down, static_cast<float>(rate), p), 0);
+        for (const auto& e : expected)
+            EXPECT_NEAR(up[e.entry], e.ms, 1000.0 / rate + 1e-9) << "entry " << e.entry;
+        for (size_t k = 38; k <= 48; ++k)
+            EXPECT_EQ(down[k], up[k]) << "wave point " << k;
+        for (size_t k : {5, 6, 7, 9, 10, 11, 12, 22, 23, 35})
+            EXPECT_EQ(down[k], up[k]) << "entry " << k;
+        for (size_t k = 14; k <= 21; ++k)
+            EXPECT_NEAR(down[k], k == 19 && up[k] == -1.0 ? -1.0 : -up[k], 1e-6) << "amplitude " << k;
+        EXPECT_NEAR(down[24], -up[24], 1e-3 * std::fabs(up[24])) << "steepest rise to R";
+    }
+}
+
 // Edge cases of the wave search, worked by hand.
 TEST(AutoMarkEcgWavesTest, SearchFallbacks)
 {
@@ -392,7 +449,8 @@ void ExpectBeat(const ECGBeatRecord& r, const CExpectedBeat& e)
 TEST(AutoMarkRWaveCyclesTest, RecordsWindowsAndSummaryRows)
 {
     // The first beat lies within 300 samples of the start: it has no window, and the
-    // second record's R-R change refers to its interval.
+    // second record's R-R change refers to its interval. The last beat has no interval
+    // of its own: it shows the rate of the one before it, and no change.
     const std::vector<int64_t> placed = {250, 1000, 1800, 2550, 3400};
     const CAutoMarkQueue x = SyntheticEcg<CAutoMarkQueue>(4200, placed);
     CAutoMarkCalculation calc;
@@ -401,19 +459,22 @@ TEST(AutoMarkRWaveCyclesTest, RecordsWindowsAndSummaryRows)
     CStatusLine status;
     ASSERT_EQ(calc.FindRWaveCycles(x, records, windows, 1000.0f, 0, -1, BeatParameters(), 12.5, 3, &status, 100.0),
               0);
-    ASSERT_EQ(records.size(), 3u + 2u);
-    ASSERT_EQ(windows.size(), 3u);
+    ASSERT_EQ(records.size(), 4u + 2u);
+    ASSERT_EQ(windows.size(), 4u);
     int64_t previous = placed[1] - placed[0]; // the skipped cycle's interval
-    for (size_t k = 0; k < 3; ++k)
+    for (size_t k = 0; k < 4; ++k)
     {
         SCOPED_TRACE(k);
         const int64_t R = placed[k + 1];
-        const int64_t delta = placed[k + 2] - R;
-        const CExpectedBeat e = Expected(x, R, delta, previous, 300, 700, 100, 40, 700);
+        const bool last = k == 3;
+        const int64_t delta = last ? R - placed[k] : placed[k + 2] - R;
+        const CExpectedBeat e = Expected(x, R, delta, last ? delta : previous, 300, 700, 100, 40, 700);
         previous = delta;
         const ECGBeatRecord& r = records[k];
         EXPECT_EQ(r.m_status, 1);
         EXPECT_EQ(r.m_r_index, R);
+        EXPECT_EQ(r.m_rr_unknown, last);
+        EXPECT_FALSE(r.m_rr_gap);
         ExpectBeat(r, e);
         EXPECT_EQ(r.m_block_start, 12.5);
         EXPECT_NEAR(r.m_time, static_cast<double>(R) / 1000.0 + 100.0, 1e-6);
@@ -422,12 +483,12 @@ TEST(AutoMarkRWaveCyclesTest, RecordsWindowsAndSummaryRows)
         EXPECT_TRUE(std::equal(windows[k].begin(), windows[k].end(), e.window.begin(), e.window.end()));
     }
     // The summary rows: smallest and largest of each parameter.
-    const ECGBeatRecord& low = records[3];
-    const ECGBeatRecord& high = records[4];
+    const ECGBeatRecord& low = records[4];
+    const ECGBeatRecord& high = records[5];
     for (int p = 0; p < ECGBeatRecord::PARAMETER_COUNT; ++p)
     {
         double lo = records[0].m_parameters[p], hi = lo;
-        for (size_t k = 1; k < 3; ++k)
+        for (size_t k = 1; k < 4; ++k)
         {
             lo = std::min(lo, records[k].m_parameters[p]);
             hi = std::max(hi, records[k].m_parameters[p]);
@@ -444,7 +505,7 @@ TEST(AutoMarkRWaveCyclesTest, RecordsWindowsAndSummaryRows)
         EXPECT_EQ(row->m_time, 0.0);
     }
     EXPECT_EQ(status.m_texts, (std::vector<wxString>{"Calculating Derivative", "Detecting R waves",
-                                                     "Block 2  : Finding Cycles", "Block 2Detected 4 cycles",
+                                                     "Block 2  : Finding Cycles", "Block 2Detected 5 cycles",
                                                      "Block 2  :Calculating Parameters for cycle# 0",
                                                      "Done: Detecting R waves"}));
 
@@ -453,26 +514,28 @@ TEST(AutoMarkRWaveCyclesTest, RecordsWindowsAndSummaryRows)
     const std::vector<int64_t> second = {500, 1100, 1750};
     const CAutoMarkQueue y = SyntheticEcg<CAutoMarkQueue>(2600, second);
     ASSERT_EQ(calc.FindRWaveCycles(y, records, windows, 1000.0f, 0, -1, BeatParameters(), 0.0, 4, nullptr, 0.0), 0);
-    ASSERT_EQ(records.size(), 3u + 2u + 2u);
+    ASSERT_EQ(records.size(), 4u + 3u + 2u);
     const CExpectedBeat first = Expected(y, 500, 600, 0, 300, 700, 100, 40, 700);
-    ExpectBeat(records[3], first);
-    EXPECT_EQ(records[3].m_beat_number, 1);
-    EXPECT_EQ(records[4].m_beat_number, 2);
-    EXPECT_EQ(records[4].m_block_number, 4);
+    ExpectBeat(records[4], first);
+    EXPECT_EQ(records[4].m_beat_number, 1);
+    EXPECT_EQ(records[5].m_beat_number, 2);
+    EXPECT_EQ(records[6].m_beat_number, 3);
+    EXPECT_EQ(records[6].m_block_number, 4);
+    EXPECT_TRUE(records[6].m_rr_unknown);
     // Summary rows over both blocks.
     for (int p = 0; p < ECGBeatRecord::PARAMETER_COUNT; ++p)
     {
         double lo = records[0].m_parameters[p], hi = lo;
-        for (size_t k = 1; k < 5; ++k)
+        for (size_t k = 1; k < 7; ++k)
         {
             lo = std::min(lo, records[k].m_parameters[p]);
             hi = std::max(hi, records[k].m_parameters[p]);
         }
-        EXPECT_EQ(records[5].m_parameters[p], lo) << p;
-        EXPECT_EQ(records[6].m_parameters[p], hi) << p;
+        EXPECT_EQ(records[7].m_parameters[p], lo) << p;
+        EXPECT_EQ(records[8].m_parameters[p], hi) << p;
     }
-    EXPECT_EQ(records[5].m_parameters[ECGBeatRecord::HEART_RATE], 60000.0 / 850.0);
-    EXPECT_EQ(records[6].m_parameters[ECGBeatRecord::HEART_RATE], 100.0);
+    EXPECT_EQ(records[7].m_parameters[ECGBeatRecord::HEART_RATE], 60000.0 / 850.0);
+    EXPECT_EQ(records[8].m_parameters[ECGBeatRecord::HEART_RATE], 100.0);
 }
 
 // Variants of the settings, each against the definitions.
@@ -488,14 +551,18 @@ TEST(AutoMarkRWaveCyclesTest, SettingsVariants)
         std::vector<int64_t> records; // R indices
     };
     const Case cases[] = {
-        {"as set", [](std::vector<double>&) {}, {400, 1200, 2000}},
+        {"as set", [](std::vector<double>&) {}, {400, 1200, 2000, 2750}},
         // (The detector starts at sample 555, not on a sample of 0: a detector whose
         // first sample is 0 takes no later step that is not 0.)
-        {"ignore the first 0.555 s of a block", [](std::vector<double>& p) { p[0] = 1; p[35] = 0.555; }, {1200, 2000}},
-        {"ignore is not applied to a selection", [](std::vector<double>& p) { p[35] = 0.555; }, {400, 1200, 2000}},
-        {"no highest rate: no least interval", [](std::vector<double>& p) { p[4] = 0; }, {400, 1200, 2000}},
+        {"ignore the first 0.555 s of a block", [](std::vector<double>& p) { p[0] = 1; p[35] = 0.555; },
+         {1200, 2000, 2750}},
+        {"ignore is not applied to a selection", [](std::vector<double>& p) { p[35] = 0.555; },
+         {400, 1200, 2000, 2750}},
+        {"no highest rate: no least interval", [](std::vector<double>& p) { p[4] = 0; }, {400, 1200, 2000, 2750}},
+        // The first sample of 0 after the QRS; for the last beat, within the interval
+        // before it.
         {"inverted QRS: the lowest sample between beats", [](std::vector<double>& p) { p[48] = 1; },
-         {420, 1220, 2020}}, // the first sample of 0 after the QRS
+         {420, 1220, 2020, 2760}},
     };
     for (const Case& c : cases)
     {
@@ -516,7 +583,7 @@ TEST(AutoMarkRWaveCyclesTest, SettingsVariants)
     std::vector<ECGBeatRecord> records;
     std::vector<CAutoMarkQueue> windows;
     calc.FindRWaveCycles(x, records, windows, 1000.0f, 0, -1, p, 0.0, 1, nullptr, 0.0);
-    ASSERT_EQ(records.size(), 5u);
+    ASSERT_EQ(records.size(), 6u);
     EXPECT_LT(records[0].m_parameters[ECGBeatRecord::R_AMPLITUDE], 0.0);
     EXPECT_EQ(x[420], 0.0f);
 
@@ -529,14 +596,16 @@ TEST(AutoMarkRWaveCyclesTest, SettingsVariants)
     records.clear();
     windows.clear();
     calc.FindRWaveCycles(x, records, windows, 1000.0f, 0, -1, p, 0.0, 1, nullptr, 0.0);
-    ASSERT_EQ(records.size(), 5u);
-    ASSERT_EQ(windows.size(), 3u);
-    for (size_t k = 0; k < 3; ++k)
+    ASSERT_EQ(records.size(), 6u);
+    ASSERT_EQ(windows.size(), 4u);
+    for (size_t k = 0; k < 4; ++k)
     {
         SCOPED_TRACE(k);
         const int64_t R = placed[k];
-        const CExpectedBeat e = Expected(x, R, placed[k + 1] - R, k == 0 ? 0 : placed[k] - placed[k - 1], 300, 301,
-                                         100, 500, 301);
+        const int64_t before = k == 0 ? 0 : placed[k] - placed[k - 1];
+        const CExpectedBeat e =
+            k == 3 ? Expected(x, R, before, before, 300, 301, 100, 500, 301)
+                   : Expected(x, R, placed[k + 1] - R, before, 300, 301, 100, 500, 301);
         ExpectBeat(records[k], e);
         EXPECT_EQ(windows[k].size(), 301u);
         EXPECT_EQ(windows[k].back(), x[static_cast<size_t>(R)]);
@@ -558,14 +627,15 @@ TEST(AutoMarkRWaveCyclesTest, EmptyBaselineAndNoBeats)
     std::vector<ECGBeatRecord> records;
     std::vector<CAutoMarkQueue> windows;
     ASSERT_EQ(calc.FindRWaveCycles(x, records, windows, 1000.0f, 0, -1, p, 0.0, 1, nullptr, 0.0), 0);
-    ASSERT_EQ(records.size(), 4u);
-    for (size_t k = 0; k < 2; ++k)
+    ASSERT_EQ(records.size(), 5u);
+    for (size_t k = 0; k < 3; ++k)
     {
         SCOPED_TRACE(k);
         const int64_t R = placed[k];
+        const int64_t before = k == 0 ? 0 : placed[k] - placed[k - 1];
         // m = int(200 + 0.5) = 200; the baseline is W[0] = x[R - 200].
-        const CExpectedBeat e = Expected(x, R, placed[k + 1] - R, k == 0 ? 0 : placed[k] - placed[k - 1], 200, 700, 0,
-                                         40, 650, x[static_cast<size_t>(R - 200)]);
+        const CExpectedBeat e = Expected(x, R, k == 2 ? before : placed[k + 1] - R, before, 200,
+                                         700, 0, 40, 650, x[static_cast<size_t>(R - 200)]);
         ExpectBeat(records[k], e);
         for (double v : records[k].m_parameters)
             EXPECT_TRUE(std::isfinite(v));
@@ -601,7 +671,7 @@ TEST(AutoMarkRWaveCyclesTest, EmptyBaselineAndNoBeats)
     p = BeatParameters();
     records.clear();
     calc.FindRWaveCycles(x, records, windows, 1000.0f, 100000, -1, p, 0.0, 1, nullptr, 0.0);
-    EXPECT_EQ(records.size(), 4u);
+    EXPECT_EQ(records.size(), 5u);
 }
 
 }  // namespace AutoMarkCalculationEcgTestFile

@@ -115,9 +115,9 @@ CECGCycleGroups Records(std::vector<ECGBeatRecord> beats, size_t window = 4)
 // the others are grouped five by five.
 TEST(ECGCycleGroupsTest, EctopicBeatsAreScreenedOutOfTheGroups)
 {
-    // R peaks every 800 samples from 400; the 8th beat comes 300 samples early.
+    // R peaks every 800 samples from 400 to 18800; the 8th beat comes 300 samples early.
     std::vector<int64_t> beats;
-    for (int64_t r = 400; r < 20000; r += 800)
+    for (int64_t r = 400; r < 19200; r += 800)
         beats.push_back(r);
     beats[7] -= 300;
     std::vector<double> p = Settings();
@@ -125,18 +125,24 @@ TEST(ECGCycleGroupsTest, EctopicBeatsAreScreenedOutOfTheGroups)
     p[ECGSetting::DeltaRRMax] = 150;
     CECGCycleGroups g = FindCycles(beats, 20400, p);
 
-    // Every beat with a following one and a full window is found, at its R.
-    const int n = static_cast<int>(beats.size()) - 1;
+    // Every beat is found at its R, the last one too: its QRS is whole.
+    const int n = static_cast<int>(beats.size());
     ASSERT_EQ(g.RealCycleCount(), n);
     ASSERT_EQ(g.CycleCount(), n);
     for (int i = 0; i < n; ++i)
         EXPECT_NEAR(g.m_cycles[static_cast<size_t>(i)].m_r_index, beats[static_cast<size_t>(i)], 2) << i;
 
     // By hand: the interval of beat i is beats[i+1] - beats[i]; its change from the
-    // previous one (the first beat: its own interval) decides.
+    // previous one (the first beat: its own interval) decides. The last beat has no
+    // interval of its own: its change is 0.
     std::vector<int> expectedState(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i)
     {
+        if (i == n - 1)
+        {
+            expectedState[static_cast<size_t>(i)] = 1;
+            continue;
+        }
         const double rr = static_cast<double>(beats[static_cast<size_t>(i) + 1] - beats[static_cast<size_t>(i)]);
         const double prev = i == 0 ? 0.0 : static_cast<double>(beats[static_cast<size_t>(i)] - beats[static_cast<size_t>(i) - 1]);
         const double change = rr - prev;
@@ -183,7 +189,8 @@ TEST(ECGCycleGroupsTest, EctopicBeatsAreScreenedOutOfTheGroups)
         if (expectedState[static_cast<size_t>(i)] == 0 && i < acceptedIndex[static_cast<size_t>(groups * 5 - 1)])
             EXPECT_NE(report.Find(wxString::Format("cycle#\tB1:%d\n", i + 1)), wxNOT_FOUND) << i;
 
-    // Each group's row: R-R by hand from the accepted beats' own intervals.
+    // Each group's row: R-R by hand from the accepted beats' own intervals (the last
+    // beat, which has none, counts no interval, not the one before it twice).
     std::vector<std::vector<double>> rows;
     std::vector<CAutoMarkQueue> averages;
     g.AverageGroups(p, 1000.0f, rows, averages);
@@ -191,13 +198,19 @@ TEST(ECGCycleGroupsTest, EctopicBeatsAreScreenedOutOfTheGroups)
     for (int k = 0; k < groups; ++k)
     {
         double sum = 0;
+        int intervals = 0;
         for (int j = 0; j < 5; ++j)
         {
             const size_t i = static_cast<size_t>(acceptedIndex[static_cast<size_t>(k * 5 + j)]);
-            sum += static_cast<double>(beats[i + 1] - beats[i]);
+            if (i + 1 < beats.size())
+            {
+                sum += static_cast<double>(beats[i + 1] - beats[i]);
+                ++intervals;
+            }
         }
-        EXPECT_NEAR(rows[static_cast<size_t>(k)][ECGParameters::RR_INTERVAL], sum / 5, 1e-6);
-        EXPECT_NEAR(rows[static_cast<size_t>(k)][ECGParameters::HEART_RATE], 60000.0 / (sum / 5), 1e-6);
+        EXPECT_EQ(intervals, k == groups - 1 ? 4 : 5);
+        EXPECT_NEAR(rows[static_cast<size_t>(k)][ECGParameters::RR_INTERVAL], sum / intervals, 1e-6);
+        EXPECT_NEAR(rows[static_cast<size_t>(k)][ECGParameters::HEART_RATE], 60000.0 / (sum / intervals), 1e-6);
         EXPECT_EQ(rows[static_cast<size_t>(k)][ECGParameters::GROUP], k);
         // R of the average sits 250 samples into the window (pre-P + P-R).
         EXPECT_EQ(rows[static_cast<size_t>(k)][ECGParameters::R_PEAK], 250);
@@ -425,6 +438,36 @@ TEST(ECGCycleGroupsTest, GroupRowsByHandAndBlanks)
     CECGCycleGroups none;
     none.AverageGroups(p, 1000.0f, rows, averages);
     EXPECT_TRUE(rows.empty());
+}
+
+// A group whose last beat's window the end of the recording cut short: each sample of
+// the average is the mean of the included beats that hold it (worked by hand), the
+// average as long as the longest window; the last beat, with no R-R interval of its
+// own, adds none to the group's rate (not the one before it twice); an excluded
+// beat adds nothing.
+TEST(ECGCycleGroupsTest, AShortLastWindowAveragesTheSamplesItHolds)
+{
+    CECGCycleGroups g = Records({Beat(0, 1000, 60), Beat(0, 2000, 75), Beat(0, 2800, 75, 0), Beat(0, 3600, 75)});
+    const float values[4] = {2.0f, 4.0f, 100.0f, 9.0f};
+    for (size_t i = 0; i < 4; ++i)
+        g.m_waveforms[i] = CAutoMarkQueue(i == 3 ? 2 : 5, values[i]);
+    g.m_cycles[3].m_rr_unknown = true;
+    g.m_group_bounds = {0, 4};
+    const CAutoMarkQueue average = g.AverageBeats(0, 4);
+    ASSERT_EQ(average.size(), 5u);
+    EXPECT_FLOAT_EQ(average[0], 5.0f); // (2 + 4 + 9) / 3
+    EXPECT_FLOAT_EQ(average[1], 5.0f);
+    for (size_t j = 2; j < 5; ++j)
+        EXPECT_FLOAT_EQ(average[j], 3.0f) << j; // (2 + 4) / 2
+    std::vector<std::vector<double>> rows;
+    std::vector<CAutoMarkQueue> averages;
+    g.AverageGroups(Settings(), 1000.0f, rows, averages);
+    ASSERT_EQ(rows.size(), 1u);
+    ASSERT_EQ(averages.size(), 1u);
+    EXPECT_TRUE(std::equal(averages[0].begin(), averages[0].end(), average.begin(), average.end()));
+    // 1000 and 800 ms: the included beats' own intervals.
+    EXPECT_NEAR(rows[0][ECGParameters::RR_INTERVAL], 900, 1e-9);
+    EXPECT_TRUE(g.AverageBeats(2, 3).empty()) << "a group of an excluded beat has no average";
 }
 
 // PR, QRS, QT and QTc of a row whose wave points were placed by hand (as a drag does),

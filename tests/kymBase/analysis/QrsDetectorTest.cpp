@@ -75,8 +75,8 @@ TEST_P(RealEcgRates, FindsTheBeatsOfARealEcg)
                                         false);
     const std::vector<double> found = Seconds(marks, c.rate);
     const real_ecg::CScore score = real_ecg::Score(reference, found);
-    EXPECT_GE(score.Sensitivity(), 0.97) << score.missed << " of " << reference.size() << " missed";
-    EXPECT_GE(score.Predictivity(), 0.97) << score.extra << " extra of " << found.size();
+    EXPECT_GE(score.Sensitivity(), 0.98) << score.missed << " of " << reference.size() << " missed";
+    EXPECT_GE(score.Predictivity(), 0.98) << score.extra << " extra of " << found.size();
     EXPECT_NEAR(real_ecg::MeanRate(found), real_ecg::MeanRate(reference), 2.0);
     RecordProperty("sensitivity", std::to_string(score.Sensitivity()));
     RecordProperty("predictivity", std::to_string(score.Predictivity()));

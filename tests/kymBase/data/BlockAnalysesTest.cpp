@@ -592,9 +592,10 @@ TEST(BlockHeartRate, BlockTimeFromTheReferenceStart)
         std::vector<ECGBeatRecord> records;
         std::vector<CSampleStore> windows;
         EXPECT_EQ(block.AnalyzeHeartRate(0, records, windows, 0, -1, p, reference, nullptr), 0);
-        // The first beat lies too near the start for a window; two summary rows follow.
-        ASSERT_EQ(records.size(), 5u);
-        for (size_t k = 0; k < 3; ++k)
+        // The first beat lies too near the start for a window, the last one counts;
+        // two summary rows follow.
+        ASSERT_EQ(records.size(), 6u);
+        for (size_t k = 0; k < 4; ++k)
         {
             EXPECT_EQ(records[k].m_r_index, placed[k + 1]);
             EXPECT_EQ(records[k].m_block_start, c.blockTime);

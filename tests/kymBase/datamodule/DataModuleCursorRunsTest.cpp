@@ -196,13 +196,13 @@ TEST(DataModuleCursorRuns, HeartRateOnlyFromTheBeatsBetweenTheCursors)
         std::vector<int32_t> rWaves; // R indices of the beats measured
         long startMs;                // out date-time after the block's start
     };
-    // Each beat found is measured except the last, which closes no cycle; the beat at
-    // 250 lies too near the block's start for its window.
+    // Each beat found is measured, the last one too (its QRS lies inside the range);
+    // the beat at 250 lies too near the block's start for its window.
     const Case cases[] = {
-        {"three beats inside", 350, 2200, {1000, 1800}, 850},
-        {"cursors reversed", 2200, 350, {1000, 1800}, 850},
-        {"last two beats", 1450, 3500, {2550}, 1950},
-        {"cursor not placed: the whole block", -1, 1500, {1000, 1800, 2550}, 0},
+        {"three beats inside", 350, 2200, {1000, 1800, 2550}, 850},
+        {"cursors reversed", 2200, 350, {1000, 1800, 2550}, 850},
+        {"last two beats", 1450, 3500, {2550, 3400}, 1950},
+        {"cursor not placed: the whole block", -1, 1500, {1000, 1800, 2550, 3400}, 0},
     };
     for (const Case& c : cases)
     {

@@ -1,0 +1,333 @@
+// The ECG window on two real records imported through the menus as a user imports
+// them (File > Import, "No" to the current settings), at the window's own settings
+// with the data range "Current Block":
+//   tests/fixtures/real/a103l.edf: an ICU bedside monitor at 250/s, leads II and V,
+//     330 s of a fast sinus rhythm with muscle noise, movement and saturation;
+//   tests/fixtures/real/s0010_re.edf: a PTB diagnostic record at 1000/s, the 12
+//     standard leads and 3 Frank leads, 38.4 s.
+// Reference beats come from MNE and SciPy (tests/fixtures/analysis/real_ecg_beats.py);
+// the wave points of lead v4 were marked by hand on a plot of its first five beats.
+// Each record is also imported with its electrodes swapped: a copy whose EDF header
+// gives each ECG signal's physical range the other way round.
+#include "ECGWindowSteps.h"
+#include "Vellograf/frame/DialogAnswers.h"
+#include "Vellograf/frame/ScriptedFrameFixture.h"
+#include "support/RealEcg.h"
+#include "support/TestPaths.h"
+
+#include "analysis/ECGParameterTables.h"
+#include "analysis/ECGSettings.h"
+#include "analysis/ecg/ECGCalculationsDialog.h"
+#include "datamodule/DataModule.h"
+
+#include <wx/checklst.h>
+#include <wx/choice.h>
+#include <wx/choicdlg.h>
+#include <wx/textctrl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace ECGRealRecordsTestFile
+{
+
+namespace
+{
+constexpr int IMPORT_COMMAND = 11068;
+constexpr int ECG_COMMAND = 11137;
+
+std::filesystem::path RealFolder()
+{
+    return std::filesystem::path(FixturesFolder()) / "real";
+}
+
+// The reference beats, made by Python once per test process.
+struct CReference
+{
+    std::string error;
+    std::map<std::string, std::vector<double>> beats;
+    std::vector<std::pair<double, double>> artifacts; // a103l's stretches without a beat to tell
+};
+
+const CReference& Reference()
+{
+    static CTempDir folder;
+    static CReference reference = [] {
+        CReference r;
+        const std::filesystem::path fixtures(FixturesFolder());
+        const std::string script = (fixtures / "analysis" / "real_ecg_beats.py").string();
+        const std::string command = "/usr/bin/python3 '" + script + "' '" + RealFolder().string() + "' '" +
+                                    folder.Str() + "' > '" + folder.Str() + "/log.txt' 2>&1";
+        if (std::system(command.c_str()) != 0)
+        {
+            std::ifstream log(folder.Str() + "/log.txt");
+            r.error = "the reference beats could not be made: " + std::string(std::istreambuf_iterator<char>(log), {});
+            return r;
+        }
+        for (const char* name : {"a103l", "s0010"})
+        {
+            std::ifstream in(folder.Str() + "/" + name + "_beats.txt");
+            for (double t; in >> t;)
+                r.beats[name].push_back(t);
+        }
+        std::ifstream in(folder.Str() + "/a103l_artifacts.txt");
+        for (double a, b; in >> a >> b;)
+            r.artifacts.emplace_back(a, b);
+        return r;
+    }();
+    return reference;
+}
+
+// A copy of an EDF record whose first `signals` signals read the other way round:
+// their physical minimum and maximum change places (8 characters each), so every
+// sample's physical value becomes (minimum + maximum) less its own.
+bool WriteInverted(const std::filesystem::path& from, const std::filesystem::path& to, int signals)
+{
+    std::ifstream in(from, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    if (bytes.size() < 256)
+        return false;
+    const int count = std::atoi(bytes.substr(252, 4).c_str());
+    if (count < signals)
+        return false;
+    const size_t physicalMin = 256 + static_cast<size_t>(count) * (16 + 80 + 8);
+    const size_t physicalMax = physicalMin + static_cast<size_t>(count) * 8;
+    for (int s = 0; s < signals; ++s)
+    {
+        const size_t a = physicalMin + static_cast<size_t>(s) * 8, b = physicalMax + static_cast<size_t>(s) * 8;
+        const std::string low = bytes.substr(a, 8);
+        bytes.replace(a, 8, bytes.substr(b, 8));
+        bytes.replace(b, 8, low);
+    }
+    std::ofstream out(to, std::ios::binary);
+    out << bytes;
+    return static_cast<bool>(out);
+}
+
+class ECGRealRecordsTest : public CScriptedFrameFixture
+{
+protected:
+    CDataModule& Module() { return m_doc->GetDataModule(); }
+
+    // Imports a record (a copy in the test's folder) as a user does.
+    void Import(const std::string& file, bool inverted, int ecgSignals)
+    {
+        const std::filesystem::path copy = m_dir.Path() / ((inverted ? "inverted_" : "") + file);
+        std::filesystem::remove(std::filesystem::path(copy).replace_extension(".kymdata"));
+        if (inverted)
+            ASSERT_TRUE(WriteInverted(RealFolder() / file, copy, ecgSignals));
+        else
+            std::filesystem::copy_file(RealFolder() / file, copy, std::filesystem::copy_options::overwrite_existing);
+        m_answers.answers.push_back(CDialogAnswers::Reply(wxID_NO));
+        m_ui_script.open_path = wxString::FromUTF8(copy.string());
+        Command(IMPORT_COMMAND);
+        ASSERT_EQ(Module().GetBlockList().size(), 1u) << (m_log.messages.empty() ? "" : m_log.messages.back());
+    }
+
+    CECGcalculationsdialog* Open()
+    {
+        Command(ECG_COMMAND);
+        return dynamic_cast<CECGcalculationsdialog*>(m_frame->GetAnalysisDialog(CECGcalculationsdialog::KIND));
+    }
+
+    // Chooses the ECG channel by its title, as the user does in the list.
+    bool ChooseChannel(CECGcalculationsdialog* dialog, const wxString& title)
+    {
+        const int item = dialog->m_channel_combo->FindString(title, true);
+        if (item == wxNOT_FOUND)
+            return false;
+        dialog->m_channel_combo->SetSelection(item);
+        wxCommandEvent event(wxEVT_CHOICE, CECGcalculationsdialog::ID_CHANNEL_COMBO);
+        event.SetEventObject(dialog->m_channel_combo);
+        dialog->m_channel_combo->GetEventHandler()->ProcessEvent(event);
+        return true;
+    }
+
+    // "Current Block", then "Calculate".
+    void CalculateBlock(CECGcalculationsdialog* dialog)
+    {
+        dialog->m_data_range_combo->SetSelection(1);
+        dialog->RequestBeatDetection();
+        ecg_window::Calculate(dialog);
+    }
+
+    static std::vector<double> BeatTimes(const CECGcalculationsdialog* dialog)
+    {
+        std::vector<double> times;
+        for (int i = 0; i < dialog->m_groups.RealCycleCount(); ++i)
+            times.push_back(dialog->m_groups.m_cycles[static_cast<size_t>(i)].m_time);
+        return times;
+    }
+
+    CDialogAnswers m_answers;
+};
+} // namespace
+
+// Lead II of the bedside record has beats about 0.47 s apart and muscle noise
+// between them; lead V has its complexes half down. Outside the stretches where no
+// beat can be told, the beats the window lists are the reference's, upright and
+// with the electrodes swapped (the same beats, within a sample): no T wave or noise
+// taken for a beat, none missed after a burst of noise, and the last beat, 0.2 s
+// before the record ends, counted. The HRV page's mean rate is the reference's.
+TEST_F(ECGRealRecordsTest, TheBeatsOfANoisyBedsideRecordAreItsQrsComplexes)
+{
+    const CReference& reference = Reference();
+    ASSERT_TRUE(reference.error.empty()) << reference.error;
+    const std::vector<double>& beats = reference.beats.at("a103l");
+    ASSERT_GT(beats.size(), 600u);
+    const auto outside = [&](double t) {
+        return std::none_of(reference.artifacts.begin(), reference.artifacts.end(),
+                            [t](const auto& a) { return a.first <= t && t <= a.second; });
+    };
+    for (const char* lead : {"II", "V"})
+    {
+        std::vector<double> upright;
+        for (bool inverted : {false, true})
+        {
+            SCOPED_TRACE(std::string(lead) + (inverted ? " inverted" : " upright"));
+            ASSERT_NO_FATAL_FAILURE(Import("a103l.edf", inverted, 2));
+            CECGcalculationsdialog* dialog = Open();
+            ASSERT_NE(dialog, nullptr);
+            ASSERT_TRUE(ChooseChannel(dialog, lead));
+            CalculateBlock(dialog);
+
+            const std::vector<double> all = BeatTimes(dialog);
+            std::vector<double> found;
+            std::copy_if(all.begin(), all.end(), std::back_inserter(found), outside);
+            const real_ecg::CScore score = real_ecg::Score(beats, found, 0.05);
+            EXPECT_GE(score.Sensitivity(), 0.99) << score.missed << " of " << beats.size() << " missed";
+            EXPECT_GE(score.Predictivity(), 0.99) << score.extra << " extra of " << found.size();
+            ASSERT_FALSE(all.empty());
+            EXPECT_NEAR(all.back(), beats.back(), 0.05)
+                << "the last beat, " << 330.0 - beats.back() << " s before the end";
+
+            wxCommandEvent none;
+            dialog->OnCalculateHRV(none);
+            const wxString report = dialog->m_hrv_report_text->GetValue();
+            const int at = report.Find("HR Mean:");
+            ASSERT_NE(at, wxNOT_FOUND) << report;
+            double mean = 0.0;
+            const wxString number = report.Mid(static_cast<size_t>(at) + 8).Trim(false).BeforeFirst(' ');
+            ASSERT_TRUE(number.ToCDouble(&mean)) << report;
+            EXPECT_NEAR(mean, real_ecg::MeanRate(beats), 2.0) << report;
+
+            if (!inverted)
+                upright = all;
+            else
+            {
+                ASSERT_EQ(all.size(), upright.size());
+                for (size_t k = 0; k < all.size(); ++k)
+                    EXPECT_NEAR(all[k], upright[k], 1.5 / 250.0) << "beat " << k;
+            }
+            dialog->Close(true);
+            wxTheApp->ProcessIdle();
+        }
+    }
+}
+
+// Every lead of the 12-lead record, each with its own deflections (QS complexes in
+// ii, iii and avf, tall R waves in v2 to v4), finds the record's 52 beats and no
+// other, the last one 0.35 s before the end too; with the electrodes swapped, lead
+// by lead, the same.
+TEST_F(ECGRealRecordsTest, EveryLeadOfADiagnosticRecordFindsItsBeats)
+{
+    const CReference& reference = Reference();
+    ASSERT_TRUE(reference.error.empty()) << reference.error;
+    const std::vector<double>& beats = reference.beats.at("s0010");
+    ASSERT_EQ(beats.size(), 52u);
+    for (bool inverted : {false, true})
+    {
+        ASSERT_NO_FATAL_FAILURE(Import("s0010_re.edf", inverted, 15));
+        CECGcalculationsdialog* dialog = Open();
+        ASSERT_NE(dialog, nullptr);
+        for (const char* lead : {"i", "ii", "iii", "avr", "avl", "avf", "v1", "v2", "v3", "v4", "v5", "v6", "vx", "vy",
+                                 "vz"})
+        {
+            SCOPED_TRACE(std::string(lead) + (inverted ? " inverted" : " upright"));
+            ASSERT_TRUE(ChooseChannel(dialog, lead));
+            CalculateBlock(dialog);
+            // A lead's R wave lies up to a QRS width from the peak of all leads' energy.
+            const real_ecg::CScore score = real_ecg::Score(beats, BeatTimes(dialog), 0.15);
+            EXPECT_EQ(score.truePositives, 52) << score.missed << " missed";
+            EXPECT_EQ(score.extra, 0);
+        }
+        dialog->Close(true);
+        wxTheApp->ProcessIdle();
+    }
+}
+
+// Lead v4 with the "Human" preset: the wave points of the first group's average lie
+// where they were marked by hand on a plot of the lead's first five beats (ms from
+// R): P begins at -195, peaks at -163 and ends at -85; Q at -28, S at +26; the T wave
+// peaks at +300 and ends at +400. Upright and with the electrodes swapped the window
+// puts every wave point of every group at the same sample and gives the same
+// intervals, and no interval or duration of any group of any lead is negative.
+TEST_F(ECGRealRecordsTest, WavePointsOfARealLeadAreFoundAlikeInBothPolarities)
+{
+    using namespace ECGParameters;
+    struct CMark
+    {
+        size_t entry;
+        double ms;
+        double tolerance;
+    };
+    const CMark marks[] = {{P_BEGIN, -195, 15}, {P_PEAK, -163, 10}, {P_END, -85, 15}, {Q_LOW, -28, 5},
+                           {S_LOW, 26, 5},      {T_PEAK, 300, 15},  {T_END, 400, 40}};
+    // PR, QRS, QT, QR, ST, T and P duration, QAT and Te-Tp.
+    const size_t durations[] = {PR, QRS, QT, 9, 10, 11, 12, 22, 35};
+    std::map<std::string, std::vector<std::vector<double>>> upright;
+    for (bool inverted : {false, true})
+    {
+        ASSERT_NO_FATAL_FAILURE(Import("s0010_re.edf", inverted, 15));
+        CECGcalculationsdialog* dialog = Open();
+        ASSERT_NE(dialog, nullptr);
+        CDialogAnswers answers;
+        answers.answers.push_back(CDialogAnswers::Choose(1)); // "Human"
+        wxCommandEvent click(wxEVT_BUTTON, 10110);
+        click.SetEventObject(dialog);
+        dialog->GetEventHandler()->ProcessEvent(click);
+        for (const char* lead : {"v4", "ii", "avr", "v1"})
+        {
+            SCOPED_TRACE(std::string(lead) + (inverted ? " inverted" : " upright"));
+            ASSERT_TRUE(ChooseChannel(dialog, lead));
+            CalculateBlock(dialog);
+            const std::vector<std::vector<double>>& rows = dialog->m_results;
+            ASSERT_GE(rows.size(), 9u);
+            for (const std::vector<double>& row : rows)
+                for (size_t k : durations)
+                    EXPECT_GE(row[k], 0.0) << "entry " << k;
+            if (std::string(lead) == "v4")
+            {
+                const std::vector<double>& first = rows.front();
+                for (const CMark& m : marks)
+                    EXPECT_NEAR((first[m.entry] - first[R_PEAK]), m.ms, m.tolerance) << "entry " << m.entry;
+            }
+            if (!inverted)
+                upright[lead] = rows;
+            else
+            {
+                const std::vector<std::vector<double>>& before = upright[lead];
+                ASSERT_EQ(rows.size(), before.size());
+                for (size_t g = 0; g < rows.size(); ++g)
+                {
+                    for (size_t k = P_BEGIN; k <= T_END; ++k)
+                        EXPECT_EQ(rows[g][k], before[g][k]) << "group " << g << " wave point " << k;
+                    for (size_t k : durations)
+                        EXPECT_NEAR(rows[g][k], before[g][k], 1e-9) << "group " << g << " entry " << k;
+                    // Amplitudes keep the lead's sign.
+                    EXPECT_NEAR(rows[g][R_AMPLITUDE], -before[g][R_AMPLITUDE], 1e-3) << "group " << g;
+                }
+            }
+        }
+        dialog->Close(true);
+        wxTheApp->ProcessIdle();
+    }
+}
+
+} // namespace ECGRealRecordsTestFile
