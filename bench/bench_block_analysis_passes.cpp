@@ -169,11 +169,12 @@ void BM_HeartRateBeats(benchmark::State& state)
         f.block.AnalyzeHeartRate(1, records, windows, 0, -1, p, wxDateTime(), nullptr);
         benchmark::DoNotOptimize(records.data());
     });
-    // Every placed beat but the last closes a cycle; two summary rows follow.
+    // Every placed beat is found, the last too (its QRS lies whole inside the
+    // block); two summary rows follow.
     if (!records.empty())
         bench::SpoilIfRequested(records[records.size() / 2].m_r_index);
-    bool same = records.size() == f.beats.size() - 1 + 2;
-    for (size_t k = 0; same && k + 1 < f.beats.size(); ++k)
+    bool same = records.size() == f.beats.size() + 2;
+    for (size_t k = 0; same && k < f.beats.size(); ++k)
         same = records[k].m_r_index == f.beats[k];
     if (!same)
         state.SkipWithError("the beats found are not the beats placed");

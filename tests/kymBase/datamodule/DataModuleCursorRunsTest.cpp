@@ -224,10 +224,10 @@ TEST(DataModuleCursorRuns, HeartRateOnlyFromTheBeatsBetweenTheCursors)
 // A selection over two blocks of the same ECG (4.2 s each, R waves at 250, 1000, 1800,
 // 2550 and 3400): each block's part is a run of its own, so no R-R interval joins the
 // last beat of one block to the first of the next. Shown from 1.5 s, cursors at 350 and
-// 5400: block 0 from 1850 (beats 2550 and 3400; the last closes no cycle) and block 1 up
-// to 2700 (beats 250, 1000, 1800, 2550; 250 too near the block's start for its window,
-// 2550 the last). Each beat counts its time from its block's start on the recording's
-// axis: 0 and 4.2 s.
+// 5400: block 0 from 1850 (beats 2550 and 3400) and block 1 up to 2700 (beats 250,
+// 1000, 1800, 2550; 250 too near the block's start for its window). A block's last
+// beat counts, its rate from the interval before it in its own block. Each beat counts
+// its time from its block's start on the recording's axis: 0 and 4.2 s.
 TEST(DataModuleCursorRuns, HeartRateOverASeamIsEachBlocksOwn)
 {
     const std::vector<float> ecg = CursorRunsEcg();
@@ -243,7 +243,7 @@ TEST(DataModuleCursorRuns, HeartRateOverASeamIsEachBlocksOwn)
         int32_t block, r;
         double blockStart;
     };
-    const Beat expected[] = {{0, 2550, 0.0}, {1, 1000, 4.2}, {1, 1800, 4.2}};
+    const Beat expected[] = {{0, 2550, 0.0}, {0, 3400, 0.0}, {1, 1000, 4.2}, {1, 1800, 4.2}, {1, 2550, 4.2}};
     ASSERT_EQ(records.size(), std::size(expected) + 2); // two summary rows follow
     for (size_t k = 0; k < std::size(expected); ++k)
     {
@@ -252,9 +252,11 @@ TEST(DataModuleCursorRuns, HeartRateOverASeamIsEachBlocksOwn)
         EXPECT_EQ(records[k].m_r_index, expected[k].r);
         EXPECT_NEAR(records[k].m_block_start, expected[k].blockStart, 1e-9);
     }
-    // The first beat of block 1 has the interval to its own next beat, not one over the seam.
-    EXPECT_NEAR(records[1].m_parameters[ECGBeatRecord::HEART_RATE], 60000.0 / 800.0, 1e-6);
-    EXPECT_EQ(records[3].m_block_number, -1);
-    EXPECT_EQ(records[4].m_block_number, -1);
+    // Block 0's last beat has the interval before it, and block 1's first the interval
+    // to its own next beat: neither one over the seam.
+    EXPECT_NEAR(records[1].m_parameters[ECGBeatRecord::HEART_RATE], 60000.0 / 850.0, 1e-6);
+    EXPECT_NEAR(records[2].m_parameters[ECGBeatRecord::HEART_RATE], 60000.0 / 800.0, 1e-6);
+    EXPECT_EQ(records[5].m_block_number, -1);
+    EXPECT_EQ(records[6].m_block_number, -1);
 }
 }  // namespace DataModuleCursorRunsTestFile
