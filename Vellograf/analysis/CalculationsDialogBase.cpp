@@ -3,6 +3,7 @@
 #include "analysis/OfflineCalculationsOptionsDialog.h"
 #include "shared/ResultsSheet.h"
 #include "analysis/ResultsStatistics.h"
+#include "analysis/ResultUnits.h"
 #include "analysis/TextLineReader.h"
 #include "channels/DisplayChannel.h"
 #include "channels/DisplayState.h"
@@ -688,6 +689,17 @@ void CCalculationsDialogBase::SetAnalysisNames(const wxString& name)
 {
     m_analysis_name = name + wxS(" ") + _("Data");
     m_title_prefix = name + wxS(" ") + _("Calculations");
+}
+
+void CCalculationsDialogBase::SetUnitsOfChannel(const std::vector<wxString>& table,
+                                                const std::vector<wxString>& quantity,
+                                                const CDisplayChannel* channel)
+{
+    std::vector<std::pair<wxString, wxString>> words;
+    if (channel)
+        for (const wxString& word : quantity)
+            words.emplace_back(word, channel->GetUnitsText());
+    SetUnits(UnitsOfChannels(table, words));
 }
 
 void CCalculationsDialogBase::AddResultsPage(wxNotebook* notebook, int id)

@@ -302,6 +302,9 @@ public:
     double m_range_duration = 0.0;
     wxDateTime m_range_start_datetime;
     int32_t m_time_format = 0;   // 0 seconds, 1 date and time, 2 elapsed h:m:s
+    // Parameter 1 is a value (the ERP's Max), not the row's time: a value column
+    // with its statistics, whatever the time mode.
+    bool m_parameter_one_is_value = false;
     double m_selection_start = -1.0;
     double m_selection_end = -1.0;
     int32_t m_axis_panel_width = 60;
@@ -409,6 +412,13 @@ protected:
     // "<name> Data", the name of the window's results, and "<name> Calculations", the
     // start of its title.
     void SetAnalysisNames(const wxString& name);
+    // m_units from `table` with the word `quantity` ("mN", "mV"...) of each unit
+    // made `channel`'s own unit; the table itself without a channel.
+    void SetUnitsOfChannel(const std::vector<wxString>& table, const std::vector<wxString>& quantity,
+                           const CDisplayChannel* channel);
+    // m_units, and the sheet's units row at once.
+    void SetUnits(std::vector<wxString> units);
+    void WriteUnitsRow();
     // The last page of the settings notebook: "Results", the text of the run's report.
     void AddResultsPage(wxNotebook* notebook, int id);
     // The binding of a window whose results text reports one run: the base binding

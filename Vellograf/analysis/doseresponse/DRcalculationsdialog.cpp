@@ -138,6 +138,7 @@ void CDRcalculationsdialog::InitDR()
     SetAnalysisNames(_("Dose Response"));
     m_show_data_panel = false;
     m_time_format = 0;
+    m_parameter_one_is_value = true; // "Conc."
     m_graph_mode = 0;
     m_concentration_count = 0;
     m_x_max = 10000000.0;

@@ -114,6 +114,7 @@ void CERPCalculationDialog::InitERP()
     m_help_page = &ERPHelpPage();
     SetAnalysisNames(_("ERP"));
     m_time_format = 0;
+    m_parameter_one_is_value = true; // "Max"
     // The epochs come from every block whatever a selection says: no data chart
     // with its selection cursors, and its height goes to the results.
     m_show_data_panel = false;
