@@ -347,6 +347,8 @@ public:
     int32_t m_sample_count = 0;
     wxString m_analysis_name;
     COfflineCalcData m_calc_data;
+    // The document's record as this window last read or stored it.
+    COfflineCalcData m_bound_record;
     std::bitset<256> m_shown_columns;
     std::vector<float> m_sample_marks;
 

@@ -350,7 +350,8 @@ TEST_F(ECGSettingsSideTest, StoredSettingsAreShownAndSavedBack)
 }
 
 // The Data Range and the other settings the user chose come back when the
-// window is opened again, after its close box and after OK, twice.
+// window is opened again, after its close box and after OK, twice, and when its
+// menu command is chosen again while the window still stands open.
 TEST_F(ECGSettingsSideTest, ChosenSettingsStayWhenTheWindowIsOpenedAgain)
 {
     CECGcalculationsdialog* d = Open();
@@ -368,17 +369,21 @@ TEST_F(ECGSettingsSideTest, ChosenSettingsStayWhenTheWindowIsOpenedAgain)
     {
         int range;
         bool ok;
-    } visits[] = {{1, false}, {2, true}, {1, true}, {2, false}};
+        bool stillOpen;
+    } visits[] = {{1, false, false}, {2, true, false}, {1, false, true}, {0, true, false},
+                  {2, false, true},  {1, false, false}};
     for (const auto& v : visits)
     {
-        SCOPED_TRACE(v.range);
+        SCOPED_TRACE(testing::Message() << v.range << (v.stillOpen ? " open" : v.ok ? " OK" : " closed"));
         choose(CECGcalculationsdialog::ID_DATA_RANGE_COMBO, v.range);
         d->m_qrs_width_spin->SetValue(40 + v.range);
-        if (v.ok)
+        if (v.stillOpen)
+            ASSERT_TRUE(d->IsShown());
+        else if (v.ok)
             ClickButton(d, wxID_OK);
         else
             d->Close();
-        ASSERT_FALSE(d->IsShown());
+        ASSERT_EQ(d->IsShown(), v.stillOpen);
         ASSERT_EQ(Open(), d);
         EXPECT_EQ(Selection(d, CECGcalculationsdialog::ID_DATA_RANGE_COMBO), v.range);
         EXPECT_EQ(d->m_qrs_width_spin->GetValue(), 40 + v.range);
