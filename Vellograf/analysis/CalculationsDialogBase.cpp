@@ -3,6 +3,7 @@
 #include "analysis/OfflineCalculationsOptionsDialog.h"
 #include "shared/ResultsSheet.h"
 #include "analysis/ResultsStatistics.h"
+#include "analysis/ResultUnits.h"
 #include "analysis/TextLineReader.h"
 #include "channels/DisplayChannel.h"
 #include "channels/DisplayState.h"
@@ -305,6 +306,13 @@ IFrameServices* CCalculationsDialogBase::GetMainFrame() const
 bool CCalculationsDialogBase::UpdateBaseDialogWithData(CVgfDocument* document, int kind)
 {
     wxLogDebug("CCalculationsDialogBase::UpdateBaseDialogWithData entered");
+    // Opened again while it still stands open (or was only hidden for a
+    // recording): what the user set in it goes to the document first, or the
+    // binding would bring back the settings of its last closing; unless
+    // another part of the program changed them since (a gas calibration).
+    if (m_document && m_document == document && !m_closed_by_user &&
+        document->GetDataModule().GetOfflineCalcData(kind) == m_bound_record)
+        StoreSettings();
     m_closed_by_user = false;
     m_document = document;
     m_file_path = document ? document->GetFilePath() : wxString();
@@ -317,6 +325,7 @@ bool CCalculationsDialogBase::UpdateBaseDialogWithData(CVgfDocument* document, i
     m_number_format = wxString::Format(wxS("%%.%df"), std::clamp(precision, 0, 15));
     if (document)
         m_calc_data = document->GetDataModule().GetOfflineCalcData(kind);
+    m_bound_record = m_calc_data;
     m_calc_data.m_analysis_type = kind;
     OnUpdateTableColumns();
     if (document)
@@ -344,6 +353,7 @@ void CCalculationsDialogBase::StoreSettings()
     COfflineCalcData record = m_calc_data;
     record.m_analysis_type = kind;
     m_document->GetDataModule().SetOfflineCalcData(record);
+    m_bound_record = m_document->GetDataModule().GetOfflineCalcData(kind);
 }
 
 bool CCalculationsDialogBase::Validate()
@@ -692,6 +702,17 @@ void CCalculationsDialogBase::SetAnalysisNames(const wxString& name)
 {
     m_analysis_name = name + wxS(" ") + _("Data");
     m_title_prefix = name + wxS(" ") + _("Calculations");
+}
+
+void CCalculationsDialogBase::SetUnitsOfChannel(const std::vector<wxString>& table,
+                                                const std::vector<wxString>& quantity,
+                                                const CDisplayChannel* channel)
+{
+    std::vector<std::pair<wxString, wxString>> words;
+    if (channel)
+        for (const wxString& word : quantity)
+            words.emplace_back(word, channel->GetUnitsText());
+    SetUnits(UnitsOfChannels(table, words));
 }
 
 void CCalculationsDialogBase::AddResultsPage(wxNotebook* notebook, int id)

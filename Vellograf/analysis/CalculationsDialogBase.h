@@ -316,6 +316,9 @@ public:
     int32_t m_time_parameter = 1;
     // The time mode the sheet's times were last written in (-1: none written yet).
     int32_t m_filled_time_mode = -1;
+    // Parameter 1 is a value (the ERP's Max), not the row's time: a value column
+    // with its statistics, whatever the time mode.
+    bool m_parameter_one_is_value = false;
     double m_selection_start = -1.0;
     double m_selection_end = -1.0;
     int32_t m_axis_panel_width = 60;
@@ -358,6 +361,8 @@ public:
     int32_t m_sample_count = 0;
     wxString m_analysis_name;
     COfflineCalcData m_calc_data;
+    // The document's record as this window last read or stored it.
+    COfflineCalcData m_bound_record;
     std::bitset<256> m_shown_columns;
     std::vector<float> m_sample_marks;
 
@@ -423,6 +428,13 @@ protected:
     // "<name> Data", the name of the window's results, and "<name> Calculations", the
     // start of its title.
     void SetAnalysisNames(const wxString& name);
+    // m_units from `table` with the word `quantity` ("mN", "mV"...) of each unit
+    // made `channel`'s own unit; the table itself without a channel.
+    void SetUnitsOfChannel(const std::vector<wxString>& table, const std::vector<wxString>& quantity,
+                           const CDisplayChannel* channel);
+    // m_units, and the sheet's units row at once.
+    void SetUnits(std::vector<wxString> units);
+    void WriteUnitsRow();
     // The last page of the settings notebook: "Results", the text of the run's report.
     void AddResultsPage(wxNotebook* notebook, int id);
     // The binding of a window whose results text reports one run: the base binding

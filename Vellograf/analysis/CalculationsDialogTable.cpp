@@ -188,13 +188,30 @@ void CCalculationsDialogBase::OnUpdateTableColumns()
         if (!m_shown_columns.test(static_cast<size_t>(i)))
             continue;
         m_results_sheet->SetColLabel(col, ColumnLabel(i));
-        if (units)
-            m_results_sheet->SetCellText(0, col, m_units[static_cast<size_t>(i)]);
         ++col;
     }
+    WriteUnitsRow();
     m_results_sheet->AutoSizeAllColumns();
     m_results_sheet->ForceRefresh();
     wxLogDebug("CCalculationsDialogBase::OnUpdateTableColumns exit");
+}
+
+void CCalculationsDialogBase::WriteUnitsRow()
+{
+    const int count = ParameterCount(m_parameter_count);
+    if (!m_results_sheet || m_header_row_count != 1 || static_cast<int>(m_units.size()) < count ||
+        m_results_sheet->GetNumberRows() < 1)
+        return;
+    int col = 1;
+    for (int i = 1; i < count; ++i)
+        if (m_shown_columns.test(static_cast<size_t>(i)))
+            m_results_sheet->SetCellText(0, col++, m_units[static_cast<size_t>(i)]);
+}
+
+void CCalculationsDialogBase::SetUnits(std::vector<wxString> units)
+{
+    m_units = std::move(units);
+    WriteUnitsRow();
 }
 
 void CCalculationsDialogBase::UpdateResultsTable()
@@ -283,7 +300,9 @@ void CCalculationsDialogBase::FillSheet(bool statistics)
             sheet.SetColLabel(column, ColumnLabel(m_time_parameter) + wxS(" (") + timeColumn.Base() + wxS(")"));
     };
     int col = 0;
-    if (m_shown_columns.test(1))
+    // Parameter 1 is the row's time, or a value column of the loop below.
+    const int firstValue = m_parameter_one_is_value ? 1 : 2;
+    if (firstValue == 2 && m_shown_columns.test(1))
     {
         col = 1;
         if (statistics && static_cast<int>(m_row_names.size()) >= rows)
@@ -304,7 +323,7 @@ void CCalculationsDialogBase::FillSheet(bool statistics)
         for (int k = 0; k < extra; ++k)
             sheet.SetCellText(U + rows + k, 1, wxString());
     }
-    else if (statistics && static_cast<int>(m_row_names.size()) >= rows)
+    else if (firstValue == 2 && statistics && static_cast<int>(m_row_names.size()) >= rows)
         for (int j = 0; j < rows; ++j)
             sheet.SetCellText(U + j, 1, m_row_names[static_cast<size_t>(j)]);
     sheet.SetColumnSource(0, U, rows, [ticked, yes = _("Yes"), no = _("No"), U](int row) {
@@ -313,7 +332,7 @@ void CCalculationsDialogBase::FillSheet(bool statistics)
     for (int j = 0; j < rows; ++j)
         sheet.SetRowLabel(U + j, wxString::Format(wxS("%d"), j + 1));
 
-    for (int i = 2; i < count; ++i)
+    for (int i = firstValue; i < count; ++i)
     {
         if (!m_shown_columns.test(static_cast<size_t>(i)))
             continue;

@@ -305,18 +305,11 @@ void CFindDialog::SetSettings()
     }
 
     m_repeat_panel->Show(m_show_repeat != 0);
-    if (m_show_repeat)
-    {
-        m_repeat_mode->SetSelection(f.m_repeat_mode >= 0 && f.m_repeat_mode <= 2 ? f.m_repeat_mode : 0);
-        m_repeat_count->SetValue(f.m_repeat_count);
-        m_repeat_count->Show(f.m_repeat_mode == 0);
-    }
-    else
-    {
-        // Find searches once.
-        f.m_repeat_mode = 0;
-        f.m_repeat_count = 1;
-    }
+    // Find searches once whatever the repeat says (its search is not counted), and
+    // keeps AutoFind's repeat as the user set it.
+    m_repeat_mode->SetSelection(f.m_repeat_mode >= 0 && f.m_repeat_mode <= 2 ? f.m_repeat_mode : 0);
+    m_repeat_count->SetValue(f.m_repeat_count);
+    m_repeat_count->Show(f.m_repeat_mode == 0);
     if (m_repeat_mode->GetSelection() == wxNOT_FOUND)
         m_repeat_mode->SetSelection(0);
 
@@ -371,11 +364,6 @@ void CFindDialog::GetSettings()
     {
         f.m_repeat_mode = std::max(0, m_repeat_mode->GetSelection());
         f.m_repeat_count = m_repeat_count->GetValue();
-    }
-    else
-    {
-        f.m_repeat_mode = 0;
-        f.m_repeat_count = 1;
     }
     // The settings keep a file name only for a run that writes to it.
     if (m_show_repeat)

@@ -693,7 +693,9 @@ public:
     // c1, c2: sample positions of the cursors in the display.
     int ApplyOffset(CDisplayChannel* channel, int mappedNumber, int c1, int c2);
     void SetInputMode(int rawChannel, int mode);
-    void AutoScaleAllChannels();
+    // The default view's channels to the values shown, or (wholeRecord, not while
+    // recording) to every value of the record.
+    void AutoScaleAllChannels(bool wholeRecord = false);
     // The data module's calibration and baseline over the cursors (see there),
     // then the display refilled.
     int SetCalibrationFunction(const CChannelUnitsSettings& units, int kind, int index, int c1, int c2,

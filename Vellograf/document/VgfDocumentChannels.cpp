@@ -210,7 +210,7 @@ void CVgfDocument::SetInputMode(int rawChannel, int mode)
     m_data_module.SetInputMode(rawChannel, mode);
 }
 
-void CVgfDocument::AutoScaleAllChannels()
+void CVgfDocument::AutoScaleAllChannels(bool wholeRecord)
 {
     if (m_data_module.GetAcquisitionSettings().m_displayed.none() || m_main_window_view.empty())
         return;
@@ -218,7 +218,13 @@ void CVgfDocument::AutoScaleAllChannels()
     for (const Dspl_Channel_info& entry : m_main_window_view.front().m_chart_channels)
         if (CDisplayChannel* channel = entry.m_channel >= 0 ? m_data_module.FindDsplChannelByMappedIndex(entry.m_channel)
                                                             : nullptr)
-            channel->AutoScale(acquiring);
+        {
+            double lo = 0.0, hi = 0.0;
+            if (wholeRecord && !acquiring && m_data_module.RecordedValueRange(entry.m_channel, lo, hi))
+                channel->AutoScaleTo(lo, hi);
+            else
+                channel->AutoScale(acquiring);
+        }
 }
 
 // ---------------------------------------------------------------------------

@@ -397,7 +397,9 @@ void CMainFrame::FinishImport(bool new_document, bool save_into_open_file)
     if (m_pro_main_window)
         m_pro_main_window->ResetState();
     OnFileChanged();
-    m_doc->AutoScaleAllChannels();
+    // The axes hold the whole record: scaled to its first display only, a trace
+    // that rises later runs off them when the display is widened.
+    m_doc->AutoScaleAllChannels(true);
     SetStatusText(_("File Imported"), 0);
     // A file of that name that this document did not come from is never
     // overwritten: the import is saved beside it under the first free name, and

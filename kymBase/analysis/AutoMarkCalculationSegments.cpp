@@ -159,18 +159,66 @@ int32_t CBreathByBreath::Run(std::vector<std::vector<double>>& results, std::vec
     int64_t lag = CAutoMarkCalculation().FindMinIndex(C[0], static_cast<int32_t>(firstCo2Minimum), o2q) - C[0];
 
     // The first breath is the first whole CO2 cycle [C0, C1): its volume window
-    // starts at the volume trough of the stretch of one such cycle before it, and
-    // the first period starts with it. (Counting from C1 lost that breath, the
-    // first at rest, and with it the first period.)
-    int64_t periodEnd = static_cast<int64_t>(C[0]) + P;
-    int64_t previousEnd = 0;
+    // starts at the volume trough of the stretch of one such cycle before it.
     const int64_t firstLength = static_cast<int64_t>(C[1]) - C[0];
     int64_t anchor = CAutoMarkCalculation().FindMinIndex(
         static_cast<int32_t>(std::max<int64_t>(static_cast<int64_t>(C[0]) - firstLength, 0)), C[0], volume);
+    // The periods run from where the breathing reaches the sensor: the rise of
+    // the CO2 that ends at the first peak. Each breath counts in the period that
+    // holds its middle (the time the row shows), so no breath is left out at a
+    // period's end and each row's time lies in its own period.
+    int64_t periodStart = C[0];
+    while (periodStart > 0 && CO2(periodStart - 1) >= static_cast<float>(mid + swing / 20.0))
+        --periodStart;
+    const int64_t step = std::max<int64_t>(P, 1);
+    int64_t periodEnd = periodStart + step;
+    int64_t previousEnd = 0;
     int segments = 0;
     const double sampledPerSample = (analyserFlow / 60.0) / (R * 1000.0);
     CBreathSums sums;
     std::vector<double> v(CAutoMarkCalculation::BREATH_BY_BREATH_SLOTS, 0.0);
+
+    int64_t lastUsedEnd = 0;
+    // Closes the open period: a row when it holds a breath. A period no breath's
+    // middle falls in (one breath spans it) gives no row; its marks go to the next.
+    auto closePeriod = [&] {
+        if (sums.count > 0)
+        {
+            const double m = static_cast<double>(sums.count);
+            v[BB_TIME] = sums.time / m;
+            v[BB_VO2] = sums.vo2 / m;
+            v[BB_VCO2] = sums.vco2 / m;
+            v[BB_O2_MIN] = sums.o2Minimum / m;
+            v[BB_CO2_MAX] = sums.co2 / m;
+            v[BB_TIDAL] = sums.tidal / m;
+            v[BB_RATE] = sums.rate / m;
+            v[BB_POWER] = sums.power / m;
+            v[BB_HEART_RATE] = sums.heartRate / m;
+            v[BB_CADENCE] = sums.cadence / m;
+            v[BB_SMO2] = sums.smo2 / m;
+            v[BB_VE] = v[BB_RATE] * sums.expired / m;
+            v[BB_VI] = v[BB_RATE] * sums.inspired / m;
+            if (v[BB_VO2] > 0.0)
+                v[BB_RER] = v[BB_VCO2] / v[BB_VO2];
+            v[BB_VO2_KG] = v[BB_VO2] / weight;
+            v[BB_VCO2_KG] = v[BB_VCO2] / weight;
+            v[BB_METS] = v[BB_VO2_KG] * 10.0 / 35.0;
+            v[BB_VO2] /= 1000.0;
+            v[BB_VCO2] /= 1000.0;
+            DeriveEnergy(v, BREATH_SLOTS);
+            results.push_back(v);
+            wxString label;
+            for (size_t mark = 0; mark < marks.GetMarkCount(); ++mark)
+                marks.AppendLabelIfInRange(mark, static_cast<int32_t>(previousEnd),
+                                           static_cast<int32_t>(std::min<int64_t>(periodEnd, INT32_MAX)), label);
+            labels.push_back(label);
+            v.assign(CAutoMarkCalculation::BREATH_BY_BREATH_SLOTS, 0.0);
+            previousEnd = periodEnd;
+            sums = CBreathSums();
+            ShowSegmentCount(status, ++segments);
+        }
+        periodEnd += step;
+    };
 
     for (size_t k = 1; k < C.size(); ++k)
     {
@@ -229,80 +277,29 @@ int32_t CBreathByBreath::Run(std::vector<std::vector<double>>& results, std::vec
         }
         const double time = static_cast<double>(s + e) / (2.0 * R);
 
-        if (e < periodEnd)
-        {
-            sums.time += time;
-            sums.co2 += c;
-            sums.o2Minimum += o2Min;
-            sums.heartRate += meanHeartRate;
-            sums.power += meanPower;
-            sums.cadence += meanCadence;
-            sums.smo2 += meanSmo2;
-            sums.rate += f;
-            sums.tidal += std::fabs(ve);
-            sums.expired += std::fabs(ve);
-            sums.inspired += vi;
-            sums.vo2 += f * vo2;
-            sums.vco2 += f * vco2;
-            ++sums.count;
-            continue;
-        }
-
-        // The breath ends the period; it is not counted in it.
-        if (sums.count > 0)
-        {
-            const double m = static_cast<double>(sums.count);
-            v[BB_TIME] = sums.time / m;
-            v[BB_VO2] = sums.vo2 / m;
-            v[BB_VCO2] = sums.vco2 / m;
-            v[BB_O2_MIN] = sums.o2Minimum / m;
-            v[BB_CO2_MAX] = sums.co2 / m;
-            v[BB_TIDAL] = sums.tidal / m;
-            v[BB_RATE] = sums.rate / m;
-            v[BB_POWER] = sums.power / m;
-            v[BB_HEART_RATE] = sums.heartRate / m;
-            v[BB_CADENCE] = sums.cadence / m;
-            v[BB_SMO2] = sums.smo2 / m;
-            v[BB_VE] = v[BB_RATE] * sums.expired / m;
-            v[BB_VI] = v[BB_RATE] * sums.inspired / m;
-        }
-        else
-        {
-            v[BB_TIME] = time;
-            v[BB_CO2_MAX] = c;
-            v[BB_O2_MIN] = o2Min;
-            v[BB_HEART_RATE] = meanHeartRate;
-            v[BB_POWER] = meanPower;
-            v[BB_CADENCE] = meanCadence;
-            v[BB_SMO2] = meanSmo2;
-            v[BB_RATE] = f;
-            v[BB_TIDAL] = std::fabs(ve);
-            v[BB_VE] = f * std::fabs(ve);
-            v[BB_VI] = f * vi;
-            v[BB_VO2] = f * vo2;
-            v[BB_VCO2] = f * vco2;
-        }
-        if (v[BB_VO2] > 0.0)
-            v[BB_RER] = v[BB_VCO2] / v[BB_VO2];
-        v[BB_VO2_KG] = v[BB_VO2] / weight;
-        v[BB_VCO2_KG] = v[BB_VCO2] / weight;
-        v[BB_METS] = v[BB_VO2_KG] * 10.0 / 35.0;
-        v[BB_VO2] /= 1000.0;
-        v[BB_VCO2] /= 1000.0;
-        DeriveEnergy(v, BREATH_SLOTS);
-        results.push_back(v);
-
-        wxString label;
-        for (size_t m = 0; m < marks.GetMarkCount(); ++m)
-            marks.AppendLabelIfInRange(m, static_cast<int32_t>(previousEnd),
-                                       static_cast<int32_t>(std::min<int64_t>(periodEnd, INT32_MAX)), label);
-        labels.push_back(label);
-        v.assign(CAutoMarkCalculation::BREATH_BY_BREATH_SLOTS, 0.0);
-        previousEnd = periodEnd;
-        periodEnd += P;
-        sums = CBreathSums();
-        ShowSegmentCount(status, ++segments);
+        while (s + e >= 2 * periodEnd)
+            closePeriod();
+        sums.time += time;
+        sums.co2 += c;
+        sums.o2Minimum += o2Min;
+        sums.heartRate += meanHeartRate;
+        sums.power += meanPower;
+        sums.cadence += meanCadence;
+        sums.smo2 += meanSmo2;
+        sums.rate += f;
+        sums.tidal += std::fabs(ve);
+        sums.expired += std::fabs(ve);
+        sums.inspired += vi;
+        sums.vo2 += f * vo2;
+        sums.vco2 += f * vco2;
+        ++sums.count;
+        lastUsedEnd = e;
     }
+    // A period is whole when no breath left (the one running at the end, or one
+    // whose gas window passes the end) can have its middle in it.
+    if (lastUsedEnd > 0)
+        while (2 * periodEnd <= lastUsedEnd + N - std::max<int64_t>(lag, 0))
+            closePeriod();
     if (segments > 0)
         ShowSegmentCount(status, segments, true);
     return vgf::RESULT_OK;

@@ -23,7 +23,8 @@ bool WriteRRIntervalFile(const wxString& path, const std::vector<double>& rrMs, 
         error = _("There are no R-R intervals to export: press \"Calculate HRV Parameters\" first.");
         return false;
     }
-    wxString text;
+    // The heading names the unit: the frame's own R-R export writes seconds.
+    wxString text = wxString(wxS("RR (ms)")) + LINE_END;
     for (double rr : rrMs)
         text += FormatCLocale("%g", rr) + LINE_END;
     return WriteText(path, text, error);

@@ -1,6 +1,6 @@
 #pragma once
 // The two text exports of the ECG analysis: the R-R intervals of the last HRV
-// calculation, one per line, and the average cycle of every group side by side.
+// calculation, under the heading "RR (ms)" one per line in milliseconds, and the average cycle of every group side by side.
 // UTF-8, C-locale numbers, CR LF line ends. The file is written beside its target
 // and renamed over it, so a failed export leaves an existing file as it was.
 #include <wx/string.h>

@@ -94,6 +94,14 @@ bool CHeartRateVariability::WindowFits() const
     return 2 * static_cast<int64_t>(m_half_width) + 1 <= static_cast<int64_t>(m_rr.size());
 }
 
+std::vector<double> CHeartRateVariability::DetrendedStretch() const
+{
+    if (!WindowFits() || m_detrended.size() != m_rr.size())
+        return {};
+    const auto h = static_cast<std::ptrdiff_t>(m_half_width);
+    return std::vector<double>(m_detrended.begin() + h, m_detrended.end() - h);
+}
+
 CHeartRateVariability::EOutcome CHeartRateVariability::Calculate(std::vector<double> rr, int32_t halfWidth)
 {
     if (rr.empty())
@@ -107,14 +115,17 @@ CHeartRateVariability::EOutcome CHeartRateVariability::Calculate(std::vector<dou
         return EOutcome::OneInterval;
 
     // The sums run in single precision, each term in double.
-    float sumRR = 0.0f, sumD = 0.0f;
-    for (size_t j = 0; j < n; ++j)
-    {
-        sumRR += static_cast<float>(m_rr[j]);
-        sumD += static_cast<float>(m_detrended[j]);
-    }
+    float sumRR = 0.0f;
+    for (double rr : m_rr)
+        sumRR += static_cast<float>(rr);
     m_mean_rr = sumRR / static_cast<float>(n);
-    m_mean_detrended_rr = sumD / static_cast<float>(n);
+    // The mean and the deviation of the detrended series are those of the intervals
+    // that had a trend to lose: the first and last h, left at 0, are no values.
+    const std::vector<double> stretch = DetrendedStretch();
+    float sumD = 0.0f;
+    for (double d : stretch)
+        sumD += static_cast<float>(d);
+    m_mean_detrended_rr = stretch.empty() ? 0.0f : sumD / static_cast<float>(stretch.size());
 
     float sumSquaredSteps = 0.0f;
     m_nn50 = 0;
@@ -129,12 +140,12 @@ CHeartRateVariability::EOutcome CHeartRateVariability::Calculate(std::vector<dou
     m_pnn50 = m_nn50 * 100.0 / static_cast<double>(n - 1);
 
     float sumSquaredDeviations = 0.0f;
-    for (double d : m_detrended)
+    for (double d : stretch)
     {
         const double deviation = d - static_cast<double>(m_mean_detrended_rr);
         sumSquaredDeviations += static_cast<float>(deviation * deviation);
     }
-    m_sdnn = std::sqrt(sumSquaredDeviations / static_cast<float>(n - 1));
+    m_sdnn = stretch.size() >= 2 ? std::sqrt(sumSquaredDeviations / static_cast<float>(stretch.size() - 1)) : 0.0f;
 
     const auto [lo, hi] = std::minmax_element(m_rr.begin(), m_rr.end());
     m_min_rr = *lo;
@@ -148,7 +159,11 @@ void CHeartRateVariability::CalculateSpectrum()
 {
     if (m_detrended.empty())
         return;
-    const std::vector<float> held = Resample(m_detrended, m_mean_rr);
+    // Only the detrended intervals are held: the zeros at both ends are no
+    // variability, and counted they would thin every bin.
+    const std::vector<float> held = Resample(DetrendedStretch(), m_mean_rr);
+    if (held.empty())
+        return;
     const size_t segments = std::max<size_t>(held.size() / SEGMENT_LENGTH, 1);
     const std::vector<double> w = Window();
     std::vector<double> sum(SPECTRUM_BINS, 0.0);
@@ -210,7 +225,8 @@ std::optional<double> CHeartRateVariability::HeartRateMax() const
 
 std::optional<double> CHeartRateVariability::SDNN() const
 {
-    return WindowFits() ? std::optional<double>(m_sdnn) : std::nullopt;
+    // A deviation needs two detrended intervals.
+    return m_rr.size() >= 2 * static_cast<size_t>(m_half_width) + 2 ? std::optional<double>(m_sdnn) : std::nullopt;
 }
 
 std::optional<double> CHeartRateVariability::LFPower() const
@@ -246,7 +262,7 @@ wxString CHeartRateVariability::Report() const
     r += "MinRR:\t " + FormatCLocale("%.2f", m_min_rr) + " (ms) \n";
     r += "\n\nFrequency domain: \n";
     r += "LF (0.04 - 0.15 Hz):\t " + Value("%g", LFPower()) + " \n";
-    r += "HF ( 0.15 - 40Hz) :\t " + Value("%g", HFPower()) + " \n";
+    r += "HF (0.15 - 0.40 Hz):\t " + Value("%g", HFPower()) + " \n";
     r += "LF/HF :\t " + Value("%g", LFHFRatio()) + " \n";
     return r;
 }

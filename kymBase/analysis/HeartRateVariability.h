@@ -4,6 +4,8 @@
 // (mean, SDNN, RMSSD, NN50, pNN50, extremes) and the band powers of its spectrum
 // (the detrended series held at 4 Hz, 1600-point segments with a short raised-cosine
 // taper, averaged power per 0.0025 Hz bin, LF 0.04-0.15 Hz and HF 0.15-0.40 Hz).
+// SDNN and the spectrum take only the intervals whose whole window lies in the
+// series: the first and last h have no trend to lose and are no values.
 //
 // Values that have no meaning for the series at hand (a heart rate from an interval
 // of 0 ms, LF/HF with no HF power, SDNN and the band powers when the averaging window
@@ -54,8 +56,8 @@ public:
     // whose window does not fit inside the series is its own trend (so h = 0, or h of
     // n / 2 and more, give all zeros).
     static std::vector<double> Detrend(const std::vector<double>& rr, int32_t halfWidth);
-    // The detrended series held at 4 Hz on a time axis on which interval j lasts
-    // trunc(meanRR + d(j)) ms; starts with d(0).
+    // The detrended values held at 4 Hz on a time axis on which interval j lasts
+    // trunc(meanRR + d(j)) ms; starts with the first value.
     static std::vector<float> Resample(const std::vector<double>& detrended, float meanRR);
     // w(k) = (1 - cos(k pi / 10)) / 2 at both ends over 10 points, 1 elsewhere.
     static std::vector<double> Window();
@@ -81,6 +83,9 @@ public:
     int32_t GetHalfWidth() const { return m_half_width; }
     // True when at least one interval had its whole averaging window in the series.
     bool WindowFits() const;
+    // The detrended values of the intervals that had their whole window, h to
+    // n - h - 1: SDNN and the spectrum are theirs (empty when none had).
+    std::vector<double> DetrendedStretch() const;
 
     float m_mean_rr = 0.0f;
     float m_mean_detrended_rr = 0.0f;

@@ -65,10 +65,11 @@ const wxString* RespirationParameterShortNames()
     return names.data();
 }
 
+// The window puts its channels' own units for "Liters", "L" and "mmHg" (ResultUnits.h).
 const std::vector<wxString>& RespirationParameterUnits()
 {
     static const std::vector<wxString> units = {
-        wxS("#"),    _("sec"), _("bpm"), _("Liters"),      _("Liters"),        _("L/sec"),         _("L/sec"),
+        wxS("#"),    _("sec"), _("bpm"), _("Liters/min"),  _("Liters"),        _("L/sec"),         _("L/sec"),
         _("sec"),    _("sec"), wxS("#"), _("sec"),         _("Liters/mmHg"),   _("mmHg.s/Liters"), _("Liters/mmHg.s"),
         wxString()};
     return units;

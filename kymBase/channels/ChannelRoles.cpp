@@ -61,3 +61,30 @@ const CDisplayChannel* FindVolumeChannel(const std::vector<const CDisplayChannel
             return channel;
     return nullptr;
 }
+
+bool LooksLikeBreathing(const CChannelUnitsSettings& channel)
+{
+    if (LooksLikeVolume(channel))
+        return true;
+    const wxString title = channel.GetTitle().Lower();
+    // A blood flow probe also gives mL/min.
+    if (title.Contains(wxS("blood")))
+        return false;
+    for (const char* word : {"resp", "breath", "spiro", "flow", "tidal"})
+        if (title.Contains(word))
+            return true;
+    const wxString units = channel.GetUnits().Strip(wxString::both).Lower();
+    const wxString volume = units.BeforeFirst('/');
+    return units.Contains(wxS("/")) &&
+           (volume == wxS("l") || volume == wxS("ml") || volume == wxS("ul") || volume == wxString::FromUTF8("\u00b5l"));
+}
+
+const CDisplayChannel* FindBreathingChannel(const std::vector<const CDisplayChannel*>& channels)
+{
+    for (const bool volumeOnly : {true, false})
+        for (const CDisplayChannel* channel : channels)
+            if (channel && channel->GetSettings() &&
+                (volumeOnly ? LooksLikeVolume(*channel->GetSettings()) : LooksLikeBreathing(*channel->GetSettings())))
+                return channel;
+    return nullptr;
+}

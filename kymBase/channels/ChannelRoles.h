@@ -24,3 +24,12 @@ bool LooksLikeVolume(const CChannelUnitsSettings& channel);
 // `except`; null when none is.
 const CDisplayChannel* FindVolumeChannel(const std::vector<const CDisplayChannel*>& channels,
                                          const CDisplayChannel* except);
+
+// A breathing signal: a volume as LooksLikeVolume judges it, a channel titled as
+// a respiration ("resp...", "breath...", "spiro...", "flow", "tidal"), or one in
+// units of a flow (L/s, L/min, mL/s...), but none titled as a blood flow.
+bool LooksLikeBreathing(const CChannelUnitsSettings& channel);
+
+// The first of `channels` that looks like a volume, else the first that looks
+// like breathing; null when none does (null entries are passed over).
+const CDisplayChannel* FindBreathingChannel(const std::vector<const CDisplayChannel*>& channels);

@@ -629,6 +629,11 @@ bool CDisplayChannel::AutoScale(bool online)
     return ApplyAutoScale(lo, hi, true, "AutoScale");
 }
 
+bool CDisplayChannel::AutoScaleTo(double lo, double hi)
+{
+    return m_settings && ApplyAutoScale(lo, hi, true, "AutoScaleTo");
+}
+
 bool CDisplayChannel::AutoScaleBetweenCursors(bool online)
 {
     if (!m_settings || online)

@@ -167,6 +167,8 @@ public:
     bool Invert();
     bool IsInverted() const;
     bool AutoScale(bool online);
+    // The range that holds lo to hi, a tenth beyond each (as AutoScale makes it).
+    bool AutoScaleTo(double lo, double hi);
     bool AutoScaleBetweenCursors(bool online);
     // The smallest and largest value shown (online: in the recording's window),
     // samples without a value left out; false when none has one.

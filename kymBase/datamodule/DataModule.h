@@ -1016,7 +1016,8 @@ public:
     const CStimRespMeasurementSettings& GetStimRespSettings() const { return m_stim_resp_settings; }
     void SetStimRespSettings(const CStimRespMeasurementSettings& settings) { m_stim_resp_settings = settings; }
     // The RR intervals of the channel in every block (mode not 0: from the beat
-    // detection with the two thresholds; 0: from a heart-rate channel). 0; 15.
+    // detection with the two thresholds; 0: from a heart-rate channel), in seconds
+    // under the heading "RR (s)". 0; 15.
     int ExportRRIntervals(double firstThreshold, double secondThreshold, int channel, const wxString& path, int mode);
 
     // Display fill and lookup. Fills the display channels for [start, start + span)
@@ -1024,6 +1025,10 @@ public:
     int FillDisplayChannels(double& start, double& span);
     // Negative: the first display channel; null when none has the mapped index.
     CDisplayChannel* FindDsplChannelByMappedIndex(const int& mappedIndex);
+    // The smallest and largest value of the channel (mapped index) over every
+    // block, its computed channels brought up to date; false when it has none
+    // (not numbers are passed over).
+    bool RecordedValueRange(int32_t channel, double& lo, double& hi);
     std::vector<CDisplayChannel*> GetDisplayChannelList();
     // Titles of the blocks shown by the last fill (one per block shown).
     const wxArrayString& GetBlockTitles() const { return m_block_titles; }

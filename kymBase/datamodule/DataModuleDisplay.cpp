@@ -608,6 +608,33 @@ CVideoCaptureData* CDataModule::GetVideoAtDisplayCentre(double& seconds)
 // ---------------------------------------------------------------------------
 // Display-channel lookup and cursor texts
 
+bool CDataModule::RecordedValueRange(int32_t channel, double& lo, double& hi)
+{
+    bool seeded = false;
+    for (COnlineBlock& block : m_block_list)
+    {
+        if (&block == m_recording_block && IsAcquiring())
+            continue;
+        block.CalculateComputedChannels(m_acq_settings, {});
+        const CSampleStore* store = block.AnalysisSamples(channel);
+        if (!store)
+            continue;
+        for (float v : *store)
+        {
+            if (!std::isfinite(v))
+                continue;
+            if (!seeded)
+            {
+                lo = hi = v;
+                seeded = true;
+            }
+            lo = std::min(lo, static_cast<double>(v));
+            hi = std::max(hi, static_cast<double>(v));
+        }
+    }
+    return seeded;
+}
+
 CDisplayChannel* CDataModule::FindDsplChannelByMappedIndex(const int& mappedIndex)
 {
     if (mappedIndex < 0)

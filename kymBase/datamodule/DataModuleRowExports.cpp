@@ -171,6 +171,10 @@ int CDataModule::ExportRRIntervals(double firstThreshold, double secondThreshold
                                    int mode)
 {
     return WriteReplacing(path, false, [&](wxOutputStream& stream) {
+        // The heading names the unit: the ECG window's own R-R export writes milliseconds.
+        static constexpr char HEADING[] = "RR (s)\r\n";
+        if (!stream.WriteAll(HEADING, sizeof HEADING - 1))
+            return static_cast<int>(vgf::ERR_OPEN_FILE_WRITE);
         for (COnlineBlock& block : m_block_list)
         {
             block.CalculateComputedChannels(m_acq_settings, {});

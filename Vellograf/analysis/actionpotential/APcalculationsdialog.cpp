@@ -460,6 +460,7 @@ void CAPcalculationsdialog::OnChChanged(wxCommandEvent&)
     SaveParameterData();
     const int32_t number = m_calc_data.m_channels[0];
     m_display_channel = m_document && number >= 0 ? m_document->FindDsplChannelByMappedIndex(number) : nullptr;
+    SetUnitsOfChannel(ActionPotentialUnits(), {_("mV")}, m_display_channel);
     m_data.clear();
     m_signals = SActionPotentialSignals();
     if (!m_display_channel)

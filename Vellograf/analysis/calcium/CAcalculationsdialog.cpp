@@ -240,6 +240,7 @@ void CCAcalculationsdialog::OnChChanged(wxCommandEvent&)
     if (m_document)
         m_analysis_name = m_document->GetFileName() + wxS("_") + m_channel_combo->GetString(static_cast<unsigned>(item));
     m_display_channel = m_document ? m_document->FindDsplChannelByMappedIndex(m_calc_data.m_channels[0]) : nullptr;
+    SetUnitsOfChannel(CalciumUnits(), {_("uM"), _("mV")}, m_display_channel);
     if (!m_display_channel)
         return;
     const CDisplaySettings& display = m_document->GetDataModule().GetDisplaySettings();

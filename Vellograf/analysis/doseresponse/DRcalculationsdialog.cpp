@@ -140,6 +140,7 @@ void CDRcalculationsdialog::InitDR()
     m_time_format = 0;
     // The first value is a concentration.
     m_time_parameter = -1;
+    m_parameter_one_is_value = true; // "Conc."
     m_graph_mode = 0;
     m_concentration_count = 0;
     m_x_max = 10000000.0;

@@ -116,6 +116,7 @@ void CERPCalculationDialog::InitERP()
     m_time_format = 0;
     // The first value is the average's maximum.
     m_time_parameter = -1;
+    m_parameter_one_is_value = true; // "Max"
     // The epochs come from every block whatever a selection says: no data chart
     // with its selection cursors, and its height goes to the results.
     m_show_data_panel = false;

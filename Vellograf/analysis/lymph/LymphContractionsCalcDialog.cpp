@@ -292,6 +292,7 @@ void CLymphContractionsCalcDialog::PrepareChannel()
     SaveParameterData();
     const int32_t number = m_calc_data.m_channels[0];
     m_display_channel = m_document && number >= 0 ? m_document->FindDsplChannelByMappedIndex(number) : nullptr;
+    SetUnitsOfChannel(Units(), {_("mN")}, m_display_channel);
     m_data.clear();
     m_derivative = SLymphDerivative();
     if (!m_display_channel)

@@ -336,6 +336,7 @@ void CMetabolicCalculationsDialog::StoreSettings()
     COfflineCalcData record = m_calc_data;
     record.m_analysis_type = AnalysisType();
     m_document->GetDataModule().SetOfflineCalcData(record);
+    m_bound_record = m_document->GetDataModule().GetOfflineCalcData(AnalysisType());
 }
 
 // ---- settings

@@ -5,6 +5,8 @@
 
 #include "analysis/AnalysisDialogRegistry.h"
 #include "analysis/LymphContractions.h"
+#include "analysis/ResultUnits.h"
+#include "channels/ChannelRoles.h"
 #include "channels/DisplayChannel.h"
 #include "channels/DisplayState.h"
 #include "charts/AxisPanel.h"
@@ -28,6 +30,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <map>
 
 namespace
@@ -176,11 +179,21 @@ void CRESPcalculationsdialog::LoadParameterData()
     std::map<int, wxString> titles;
     if (m_document)
         m_document->GetChannelTitleMap(titles);
-    // Nothing stored: the first channel is the volume and no pressure is chosen (a
-    // pressure channel that is the volume itself would give a compliance of 1).
+    // Nothing stored: the first channel that carries a breathing (a volume, else
+    // one titled or scaled as a respiration or a flow), else the first, and no
+    // pressure (a pressure channel that is the volume itself would give a
+    // compliance of 1).
     std::vector<int32_t>& channels = m_calc_data.m_channels;
     if (channels.size() < 2)
+    {
         channels = {0, NO_CHANNEL};
+        std::vector<const CDisplayChannel*> shown;
+        for (const auto& entry : titles)
+            shown.push_back(m_document->FindDsplChannelByMappedIndex(entry.first));
+        const auto found = std::find(shown.begin(), shown.end(), FindBreathingChannel(shown));
+        if (found != shown.end() && *found)
+            channels[0] = std::next(titles.begin(), found - shown.begin())->first;
+    }
     FillChannelLists(m_volume_combo, m_pressure_combo, titles, channels[0], channels[1], NO_CHANNEL);
 
     const COfflineCalcData& c = m_calc_data;
@@ -227,6 +240,16 @@ void CRESPcalculationsdialog::OnChChanged(wxCommandEvent&)
     m_volume.clear();
     m_pressure.clear();
     m_signals = SRespirationSignals();
+    // Volumes, flows, compliances in the units of the channels chosen.
+    const std::vector<wxString>& table = RespirationParameterUnits();
+    std::vector<std::pair<wxString, wxString>> words;
+    if (m_volume_channel)
+        words = {{_("Liters"), m_volume_channel->GetUnitsText()}, {_("L"), m_volume_channel->GetUnitsText()}};
+    if (m_pressure_channel)
+        words.emplace_back(_("mmHg"), m_pressure_channel->GetUnitsText());
+    std::vector<wxString> units = UnitsOfChannels(table, words);
+    units.resize(RESPIRATION_COLUMN_COUNT);
+    SetUnits(std::move(units));
     if (!m_volume_channel)
         return;
 

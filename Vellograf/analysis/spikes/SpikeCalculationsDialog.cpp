@@ -386,6 +386,8 @@ void CSpikeCalculationsDialog::OnChChanged(wxCommandEvent&)
     if (!channel)
         return;
     m_display_channel = channel;
+    SetUnitsOfChannel(std::vector<wxString>(SpikeColumnUnits(), SpikeColumnUnits() + SPIKE_COLUMN_COUNT), {_("Volts")},
+                      channel);
     m_analysis_name = m_document->GetFileName() + wxS("_") + channel->GetTitle();
     const CDisplayState& state = DisplayState();
     m_rate = state.m_sampling_rate;

@@ -3,7 +3,6 @@
 #include "analysis/spikes/SpikeCalculationsDialog.h"
 
 #include "shared/ResultsSheet.h"
-#include "channels/DisplayChannel.h"
 
 #include <wx/checklst.h>
 
@@ -50,10 +49,8 @@ void CSpikeCalculationsDialog::UpdateResultsTable()
         ++col;
         if (col >= sheet.GetColCount())
             break;
-        wxString unit = SpikeColumnUnits()[j];
-        if (j == SPIKE_HEIGHT && m_display_channel)
-            unit = m_display_channel->GetUnitsText();
-        sheet.SetCellText(0, col, unit);
+        sheet.SetCellText(0, col, static_cast<size_t>(j) < m_units.size() ? m_units[static_cast<size_t>(j)]
+                                                                          : SpikeColumnUnits()[j]);
         const wxString format = wxString::Format(wxS("%%.%df"), SpikeColumnDecimals()[j]);
         for (int k = 0; k < rows; ++k)
         {

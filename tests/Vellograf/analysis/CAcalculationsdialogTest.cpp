@@ -207,7 +207,9 @@ TEST_F(CAcalculationsdialogTest, FindsAndListsTheTransients)
     // The units row, then one row per transient.
     EXPECT_EQ(sheet.GetCellText(0, period), "s");
     EXPECT_EQ(sheet.GetCellText(0, freq), "bpm");
-    EXPECT_EQ(sheet.GetCellText(0, max), "uM");
+    // The channel's unit (a recorder's default, Volt): the transient is measured
+    // on what the channel holds.
+    EXPECT_EQ(sheet.GetCellText(0, max), "Volt");
     // The rate is 60 / period: 20 a minute, whatever the cycle window.
     for (int r = 1; r <= 3; ++r)
     {

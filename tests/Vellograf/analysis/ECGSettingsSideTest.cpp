@@ -351,6 +351,47 @@ TEST_F(ECGSettingsSideTest, StoredSettingsAreShownAndSavedBack)
     EXPECT_EQ(Spin(d, 10052), 61);
 }
 
+// The Data Range and the other settings the user chose come back when the
+// window is opened again, after its close box and after OK, twice, and when its
+// menu command is chosen again while the window still stands open.
+TEST_F(ECGSettingsSideTest, ChosenSettingsStayWhenTheWindowIsOpenedAgain)
+{
+    CECGcalculationsdialog* d = Open();
+    ASSERT_NE(d, nullptr);
+    auto choose = [&](int id, int item) {
+        auto* choice = dynamic_cast<wxChoice*>(wxWindow::FindWindowById(id, d));
+        ASSERT_NE(choice, nullptr);
+        choice->SetSelection(item);
+        wxCommandEvent changed(wxEVT_CHOICE, id);
+        changed.SetEventObject(choice);
+        changed.SetInt(item);
+        choice->GetEventHandler()->ProcessEvent(changed);
+    };
+    const struct
+    {
+        int range;
+        bool ok;
+        bool stillOpen;
+    } visits[] = {{1, false, false}, {2, true, false}, {1, false, true}, {0, true, false},
+                  {2, false, true},  {1, false, false}};
+    for (const auto& v : visits)
+    {
+        SCOPED_TRACE(testing::Message() << v.range << (v.stillOpen ? " open" : v.ok ? " OK" : " closed"));
+        choose(CECGcalculationsdialog::ID_DATA_RANGE_COMBO, v.range);
+        d->m_qrs_width_spin->SetValue(40 + v.range);
+        if (v.stillOpen)
+            ASSERT_TRUE(d->IsShown());
+        else if (v.ok)
+            ClickButton(d, wxID_OK);
+        else
+            d->Close();
+        ASSERT_EQ(d->IsShown(), v.stillOpen);
+        ASSERT_EQ(Open(), d);
+        EXPECT_EQ(Selection(d, CECGcalculationsdialog::ID_DATA_RANGE_COMBO), v.range);
+        EXPECT_EQ(d->m_qrs_width_spin->GetValue(), 40 + v.range);
+    }
+}
+
 // The settings report goes before the results table in what "Copy" and "Export" give.
 TEST_F(ECGSettingsSideTest, TheReportAfterAPresetPrecedesTheTable)
 {
@@ -395,12 +436,12 @@ TEST_F(ECGSettingsSideTest, HeartRateVariabilityReportAndRRExport)
     ClickButton(d, 10118);
     const wxString report = d->m_hrv_report_text->GetValue();
     EXPECT_TRUE(report.StartsWith("HRV Parameters:\n Time domain: \nSamples to average for Detrending RR:\t  11\n"
-                                  "MeanRR:\t 807.35 (ms) \nSDNN:\t 23.60 (ms)\nHR Mean:\t 74.32 (bpm)\n"))
+                                  "MeanRR:\t 807.35 (ms) \nSDNN:\t 33.03 (ms)\nHR Mean:\t 74.32 (bpm)\n"))
         << report;
     // Then where HR Max and HR Min come from: the shortest interval (742 ms)
     // follows the beat at 12.296 s, the longest (858 ms) the one at 2.638 s.
-    EXPECT_TRUE(report.EndsWith("LF (0.04 - 0.15 Hz):\t 13.114 \nHF ( 0.15 - 40Hz) :\t 25.3315 \n"
-                                "LF/HF :\t 0.517697 \n"
+    EXPECT_TRUE(report.EndsWith("LF (0.04 - 0.15 Hz):\t 11.4907 \nHF (0.15 - 0.40 Hz):\t 22.955 \n"
+                                "LF/HF :\t 0.500573 \n"
                                 "\nHR Max: the R-R of 742.00 ms from cycle# B1:0 at 12.296 (s of file) to the next\n"
                                 "HR Min: the R-R of 858.00 ms from cycle# B1:0 at 2.638 (s of file) to the next\n"))
         << report;
@@ -417,7 +458,8 @@ TEST_F(ECGSettingsSideTest, HeartRateVariabilityReportAndRRExport)
         EXPECT_TRUE(m_requests[0].default_name.StartsWith("rec 1_")) << m_requests[0].default_name;
         EXPECT_TRUE(m_requests[0].default_name.EndsWith("_RR.csv")) << m_requests[0].default_name;
         EXPECT_EQ(answers.messages, std::vector<wxString>{"File Exported"});
-        std::string expected;
+        // The file names its unit: the intervals in milliseconds.
+        std::string expected = "RR (ms)\r\n";
         for (double interval : rr)
             expected += std::to_string(static_cast<int>(interval)) + "\r\n";
         EXPECT_EQ(ReadBytes(TempPath("rr.csv")), expected);
@@ -429,7 +471,8 @@ TEST_F(ECGSettingsSideTest, HeartRateVariabilityReportAndRRExport)
         ClickButton(d, 10120);
         EXPECT_EQ(answers.messages, std::vector<wxString>{"File Exported"});
         EXPECT_FALSE(wxFileExists(TempPath("typed")));
-        EXPECT_EQ(ReadBytes(TempPath("typed.csv")).substr(0, 5), std::to_string(static_cast<int>(rr[0])) + "\r\n");
+        EXPECT_EQ(ReadBytes(TempPath("typed.csv")).substr(0, 14),
+                  "RR (ms)\r\n" + std::to_string(static_cast<int>(rr[0])) + "\r\n");
     }
     {
         CDialogAnswers answers;
@@ -464,8 +507,8 @@ TEST_F(ECGSettingsSideTest, HRVPowerGraphFromTheGraphMenu)
     for (const ChartPoint& p : d->m_hrv_power_points)
         top = std::max(top, p.y);
     EXPECT_NEAR(top, 1.0 / 1.1, 1e-12);
-    EXPECT_DOUBLE_EQ(d->m_hrv_power_points[66].x, 66.0 / 800.0); // the reference's peak bin
-    EXPECT_NEAR(d->m_hrv_power_points[66].y, 1.0 / 1.1, 1e-12);
+    EXPECT_DOUBLE_EQ(d->m_hrv_power_points[68].x, 68.0 / 800.0); // the reference's peak bin
+    EXPECT_NEAR(d->m_hrv_power_points[68].y, 1.0 / 1.1, 1e-12);
     EXPECT_EQ(d->m_y_axis_panel->GetTitle(), "PSD");
     EXPECT_NEAR(d->m_x_axis_panel->GetMaximum(), 2.0, 1e-12);
     // "Set X axis Scale" in this graph opens nothing.

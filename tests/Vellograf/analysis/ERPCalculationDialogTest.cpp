@@ -184,6 +184,25 @@ TEST_F(ERPCalculationDialogTest, CalculateShowsTheAveragesTheDifferenceAndTheExp
     // Cursor 4 at sample 25: 15 ms, 5 sin(0.75 pi) = 3.536.
     EXPECT_EQ(Cell(*d, 0, "C4 time"), "15.000");
     EXPECT_EQ(Cell(*d, 0, "C4 val"), "3.536");
+    // The statistics rows under the three rows, over the two ticked stimuli: Max
+    // 5 and 2.5 give a mean of 3.75, an SD of 1.25 (of the two), 5 and 2.5; the
+    // same in a time mode of dates, for Max is no time.
+    for (const int timeMode : {0, 1})
+    {
+        SCOPED_TRACE(timeMode);
+        d->m_time_format = timeMode;
+        d->m_range_start_datetime = wxDateTime(4, wxDateTime::Mar, 2026, 10, 0, 0);
+        d->UpdateResultsTable();
+        EXPECT_EQ(Cell(*d, 0, "Max"), "5.000");
+        const char* statistics[] = {"", "2", "3.750", "1.250", "5.000", "2.500"};
+        for (int k = 0; k < 6; ++k)
+        {
+            EXPECT_EQ(Cell(*d, 3 + k, "Max"), statistics[k]) << k;
+            EXPECT_EQ(Cell(*d, 3 + k, "Time @Max"), k == 0 ? "" : k == 1 ? "2" : k == 3 ? "0.000" : "10.000") << k;
+        }
+    }
+    d->m_time_format = 0;
+    d->UpdateResultsTable();
 
     // The segments view draws both segments in grey and the red average over them.
     EXPECT_EQ(d->m_traces.size(), 2u);

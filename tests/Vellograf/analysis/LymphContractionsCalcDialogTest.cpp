@@ -90,18 +90,19 @@ TEST_F(LymphContractionsCalcDialogTest, OpenedFromTheMenuShowsOneRowPerContracti
         std::vector<const char*> values; // the four cycles, then their mean
     };
     // The baseline of 10 s reaches back to sample 0 for every cycle, so the amplitude
-    // shrinks as the baseline takes in more relaxed signal.
+    // shrinks as the baseline takes in more relaxed signal. Amplitudes, slopes and
+    // areas in the channel's unit (Volt, a recorder's default).
     const Cell cells[] = {
         {"Period", "sec", {"1.920", "1.920", "1.920", "1.920", "1.920"}},
         {"Frequency", "#/min", {"31.250", "31.250", "31.250", "31.250", "31.250"}},
         {"Sys. Dur", "sec", {"0.200", "0.200", "0.200", "0.200", "0.200"}},
         {"Dias. Dur", "sec", {"1.720", "1.720", "1.720", "1.720", "1.720"}},
-        {"Amp", "mN", {"1.967", "1.566", "1.537", "1.526", "1.649"}},
-        {"dFdT max", "mN/sec", {"9.266", "9.266", "9.266", "9.266", "9.266"}},
-        {"dFdT min", "mN/sec", {"-3.762", "-3.762", "-3.762", "-3.762", "-3.762"}},
-        {"Amp*Frequency", "mN/min", {"61.464", "48.922", "48.020", "47.690", "51.524"}},
-        {"Sys Area", "mN.sec", {"0.402", "0.402", "0.402", "0.402", "0.402"}},
-        {"Dias. Area", "mN.sec", {"2.509", "2.509", "2.509", "2.509", "2.509"}},
+        {"Amp", "Volt", {"1.967", "1.566", "1.537", "1.526", "1.649"}},
+        {"dFdT max", "Volt/sec", {"9.266", "9.266", "9.266", "9.266", "9.266"}},
+        {"dFdT min", "Volt/sec", {"-3.762", "-3.762", "-3.762", "-3.762", "-3.762"}},
+        {"Amp*Frequency", "Volt/min", {"61.464", "48.922", "48.020", "47.690", "51.524"}},
+        {"Sys Area", "Volt.sec", {"0.402", "0.402", "0.402", "0.402", "0.402"}},
+        {"Dias. Area", "Volt.sec", {"2.509", "2.509", "2.509", "2.509", "2.509"}},
     };
     for (const Cell& c : cells)
     {

@@ -2,7 +2,7 @@
 // QV-VeskPro (stepped clock, the protocol ten times faster): the gases in
 // their unfiltered modes, a volume channel (the standard integral of the flow,
 // zeroed over the first 5 s, in litres through the flow head's 0.5 L/s per
-// cmH2O), 99 s recorded through the document, Advanced > Metabolic > Offline
+// cmH2O), 100 s recorded through the document, Advanced > Metabolic > Offline
 // Calculations breath by breath, Calculate, Calculate AT, and the web report.
 // The table's VO2, VCO2, RER and VE are checked against the exchange the
 // simulated subject is stated to breathe, worked by hand
@@ -17,6 +17,7 @@
 #include <wx/spinctrl.h>
 
 #include <filesystem>
+#include <iterator>
 #include <set>
 
 #include "../mainwin/FrameDocumentFixture.h"
@@ -39,7 +40,7 @@ namespace
 constexpr int METABOLIC_COMMAND = 11138;
 constexpr double RATE = 100.0;
 constexpr double SCALE = 10.0;
-constexpr int SECONDS = 99;
+constexpr int SECONDS = 100;
 constexpr int VOLUME = 128; // the first computed channel
 
 class MetabolicSimulatedTestTest : public CFrameDocumentFixture
@@ -165,11 +166,20 @@ TEST_F(MetabolicSimulatedTestTest, BreathByBreathTestGivesTheBreathedExchangeAnd
     // The analyser's pump is what the window assumes.
     EXPECT_DOUBLE_EQ(dialog->m_analyzer_flow_spin->GetValue(), CSimulatedGasAnalyserRecorder::SAMPLE_FLOW_ML_PER_MIN);
     Click(dialog, CMetabolicCalculationsDialog::ID_CALCULATE);
-    ASSERT_GE(dialog->m_row_count, 12);
+    // 17 periods of 5 s from the CO2's first rise at 13.81 s to 98.81 s, each row
+    // at the mean middle of its breaths: the times numpy gives for the breaths
+    // between the CO2 peaks of the same recording, in the whole seconds the
+    // table shows.
+    const char* times[] = {"00:18", "00:22", "00:27", "00:32", "00:37", "00:41", "00:46", "00:50", "00:56",
+                           "01:00", "01:05", "01:10", "01:15", "01:20", "01:26", "01:30", "01:35"};
+    ASSERT_EQ(dialog->m_row_count, static_cast<int>(std::size(times)));
 
     CResultsSheet& sheet = *dialog->m_results_sheet;
     // The headers as the sheet shows them, padded.
     const int timeColumn = SheetColumn(sheet, wxS(" Time "));
+    ASSERT_GE(timeColumn, 0);
+    for (int row = 1; row <= dialog->m_row_count; ++row)
+        EXPECT_EQ(sheet.GetCellValue(row, timeColumn), times[row - 1]) << row;
     const int vo2Column = SheetColumn(sheet, wxS("Abs.VO2"));
     const int vco2Column = SheetColumn(sheet, wxS("Abs.VCO2"));
     const int rerColumn = SheetColumn(sheet, wxS("  RER  "));

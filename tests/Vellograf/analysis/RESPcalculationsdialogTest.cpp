@@ -123,7 +123,9 @@ TEST_F(RESPcalculationsdialogTest, OpensFromTheMenuWithItsDefaults)
     CResultsSheet& sheet = *d->m_results_sheet;
     EXPECT_EQ(sheet.GetColCount(), 14);
     EXPECT_EQ(sheet.GetCellText(0, SheetColumn(sheet, "Rate")), "bpm");
-    EXPECT_EQ(sheet.GetCellText(0, SheetColumn(sheet, "Resistance")), "mmHg.s/Liters");
+    // The volume channel is in Volt (a recorder's default): so are the volumes,
+    // and without a pressure channel the pressure keeps its default unit.
+    EXPECT_EQ(sheet.GetCellText(0, SheetColumn(sheet, "Resistance")), "mmHg.s/Volt");
     // Opening analysed the cursors' range once at idle time.
     EXPECT_GT(d->m_row_count, 0);
 }
@@ -293,6 +295,55 @@ TEST_F(RESPcalculationsdialogTest, SelectionStartIsWhenItsFirstSampleWasRecorded
         Calculate(*d, 350.0f, 2150.0f);
         ExpectSelectionTimes(d->m_results_text->GetValue(), "00:42:47.329", "00:43:05.329");
     });
+}
+
+// Opened on a recording whose first channel is an ECG in mV, the window takes
+// the breathing channel (its title, or its litres), and every volume, flow and
+// compliance reads in the units of the channels chosen, in the sheet the user
+// sees: VT in L, VE in L/min, PIF in L/sec; with the pressure in cmH2O the
+// compliance in L/cmH2O.
+TEST_F(RESPcalculationsdialogTest, OpensOnTheBreathingChannelAndTakesItsUnits)
+{
+    struct Case
+    {
+        const char* what;
+        const char* title;
+        const char* units;
+        const char* volumeUnit;
+    };
+    const Case cases[] = {
+        {"titled as a respiration", "Respiration", "mL", "mL"},
+        {"in litres", "Spirometer", "L", "L"},
+        {"a flow", "Flow", "L/s", "L/s"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Module().GetBlockList().clear();
+        COfflineCalcData none;
+        none.m_analysis_type = Dialog::ANALYSIS_KIND;
+        Module().SetOfflineCalcData(none);
+        Record({{wxS("ECG"), 0.0, 0.0, true, [](int i) { return static_cast<float>(std::sin(i * 0.3)); }, wxS("mV")},
+                {wxS("Paw"), 0.0, 0.0, true, [](int i) { return 2.0f * Volume(i) + 1.0f; }, wxS("cmH2O")},
+                {wxString::FromUTF8(c.title), 0.0, 0.0, true, Volume, wxString::FromUTF8(c.units)}},
+               RATE, SAMPLES);
+        Dialog* d = Open();
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->m_volume_combo->GetValue(), c.title);
+        Calculate(*d, 0.0f, static_cast<float>(SAMPLES - 1));
+        ASSERT_EQ(d->m_row_count, 6);
+        const wxString v = wxString::FromUTF8(c.volumeUnit);
+        EXPECT_EQ(Cell(*d, 0, "VT"), v);
+        EXPECT_EQ(Cell(*d, 0, "VE"), v + "/min");
+        EXPECT_EQ(Cell(*d, 0, "PIF"), v + "/sec");
+        EXPECT_EQ(Cell(*d, 0, "Rate"), "bpm");
+        Select(d->m_pressure_combo, 2); // "Paw"
+        Idle();
+        Calculate(*d, 0.0f, static_cast<float>(SAMPLES - 1));
+        EXPECT_EQ(Cell(*d, 0, "Compliance"), v + "/cmH2O");
+        EXPECT_EQ(Cell(*d, 0, "Resistance"), "cmH2O.s/" + v);
+        d->Close();
+    }
 }
 
 TEST_F(RESPcalculationsdialogTest, PressureChannelGivesTheMechanics)

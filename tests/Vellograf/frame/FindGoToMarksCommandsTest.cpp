@@ -254,6 +254,47 @@ TEST_F(FindGoToCommandsTest, FindShowsTheMarkedRegionsAndFindNextTheFollowingOne
     EXPECT_DOUBLE_EQ(Module().GetDisplayStart(), start);
 }
 
+// Auto Find's "Repeat Until" Number as the user set it comes back in its dialog
+// after a Find... in between (Find itself searches once).
+TEST_F(FindGoToCommandsTest, AFindInBetweenKeepsAutoFindsNumber)
+{
+    constexpr int AUTO_FIND = 11121;
+    auto repeatCount = [](wxDialog* dialog) {
+        return FindDialogControl<wxSpinCtrl>(dialog, CFindDialog::ID_REPEAT_COUNT);
+    };
+    for (int visit = 0; visit < 2; ++visit)
+    {
+        SCOPED_TRACE(visit);
+        // Auto Find: mark mode on "stim", Number 4, OK (two regions are found).
+        m_answers.answers.push_back([&](wxDialog* dialog) {
+            auto* find = dynamic_cast<CFindDialog*>(dialog);
+            if (!find)
+                return static_cast<int>(wxID_CANCEL);
+            find->SelectFindMode(CFindDialog::MODE_MARK);
+            FindDialogControl<wxTextCtrl>(find, CFindDialog::ID_MARK_TEXT)->ChangeValue("stim");
+            FindDialogControl<wxComboBox>(find, CFindDialog::ID_REPEAT_MODE)->SetSelection(0);
+            repeatCount(find)->SetValue(4);
+            return static_cast<int>(wxID_OK);
+        });
+        Command(AUTO_FIND);
+        // Find..., OK.
+        m_answers.answers.push_back([](wxDialog* dialog) {
+            return static_cast<int>(dynamic_cast<CFindDialog*>(dialog) ? wxID_OK : wxID_CANCEL);
+        });
+        Command(ID_FIND);
+        // Auto Find again: the Number reads 4.
+        int shown = -1;
+        m_answers.answers.push_back([&](wxDialog* dialog) {
+            if (dynamic_cast<CFindDialog*>(dialog))
+                shown = repeatCount(dialog)->GetValue();
+            return static_cast<int>(wxID_CANCEL);
+        });
+        Command(AUTO_FIND);
+        EXPECT_EQ(shown, 4);
+        EXPECT_EQ(Module().GetFindCalculation().m_repeat_count, 4);
+    }
+}
+
 TEST_F(FindGoToCommandsTest, CtrlFIsFindNextNotFind)
 {
     CFindCalculation find;

@@ -12,6 +12,7 @@
 #include "shared/FrameIds.h"
 #include "ScriptedFrameFixture.h"
 #include "TwoSignalEdf.h"
+#include "channels/DisplayChannel.h"
 #include "datamodule/DataModule.h"
 #include "mainwin/ProMainWindow.h"
 #include "spectrum/FFTWindow.h"
@@ -207,6 +208,47 @@ TEST_F(MainFrameImportExportTest, A360HzEcgKeepsItsRateThroughImportSaveAndOpen)
         EXPECT_LE(worst, 16.0 / 65535.0);
         EXPECT_NEAR(Module().GetTotalTime(), 60.0, 1e-9);
     }
+}
+
+// A ten-minute arterial pressure whose first 10 s lie between 27 and 56 mmHg and
+// whose later beats reach 64.2 mmHg (its baseline rises 8.2 mmHg over 200 s):
+// imported and shown for 600 s, its axis holds the whole trace, the record's
+// smallest and largest value (by hand from the formula: 27 and 27 + 8.2 + 29).
+TEST_F(MainFrameImportExportTest, AnImportedRecordsAxisHoldsItsWholeTrace)
+{
+    std::vector<double> pressure(600 * 125);
+    double lo = 1e9, hi = -1e9, firstHi = -1e9;
+    for (size_t i = 0; i < pressure.size(); ++i)
+    {
+        const double t = static_cast<double>(i) / 125.0;
+        const double phase = std::fmod(t, 0.8) / 0.8;
+        const double pulse = phase < 0.15 ? phase / 0.15 : std::exp(-(phase - 0.15) * 3.0);
+        pressure[i] = 27.0 + (t < 10.0 ? 0.0 : std::min((t - 10.0) / 200.0, 1.0) * 8.2) + 29.0 * pulse;
+        lo = std::min(lo, pressure[i]);
+        hi = std::max(hi, pressure[i]);
+        if (t < 10.0)
+            firstHi = std::max(firstHi, pressure[i]);
+    }
+    ASSERT_NEAR(hi, 64.2, 0.01);
+    ASSERT_NEAR(firstHi, 56.0, 0.01);
+    std::string error;
+    ASSERT_TRUE(independent_signals::WriteEdfByHand(PathOf("abp.edf"), false, "1",
+                                                    {{"ABP", "mmHg", 125, "-50", "300", pressure}},
+                                                    m_dir.Path() / "py", error))
+        << error;
+    m_answers.answers.push_back(CDialogAnswers::Reply(wxID_YES));
+    m_ui_script.open_path = WxPathOf("abp.edf");
+    Command(11068);
+    ASSERT_EQ(Module().GetBlockList().size(), 1u);
+    ASSERT_EQ(m_doc->SetDisplayTime(600.0), 0);
+    const CDisplayChannel* abp = Module().FindDsplChannelByMappedIndex(0);
+    ASSERT_NE(abp, nullptr);
+    // Within the EDF's digital step (350 mmHg over 65535).
+    EXPECT_GE(abp->GetYMax(), hi - 0.01);
+    EXPECT_LE(abp->GetYMin(), lo + 0.01);
+    // And not a range for some other trace: a tenth beyond each end.
+    EXPECT_LE(abp->GetYMax(), hi + 0.2 * (hi - lo));
+    EXPECT_GE(abp->GetYMin(), lo - 0.2 * (hi - lo));
 }
 
 // The EDF road: the question, then a new document with the current settings

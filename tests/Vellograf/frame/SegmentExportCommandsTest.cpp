@@ -297,12 +297,14 @@ TEST_F(SegmentExportCommandsTest, RRIntervalsOfEveryBlockFromTheBeatsOrTheRate)
         EXPECT_EQ(shownType, "ECG, Pulse, BP");
         EXPECT_EQ(channel, 0);
         EXPECT_TRUE(m_ui_script.default_name.EndsWith("_RR")) << m_ui_script.default_name;
+        // The heading names the unit, then one interval in seconds a line.
         const auto rows = ReadCsv(target);
-        ASSERT_EQ(rows.size(), c.intervals.size());
-        for (size_t k = 0; k < rows.size(); ++k)
+        ASSERT_EQ(rows.size(), c.intervals.size() + 1);
+        EXPECT_EQ(rows[0], std::vector<std::string>{"RR (s)"});
+        for (size_t k = 0; k < c.intervals.size(); ++k)
         {
-            ASSERT_EQ(rows[k].size(), 1u) << k;
-            EXPECT_NEAR(std::stod(rows[k][0]), c.intervals[k], 1e-6) << k;
+            ASSERT_EQ(rows[k + 1].size(), 1u) << k;
+            EXPECT_NEAR(std::stod(rows[k + 1][0]), c.intervals[k], 1e-6) << k;
         }
         for (const wxString& message : m_log.messages)
             EXPECT_FALSE(message.Contains("not available")) << message;
@@ -316,9 +318,9 @@ TEST_F(SegmentExportCommandsTest, RRIntervalsOfEveryBlockFromTheBeatsOrTheRate)
                 EXPECT_TRUE(i > 0 && bytes[i - 1] == '\r') << "a line ending without CR at byte " << i;
                 ++ends;
             }
-        EXPECT_EQ(ends, c.intervals.size());
+        EXPECT_EQ(ends, c.intervals.size() + 1);
         if (c.type == CRRIntervalExportDialog::TYPE_HEART_RATE)
-            EXPECT_EQ(bytes, "0.800000\r\n0.800000\r\n0.800000\r\n");
+            EXPECT_EQ(bytes, "RR (s)\r\n0.800000\r\n0.800000\r\n0.800000\r\n");
     }
 
     // A folder that does not exist: the failure is shown and no file appears.

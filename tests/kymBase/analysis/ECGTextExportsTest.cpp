@@ -44,14 +44,15 @@ struct TempFolder
 };
 } // namespace
 
-// Written and read back: intervals as %g gives them, one per line, no heading.
+// Written and read back: a heading that names the unit, then the intervals as %g
+// gives them, one per line.
 TEST(ECGTextExports, RRIntervalsReadBack)
 {
     TempFolder folder;
     const wxString path = folder.File("rec_ECG_RR.csv");
     wxString error;
     ASSERT_TRUE(WriteRRIntervalFile(path, {812.5, 1000.0, 1234.5678, 0.25}, error)) << error;
-    EXPECT_EQ(Lines(ReadBytes(path)), (std::vector<std::string>{"812.5", "1000", "1234.57", "0.25"}));
+    EXPECT_EQ(Lines(ReadBytes(path)), (std::vector<std::string>{"RR (ms)", "812.5", "1000", "1234.57", "0.25"}));
 }
 
 // Three groups of 250 samples at 500 samples/s: a heading, the column line and 250

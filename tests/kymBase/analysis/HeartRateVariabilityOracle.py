@@ -2,6 +2,8 @@
 # Expected values of HeartRateVariabilityTest.cpp, computed with numpy/scipy from the
 # definitions (moving-average detrending, 4 Hz sample-and-hold, 1600-point segments
 # with a 10-point raised-cosine taper, |2/N FFT|^2, LF bins 16-60, HF bins 60-160).
+# SDNN and the spectrum take the detrended intervals h .. n-h-1 only: the first and
+# last h have no whole window and stay 0, which is no value.
 # Run: /usr/bin/python3 HeartRateVariabilityOracle.py
 import math
 import numpy as np
@@ -49,8 +51,9 @@ def analyse(rr, h):
     steps = np.diff(rr)
     rmssd = math.sqrt(np.sum(steps ** 2) / (n - 1))
     nn50 = int(np.sum(np.abs(steps) > 50))
-    sdnn = np.std(d, ddof=1)
-    held = hold(list(d), mean)
+    inner = d[h:n - h]
+    sdnn = np.std(inner, ddof=1) if len(inner) >= 2 else float('nan')
+    held = hold(list(inner), mean)
     m = len(held)
     segs = m // 1600 if m >= 1600 else 1
     w = window()
@@ -74,7 +77,7 @@ def analyse(rr, h):
                 max=rr.max(), min=rr.min(), held=m, segs=segs, lf=lf, hf=hf, ratio=lf / hf,
                 peak=int(np.argmax(spec)), spec=spec, d=d)
 
-for n, h in ((20, 5), (1000, 5), (1100, 3)):
+for n, h in ((20, 5), (1000, 5), (1100, 3), (12, 5)):
     r = analyse(series(n), h)
     print(f"n={n} h={h}: held={r['held']} segs={r['segs']} mean={r['mean']:.9g} sdnn={r['sdnn']:.9g} "
           f"rmssd={r['rmssd']:.9g} nn50={r['nn50']} pnn50={r['pnn50']:.9g} max={r['max']} min={r['min']} "

@@ -53,8 +53,10 @@ TEST(HeartRateVariability, IntervalsOnlyBetweenConsecutiveIncludedBeats)
 
 // Time and frequency domain against numpy (HeartRateVariabilityOracle.py; the
 // spectrum also cross-checked there with scipy.signal.welch): one zero-padded
-// segment, one whole segment with the 3199 - 1600 held values beyond it dropped,
-// and two segments averaged.
+// segment, one whole segment with the 3167 - 1600 held values beyond it dropped,
+// and two segments averaged. SDNN and the spectrum are the detrended intervals'
+// alone: over all 20 intervals of the first series, the ten left at 0 brought
+// SDNN down from 33.03 to 23.60 ms.
 TEST(HeartRateVariability, MatchesNumpyReference)
 {
     struct Case
@@ -64,19 +66,22 @@ TEST(HeartRateVariability, MatchesNumpyReference)
         double mean, sdnn, rmssd, maxRR, minRR, lf, hf, ratio, bin16, bin39, bin78;
     };
     const Case cases[] = {
-        {20, 5, 65, 807.349976, 23.5959279, 23.0434372, 858, 742, 13.1140406, 25.3315061, 0.517696838,
-         0.060801668, 0.219200183, 0.672666044},
-        {1000, 5, 3199, 800.127014, 35.8452906, 22.6371031, 858, 742, 317.884072, 2149.00936, 0.147921213,
-         0.0241048745, 0.663444732, 0.631644916},
-        {1100, 3, 3520, 800.156372, 24.5628493, 22.614686, 858, 742, 97.1743925, 1064.84728, 0.0912566472,
-         0.0254445097, 0.144843158, 0.478610318},
+        {20, 5, 32, 807.349976, 33.0299194, 23.0434372, 858, 742, 11.4906615, 22.9550022, 0.500573315,
+         0.0494736088, 0.22416843, 0.587153331},
+        {1000, 5, 3167, 800.127014, 36.0260541, 22.6371031, 858, 742, 340.61993, 2152.41532, 0.158250095,
+         0.0150214989, 1.376397, 0.708269771},
+        {1100, 3, 3500, 800.156372, 24.6301755, 22.614686, 858, 742, 102.425396, 1063.15266, 0.0963411927,
+         0.0181814898, 0.475295755, 0.343407565},
+        // Two detrended intervals, the least a deviation needs.
+        {12, 5, 7, 814.333313, 12.3422275, 20.7298643, 858, 778, 0.27085614, 0.493705962, 0.548618329,
+         0.00617778836, 0.00602845551, 0.00552215266},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(testing::Message() << "n=" << c.n << " h=" << c.h);
         CHeartRateVariability hrv;
         ASSERT_EQ(hrv.Calculate(Series(c.n), c.h), CHeartRateVariability::EOutcome::Done);
-        EXPECT_EQ(CHeartRateVariability::Resample(hrv.GetDetrended(), hrv.m_mean_rr).size(), c.held);
+        EXPECT_EQ(CHeartRateVariability::Resample(hrv.DetrendedStretch(), hrv.m_mean_rr).size(), c.held);
         ExpectNear(c.mean, hrv.m_mean_rr, 1e-7, "mean");
         ExpectNear(c.sdnn, *hrv.SDNN(), 1e-5, "SDNN");
         ExpectNear(c.rmssd, hrv.m_rmssd, 1e-5, "RMSSD");
@@ -91,7 +96,7 @@ TEST(HeartRateVariability, MatchesNumpyReference)
         // The power graph: the largest bin (the reference's peak) at 1 / 1.1 of the height.
         const auto points = hrv.PowerGraphPoints();
         ASSERT_EQ(points.size(), 800u);
-        const size_t peak = c.n == 20 ? 66 : 63;
+        const size_t peak = c.n == 20 ? 68 : c.n == 12 ? 0 : 63;
         EXPECT_DOUBLE_EQ(points[peak].first, peak / 800.0);
         EXPECT_NEAR(points[peak].second, 1.0 / 1.1, 1e-12);
     }
@@ -115,7 +120,7 @@ TEST(HeartRateVariability, ReportText)
     EXPECT_EQ(hrv.Report(), "HRV Parameters:\n Time domain: \n"
                             "Samples to average for Detrending RR:\t  11\n"
                             "MeanRR:\t 807.35 (ms) \n"
-                            "SDNN:\t 23.60 (ms)\n"
+                            "SDNN:\t 33.03 (ms)\n"
                             "HR Mean:\t 74.32 (bpm)\n"
                             "HR Min:\t 69.93 (bpm)\n"
                             "HR Max:\t 80.86 (bpm)\n"
@@ -125,9 +130,9 @@ TEST(HeartRateVariability, ReportText)
                             "MaxRR:\t 858.00 (ms) \n"
                             "MinRR:\t 742.00 (ms) \n"
                             "\n\nFrequency domain: \n"
-                            "LF (0.04 - 0.15 Hz):\t 13.114 \n"
-                            "HF ( 0.15 - 40Hz) :\t 25.3315 \n"
-                            "LF/HF :\t 0.517697 \n");
+                            "LF (0.04 - 0.15 Hz):\t 11.4907 \n"
+                            "HF (0.15 - 0.40 Hz):\t 22.955 \n"
+                            "LF/HF :\t 0.500573 \n");
 }
 
 // Series the statistics have no meaning for give blanks, never "nan" or "inf", and
@@ -163,9 +168,12 @@ TEST(HeartRateVariability, EdgeCasesGiveBlanks)
         {"window wider than the series", Series(20), 20, false, false, false, true, true, "\t  41\n"},
         {"window of the series' length + 1", Series(20), 10, false, false, false, true, true, "\t  21\n"},
         {"huge half-width", Series(4), 10000, false, false, false, true, true, "\t  20001\n"},
+        // One interval detrended: no deviation, but a spectrum.
+        {"one detrended interval", Series(11), 5, false, true, true, true, true, "\t  11\n"},
         // Two beats at one time: an interval of 0 ms has no heart rate.
         {"R-R of 0", {800.0, 0.0, 810.0}, 0, true, true, false, true, false, "\t  1\n"},
-        {"all R-R 0", {0.0, 0.0, 0.0}, 1, true, true, false, false, false, "\t  3\n"},
+        // (and one interval detrended: no SDNN)
+        {"all R-R 0", {0.0, 0.0, 0.0}, 1, false, true, false, false, false, "\t  3\n"},
     };
     for (const Case& c : cases)
     {

@@ -144,7 +144,8 @@ TEST(MetabolicSegments, MixingChamberMatchesReference)
 
 TEST(MetabolicSegments, PeriodsShorterThanABreath)
 {
-    // Every period is closed by a breath that ends after it, alone in it.
+    // Periods of 2 s, breaths of 3.6 to 4.4 s: a period holds the one breath whose
+    // middle it holds, or none and gives no row.
     const CReferenceCase* c = FindCase("breath_by_breath");
     const CReferenceCase* shortPeriods = FindCase("breath_by_breath_short");
     ASSERT_NE(c, nullptr);
@@ -298,10 +299,10 @@ TEST(MetabolicSegments, MixingChamberPowerFromMarksCarriesOver)
 
 TEST(MetabolicSegments, ThreeCyclesGiveTwoBreaths)
 {
-    // CO2 maxima at 19, 39 and 59: the breaths [19, 39) and [39, 59). The first
-    // period ends at 19 + 1 sample; each breath ends after its period and forms it
-    // alone. The first breath's volume window starts at the volume trough before
-    // 19, one cycle's length back.
+    // CO2 maxima at 19, 39 and 59: the breaths [19, 39) and [39, 59), their
+    // middles at 29 and 49. Periods of one sample from the CO2's rise at 10: each
+    // breath alone in the period of its middle. The first breath's volume window
+    // starts at the volume trough before 19, one cycle's length back.
     const CSquareBreaths r(3, true);
     Segments results;
     std::vector<wxString> labels;

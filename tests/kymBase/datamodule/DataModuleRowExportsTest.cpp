@@ -154,9 +154,11 @@ TEST(DataModuleRowExportsTest, RRIntervalsOfAHeartRateChannel)
     }
     ASSERT_EQ(f.module.ExportRRIntervals(0.0, 0.0, 0, f.WxPathOf("rr.txt"), 0), 0);
     const std::vector<std::string> lines = Lines(f.PathOf("rr.txt"));
-    ASSERT_EQ(lines.size(), 30u);
-    for (size_t i = 0; i < lines.size(); ++i)
-        EXPECT_DOUBLE_EQ(std::stod(lines[i]), i < 10 ? 1.0 : 0.5) << i;
+    // A heading that names the unit, then the intervals in seconds.
+    ASSERT_EQ(lines.size(), 31u);
+    EXPECT_EQ(lines[0], "RR (s)");
+    for (size_t i = 1; i < lines.size(); ++i)
+        EXPECT_DOUBLE_EQ(std::stod(lines[i]), i <= 10 ? 1.0 : 0.5) << i;
 
     EXPECT_EQ(f.module.ExportRRIntervals(0.0, 0.0, 0, f.WxPathOf("missing/rr.txt"), 0), vgf::ERR_OPEN_FILE_WRITE);
     EXPECT_FALSE(std::filesystem::exists(f.PathOf("missing")));

@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace GasAnalyserMetabolicTestFile
 {
@@ -97,8 +98,8 @@ TEST_F(GasAnalyserMetabolicTest, BreathByBreathGivesTheBreathedExchangeAndItsThr
 {
     constexpr double SCALE = 10.0;
     // The whole ramp: 10 s with the mouthpiece off, 18 s of rest, 72 s of ramp, and
-    // 4 s more, so that the periods from the first breath on (every 6 s from about
-    // 15.8 s) hold the ramp's last minute.
+    // 4 s more, so that the periods from the first breath on (every 6 s from the
+    // first rise of the CO2, about 13.8 s) hold the ramp's last minute.
     ASSERT_NO_FATAL_FAILURE(Record("ju566:clock=manual,timescale=10", 103.0, true));
     // Room air before the mouthpiece goes on.
     double o2 = 0.0, co2 = 0.0;
@@ -158,6 +159,28 @@ TEST_F(GasAnalyserMetabolicTest, BreathByBreathGivesTheBreathedExchangeAndItsThr
     ASSERT_TRUE(threshold.Calculate(points));
     EXPECT_NEAR(threshold.at_x * WEIGHT / 1000.0, 2.11, 0.2);
     EXPECT_GT(threshold.post_slope, threshold.pre_slope * 1.3);
+}
+
+// 100 s at Average 5: the breaths' middles, from the CO2 peaks found with numpy
+// by the same hysteresis (29 peaks, the first at 15.82 s, the CO2 first rising at
+// 13.81 s), averaged over periods of 5 s from that rise; the last period, to
+// 98.81 s, is whole: the breath after the last peak (98.52 s) has its middle
+// past 99 s. 17 periods, every breath in the one that holds its middle.
+TEST_F(GasAnalyserMetabolicTest, AtAverageFiveEveryPeriodFromTheFirstBreathHasARow)
+{
+    ASSERT_NO_FATAL_FAILURE(Record("ju566:clock=manual,timescale=10", 100.0, true));
+    const std::vector<std::vector<double>> rows = Calculate(true, 5.0);
+    const double times[] = {18.160, 22.760, 27.640, 32.640, 37.270, 41.845, 46.435, 50.665, 56.083,
+                            60.855, 65.340, 70.802, 75.608, 80.965, 86.290, 90.823, 95.940};
+    ASSERT_EQ(rows.size(), std::size(times));
+    for (size_t k = 0; k < rows.size(); ++k)
+    {
+        SCOPED_TRACE(k);
+        EXPECT_NEAR(rows[k][1], times[k], 0.01);
+        // Inside its own period.
+        EXPECT_GE(rows[k][1], 13.81 + 5.0 * static_cast<double>(k));
+        EXPECT_LT(rows[k][1], 13.81 + 5.0 * static_cast<double>(k + 1));
+    }
 }
 
 TEST_F(GasAnalyserMetabolicTest, MixingChamberGivesTheBreathedExchange)
