@@ -10,8 +10,9 @@
 // power lies where the series' 0.1 Hz modulation puts it (bin 40). Then, untimed,
 // every value against the rule worked out here in plain loops: every interval,
 // every detrended value (less the centred mean of 11), the time-domain values (mean,
-// SDNN, RMSSD, NN50, pNN50, extremes), every held 4 Hz value and every bin of the
-// spectrum (a plain DFT of each tapered 1600-point segment, powers averaged).
+// SDNN of the detrended intervals, RMSSD, NN50, pNN50, extremes), every held 4 Hz
+// value of the detrended intervals and every bin of the spectrum (a plain DFT of
+// each tapered 1600-point segment, powers averaged).
 // VGF_BENCH_SPOIL=1 changes one bin of the spectrum before that comparison.
 #include "analysis/HeartRateVariability.h"
 #include "OutputCheck.h"
@@ -49,12 +50,20 @@ struct CFixture
         }
         if (wrong.empty())
             wrong = bench::CompareArrays("detrended", hrv.GetDetrended(), d, 1e-6);
-        double mean = 0.0, deviations = 0.0, steps = 0.0, low = rr[0], high = rr[0];
+        // SDNN over the detrended intervals only (h to n - h - 1), about their mean:
+        // the first and last h have no whole window to lose a trend in.
+        const size_t first = static_cast<size_t>(h), end = n > 2 * first ? n - first : first;
+        const double count = static_cast<double>(end - first);
+        double detrendedMean = 0.0, deviations = 0.0;
+        for (size_t j = first; j < end; ++j)
+            detrendedMean += d[j] / count;
+        for (size_t j = first; j < end; ++j)
+            deviations += (d[j] - detrendedMean) * (d[j] - detrendedMean);
+        double mean = 0.0, steps = 0.0, low = rr[0], high = rr[0];
         int nn50 = 0;
         for (size_t j = 0; j < n; ++j)
         {
             mean += rr[j] / static_cast<double>(n);
-            deviations += d[j] * d[j];
             low = std::min(low, rr[j]);
             high = std::max(high, rr[j]);
             if (j > 0)
@@ -65,7 +74,7 @@ struct CFixture
         }
         const std::pair<const char*, std::pair<double, double>> values[] = {
             {"mean RR", {hrv.m_mean_rr, mean}},
-            {"SDNN", {hrv.m_sdnn, std::sqrt(deviations / static_cast<double>(n - 1))}},
+            {"SDNN", {hrv.m_sdnn, std::sqrt(deviations / (count - 1.0))}},
             {"RMSSD", {hrv.m_rmssd, std::sqrt(steps / static_cast<double>(n - 1))}},
             {"NN50", {static_cast<double>(hrv.m_nn50), nn50}},
             {"pNN50", {hrv.m_pnn50, nn50 * 100.0 / static_cast<double>(n - 1)}},
@@ -75,18 +84,20 @@ struct CFixture
             if (wrong.empty() && !bench::Close(pair.first, pair.second, 1e-9, 1e-5))
                 wrong = std::string(name) + ": " + std::to_string(pair.first) + " instead of " +
                         std::to_string(pair.second);
-        // Held at 4 Hz: interval j lasts trunc(mean + d(j)) ms, the series starts with d(0).
-        std::vector<double> held{static_cast<float>(d[0])};
+        // Held at 4 Hz, the detrended intervals only: interval j lasts
+        // trunc(mean + d(j)) ms, the series starts with d(h).
+        std::vector<double> held{static_cast<float>(d[first])};
         int64_t elapsed = 0, emitted = 0;
-        for (size_t j = 0; j < n; ++j)
+        for (size_t j = first; j < end; ++j)
         {
             elapsed += static_cast<int64_t>(std::trunc(static_cast<double>(hrv.m_mean_rr) + d[j]));
             for (; (emitted + 1) * 250 <= elapsed; ++emitted)
                 held.push_back(static_cast<float>(d[j]));
         }
+        const std::vector<double> stretch(hrv.GetDetrended().begin() + h, hrv.GetDetrended().end() - h);
         if (wrong.empty())
-            wrong = bench::CompareArrays("held at 4 Hz",
-                                         CHeartRateVariability::Resample(hrv.GetDetrended(), hrv.m_mean_rr), held, 1e-6);
+            wrong = bench::CompareArrays("held at 4 Hz", CHeartRateVariability::Resample(stretch, hrv.m_mean_rr), held,
+                                         1e-6);
         // The spectrum: |2 DFT / L|^2 of each whole tapered segment, averaged.
         constexpr size_t L = 1600, BINS = 800;
         std::vector<double> taper(L, 1.0), cosine(L), sine(L), power(BINS, 0.0);
@@ -157,7 +168,9 @@ void BM_HRVOneHour(benchmark::State& state)
         same = std::fabs(rr[j] - f.m_placed[j]) < 1e-6;
     const std::vector<double>& s = hrv.GetSpectrum();
     const size_t peak = static_cast<size_t>(std::max_element(s.begin(), s.end()) - s.begin());
-    const size_t held = CHeartRateVariability::Resample(hrv.GetDetrended(), hrv.m_mean_rr).size();
+    // The spectrum holds the detrended intervals only: the first and last 5 have none.
+    const std::vector<double> stretch(hrv.GetDetrended().begin() + 5, hrv.GetDetrended().end() - 5);
+    const size_t held = CHeartRateVariability::Resample(stretch, hrv.m_mean_rr).size();
     if (!same || held / 1600 != 8 || std::fabs(hrv.m_mean_rr - 800.0) > 5.0 || peak < 36 || peak > 44 ||
         !hrv.LFHFRatio())
         state.SkipWithError("the HRV of the placed intervals is wrong");

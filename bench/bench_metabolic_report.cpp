@@ -157,13 +157,60 @@ std::vector<std::vector<double>> RestatedGasExchange(const SGasSettings& g)
     const double weight = std::max(static_cast<float>(g.weight), 1.0f);
     const double b = (g.analyserFlow / 60.0) / (R * 1000.0);
     int64_t lag = firstMin(o2, C[0], firstMin(co2, C[0], C[1])) - C[0];
-    // The first breath is the first whole cycle [C0, C1), and the first period
-    // starts with it; its volume window starts at the volume trough of one
-    // cycle's length before C0.
-    int64_t E = C[0] + P, anchor = firstMin(volume, std::max<int64_t>(C[0] - (C[1] - C[0]), 0), C[0]);
+    // The first breath is the first whole cycle [C0, C1); its volume window starts
+    // at the volume trough of one cycle's length before C0.
+    int64_t anchor = firstMin(volume, std::max<int64_t>(C[0] - (C[1] - C[0]), 0), C[0]);
+    // The periods run from the CO2's rise to its first peak: back from C0 while the
+    // sample before stands at or above the upper threshold, the middle of the CO2's
+    // range plus a twentieth of its swing (the swing at most 10 %).
+    double largest = 0.0, smallest = 10.0;
+    for (int64_t i = 0; i < N; ++i)
+    {
+        largest = std::max(largest, static_cast<double>(co2[i]));
+        smallest = std::min(smallest, static_cast<double>(co2[i]));
+    }
+    const float upper = static_cast<float>((smallest + largest) / 2.0 + std::min(largest - smallest, 10.0) / 20.0);
+    int64_t periodStart = C[0];
+    while (periodStart > 0 && co2[periodStart - 1] >= upper)
+        --periodStart;
+    int64_t E = periodStart + std::max<int64_t>(P, 1);
     double sTime = 0, sC = 0, sO2 = 0, sHeart = 0, sRate = 0, sExpired = 0, sInspired = 0, sVo2 = 0, sVco2 = 0;
-    int64_t count = 0;
+    int64_t count = 0, lastUsedEnd = 0;
     std::vector<std::vector<double>> rows;
+    // A period that holds a breath's middle gives a row of their means; one that
+    // holds none gives none.
+    const auto close = [&] {
+        if (count > 0)
+        {
+            std::vector<double> v(20, 0.0);
+            const double m = static_cast<double>(count);
+            v[1] = sTime / m;
+            v[2] = sVo2 / m;
+            v[3] = sVco2 / m;
+            v[9] = sO2 / m;
+            v[10] = sC / m;
+            v[11] = sExpired / m * BTPS;
+            v[12] = sRate / m;
+            v[13] = v[12] * sInspired / m * BTPS;
+            v[14] = v[12] * sExpired / m * BTPS;
+            v[16] = sHeart / m;
+            if (v[2] > 0.0)
+                v[6] = v[3] / v[2];
+            v[4] = v[2] / weight;
+            v[5] = v[3] / weight;
+            v[8] = v[4] * 10.0 / 35.0;
+            v[2] /= 1000.0;
+            v[3] /= 1000.0;
+            v[7] = (3.94 * v[2] + 1.1 * v[3]) * 1000.0 * 1.44;
+            v[17] = std::clamp((1.0 - v[6]) * 100.0 / 0.3, 0.0, 100.0);
+            v[18] = 100.0 - v[17];
+            v[19] = LUSK[static_cast<int>(std::clamp((v[6] - 0.7) * 100.0 + 0.5, 0.0, 30.0))] * v[2];
+            rows.push_back(v);
+            sTime = sC = sO2 = sHeart = sRate = sExpired = sInspired = sVo2 = sVco2 = 0.0;
+            count = 0;
+        }
+        E += std::max<int64_t>(P, 1);
+    };
     for (size_t k = 1; k < C.size(); ++k)
     {
         const int64_t s = C[k - 1], e = C[k], n = e - s;
@@ -206,50 +253,26 @@ std::vector<std::vector<double>> RestatedGasExchange(const SGasSettings& g)
             vo2 = (nitrogen * oMax / fin2 - std::fabs(o2Sum / ve)) * 10.0 * std::fabs(ve);
             vco2 = (std::fabs(co2Sum / ve) - nitrogen * co2[co2Min] / fin2) * 10.0 * std::fabs(ve);
         }
-        if (e < E)
-        {
-            sTime += static_cast<double>(s + e) / (2.0 * R);
-            sC += c;
-            sO2 += o2[o2Min];
-            sHeart += heartMean;
-            sRate += f;
-            sExpired += std::fabs(ve);
-            sInspired += vi;
-            sVo2 += f * vo2;
-            sVco2 += f * vco2;
-            ++count;
-            continue;
-        }
-        // The wave gives every period its breaths: a period without one is a fault
-        // the row count and the spacing check name.
-        std::vector<double> v(20, 0.0);
-        const double m = static_cast<double>(std::max<int64_t>(count, 1));
-        v[1] = sTime / m;
-        v[2] = sVo2 / m;
-        v[3] = sVco2 / m;
-        v[9] = sO2 / m;
-        v[10] = sC / m;
-        v[11] = sExpired / m * BTPS;
-        v[12] = sRate / m;
-        v[13] = v[12] * sInspired / m * BTPS;
-        v[14] = v[12] * sExpired / m * BTPS;
-        v[16] = sHeart / m;
-        if (v[2] > 0.0)
-            v[6] = v[3] / v[2];
-        v[4] = v[2] / weight;
-        v[5] = v[3] / weight;
-        v[8] = v[4] * 10.0 / 35.0;
-        v[2] /= 1000.0;
-        v[3] /= 1000.0;
-        v[7] = (3.94 * v[2] + 1.1 * v[3]) * 1000.0 * 1.44;
-        v[17] = std::clamp((1.0 - v[6]) * 100.0 / 0.3, 0.0, 100.0);
-        v[18] = 100.0 - v[17];
-        v[19] = LUSK[static_cast<int>(std::clamp((v[6] - 0.7) * 100.0 + 0.5, 0.0, 30.0))] * v[2];
-        rows.push_back(v);
-        E += P;
-        sTime = sC = sO2 = sHeart = sRate = sExpired = sInspired = sVo2 = sVco2 = 0.0;
-        count = 0;
+        // The breath counts in the period that holds its middle.
+        while (s + e >= 2 * E)
+            close();
+        sTime += static_cast<double>(s + e) / (2.0 * R);
+        sC += c;
+        sO2 += o2[o2Min];
+        sHeart += heartMean;
+        sRate += f;
+        sExpired += std::fabs(ve);
+        sInspired += vi;
+        sVo2 += f * vo2;
+        sVco2 += f * vco2;
+        ++count;
+        lastUsedEnd = e;
     }
+    // A period is whole once no breath left (the one running at the end, or one
+    // whose gas window passes it) can have its middle in it.
+    if (lastUsedEnd > 0)
+        while (2 * E <= lastUsedEnd + N - std::max<int64_t>(lag, 0))
+            close();
     return rows;
 }
 
