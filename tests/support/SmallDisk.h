@@ -51,6 +51,20 @@ public:
             return 0;
         return static_cast<uint64_t>(info.f_bavail) * info.f_frsize;
     }
+    // Where no disk is mounted: every file stops at `bytes` again from now on.
+    void LimitAgain(uint64_t bytes)
+    {
+        if (m_mounted)
+            return;
+        if (!m_limited)
+        {
+            getrlimit(RLIMIT_FSIZE, &m_before);
+            m_handler = std::signal(SIGXFSZ, SIG_IGN);
+        }
+        rlimit limited = m_before;
+        limited.rlim_cur = bytes;
+        m_limited = setrlimit(RLIMIT_FSIZE, &limited) == 0;
+    }
     // The file-size limit goes (a mounted disk stays as it is).
     void Lift()
     {
