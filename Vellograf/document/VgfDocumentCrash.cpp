@@ -399,7 +399,7 @@ bool CVgfDocument::RecoverFromCrash(bool no_question)
             text += wxT("\n") + name;
         if (!m_crash_report.partial.empty())
         {
-            text += wxT("\n") + _("Cut short by the crash (their whole samples were recovered):");
+            text += wxT("\n") + _("Cut short by the crash or a full disk (their whole samples were recovered):");
             for (const wxString& name : m_crash_report.partial)
                 text += wxT("\n") + name;
         }

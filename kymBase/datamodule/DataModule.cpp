@@ -599,6 +599,10 @@ int CDataModule::StartRoutine(int recordMode, bool chart)
     const int result = SetUpRecordingBlock(*block, static_cast<int>(m_block_list.size()) - 1, chart);
     if (result != 0)
         return result;
+    // A recording killed before its first stop is recovered with the settings
+    // it was made with (its channels, titles and views), not those stored before.
+    if ((recordMode & RECORD_TO_FILE) != 0 && m_recovery_store)
+        m_recovery_store();
     ShowProgress(40);
     return StartDevicesAndWorker(*block, chart);
 }

@@ -622,6 +622,13 @@ TEST(CrashRecordingTest, ACrashAfterTheDiskFilledIsRecoveredWithEverySampleItsBu
         const auto& blocks = next.doc.GetDataModule().GetBlockList();
         ASSERT_EQ(blocks.size(), 1u);
         ExpectBlockHoldsBufferFiles(blocks.front(), onDisk);
+        // The document as it recorded: its channels and rate, not those the settings
+        // stored before the recording began.
+        const CAcquisitionSettings& settings = next.doc.GetDataModule().GetAcquisitionSettings();
+        EXPECT_EQ(settings.m_speed, 1000.0f);
+        EXPECT_EQ(settings.m_analog_used, 1u);
+        EXPECT_EQ(settings.m_dac_used, 1u);
+        EXPECT_EQ(settings.m_din_used, 1u);
         for (const auto& [number, index] : {std::pair{ANALOG, 0}, std::pair{OUTPUT, 1}, std::pair{DIGITAL, 2}})
         {
             SCOPED_TRACE(number);
