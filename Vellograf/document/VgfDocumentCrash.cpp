@@ -252,10 +252,11 @@ wxString CVgfDocument::PackFailureText(const SPackResult& result, const wxString
                                 wxPathOnly(target), SizeText(result.needed),
                                 result.free ? SizeText(*result.free) : wxString(_("no room")));
     else
-        text = wxString::Format(_("The last recording could not be packed for its recovery into %s (%s)."), target,
+        text = wxString::Format(_("The last recording could not be packed for its recovery into %s. %s"), target,
                                 !result.error_text.empty() ? result.error_text
-                                : result.error != 0        ? wxString::FromUTF8(std::strerror(result.error))
-                                                           : wxString(_("it could not be written")));
+                                : result.error != 0
+                                    ? wxString::FromUTF8(std::strerror(result.error)) + wxT(".")
+                                    : wxString(_("The file could not be written.")));
     if (!kept.empty())
     {
         uint64_t buffer_bytes = 0;
@@ -300,7 +301,6 @@ bool CVgfDocument::RecoverFromCrash(bool no_question)
                            wxT(" come first\n"));
 
     const std::map<wxString, uint64_t> files = FilesBelow(source);
-    const wxString prefix = wxFileName(source).GetFullName() + wxT("/");
     wxString target = JoinPath(m_working_folder, CRASH_DATA_FILE);
     SPackResult result = PackBufferFolder(source, target);
     m_crash_report.aborted = result.collected.cancelled;
@@ -334,6 +334,9 @@ bool CVgfDocument::RecoverFromCrash(bool no_question)
         if (!result.written && !m_crash_report.aborted && (kept.empty() || !m_ui))
             ReportMessage(text);
     }
+    // Where the buffer files are now: moved aside when they could not be packed here.
+    const wxString folder_now = kept.empty() ? source : kept;
+    const wxString prefix = wxFileName(folder_now).GetFullName() + wxT("/");
     if (result.written)
     {
         m_crash_data_path = target;
@@ -354,7 +357,6 @@ bool CVgfDocument::RecoverFromCrash(bool no_question)
     for (const wxString& file : result.collected.missing)
         m_crash_report.missing.push_back(prefix + file);
 
-    const wxString folder_now = result.written ? (from_pending ? source : current) : kept;
     if (result.written && !m_crash_report.missing.empty())
     {
         // Packed without some of its files (a block it cannot hold): the whole
@@ -366,15 +368,13 @@ bool CVgfDocument::RecoverFromCrash(bool no_question)
         if (!ec)
             m_crash_report.kept_folder = aside;
     }
-    else if (result.written && from_pending)
-        DeleteDirectoryTree(source);   // its samples are in the crash data file
+    else if (result.written && folder_now != current)
+        DeleteDirectoryTree(folder_now);   // kept aside before, its samples are in the crash data file now
     else if (!result.written && !kept.empty())
     {
         m_crash_report.kept_folder = kept;
         m_crash_report.kept_for_next_start.push_back(kept);
     }
-    else if (!result.written && from_pending)
-        m_crash_report.kept_for_next_start.push_back(source);   // stopped by the user: still there
 
     // The run that ended now recorded too: its buffer files wait for the next start.
     if (from_pending && current_counts && HoldsRecording(current))
@@ -414,8 +414,8 @@ bool CVgfDocument::RecoverFromCrash(bool no_question)
             text += wxT("\n") + _("Missing:");
         for (const wxString& name : m_crash_report.missing)
             text += wxT("\n") + name;
-        if (from_pending)
-            text += wxT("\n") + _("The files of the last recording are kept in:") + wxT(" ") + source;
+        if (!kept.empty())
+            text += wxT("\n") + _("The files of the last recording are kept in:") + wxT(" ") + kept;
         ReportMessage(text);
     }
     return true;

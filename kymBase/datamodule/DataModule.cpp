@@ -501,6 +501,10 @@ int CDataModule::Start(int recordMode, double& displayWidth, bool continuation, 
         AppendRecordingBlock();
         m_pc_user_name = wxGetUserId();
         m_acq_settings.m_pc_user_name = m_pc_user_name;
+        // A recording killed before its first stop is recovered with the settings
+        // it was made with (its channels, titles and views), not those stored before.
+        if ((recordMode & RECORD_TO_FILE) != 0 && !continuation && m_recovery_store && !IsAcquiring())
+            m_recovery_store();
 
         const int mode = m_acq_settings.m_acquisition_mode;
         switch (mode)
@@ -599,10 +603,6 @@ int CDataModule::StartRoutine(int recordMode, bool chart)
     const int result = SetUpRecordingBlock(*block, static_cast<int>(m_block_list.size()) - 1, chart);
     if (result != 0)
         return result;
-    // A recording killed before its first stop is recovered with the settings
-    // it was made with (its channels, titles and views), not those stored before.
-    if ((recordMode & RECORD_TO_FILE) != 0 && m_recovery_store)
-        m_recovery_store();
     ShowProgress(40);
     return StartDevicesAndWorker(*block, chart);
 }

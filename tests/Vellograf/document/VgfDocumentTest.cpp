@@ -81,6 +81,15 @@ public:
         return choice;
     }
     void ShowMessage(const wxString& text) override { messages.push_back(text); }
+    // "Pack them into another folder now?": the folder chosen, none to keep them.
+    wxString elsewhere;
+    std::vector<wxString> asked_elsewhere;
+    bool AskPackElsewhere(const wxString& text) override
+    {
+        asked_elsewhere.push_back(text);
+        return !elsewhere.empty() && asked_elsewhere.size() == 1;
+    }
+    wxString ChooseCrashDataFolder(const wxString&) override { return elsewhere; }
 };
 
 // Points the working folder at a temporary folder for one test.
@@ -374,11 +383,39 @@ TEST_F(VgfDocumentTest, BufferFilesThatCannotBePackedAreMovedAsideNotEmptied)
     EXPECT_EQ(report.missing.size(), 4u);
     EXPECT_EQ(report.kept_folder, wxString((m_folder / "crash_cur_file").string()));
     EXPECT_EQ(ReadText(m_folder / "crash_cur_file" / "blk0" / "CH000.dat"), std::string(998, '\x11'));
-    ASSERT_EQ(m_ui.messages.size(), 1u);
-    EXPECT_NE(m_ui.messages[0].Find(wxT("crash_cur_file")), wxNOT_FOUND);
+    ASSERT_EQ(m_ui.asked_elsewhere.size(), 1u);
+    EXPECT_NE(m_ui.asked_elsewhere[0].Find(wxT("crash_cur_file")), wxNOT_FOUND);
+    EXPECT_NE(m_ui.asked_elsewhere[0].Find(wxT("Is a directory")), wxNOT_FOUND) << m_ui.asked_elsewhere[0];
     // The new run still gets its empty buffer folder.
     EXPECT_TRUE(fs::is_directory(m_folder / "cur_file"));
     EXPECT_TRUE(fs::is_empty(m_folder / "cur_file"));
+}
+
+// The same buffer files packed into another folder the user chooses at that
+// start: the crash data file is there, under a name that takes no file's place,
+// and holds them; nothing is kept for the next start.
+TEST_F(VgfDocumentTest, BufferFilesThatCannotBePackedGoIntoAnotherFolderTheUserChooses)
+{
+    LeaveCrashedRun();
+    fs::create_directories(m_folder / "crash_data.kymdata.tmp" / "x");
+    const fs::path other = m_temp.Path() / "other";
+    WriteText(other / "crash_data.kymdata", "a file of the user's");
+    m_ui.elsewhere = wxString(other.string());
+    auto document = Start();
+    const CrashRecoveryReport& report = document->GetCrashRecoveryReport();
+    ASSERT_EQ(m_ui.asked_elsewhere.size(), 1u);
+    const fs::path packed = other / "crash_data_2.kymdata";
+    ASSERT_EQ(document->GetCrashDataPath(), wxString(packed.string()));
+    EXPECT_EQ(ReadText(other / "crash_data.kymdata"), "a file of the user's");
+    EXPECT_EQ(ArchiveFiles(packed).count("blk0/CH000.dat"), 1u);
+    EXPECT_TRUE(report.missing.empty()) << report.missing.front();
+    EXPECT_TRUE(report.pack_failure.empty());
+    EXPECT_TRUE(report.kept_for_next_start.empty());
+    EXPECT_FALSE(fs::exists(m_folder / "crash_cur_file")) << "packed: nothing waits for the next start";
+    m_ui.choice = 0;
+    EXPECT_EQ(document->RunCrashRecoveryChoice(), CrashChoiceResult::OpenCrashData);
+    document.reset();
+    EXPECT_FALSE(Start()->IsCrashed());
 }
 
 // The buffer files an earlier start kept because it could not pack them come
