@@ -3,9 +3,7 @@
 #include "document/VgfDocument.h"
 
 #include "data/BlockPrefetch.h"
-#include "document/CrashDataCollector.h"
 #include "foundation/CheckedFile.h"
-#include "foundation/CheckedFileOutputStream.h"
 
 #include "foundation/DiagnosticLog.h"
 #include "foundation/ErrorTexts.h"
@@ -42,6 +40,7 @@ const wxString CVgfDocument::CRASH_INFO_FILE = wxT("crash_info.txt");
 const wxString CVgfDocument::CRASH_SETTINGS_FILE = wxT("crash_setting.kymset");
 const wxString CVgfDocument::CRASH_DATA_FILE = wxT("crash_data.kymdata");
 const wxString CVgfDocument::CRASH_BUFFER_FOLDER = wxT("crash_cur_file");
+const wxString CVgfDocument::CRASH_KEPT_FOLDER = wxT("crash_kept_files");
 const wxString CVgfDocument::ANALYSIS_FOLDER = wxT("Analysis");
 const wxString CVgfDocument::INSTANCE_FOLDER_PREFIX = wxT("instance");
 
@@ -49,16 +48,10 @@ namespace {
 
 constexpr int FOLDER_PERMISSIONS = 0777;
 const wxString PROGRAM_FOLDER_NAME = wxT("Vellograf");
-constexpr int PROGRESS_RANGE = 100;
 
 std::filesystem::path NativePath(const wxString& text)
 {
     return std::filesystem::path(text.utf8_string());
-}
-
-wxString FromNative(const std::filesystem::path& path)
-{
-    return wxString::FromUTF8(path.generic_string());
 }
 
 // The folder exists, or is made one level deep.
@@ -89,34 +82,6 @@ bool ReplaceFileContent(const wxString& path, const std::string& content)
     if (!failure.empty())
         WriteDiagnosticLog(failure + wxT("\n"));
     return failure.empty();
-}
-
-// Regular files below the folder (links not followed), relative, with "/".
-std::vector<wxString> ListFiles(const wxString& folder)
-{
-    std::vector<wxString> files;
-    std::error_code ec;
-    const std::filesystem::path root = NativePath(folder);
-    std::filesystem::recursive_directory_iterator it(root, std::filesystem::directory_options::skip_permission_denied, ec);
-    for (; !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
-    {
-        std::error_code sec;
-        if (it->is_symlink(sec))
-            continue;
-        if (it->is_regular_file(sec))
-            files.push_back(FromNative(it->path().lexically_relative(root)));
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
-// The whole content of a file; empty when it cannot be read.
-std::string ReadWholeFile(const wxString& path)
-{
-    std::ifstream in(NativePath(path), std::ios::binary);
-    if (!in)
-        return {};
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 } // namespace
@@ -369,10 +334,14 @@ void CVgfDocument::Initialize()
     {
         m_crash_check_done = true;
         const int state = ReadLogState(m_log_path);
-        if (m_instance_number == 0 && state != LOG_CLEAN_END)
+        // The buffer files of an earlier interrupted run that could not be packed
+        // then (a full disk) are offered again, whatever the last run's end.
+        if (m_instance_number == 0 && (state != LOG_CLEAN_END || !PendingBufferFolders().empty()))
         {
             m_crashed = true;
-            m_ended_for_recovery = state == LOG_KEPT_FOR_RECOVERY;
+            m_unclean_log = state != LOG_CLEAN_END;
+            // Only a run that ended uncleanly itself has a crash to report.
+            m_ended_for_recovery = state == LOG_KEPT_FOR_RECOVERY || !m_unclean_log;
             RecoverFromCrash(false);
         }
     }
@@ -433,116 +402,7 @@ void CVgfDocument::SaveIfCrashed()
 }
 
 // ---------------------------------------------------------------------------
-// Crash recovery
-
-bool CVgfDocument::RecoverFromCrash(bool no_question)
-{
-    m_crash_report = CrashRecoveryReport();
-    {
-        wxLogNull quiet;   // a missing settings file is no news
-        wxCopyFile(JoinPath(m_working_folder, LOG_FILE), JoinPath(m_working_folder, CRASH_INFO_FILE), true);
-        wxCopyFile(JoinPath(m_working_folder, CURRENT_SETTINGS_FILE), JoinPath(m_working_folder, CRASH_SETTINGS_FILE), true);
-    }
-    m_crash_data_path = JoinPath(m_working_folder, CRASH_DATA_FILE);
-    WriteDiagnosticLog(wxT("CVgfDocument::RecoverFromCrash: the previous run ended uncleanly\n"));
-    // The data are packed whatever the user will answer: the data module empties
-    // "cur_file" when it starts, and only the user's choice may open them.
-    m_recover_question_due = !no_question;
-
-    const wxString buffer_folder = JoinPath(m_working_folder, CUR_FILE_FOLDER);
-    const std::vector<wxString> files = ListFiles(buffer_folder);
-    const wxString temp_path = m_crash_data_path + wxT(".tmp");
-    CCrashDataCollector::CResult collected;
-    {
-        wxLogNull quiet;
-        // The document members come from the settings the interrupted run
-        // started with; without them, from this document's start values.
-        std::string settings = ReadWholeFile(JoinPath(m_working_folder, CRASH_SETTINGS_FILE));
-        if (!CCrashDataCollector::IsUsableSettingsContainer(settings))
-        {
-            wxMemoryOutputStream bytes;
-            {
-                wxZipOutputStream zip(bytes);
-                WriteContainer(zip, EContainerUse::SETTINGS_FILE, true);
-            }
-            settings.assign(bytes.GetLength(), '\0');
-            bytes.CopyTo(settings.data(), settings.size());
-        }
-        CCheckedFileOutputStream out(temp_path, "wb");
-        if (out.IsOk())
-        {
-            const wxString message = _("Collecting Information about the last crash");
-            CArchiveProgress progress = [this, &message](int32_t step) {
-                return !m_ui || m_ui->UpdateRecoveryProgress(std::min<int32_t>(step, PROGRESS_RANGE), message);
-            };
-            collected = CCrashDataCollector::Write(out, buffer_folder, settings, progress);
-            collected.complete = out.Close() && collected.complete;
-        }
-    }
-    m_crash_report.aborted = collected.cancelled;
-    for (const wxString& file : collected.complete ? collected.partial : std::vector<wxString>())
-        m_crash_report.partial.push_back(CUR_FILE_FOLDER + wxT("/") + file);
-    if (m_ui)
-        m_ui->EndRecoveryProgress();
-
-    bool complete = collected.complete;
-    std::error_code ec;
-    if (complete)
-    {
-        std::filesystem::rename(NativePath(temp_path), NativePath(m_crash_data_path), ec);
-        complete = !ec;
-    }
-    if (!complete)
-    {
-        std::filesystem::remove(NativePath(temp_path), ec);
-        m_crash_data_path.clear();
-    }
-
-    if (complete)
-        WriteDiagnosticLog(wxT("CVgfDocument::RecoverFromCrash: crash data written to ") + m_crash_data_path + wxT("\n"));
-
-    // What is not in the archive is lost for the recovery: say which files.
-    for (const wxString& file : files)
-    {
-        if (complete && collected.packed.count(file))
-            ++m_crash_report.files_added;
-        else
-            m_crash_report.missing.push_back(CUR_FILE_FOLDER + wxT("/") + file);
-    }
-    for (const wxString& file : collected.missing)
-        m_crash_report.missing.push_back(CUR_FILE_FOLDER + wxT("/") + file);
-    // The user did not stop it, so no file may go: the data module empties
-    // "cur_file" when it starts, so the folder is moved aside when the archive
-    // lacks any of its files (not written at all, or a block it cannot hold).
-    if (!m_crash_report.aborted && !m_crash_report.missing.empty())
-    {
-        const wxString kept = JoinPath(m_working_folder, CRASH_BUFFER_FOLDER);
-        DeleteDirectoryTree(kept);
-        std::filesystem::rename(NativePath(buffer_folder), NativePath(kept), ec);
-        if (!ec)
-            m_crash_report.kept_folder = kept;
-    }
-    if (!m_crash_report.missing.empty() || !m_crash_report.partial.empty())
-    {
-        wxString text = m_crash_report.aborted ? _("Crash recovery was stopped before all files were collected.")
-                        : m_crash_report.missing.empty() ? _("Some files of the last recording were cut short.")
-                                                         : _("Some files of the last recording could not be collected.");
-        if (!m_crash_report.missing.empty())
-            text += wxT("\n") + _("Missing:");
-        for (const wxString& name : m_crash_report.missing)
-            text += wxT("\n") + name;
-        if (!m_crash_report.partial.empty())
-        {
-            text += wxT("\n") + _("Cut short by the crash (their whole samples were recovered):");
-            for (const wxString& name : m_crash_report.partial)
-                text += wxT("\n") + name;
-        }
-        if (!m_crash_report.kept_folder.empty())
-            text += wxT("\n") + _("The files of the last recording are kept in:") + wxT(" ") + m_crash_report.kept_folder;
-        ReportMessage(text);
-    }
-    return true;
-}
+// Crash recovery (the collection itself: VgfDocumentCrash.cpp)
 
 CrashChoiceResult CVgfDocument::RunCrashRecoveryChoice()
 {

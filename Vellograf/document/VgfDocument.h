@@ -70,6 +70,17 @@ public:
     virtual int ChooseRecoveryAction(int preselected) = 0;
     // A message for the user (start-up errors, files missing from the crash data).
     virtual void ShowMessage(const wxString& text) = 0;
+    // The buffer files of the interrupted run could not be packed (the text says
+    // why and where they are kept): true to pack them into another folder now,
+    // false to keep them for the next start.
+    virtual bool AskPackElsewhere(const wxString& text)
+    {
+        ShowMessage(text);
+        return false;
+    }
+    // The folder chooser for that other folder, starting at the given one; empty
+    // when cancelled.
+    virtual wxString ChooseCrashDataFolder(const wxString& /*start*/) { return {}; }
 };
 
 // What the collection of the crash data found.
@@ -88,8 +99,16 @@ struct CrashRecoveryReport
     // in the crash data file.
     std::vector<wxString> partial;
     // When the crash data file could not be written, the buffer folder is
-    // moved here instead of being emptied by the start of the data module.
+    // moved here instead of being emptied by the start of the data module (and
+    // offered again at the next start); when it lacks files, here after packing.
     wxString kept_folder;
+    // The folder that was packed (the buffer folder, or one an earlier start kept).
+    wxString packed_from;
+    // Why the crash data file could not be written: the system's reason and, for
+    // a full disk, the sizes. Empty when it was written or the user stopped it.
+    wxString pack_failure;
+    // Folders of interrupted runs kept to be offered at the next start.
+    std::vector<wxString> kept_for_next_start;
 };
 
 // What the application does after the recover-or-reset choice.
@@ -110,8 +129,11 @@ public:
     static const wxString CRASH_INFO_FILE;        // "crash_info.txt"
     static const wxString CRASH_SETTINGS_FILE;    // "crash_setting.kymset"
     static const wxString CRASH_DATA_FILE;        // "crash_data.kymdata"
-    // The buffer folder of the interrupted run, kept when it could not be packed.
+    // The buffer folder of an interrupted run that could not be packed: the next
+    // start offers it again (more of them: "crash_cur_file.2", ".3", oldest first).
     static const wxString CRASH_BUFFER_FOLDER;    // "crash_cur_file"
+    // The buffer folder of a packed run whose crash data file lacks some of its files.
+    static const wxString CRASH_KEPT_FOLDER;      // "crash_kept_files"
     static const wxString ANALYSIS_FOLDER;        // "Analysis"
     static const wxString INSTANCE_FOLDER_PREFIX; // "instance"
     static constexpr int MAX_ANALYSIS_INSTANCES = 100;
@@ -160,12 +182,20 @@ public:
     int RemoveStaleSavingFiles();
 
     // Collects the files of the interrupted run: copies of the log and the
-    // current settings, and "cur_file" packed into the crash data file (before
-    // the data module empties that folder, whatever the user will answer).
-    // Files that could not be collected are listed in the report and shown to
-    // the user. Unless no_question is set, "Try to recover Data?" is asked
-    // later, by RunCrashRecoveryChoice, when the main frame exists. Always true.
+    // current settings, and its buffer files packed into the crash data file
+    // (before the data module empties that folder, whatever the user will
+    // answer). The buffer files an earlier start kept because it could not pack
+    // them come first: a recording in "cur_file" then waits for the next start,
+    // and an empty "cur_file" is never packed in their place. When the crash
+    // data file cannot be written (the disk full: the sizes are said) the
+    // buffer files are kept for the next start, or packed into another folder
+    // the user chooses. Files that could not be collected are listed in the
+    // report and shown to the user. Unless no_question is set, "Try to recover
+    // Data?" is asked later, by RunCrashRecoveryChoice, when the main frame
+    // exists. Always true.
     bool RecoverFromCrash(bool no_question);
+    // The folders an earlier start kept because it could not pack them, oldest first.
+    std::vector<wxString> PendingBufferFolders() const;
     // The same files from the running program, for a bug report: copies of the
     // current log and settings, and the document written as the crash data file
     // (the path is emptied when that fails). True when the data were written.
@@ -946,10 +976,23 @@ private:
     bool MakeAnalysisInstanceFolder();
     void RemoveOldAnalysisFolders();
 
+    // Crash recovery (VgfDocumentCrash.cpp).
+    struct SPackResult;
+    // Packs a buffer folder into the crash data file `target` through a temporary
+    // file beside it.
+    SPackResult PackBufferFolder(const wxString& source, const wxString& target);
+    // Moves a folder to a new pending name; the new path, empty when it fails.
+    wxString KeepForNextStart(const wxString& folder);
+    // The text for a crash data file `target` that could not be written, the
+    // buffer files kept in `kept`.
+    wxString PackFailureText(const SPackResult& result, const wxString& target, const wxString& kept) const;
+
     CSubject m_subject;
     CDataModule m_data_module;
     wxString m_working_folder;
     bool m_crashed = false;
+    // The last run's log did not read as a clean end.
+    bool m_unclean_log = false;
     bool m_analysis_only = false;
     int m_instance_number = 0;
     bool m_crash_check_done = false;

@@ -123,6 +123,20 @@ int CVgfDocumentDialogs::ChooseRecoveryAction(int preselected)
     return RunModal(dialog) == wxID_OK ? dialog.GetSelection() : -1;
 }
 
+bool CVgfDocumentDialogs::AskPackElsewhere(const wxString& text)
+{
+    wxMessageDialog dialog(GetParent(), text, _("Crash Recovery"), wxYES_NO | wxNO_DEFAULT | wxICON_WARNING);
+    dialog.SetYesNoLabels(_("Pack into Another Folder..."), _("Keep for the Next Start"));
+    return RunModal(dialog) == wxID_YES;
+}
+
+wxString CVgfDocumentDialogs::ChooseCrashDataFolder(const wxString& start)
+{
+    wxDirDialog dialog(GetParent(), _("Choose a Folder for the Crash Data File"), start,
+                       wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
+    return RunModal(dialog) == wxID_OK ? dialog.GetPath() : wxString();
+}
+
 void CVgfDocumentDialogs::ShowMessage(const wxString& text)
 {
     wxLogMessage("%s", text);

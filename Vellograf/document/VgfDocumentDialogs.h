@@ -31,6 +31,8 @@ public:
     void EndRecoveryProgress() override;
     int ChooseRecoveryAction(int preselected) override;
     void ShowMessage(const wxString& text) override;
+    bool AskPackElsewhere(const wxString& text) override;
+    wxString ChooseCrashDataFolder(const wxString& start) override;
 
     // Makes the list of a single-choice dialog tall and wide enough that every
     // choice shows whole, without scrolling, and fits the dialog around it.

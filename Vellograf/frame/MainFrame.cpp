@@ -2,6 +2,7 @@
 // frame does when a recording starts and stops, new data arrive or the active
 // window changes.
 #include "frame/MainFrame.h"
+#include "frame/RecordingMessageDialog.h"
 
 #include "analysiswindow/AnalysisWindow.h"
 #include "frame/DeviceStatusDialog.h"
@@ -336,7 +337,19 @@ void CMainFrame::OnRecordingStopped(int mode)
 void CMainFrame::ShowRecordingMessage(const wxString& text)
 {
     ++m_counts.recording_messages;
-    wxLogWarning("%s", text);
+    if (m_unattended_messages)
+    {
+        wxLogWarning("%s", text);
+        return;
+    }
+    if (!m_recording_messages)
+        m_recording_messages = std::make_unique<CRecordingMessages>(this);
+    m_recording_messages->Say(text);
+}
+
+CRecordingMessageDialog* CMainFrame::GetRecordingMessageDialog() const
+{
+    return m_recording_messages ? m_recording_messages->GetDialog() : nullptr;
 }
 
 void CMainFrame::OnNewDataEvent()

@@ -204,8 +204,11 @@ public:
     void UpdateRecordTool(int mode);
     void OnRecordingStopped(int mode);
     // A text for the user from the recording (the disk running low, the block full,
-    // its buffer files failing): a warning, which the log shows at the next idle time.
+    // its buffer files failing), shown at once in the recording's message window
+    // (CRecordingMessages); to the log in an unattended run.
     void ShowRecordingMessage(const wxString& text);
+    // The recording's message window while it exists (tests).
+    class CRecordingMessageDialog* GetRecordingMessageDialog() const;
     void OnMouseWheel(wxMouseEvent& event);
     void OnAcqSettingsChanged();
     void OnJournalText(EJournalText kind, int row = 0);
@@ -627,6 +630,9 @@ private:
     EToolImage m_record_tool_image = EToolImage::Record;
     EToolImage m_preview_tool_image = EToolImage::Preview;
     CFrameEventCounts m_counts;
+    std::unique_ptr<class CRecordingMessages> m_recording_messages;
+    // Messages go to the log, not to windows (an unattended run).
+    bool m_unattended_messages = false;
     wxString m_journal_results;
     std::unique_ptr<CRecalculationProgress> m_recalculation_progress;
     std::unique_ptr<CSweepDelayProgress> m_sweep_delay_progress;

@@ -255,6 +255,7 @@ IFileCommandUi& CMainFrame::FileUi()
 void CMainFrame::UseUnattendedFileUi()
 {
     m_dialog_file_ui = std::make_unique<CUnattendedFileUi>();
+    m_unattended_messages = true;
     if (m_block_edit_host)
         m_block_edit_host->SetUnattended(true);
 }

@@ -206,7 +206,12 @@ private:
             if (written != n)
             {
                 if (!m_failed)
+                {
                     m_error = m_file ? errno : 0;
+                    // The other buffer files on this disk get the room the stores'
+                    // files hold there.
+                    CSampleStore::LeaveFilesOnDiskOf(std::string(wxFileName(m_path).GetPath().utf8_str()));
+                }
                 m_broken = m_failed = true;
             }
         }
@@ -764,6 +769,12 @@ bool CDataChannel::FlushBufferFile()
 int CDataChannel::GetBufferFileError() const
 {
     return m_writer ? m_writer->Error() : m_fileError;
+}
+
+int64_t CDataChannel::GetBufferFileSampleCount() const
+{
+    const int64_t onDisk = m_writer ? m_writer->OnDisk() : m_fileSamples;
+    return onDisk * std::max(m_decimation, 1);
 }
 
 int CDataChannel::OpenBufferFile(const wxString& folder)

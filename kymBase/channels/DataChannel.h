@@ -155,6 +155,16 @@ public:
     bool FlushBufferFile();
     // The system's error number of the buffer file's first failure (0: none known).
     int GetBufferFileError() const;
+    // The whole samples of the recording its buffer file holds on the disk (at the
+    // recording's rate: a decimating file's count times its factor).
+    int64_t GetBufferFileSampleCount() const;
+    // The stores' files asked to go (CSampleStore) move into memory now: for the
+    // owner of a channel nothing records into.
+    void LeaveSampleFilesIfAsked()
+    {
+        m_samples.LeaveFileIfAsked();
+        m_holdingStore.LeaveFileIfAsked();
+    }
     void SetupDisplayRing(int length, int mode);
     void SeedDisplayRing(const CSampleStore& trace);
     void ExposeRecordingBuffers(std::span<CDisplayRing*> rings, std::span<CSampleStore*> stores);

@@ -596,8 +596,9 @@ bool COnlineBlock::FlushBufferFiles()
         PostStatus(BufferFailureStatus());
         PostUserMessage(wxString::Format(
             _("The buffer files of the recording in %s cannot be written (%s). The recording goes on in memory "
-              "and keeps every sample; stop it when you can and save it onto another disk."),
-            GetWorkingFolder(), ReasonText(BufferFileError())));
+              "and keeps every sample; stop it when you can and save it onto another disk. Until it is saved, a "
+              "crash of the program leaves only what the buffer files hold for the recovery: %s."),
+            GetWorkingFolder(), ReasonText(BufferFileError()), RecoverableText()));
     }
     return ok;
 }
@@ -611,6 +612,23 @@ wxString COnlineBlock::BufferFailureStatus() const
 wxString COnlineBlock::ReasonText(int error)
 {
     return error != 0 ? wxString::FromUTF8(std::strerror(error)) : wxString(_("the file could not be written"));
+}
+
+wxString COnlineBlock::RecoverableText() const
+{
+    int64_t held = -1;
+    for (const CDataChannel* channel : GetChannels())
+        if (channel != nullptr)
+            held = held < 0 ? channel->GetBufferFileSampleCount() : std::min(held, channel->GetBufferFileSampleCount());
+    held = std::max<int64_t>(held, 0);
+    const double seconds = static_cast<double>(held) / std::max(static_cast<double>(GetRate()), 1e-9);
+    const auto whole = static_cast<long long>(seconds);
+    const wxString time = whole < 60 ? wxString::Format(_("%.1f s"), seconds)
+                          : whole < 3600
+                              ? wxString::Format(_("%lld min %02lld s"), whole / 60, whole % 60)
+                              : wxString::Format(_("%lld h %02lld min %02lld s"), whole / 3600, whole / 60 % 60, whole % 60);
+    return wxString::Format(_("the first %s of the recording (%lld samples per channel)"), time,
+                            static_cast<long long>(held));
 }
 
 int COnlineBlock::BufferFileError() const
@@ -652,8 +670,9 @@ int32_t COnlineBlock::EndRecording(std::vector<CDisplayChannel>& displays)
     if (result != vgf::RESULT_OK)
         PostUserMessage(wxString::Format(_("Not every sample of the recording could be written to its buffer files in "
                                            "%s (%s). The recording keeps every sample in memory: save it onto "
-                                           "another disk."),
-                                         GetWorkingFolder(), ReasonText(BufferFileError())));
+                                           "another disk. Until then, a crash of the program leaves only what the "
+                                           "buffer files hold for the recovery: %s."),
+                                         GetWorkingFolder(), ReasonText(BufferFileError()), RecoverableText()));
     return result;
 }
 

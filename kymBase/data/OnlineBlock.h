@@ -311,6 +311,9 @@ private:
     void PostStatus(const wxString& text) const;
     // The system's text for an error number, or a plain one for none.
     static wxString ReasonText(int error);
+    // What a recovery after a crash would get back of this recording now: the time
+    // its buffer files hold ("the first 29.4 s of the recording").
+    wxString RecoverableText() const;
     // The error number of the first channel whose buffer file failed (0: none known).
     int BufferFileError() const;
     void PostUserMessage(const wxString& text) const;

@@ -501,6 +501,10 @@ int CDataModule::Start(int recordMode, double& displayWidth, bool continuation, 
         AppendRecordingBlock();
         m_pc_user_name = wxGetUserId();
         m_acq_settings.m_pc_user_name = m_pc_user_name;
+        // A recording killed before its first stop is recovered with the settings
+        // it was made with (its channels, titles and views), not those stored before.
+        if ((recordMode & RECORD_TO_FILE) != 0 && !continuation && m_recovery_store && !IsAcquiring())
+            m_recovery_store();
 
         const int mode = m_acq_settings.m_acquisition_mode;
         switch (mode)
@@ -629,9 +633,12 @@ int CDataModule::SetUpRecordingBlock(COnlineBlock& block, int index, bool chart)
     ShowProgress(20);
     if (result != 0)
         return result;
-    m_disk_watch.Start(block.GetWorkingFolder(),
-                       CDiskRoomWatch::RecordingBytesPerSecond(m_acq_settings.m_speed, block.GetRealCount(),
-                                                               block.GetRealCount() + block.GetComputedCount()));
+    // The stores' files take the disk only above the room they leave to the buffer
+    // files: on a small disk the buffer files alone fill it.
+    m_disk_watch.Start(
+        block.GetWorkingFolder(), CDiskRoomWatch::RecordingBytesPerSecond(m_acq_settings.m_speed, block.GetRealCount(), 0),
+        CDiskRoomWatch::RecordingBytesPerSecond(m_acq_settings.m_speed, 0, block.GetRealCount() + block.GetComputedCount()),
+        CSampleStore::DiskReserveFor(std::string(block.GetWorkingFolder().utf8_str())));
     block.SetSampleLimitForTesting(BlockSampleLimit(m_block_sample_limit_for_testing));
 
     m_acq_settings.m_num_points = 0;
@@ -1716,9 +1723,30 @@ void CDataModule::FlushBufferFilesOnSchedule(COnlineBlock& block, int frames)
         m_buffer_flush_hook();
     if (!block.FlushBufferFiles() && !told)
         ShowStatus(block.BufferFailureStatus());
+    // The disk's last room went to the buffer files: the stores of other blocks
+    // give their files back too, on the thread they belong to.
+    if (const uint64_t requests = CSampleStore::LeaveRequests(); requests != m_leave_requests_seen)
+    {
+        m_leave_requests_seen = requests;
+        CallAfter(&CDataModule::LeaveSampleFilesOfIdleBlocks);
+    }
     // The disk is looked at on the same schedule: one question to the file system a second.
     if (const wxString warning = m_disk_watch.Check(m_disk_room_source); !warning.empty())
         PostUserMessage(warning);
+}
+
+void CDataModule::LeaveSampleFilesOfIdleBlocks()
+{
+    const COnlineBlock* recording = IsAcquiring() ? m_recording_block : nullptr;
+    for (COnlineBlock& block : m_block_list)
+    {
+        if (&block == recording)
+            continue;
+        for (CDataChannel* channel : block.GetChannels())
+            channel->LeaveSampleFilesIfAsked();
+        for (CComputedDataChannel& channel : block.GetComputedChannels())
+            channel.LeaveSampleFilesIfAsked();
+    }
 }
 
 int CDataModule::AcquisitionStep(bool chart, bool multi)

@@ -1492,6 +1492,10 @@ private:
     void FollowDisplay(uint32_t writePosition, int32_t count, int32_t filled = INT32_MAX);
     // At least once per recorded second the buffer files get what the channels gathered.
     void FlushBufferFilesOnSchedule(COnlineBlock& block, int frames);
+    // The user-interface thread's part when the stores' files on a disk are asked to
+    // go: the stores of the blocks nothing records into (the worker moves the
+    // recording's stores itself).
+    void LeaveSampleFilesOfIdleBlocks();
     int EndPart(bool stopDevices);
     // Worker: the block is full (COnlineBlock::ReachedSampleLimit). The frames of the
     // batch it did not take wait for the next block, with the device mark `later`
@@ -1765,6 +1769,8 @@ private:
     // Published by the worker, read by the user interface.
     std::atomic<int32_t> m_num_points{0};
     int64_t m_frames_since_flush = 0; // worker only, reset before it starts
+    // CSampleStore::LeaveRequests when the worker last looked (worker only).
+    uint64_t m_leave_requests_seen = 0;
     // The room left on the recording's disk, looked at with each flush (worker only
     // while it runs; set up with each new block).
     CDiskRoomWatch m_disk_watch;

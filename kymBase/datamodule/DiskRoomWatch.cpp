@@ -7,10 +7,22 @@
 
 #include <cmath>
 
-void CDiskRoomWatch::Start(const wxString& folder, double bytesPerSecond)
+void CDiskRoomWatch::Start(const wxString& folder, double bytesPerSecond, double storeBytesPerSecond,
+                           std::optional<uint64_t> storeReserve)
 {
     m_folder = folder;
     m_bytes_per_second = std::isfinite(bytesPerSecond) ? std::max(bytesPerSecond, 0.0) : 0.0;
+    m_store_bytes_per_second = std::isfinite(storeBytesPerSecond) ? std::max(storeBytesPerSecond, 0.0) : 0.0;
+    m_store_reserve = storeReserve;
+}
+
+double CDiskRoomWatch::SecondsLeft(uint64_t free) const
+{
+    const double room = static_cast<double>(free);
+    if (!m_store_reserve || free <= *m_store_reserve || !(m_store_bytes_per_second > 0.0))
+        return room / m_bytes_per_second;
+    const double reserve = static_cast<double>(*m_store_reserve);
+    return (room - reserve) / (m_bytes_per_second + m_store_bytes_per_second) + reserve / m_bytes_per_second;
 }
 
 double CDiskRoomWatch::RecordingBytesPerSecond(double rate, int bufferFiles, int stores)
@@ -25,7 +37,10 @@ wxString CDiskRoomWatch::Check(const RoomSource& room)
     const std::optional<uint64_t> free = room(m_folder);
     if (!free)
         return {};
-    const double seconds = static_cast<double>(*free) / m_bytes_per_second;
+    const double seconds = SecondsLeft(*free);
+    // The rate at which the disk fills now.
+    const double rate = m_store_reserve && *free > *m_store_reserve ? m_bytes_per_second + m_store_bytes_per_second
+                                                                    : m_bytes_per_second;
     size_t crossed = LEVEL_MINUTES.size();
     for (size_t i = 0; i < LEVEL_MINUTES.size(); ++i)
     {
@@ -52,5 +67,5 @@ wxString CDiskRoomWatch::Check(const RoomSource& room)
                               "%s more at this recording's %s a minute. Free room on that disk or stop the "
                               "recording: once the disk is full, the samples that follow cannot be written to the "
                               "buffer files."),
-                            m_folder, bytes(static_cast<double>(*free)), left, bytes(m_bytes_per_second * 60.0));
+                            m_folder, bytes(static_cast<double>(*free)), left, bytes(rate * 60.0));
 }

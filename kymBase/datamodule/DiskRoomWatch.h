@@ -24,9 +24,12 @@ public:
     // A told level is told again once the room holds this many times its minutes.
     static constexpr double REARM_FACTOR = 2.0;
 
-    // A recording into `folder` that takes `bytesPerSecond` of its disk. The levels
-    // already told stay told.
-    void Start(const wxString& folder, double bytesPerSecond);
+    // A recording into `folder` whose buffer files take `bytesPerSecond` of its disk
+    // and whose stores' files take `storeBytesPerSecond` more while the disk holds
+    // more than `storeReserve` (the room the stores' files leave free; none: they
+    // take nothing there). The levels already told stay told.
+    void Start(const wxString& folder, double bytesPerSecond, double storeBytesPerSecond = 0.0,
+               std::optional<uint64_t> storeReserve = std::nullopt);
     // The warning for the user when the room fell below a level not told yet (the
     // lowest such level; the levels above it count as told), else an empty text.
     wxString Check(const RoomSource& room);
@@ -35,8 +38,14 @@ public:
     // keep their samples in files there too).
     static double RecordingBytesPerSecond(double rate, int bufferFiles, int stores);
 
+    // The seconds of recording `free` bytes hold: the stores' files share the room
+    // above their reserve with the buffer files, which then take the rest alone.
+    double SecondsLeft(uint64_t free) const;
+
 private:
     wxString m_folder;
     double m_bytes_per_second = 0.0;
+    double m_store_bytes_per_second = 0.0;
+    std::optional<uint64_t> m_store_reserve;
     std::array<bool, LEVEL_MINUTES.size()> m_told{};
 };

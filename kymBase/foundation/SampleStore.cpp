@@ -20,6 +20,7 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -37,6 +38,11 @@ struct CSpillFile
     // The mapping reads nothing ahead until its first QUIET_BYTES have been written
     // (the trimmer's own, under the registry's lock).
     bool quiet = false;
+    // The disk the file is on.
+    dev_t device = 0;
+    // The disk's room is wanted for the recording's buffer files: the store moves
+    // into memory at its owner's next touch.
+    std::atomic<bool> leave{false};
 
     CSpillFile() = default;
     CSpillFile(const CSpillFile&) = delete;
@@ -208,10 +214,12 @@ public:
         return *registry;
     }
 
+    // A new folder (a new recording) looks at its disk afresh.
     void SetFolder(const std::string& folder)
     {
         std::lock_guard<std::mutex> lock(m_lock);
         m_folder = folder;
+        m_full.clear();
     }
     std::string Folder()
     {
@@ -242,8 +250,13 @@ public:
             Refused(folder, "cannot create a file", errno);
             return nullptr;
         }
-        if (!LeavesRoom(file->fd, bytes))
+        struct stat status{};
+        if (fstat(file->fd, &status) == 0)
+            file->device = status.st_dev;
+        if (IsFull(file->device) || !LeavesRoom(file->fd, bytes))
         {
+            if (!LeavesRoom(file->fd, 0))
+                MarkFull(file->device);
             Refused(folder, KEPT_ROOM, 0);
             return nullptr;
         }
@@ -279,6 +292,9 @@ public:
         if (bytes > file.bytes && !LeavesRoom(file.fd, bytes - file.bytes) &&
             file.bytes <= CMemoryClaim::AvailableBytes() / CMemoryClaim::SHARE_DIVISOR)
         {
+            // The reserve is reached: every store's file gives its room back, not
+            // only this one's.
+            MarkFull(file.device);
             Refused(Folder(), KEPT_ROOM, 0);
             return nullptr;
         }
@@ -329,10 +345,15 @@ public:
             size_t from, to;
         };
         std::vector<CStart> writes;
+        // One file of each disk not yet full, for a look at its room.
+        std::vector<std::shared_ptr<CSpillFile>> disks;
         {
             std::lock_guard<std::mutex> lock(m_lock);
             for (const auto& file : m_files)
             {
+                if (m_full.count(file->device) == 0 &&
+                    std::none_of(disks.begin(), disks.end(), [&](const auto& d) { return d->device == file->device; }))
+                    disks.push_back(file);
                 EndQuietStart(*file);
                 const size_t used = std::min(file->used.load(std::memory_order_relaxed), file->bytes);
                 if (used <= CSampleStore::SPILL_KEEP_BYTES)
@@ -351,6 +372,53 @@ public:
         for (const CStart& write : writes)
             sync_file_range(write.file->fd, static_cast<off64_t>(write.from), static_cast<off64_t>(write.to - write.from),
                             SYNC_FILE_RANGE_WRITE);
+        // The buffer files beside the stores' files have taken the disk down to its
+        // reserve: the stores' files go now, not at their next growth.
+        for (const auto& file : disks)
+            if (!LeavesRoom(file->fd, 0))
+                MarkFull(file->device);
+    }
+
+    // From now on the disk's room is the buffer files': every file there is asked
+    // to go (its store moves into memory at its owner's next touch) and no new one
+    // is made there until the spill folder is set again.
+    void MarkFull(dev_t device)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            if (!m_full.insert(device).second)
+                return;
+            for (const auto& file : m_files)
+                if (file->device == device)
+                    file->leave.store(true, std::memory_order_relaxed);
+        }
+        m_marks.fetch_add(1, std::memory_order_release);
+        WriteDiagnosticLog("Samples leave their files: the disk's last room is for the recording's buffer files\n");
+    }
+
+    void MarkFullAt(const std::string& path)
+    {
+        struct stat status{};
+        if (stat(path.c_str(), &status) == 0)
+            MarkFull(status.st_dev);
+    }
+
+    bool IsFull(dev_t device)
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_full.count(device) != 0;
+    }
+
+    uint64_t Marks() const { return m_marks.load(std::memory_order_acquire); }
+
+    // The room the stores' files leave free on the disk of a folder; none when the
+    // stores make no files there.
+    std::optional<uint64_t> ReserveAt(const std::string& folder) const
+    {
+        struct statvfs info{};
+        if (!m_allowed.load(std::memory_order_relaxed) || statvfs(folder.c_str(), &info) != 0)
+            return std::nullopt;
+        return Reserve(static_cast<uint64_t>(info.f_blocks) * info.f_frsize);
     }
 
     uint64_t Bytes()
@@ -386,11 +454,14 @@ private:
         if (fstatvfs(fd, &info) != 0)
             return true; // unknown: the reservation itself will tell
         const uint64_t free = static_cast<uint64_t>(info.f_bavail) * info.f_frsize;
-        const uint64_t size = static_cast<uint64_t>(info.f_blocks) * info.f_frsize;
-        const uint64_t testing = m_reserve_for_testing.load(std::memory_order_relaxed);
-        const uint64_t reserve =
-            testing != NO_TEST_RESERVE ? testing : std::max<uint64_t>(CSampleStore::SPILL_DISK_RESERVE_BYTES, size / 20);
+        const uint64_t reserve = Reserve(static_cast<uint64_t>(info.f_blocks) * info.f_frsize);
         return free >= reserve && free - reserve >= bytes;
+    }
+
+    uint64_t Reserve(uint64_t diskSize) const
+    {
+        const uint64_t testing = m_reserve_for_testing.load(std::memory_order_relaxed);
+        return testing != NO_TEST_RESERVE ? testing : std::max<uint64_t>(CSampleStore::SPILL_DISK_RESERVE_BYTES, diskSize / 20);
     }
 
     // Takes the disk for [from, to) now, so that a full disk shows at growth and not
@@ -436,6 +507,9 @@ private:
     std::mutex m_lock;
     std::string m_folder;
     std::vector<std::shared_ptr<CSpillFile>> m_files;
+    // Disks whose last room is the buffer files' (see MarkFull).
+    std::set<dev_t> m_full;
+    std::atomic<uint64_t> m_marks{0};
     std::set<std::string> m_said;
     std::once_flag m_trimmerStarted;
 
@@ -662,6 +736,19 @@ void CSampleStore::Grow(size_t needed)
 {
     if (needed > max_size())
         throw std::length_error("sample store too large");
+    if (m_spill)
+    {
+        LeaveFileForRecord();
+        if (needed <= m_capacity)
+        {
+            // Only the look at the file was due (or the store left it for memory
+            // that holds the room).
+            if (m_spill)
+                m_spill->used.store(Bytes(needed), std::memory_order_relaxed);
+            SetLimit(needed);
+            return;
+        }
+    }
     if (needed > m_fileAt)
     {
         // A young store that outgrows its memory moves into its file, room and all;
@@ -702,6 +789,7 @@ void CSampleStore::Grow(size_t needed)
 
 void CSampleStore::reserve(size_t n)
 {
+    LeaveFileIfAsked();
     if (n > max_size())
         throw std::length_error("sample store too large");
     if (n > m_capacity)
@@ -709,6 +797,7 @@ void CSampleStore::reserve(size_t n)
 }
 void CSampleStore::resize(size_t n, float value)
 {
+    LeaveFileIfAsked();
     if (n <= m_size)
     {
         SetSmallerSize(n);
@@ -727,6 +816,7 @@ void CSampleStore::resize(size_t n, float value)
 
 void CSampleStore::ResizeForOverwrite(size_t n)
 {
+    LeaveFileIfAsked();
     if (n <= m_size)
     {
         SetSmallerSize(n);
@@ -747,6 +837,7 @@ float* CSampleStore::OpenGap(size_t at, size_t n)
 {
     if (n == 0)
         return m_data + at;
+    LeaveFileIfAsked();
     if (n > max_size() - m_size)
         throw std::length_error("sample store too large");
     if (m_size + n > m_limit)
@@ -840,6 +931,34 @@ void CSampleStore::SetDiskReserveForTesting(std::optional<uint64_t> bytes)
                                                            std::memory_order_relaxed);
 }
 
+std::optional<uint64_t> CSampleStore::DiskReserveFor(const std::string& folder)
+{
+    return CSpillRegistry::Instance().ReserveAt(folder);
+}
+
+void CSampleStore::LeaveFilesOnDiskOf(const std::string& path)
+{
+    CSpillRegistry::Instance().MarkFullAt(path);
+}
+
+uint64_t CSampleStore::LeaveRequests()
+{
+    return CSpillRegistry::Instance().Marks();
+}
+
+void CSampleStore::LeaveFileForRecord()
+{
+    if (!m_spill->leave.exchange(false, std::memory_order_relaxed))
+        return;
+    // One too large for memory stays; it is asked once.
+    if (Bytes(m_size) > CMemoryClaim::AvailableBytes() / CMemoryClaim::SHARE_DIVISOR)
+    {
+        WriteDiagnosticLog("Samples stay in their file: memory cannot take them\n");
+        return;
+    }
+    LeaveFile(m_capacity);
+}
+
 bool CSampleStore::ReallocateInFile(size_t wanted)
 {
     if (wanted < LARGE_SAMPLES)
@@ -860,10 +979,10 @@ bool CSampleStore::ReallocateInFile(size_t wanted)
         file->used.store(Bytes(size), std::memory_order_relaxed);
         m_data = file->base;
         m_size = size;
+        m_spill = std::move(file);
         SetCapacity(capacity);
         // The file beyond the samples reads as zeros.
         m_clean = size;
-        m_spill = std::move(file);
         return true;
     }
     if (capacity == m_capacity)

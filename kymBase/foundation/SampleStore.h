@@ -27,9 +27,14 @@
 //     memory, and the diagnostic log says so. The files never take the disk's last
 //     SPILL_DISK_RESERVE_BYTES (or a twentieth of the disk, if more): that room is
 //     for the recording's buffer files, which are the record. A store refused there
-//     stays in memory, or gives its file back and moves into memory at its next
-//     growth (one too large for memory keeps growing in its file while it can). The file has no name: nothing is left
-//     on disk once the store or the process goes, however it goes.
+//     stays in memory. Once a disk's reserve is reached (a store's growth refused,
+//     the trimmer's look at the disk) or a buffer file there fails, every store's
+//     file on that disk goes: each store moves into memory at its owner's next touch
+//     (any growth, and every LEAVE_CHECK_SAMPLES appended one at a time), not at its
+//     next step, and no new file is made there until the spill folder is set again.
+//     A store too large for memory keeps growing in its file while it can. The file
+//     has no name: nothing is left on disk once the store or the process goes,
+//     however it goes.
 // Iterators are plain pointers. Any operation that grows the store may move the
 // samples: pointers, references and iterators last until the next such operation.
 // The interface follows the standard sequence containers for the operations the
@@ -74,6 +79,9 @@ public:
     static constexpr size_t SPILL_KEEP_BYTES = size_t{4} << 20;
     // Disk room left free of the stores' files, at least (see above).
     static constexpr uint64_t SPILL_DISK_RESERVE_BYTES = uint64_t{256} << 20;
+    // A store in a file appended to one sample at a time looks whether its file is to
+    // go at least this often.
+    static constexpr size_t LEAVE_CHECK_SAMPLES = size_t{64} << 10 >> 2;
     // A file-backed store's room taken while it holds fewer samples than this is memory
     // until it holds more (its file is made then).
     static constexpr size_t YOUNG_SAMPLES = (size_t{2} << 20) / sizeof(float);
@@ -95,6 +103,16 @@ public:
     static void AllowSpillForTesting(bool allowed);
     // Tests: the disk room the stores' files leave free (none: the rule above).
     static void SetDiskReserveForTesting(std::optional<uint64_t> bytes);
+    // The disk room the stores' files leave free on the disk of a folder (UTF-8);
+    // none when stores make no files there at all.
+    static std::optional<uint64_t> DiskReserveFor(const std::string& folder);
+    // A buffer file on the disk of `path` failed: every store's file there goes
+    // (see above), so that the other buffer files get its room.
+    static void LeaveFilesOnDiskOf(const std::string& path);
+    // How many times a disk's stores were asked to leave their files so far: a
+    // change tells the owners of stores nothing grows to look at them
+    // (LeaveFileIfAsked).
+    static uint64_t LeaveRequests();
 
     CSampleStore() noexcept = default;
     explicit CSampleStore(size_t n, float value = 0.0f);
@@ -188,6 +206,15 @@ public:
     // a file stay in that file until KeepInMemory is called again.
     void KeepInMemory();
 
+    // Moves a store whose file is asked to go (see above) into memory now, where
+    // memory can take it. For the store's owner, on its thread: a store nothing
+    // grows would otherwise keep its file.
+    void LeaveFileIfAsked()
+    {
+        if (m_spill) [[unlikely]]
+            LeaveFileForRecord();
+    }
+
     // Whether the store lives in a mapping of its own (for the tests).
     bool IsMapped() const noexcept { return m_capacity >= LARGE_SAMPLES; }
     // Whether the samples live in a file of the spill folder.
@@ -210,8 +237,18 @@ private:
     void SetCapacity(size_t capacity) noexcept
     {
         m_capacity = capacity;
-        m_limit = std::min(capacity, m_fileAt);
+        SetLimit(m_size);
     }
+    // m_limit for a store of `size` samples: a store in a file comes back to Grow
+    // every LEAVE_CHECK_SAMPLES, where it sees whether its file is to go.
+    void SetLimit(size_t size) noexcept
+    {
+        m_limit = std::min(m_capacity, m_fileAt);
+        if (m_spill)
+            m_limit = std::min(m_limit, size + LEAVE_CHECK_SAMPLES);
+    }
+    // LeaveFileIfAsked for a store in a file.
+    void LeaveFileForRecord();
     // Reallocate for a file-backed store, or a store about to become one; false when
     // the file cannot take it (the store is then unchanged).
     bool ReallocateInFile(size_t newCapacity);

@@ -51,6 +51,32 @@ public:
             return 0;
         return static_cast<uint64_t>(info.f_bavail) * info.f_frsize;
     }
+    // The disk grows to `bytes` (a mounted one keeps its files; the file-size
+    // limit goes). False when it could not grow.
+    bool Grow(uint64_t bytes)
+    {
+        if (!m_mounted)
+        {
+            Lift();
+            return true;
+        }
+        const std::string options = "size=" + std::to_string(bytes);
+        return ::mount("tmpfs", m_dir.Str().c_str(), "tmpfs", MS_REMOUNT | MS_NOSUID | MS_NODEV, options.c_str()) == 0;
+    }
+    // Where no disk is mounted: every file stops at `bytes` again from now on.
+    void LimitAgain(uint64_t bytes)
+    {
+        if (m_mounted)
+            return;
+        if (!m_limited)
+        {
+            getrlimit(RLIMIT_FSIZE, &m_before);
+            m_handler = std::signal(SIGXFSZ, SIG_IGN);
+        }
+        rlimit limited = m_before;
+        limited.rlim_cur = bytes;
+        m_limited = setrlimit(RLIMIT_FSIZE, &limited) == 0;
+    }
     // The file-size limit goes (a mounted disk stays as it is).
     void Lift()
     {

@@ -12,6 +12,7 @@
 #include "datamodule/DataModule.h"
 #include "devices/mu5/kymMU5Device.h"
 #include "frame/MainFrame.h"
+#include "frame/RecordingMessageDialog.h"
 #include "shared/MainWinChView.h"
 #include "Vellograf/document/TempDocumentFixture.h"
 
@@ -113,12 +114,14 @@ TEST_F(RoutingTest, EachEventReachesItsFrameMethod)
     EXPECT_EQ(Counts().journal_text[CMainFrame::JOURNAL_BP], 1);
     EXPECT_EQ(Counts().last_bp_row, 3);
     // A recording's text for the user (the disk running low, the block full) is
-    // shown as a warning.
+    // shown in the recording's message window.
     std::thread worker([&] { m_module.PostUserMessage("room for about 4 minutes more"); });
     worker.join();
     m_module.ProcessPendingEvents();
     EXPECT_EQ(Counts().recording_messages, 1);
-    EXPECT_TRUE(m_log.Has("room for about 4 minutes more"));
+    ASSERT_NE(m_frame->GetRecordingMessageDialog(), nullptr);
+    EXPECT_TRUE(m_frame->GetRecordingMessageDialog()->IsShown());
+    EXPECT_EQ(m_frame->GetRecordingMessageDialog()->GetNewestText(), "room for about 4 minutes more");
 
     // An unhandled menu command 11138 opens the metabolic analysis.
     wxCommandEvent metabolic(wxEVT_MENU, ID_OFFLINE_METABOLIC);

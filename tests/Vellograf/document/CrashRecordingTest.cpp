@@ -10,6 +10,7 @@
 
 #include "acquisition/AcquisitionSettings.h"
 #include "channels/DisplayState.h"
+#include "data/OnlineBlock.h"
 #include "data/SweepGroup.h"
 #include "foundation/Extended80.h"
 #include "kymBase/datamodule/BlockSeamCheck.h"
@@ -17,6 +18,7 @@
 #include "support/IndependentZipReader.h"
 #include "support/ScopedEnv.h"
 #include "support/SimulatedUsb.h"
+#include "support/SmallDisk.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +31,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <map>
@@ -55,6 +58,10 @@ constexpr const char* STOP_FIRST_VARIABLE = "VGF_CRASH_STOP_FIRST";
 // Set to N > 0: the killed recording's blocks are full at N samples, and it goes on
 // in new blocks (the child then handles the data module's events as it records).
 constexpr const char* SEAM_LIMIT_VARIABLE = "VGF_CRASH_SEAM_LIMIT";
+// Set to a file's path: the child records until its disk is full (the recording
+// says so) and five seconds more, then writes there what the simulated recorder
+// sampled on each of the three channels, as the block holds it, before it is ready.
+constexpr const char* FILL_DISK_VARIABLE = "VGF_CRASH_FILL_DISK";
 constexpr int HEADER = CDataChannel::BUFFER_FILE_HEADER_SIZE;
 
 class CAnsweringUi : public IVgfDocumentUi
@@ -63,13 +70,29 @@ public:
     ERecoverAnswer answer = ERecoverAnswer::Yes;
     int action = 0;
     std::vector<wxString> messages;
+    // Answers to "pack them into another folder now?": the folder chosen, none to
+    // keep them for the next start.
+    wxString elsewhere;
+    std::vector<wxString> asked_elsewhere;
+    int asked_recover = 0;
 
-    ERecoverAnswer AskTryRecoverData() override { return answer; }
+    ERecoverAnswer AskTryRecoverData() override
+    {
+        ++asked_recover;
+        return answer;
+    }
     wxString ChooseWorkingFolder(const wxString&) override { return {}; }
     bool UpdateRecoveryProgress(int, const wxString&) override { return true; }
     void EndRecoveryProgress() override {}
     int ChooseRecoveryAction(int) override { return action; }
     void ShowMessage(const wxString& text) override { messages.push_back(text); }
+    bool AskPackElsewhere(const wxString& text) override
+    {
+        asked_elsewhere.push_back(text);
+        // Asked once more after a folder failed too: kept then.
+        return !elsewhere.empty() && asked_elsewhere.size() == 1;
+    }
+    wxString ChooseCrashDataFolder(const wxString&) override { return elsewhere; }
 };
 
 // The buffer files of a block folder: name -> the unscaled values of its whole samples.
@@ -142,6 +165,12 @@ TEST(CrashRecordingChild, RecordsUntilKilled)
         module.SetBlockSampleLimitForTesting(seamLimit);
         module.Bind(wxEVT_BLOCK_FULL, [&module](wxCommandEvent&) { module.OnRecordingBlockFull(); });
     }
+    const char* expectedFile = std::getenv(FILL_DISK_VARIABLE);
+    const bool fill = expectedFile != nullptr && *expectedFile != '\0';
+    bool diskFull = false;
+    module.Bind(BLOCK_EVT_MESSAGE, [&diskFull](wxCommandEvent& e) {
+        diskFull = diskFull || e.GetString().Contains("cannot be written");
+    });
     // The current run's frames count from its first block on.
     size_t firstOfRun = 0;
     const auto record = [&](int seconds) {
@@ -150,7 +179,7 @@ TEST(CrashRecordingChild, RecordsUntilKilled)
             usb.Recorders().front()->AdvanceClock(1000 * 1000);
             ASSERT_TRUE(WaitFor(
                 [&] {
-                    if (seamLimit > 0)
+                    if (seamLimit > 0 || fill)
                         wxTheApp->ProcessPendingEvents();
                     return block_seam::RunFrames(module, firstOfRun) >= second * 1000;
                 },
@@ -183,6 +212,39 @@ TEST(CrashRecordingChild, RecordsUntilKilled)
             return true;
         },
         60000));
+    if (fill)
+    {
+        // Second by second until the recording says its disk is full, then five
+        // seconds on in memory; each second taken before the next is sampled, so
+        // that the recorder's own buffer drops nothing.
+        int seconds = 9;
+        const auto oneMore = [&] {
+            usb.Recorders().front()->AdvanceClock(1000 * 1000);
+            ++seconds;
+            ASSERT_TRUE(WaitFor(
+                [&] {
+                    wxTheApp->ProcessPendingEvents();
+                    return block_seam::RunFrames(module, firstOfRun) >= static_cast<int64_t>(seconds) * 1000;
+                },
+                60000));
+        };
+        while (!diskFull && seconds < 3600)
+            ASSERT_NO_FATAL_FAILURE(oneMore());
+        ASSERT_TRUE(diskFull) << "the disk never filled";
+        for (int k = 0; k < 5; ++k)
+            ASSERT_NO_FATAL_FAILURE(oneMore());
+        int oversampling = 0;
+        const ExpectedFrames sampled =
+            ConvertSubFrames(*usb.Recorders().front(), module.GetAcquisitionSettings(),
+                             block_seam::RunFrames(module, firstOfRun), oversampling);
+        std::ofstream out(expectedFile, std::ios::binary);
+        for (const std::vector<float>* values : {&sampled.analog, &sampled.output, &sampled.digital})
+        {
+            const uint64_t count = values->size();
+            out.write(reinterpret_cast<const char*>(&count), sizeof count);
+            out.write(reinterpret_cast<const char*>(values->data()), static_cast<std::streamsize>(count * sizeof(float)));
+        }
+    }
     std::ofstream(ready) << "ready";
     // Recording goes on, a second of samples each millisecond so that the worker
     // keeps writing, and the kill can land inside the writing of a file (bounded:
@@ -200,10 +262,12 @@ TEST(CrashRecordingChild, RecordsUntilKilled)
 namespace
 {
 // Runs the child recording in the working folder `work` and kills it once its
-// buffer files hold whole buffers.
-void RecordAndKill(const fs::path& work, bool stopFirst, int seamLimit = 0)
+// buffer files hold whole buffers (with `expected`: once its disk is full, the
+// recorder's samples written there).
+void RecordAndKill(const fs::path& work, bool stopFirst, int seamLimit = 0, const fs::path& expected = {})
 {
-    const fs::path ready = work.parent_path() / "ready";
+    const fs::path ready = (expected.empty() ? work : expected).parent_path() / "ready";
+    fs::remove(ready);
     fs::create_directories(work);
     pid_t pid = -1;
     {
@@ -212,6 +276,7 @@ void RecordAndKill(const fs::path& work, bool stopFirst, int seamLimit = 0)
         CScopedEnv folder("VGF_WORKING_FOLDER", work.string());
         CScopedEnv stop(STOP_FIRST_VARIABLE, stopFirst ? "1" : "0");
         CScopedEnv seams(SEAM_LIMIT_VARIABLE, std::to_string(seamLimit));
+        CScopedEnv fill(FILL_DISK_VARIABLE, expected.string());
         CScopedEnv recorder(SIMULATED_USB_VARIABLE, "kym366:serial=2021D77E2EC1F5,clock=manual");
         // The child runs its one test whatever share of the tests this process runs.
         CScopedEnv oneShard("GTEST_TOTAL_SHARDS", "1");
@@ -222,7 +287,7 @@ void RecordAndKill(const fs::path& work, bool stopFirst, int seamLimit = 0)
         ASSERT_EQ(posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv, environ), 0);
     }
     int status = 0;
-    const bool started = WaitFor([&] { return fs::exists(ready) || waitpid(pid, &status, WNOHANG) == pid; }, 120000);
+    const bool started = WaitFor([&] { return fs::exists(ready) || waitpid(pid, &status, WNOHANG) == pid; }, 600000);
     const bool alive = started && fs::exists(ready);
     kill(pid, SIGKILL);
     if (alive)
@@ -267,8 +332,11 @@ void ExpectBlockHoldsBufferFiles(const CBlock& block, const std::map<std::string
 // start of the program meets it; the folder stays the working folder while it lives.
 struct CStartAfterKill
 {
-    explicit CStartAfterKill(const fs::path& work) : folder("VGF_WORKING_FOLDER", work.string())
+    explicit CStartAfterKill(const fs::path& work, const std::function<void(CAnsweringUi&)>& before = {})
+        : folder("VGF_WORKING_FOLDER", work.string())
     {
+        if (before)
+            before(ui);
         doc.SetUi(&ui);
         doc.Initialize();
     }
@@ -451,6 +519,140 @@ TEST(CrashRecordingTest, AKilledRunAcrossBlockSeamsIsRecoveredWithEveryBlock)
     }
 }
 
+namespace
+{
+// Every file below a folder: its path relative to the folder and its bytes.
+std::map<std::string, std::string> FolderBytes(const fs::path& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (entry.is_regular_file())
+        {
+            std::ifstream in(entry.path(), std::ios::binary);
+            files[fs::relative(entry.path(), folder).generic_string()] =
+                std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+    return files;
+}
+
+// What the child wrote: the recorder's samples of each channel as the block holds them.
+std::vector<std::vector<float>> ReadSampled(const fs::path& path)
+{
+    std::vector<std::vector<float>> channels;
+    std::ifstream in(path, std::ios::binary);
+    uint64_t count = 0;
+    while (in.read(reinterpret_cast<char*>(&count), sizeof count))
+    {
+        std::vector<float> values(count);
+        in.read(reinterpret_cast<char*>(values.data()), static_cast<std::streamsize>(count * sizeof(float)));
+        channels.push_back(std::move(values));
+    }
+    return channels;
+}
+} // namespace
+
+// A recording whose disk filled, killed (SIGKILL) while it went on in memory. The
+// next start finds the disk still full: it says so with the sizes, keeps the
+// buffer files, byte for byte, where the next start finds them ("crash_cur_file"),
+// and offers no empty recovery. Then either the user packs them into another
+// folder at that start, or the disk grows and the start after it packs them
+// (not the empty buffer folder of the start before). "Recover Data" opens every
+// sample the buffer files hold, each the one the simulated recorder sampled. On a
+// disk that really fills (a tmpfs; where none can be mounted, the file-size limit
+// of the processes stands for it).
+TEST(CrashRecordingTest, ACrashAfterTheDiskFilledIsRecoveredWithEverySampleItsBufferFilesHold)
+{
+    constexpr uint64_t DISK = 2 << 20;
+    for (const bool elsewhere : {true, false})
+    {
+        SCOPED_TRACE(elsewhere ? "packed into another folder" : "packed once the disk has grown");
+        CTempDir dir;
+        CSmallDisk disk(DISK);
+        ASSERT_TRUE(disk.Ready());
+        const fs::path work = fs::path(disk.Str()) / "work";
+        const fs::path sampledFile = dir.Path() / "sampled.bin";
+        ASSERT_NO_FATAL_FAILURE(RecordAndKill(work, false, 0, sampledFile));
+        disk.Lift();
+        const std::vector<std::vector<float>> sampled = ReadSampled(sampledFile);
+        ASSERT_EQ(sampled.size(), 3u);
+        if (disk.IsMounted())
+            EXPECT_LT(disk.Free(), uint64_t{64} << 10) << "the disk is full";
+        const auto onDisk = ReadBufferFolder(work / "cur_file" / "blk0");
+        ASSERT_EQ(onDisk.size(), 3u);
+        size_t held = 0;
+        for (const auto& [name, values] : onDisk)
+            held = std::max(held, values.size());
+        ASSERT_GT(held, 10000u);
+        ASSERT_GT(sampled[0].size(), held) << "the recording went on in memory after the disk filled";
+        const auto killed = FolderBytes(work / "cur_file");
+
+        // The next start on the full disk (the file-size limit keeps this process
+        // from writing a crash data file where it stands for the disk).
+        if (!disk.IsMounted())
+            disk.LimitAgain(64 << 10);
+        {
+            CStartAfterKill start(work);
+            ASSERT_TRUE(start.doc.IsCrashed());
+            const CrashRecoveryReport& report = start.doc.GetCrashRecoveryReport();
+            EXPECT_TRUE(start.doc.GetCrashDataPath().empty());
+            const fs::path kept = work / "crash_cur_file";
+            EXPECT_EQ(report.kept_folder, wxString::FromUTF8(kept.string()));
+            ASSERT_EQ(start.ui.asked_elsewhere.size(), 1u);
+            const wxString said = start.ui.asked_elsewhere[0];
+            if (disk.IsMounted())
+            {
+                EXPECT_TRUE(said.Contains("the disk of " + work.string() + " is full (the crash data file needs "))
+                    << said;
+                EXPECT_TRUE(said.Contains(" were free)")) << said;
+            }
+            EXPECT_TRUE(said.Contains(kept.string() + " and offered again at the next start")) << said;
+            EXPECT_EQ(FolderBytes(kept), killed) << "kept byte for byte";
+            EXPECT_EQ(start.doc.RunCrashRecoveryChoice(), CrashChoiceResult::Continue);
+            EXPECT_EQ(start.ui.asked_recover, 0) << "nothing empty is offered";
+        }
+        ASSERT_TRUE(fs::exists(work / "crash_cur_file"));
+
+        if (elsewhere)
+            fs::create_directories(dir.Path() / "elsewhere");
+        else
+            ASSERT_TRUE(disk.Grow(DISK * 4));
+        CStartAfterKill next(work, [&](CAnsweringUi& ui) {
+            if (elsewhere)
+                ui.elsewhere = wxString::FromUTF8((dir.Path() / "elsewhere").string());
+        });
+        ASSERT_TRUE(next.doc.IsCrashed());
+        const fs::path packed = elsewhere ? dir.Path() / "elsewhere" / "crash_data.kymdata" : work / "crash_data.kymdata";
+        ASSERT_EQ(next.doc.GetCrashDataPath(), wxString::FromUTF8(packed.string()));
+        EXPECT_FALSE(fs::exists(work / "crash_cur_file")) << "packed, not kept any longer";
+        EXPECT_EQ(next.doc.GetCrashRecoveryReport().packed_from, wxString::FromUTF8((work / "crash_cur_file").string()));
+        ASSERT_EQ(next.doc.RunCrashRecoveryChoice(), CrashChoiceResult::OpenCrashData);
+        EXPECT_EQ(next.ui.asked_recover, 1);
+        ASSERT_EQ(next.doc.LoadFile(next.doc.GetCrashDataPath(), nullptr, true, false), 0) << next.doc.GetLastFileError();
+        const auto& blocks = next.doc.GetDataModule().GetBlockList();
+        ASSERT_EQ(blocks.size(), 1u);
+        ExpectBlockHoldsBufferFiles(blocks.front(), onDisk);
+        // The document as it recorded: its channels and rate, not those the settings
+        // stored before the recording began.
+        const CAcquisitionSettings& settings = next.doc.GetDataModule().GetAcquisitionSettings();
+        EXPECT_EQ(settings.m_speed, 1000.0f);
+        EXPECT_EQ(settings.m_analog_used, 1u);
+        EXPECT_EQ(settings.m_dac_used, 1u);
+        EXPECT_EQ(settings.m_din_used, 1u);
+        for (const auto& [number, index] : {std::pair{ANALOG, 0}, std::pair{OUTPUT, 1}, std::pair{DIGITAL, 2}})
+        {
+            SCOPED_TRACE(number);
+            const std::string name = CDataChannel::BufferFileName(number).utf8_string();
+            ASSERT_TRUE(onDisk.count(name));
+            const size_t n = onDisk.at(name).size();
+            const std::vector<float> recovered = BlockSamples(blocks.front(), number);
+            ASSERT_GE(recovered.size(), n);
+            ExpectSameSamples(std::vector<float>(recovered.begin(), recovered.begin() + static_cast<std::ptrdiff_t>(n)),
+                              std::vector<float>(sampled[index].begin(), sampled[index].begin() + static_cast<std::ptrdiff_t>(n)),
+                              "as the recorder sampled them");
+        }
+    }
+}
+
 // What the user did with a stopped recording before the run ended uncleanly is
 // recovered with its samples: the sweep group the scope run made, a group the
 // user made, a view the user added and a mark placed on the stored recording.
@@ -536,7 +738,8 @@ TEST(CrashRecordingTest, GroupsViewsAndMarksMadeAfterTheRecordingAreRecovered)
 
 // A block folder the document cannot hold (no settings) does not spoil the
 // others: they are packed under consecutive numbers and open, and the whole
-// buffer folder is kept aside so that the unusable files are not lost either.
+// buffer folder is kept aside so that the unusable files are not lost either;
+// what was packed is not offered again at the next start.
 TEST(CrashRecordingTest, UnusableBlockIsKeptAsideAndTheOthersOpen)
 {
     CTempDir dir;
@@ -578,7 +781,8 @@ TEST(CrashRecordingTest, UnusableBlockIsKeptAsideAndTheOthersOpen)
     ASSERT_EQ(report.missing.size(), 1u);
     EXPECT_EQ(report.missing.front(), "cur_file/blk0/CH000.dat");
     EXPECT_EQ(report.files_added, 2);
-    EXPECT_TRUE(fs::exists(work / "crash_cur_file" / "blk0" / "CH000.dat"));
+    EXPECT_TRUE(fs::exists(work / "crash_kept_files" / "blk0" / "CH000.dat"));
+    EXPECT_FALSE(fs::exists(work / "crash_cur_file"));
 
     ASSERT_EQ(doc.RunCrashRecoveryChoice(), CrashChoiceResult::OpenCrashData);
     ASSERT_EQ(doc.LoadFile(doc.GetCrashDataPath(), nullptr, true, false), 0) << doc.GetLastFileError();
@@ -591,6 +795,13 @@ TEST(CrashRecordingTest, UnusableBlockIsKeptAsideAndTheOthersOpen)
     ASSERT_EQ(channel->GetSampleCount(), 50);
     for (int i = 0; i < 50; ++i)
         EXPECT_EQ(channel->GetSample(i), static_cast<float>(values[i] * channel->GetSlope() + channel->GetOffset()));
+
+    doc.Shutdown();
+    CVgfDocument next;
+    next.SetUi(&ui);
+    next.Initialize();
+    EXPECT_FALSE(next.IsCrashed()) << "packed once, not offered again";
+    EXPECT_TRUE(fs::exists(work / "crash_kept_files" / "blk0" / "CH000.dat"));
 }
 
 namespace
@@ -684,7 +895,7 @@ TEST(CrashRecordingTest, AnOpenedFileIsRecoveredWithTheChannelFilesItHolds)
             const std::vector<wxString> expected = {"cur_file/blk0/CH000.dat", "cur_file/blk0/CH001.dat",
                                                     "cur_file/blk0/CH002.dat"};
             EXPECT_EQ(report.missing, expected);
-            EXPECT_TRUE(fs::exists(work / "crash_cur_file" / "blk0" / "blk_setting.txt"));
+            EXPECT_TRUE(fs::exists(work / "crash_kept_files" / "blk0" / "blk_setting.txt"));
             ASSERT_FALSE(ui.messages.empty());
             EXPECT_TRUE(ui.messages.front().Contains("CH001.dat")) << ui.messages.front();
             interrupted.reset();

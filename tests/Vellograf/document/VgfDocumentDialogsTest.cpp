@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/choicdlg.h>
+#include <wx/dirdlg.h>
 #include <wx/display.h>
 #include <wx/frame.h>
 #include <wx/listbox.h>
@@ -158,6 +159,47 @@ TEST_F(VgfDocumentDialogsTest, RecoverQuestionBelongsToTheFrameAndKeepsEveryAnsw
         EXPECT_EQ(m_dialogs.AskTryRecoverData(), c.answer);
         EXPECT_TRUE(shown);
     }
+}
+
+// Buffer files that could not be packed: the question says why and where they
+// are kept, above the frame, with its two answers named for what they do; the
+// folder chooser for the other folder says what it is for, and a cancel keeps them.
+TEST_F(VgfDocumentDialogsTest, PackElsewhereQuestionNamesItsAnswersAndTheChooserFollows)
+{
+    const wxString text = wxT("The last recording could not be packed for its recovery: the disk of /w is full.");
+    for (const auto& [button, expected] : {std::pair{wxID_YES, true}, std::pair{wxID_NO, false}})
+    {
+        SCOPED_TRACE(button);
+        m_dialogs.inspect = [&](wxDialog& dialog) {
+            auto* box = dynamic_cast<wxMessageDialog*>(&dialog);
+            EXPECT_NE(box, nullptr);
+            if (box)
+            {
+                EXPECT_EQ(box->GetParent(), m_frame);
+                EXPECT_EQ(box->GetMessage(), text);
+                EXPECT_EQ(box->GetCaption(), "Crash Recovery");
+                EXPECT_EQ(box->GetYesLabel(), "Pack into Another Folder...");
+                EXPECT_EQ(box->GetNoLabel(), "Keep for the Next Start");
+                EXPECT_TRUE(box->GetMessageDialogStyle() & wxNO_DEFAULT) << "keeping them is the default";
+            }
+            return button;
+        };
+        EXPECT_EQ(m_dialogs.AskPackElsewhere(text), expected);
+    }
+    bool chosen = false;
+    m_dialogs.inspect = [&](wxDialog& dialog) {
+        auto* chooser = dynamic_cast<wxDirDialog*>(&dialog);
+        EXPECT_NE(chooser, nullptr);
+        if (chooser)
+        {
+            chosen = true;
+            EXPECT_EQ(chooser->GetParent(), m_frame);
+            EXPECT_EQ(chooser->GetMessage(), "Choose a Folder for the Crash Data File");
+        }
+        return static_cast<int>(wxID_CANCEL);
+    };
+    EXPECT_EQ(m_dialogs.ChooseCrashDataFolder("/tmp"), wxString()) << "cancelled";
+    EXPECT_TRUE(chosen);
 }
 
 // The choice opens with the given entry selected, above the frame, with all four

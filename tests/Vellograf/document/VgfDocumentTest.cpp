@@ -81,6 +81,15 @@ public:
         return choice;
     }
     void ShowMessage(const wxString& text) override { messages.push_back(text); }
+    // "Pack them into another folder now?": the folder chosen, none to keep them.
+    wxString elsewhere;
+    std::vector<wxString> asked_elsewhere;
+    bool AskPackElsewhere(const wxString& text) override
+    {
+        asked_elsewhere.push_back(text);
+        return !elsewhere.empty() && asked_elsewhere.size() == 1;
+    }
+    wxString ChooseCrashDataFolder(const wxString&) override { return elsewhere; }
 };
 
 // Points the working folder at a temporary folder for one test.
@@ -103,19 +112,25 @@ protected:
         return document;
     }
 
-    // The files of a run that was killed while recording.
-    void LeaveCrashedRun()
+    // A block folder's settings as a recording at 1000 samples a second leaves them.
+    static void WriteBlockSettings(const fs::path& block)
     {
-        WriteText(m_folder / "kymra.log", "2\n*****Vellograf: v 0.1.0 *****\nlast line before the crash\n");
-        WriteText(m_folder / "cur_set.kymset", "settings of the crashed run");
-        // A block as a recording leaves it: its settings and whole samples.
         CAcquisitionSettings settings;
         settings.SetSpeed(1000.0);
         wxMemoryOutputStream bytes;
         settings.WriteSettings(bytes, -1.0, 0, 0);
         std::string text(bytes.GetLength(), '\0');
         bytes.CopyTo(text.data(), text.size());
-        WriteText(m_folder / "cur_file" / "blk0" / "blk_setting.txt", text);
+        WriteText(block / "blk_setting.txt", text);
+    }
+
+    // The files of a run that was killed while recording.
+    void LeaveCrashedRun()
+    {
+        WriteText(m_folder / "kymra.log", "2\n*****Vellograf: v 0.1.0 *****\nlast line before the crash\n");
+        WriteText(m_folder / "cur_set.kymset", "settings of the crashed run");
+        // A block as a recording leaves it: its settings and whole samples.
+        WriteBlockSettings(m_folder / "cur_file" / "blk0");
         WriteText(m_folder / "cur_file" / "blk0" / "CH000.dat", std::string(998, '\x11'));
         WriteText(m_folder / "cur_file" / "blk0" / "CH001.dat", std::string(498, '\x22'));
         WriteText(m_folder / "cur_file" / "audit.txt", "audit");
@@ -368,11 +383,123 @@ TEST_F(VgfDocumentTest, BufferFilesThatCannotBePackedAreMovedAsideNotEmptied)
     EXPECT_EQ(report.missing.size(), 4u);
     EXPECT_EQ(report.kept_folder, wxString((m_folder / "crash_cur_file").string()));
     EXPECT_EQ(ReadText(m_folder / "crash_cur_file" / "blk0" / "CH000.dat"), std::string(998, '\x11'));
-    ASSERT_EQ(m_ui.messages.size(), 1u);
-    EXPECT_NE(m_ui.messages[0].Find(wxT("crash_cur_file")), wxNOT_FOUND);
+    ASSERT_EQ(m_ui.asked_elsewhere.size(), 1u);
+    EXPECT_NE(m_ui.asked_elsewhere[0].Find(wxT("crash_cur_file")), wxNOT_FOUND);
+    EXPECT_NE(m_ui.asked_elsewhere[0].Find(wxT("Is a directory")), wxNOT_FOUND) << m_ui.asked_elsewhere[0];
     // The new run still gets its empty buffer folder.
     EXPECT_TRUE(fs::is_directory(m_folder / "cur_file"));
     EXPECT_TRUE(fs::is_empty(m_folder / "cur_file"));
+}
+
+// The same buffer files packed into another folder the user chooses at that
+// start: the crash data file is there, under a name that takes no file's place,
+// and holds them; nothing is kept for the next start.
+TEST_F(VgfDocumentTest, BufferFilesThatCannotBePackedGoIntoAnotherFolderTheUserChooses)
+{
+    LeaveCrashedRun();
+    fs::create_directories(m_folder / "crash_data.kymdata.tmp" / "x");
+    const fs::path other = m_temp.Path() / "other";
+    WriteText(other / "crash_data.kymdata", "a file of the user's");
+    m_ui.elsewhere = wxString(other.string());
+    auto document = Start();
+    const CrashRecoveryReport& report = document->GetCrashRecoveryReport();
+    ASSERT_EQ(m_ui.asked_elsewhere.size(), 1u);
+    const fs::path packed = other / "crash_data_2.kymdata";
+    ASSERT_EQ(document->GetCrashDataPath(), wxString(packed.string()));
+    EXPECT_EQ(ReadText(other / "crash_data.kymdata"), "a file of the user's");
+    EXPECT_EQ(ArchiveFiles(packed).count("blk0/CH000.dat"), 1u);
+    EXPECT_TRUE(report.missing.empty()) << report.missing.front();
+    EXPECT_TRUE(report.pack_failure.empty());
+    EXPECT_TRUE(report.kept_for_next_start.empty());
+    EXPECT_FALSE(fs::exists(m_folder / "crash_cur_file")) << "packed: nothing waits for the next start";
+    m_ui.choice = 0;
+    EXPECT_EQ(document->RunCrashRecoveryChoice(), CrashChoiceResult::OpenCrashData);
+    document.reset();
+    EXPECT_FALSE(Start()->IsCrashed());
+}
+
+// The buffer files an earlier start kept because it could not pack them come
+// first, the oldest first: whether the last run ended cleanly or not, they are
+// packed and offered (a clean end has no crash of its own to report), and never
+// an empty buffer folder in their place. A recording the last run left as well
+// is kept for the next start, which offers it then.
+TEST_F(VgfDocumentTest, BufferFilesAnEarlierStartKeptComeFirstAndANewerRecordingWaitsForTheNext)
+{
+    // A buffer folder with one block whose channel file `channel` holds samples.
+    const auto recording = [&](const fs::path& folder, const std::string& channel) {
+        WriteBlockSettings(folder / "blk0");
+        WriteText(folder / "blk0" / channel, std::string(998, '\x11'));
+    };
+    struct Case
+    {
+        const char* name;
+        bool clean_end;                        // the last run's log reads "0"
+        std::vector<std::string> pending;      // kept folders, each with a recording
+        bool current_recorded;                 // "cur_file" holds a recording too
+        std::string packed_channel;            // the channel file of what is packed
+        std::vector<std::string> left_pending; // kept for the next start afterwards
+    };
+    const Case cases[] = {
+        {"a clean end, an empty buffer folder", true, {"crash_cur_file"}, false, "CH001.dat", {}},
+        {"an unclean end without a recording", false, {"crash_cur_file"}, false, "CH001.dat", {}},
+        {"an unclean end with a recording", false, {"crash_cur_file"}, true, "CH001.dat", {"crash_cur_file"}},
+        {"two kept, the oldest first", false, {"crash_cur_file.2", "crash_cur_file"}, false, "CH002.dat",
+         {"crash_cur_file.2"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(m_folder);
+        m_ui = CScriptedUi();
+        m_ui.choice = 2;
+        WriteText(m_folder / "kymra.log", c.clean_end ? "0" : "2\n");
+        fs::create_directories(m_folder / "cur_file");
+        if (c.current_recorded)
+            recording(m_folder / "cur_file", "CH005.dat");
+        // crash_cur_file (the first kept) holds CH002, crash_cur_file.2 holds CH001:
+        // renumbered so that the numbers say the order, not the names' sorting.
+        for (const std::string& name : c.pending)
+            recording(m_folder / name, name == "crash_cur_file" ? (c.pending.size() > 1 ? "CH002.dat" : "CH001.dat")
+                                                                : "CH001.dat");
+        auto document = Start();
+        ASSERT_TRUE(document->IsCrashed());
+        EXPECT_EQ(document->WasEndedForRecovery(), c.clean_end) << "a bug report only after a crash of its own";
+        EXPECT_EQ(fs::exists(m_folder / "crash_info.txt"), !c.clean_end);
+        const fs::path packed = m_folder / "crash_data.kymdata";
+        ASSERT_EQ(document->GetCrashDataPath(), wxString(packed.string()));
+        const std::set<std::string> names = ArchiveFiles(packed);
+        EXPECT_TRUE(names.count("blk0/" + c.packed_channel)) << "the oldest kept recording";
+        EXPECT_EQ(std::count_if(names.begin(), names.end(),
+                                [](const std::string& n) { return n.rfind("blk", 0) == 0 && n.find("/CH") != n.npos; }),
+                  1)
+            << "one recording's channel, no other";
+        EXPECT_FALSE(names.count("blk1/blk_setting.txt"));
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(m_folder))
+            if (entry.path().filename().string().rfind("crash_cur_file", 0) == 0)
+                left.push_back(entry.path().filename().string());
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, c.left_pending);
+        if (c.current_recorded)
+        {
+            EXPECT_TRUE(fs::exists(m_folder / "crash_cur_file" / "blk0" / "CH005.dat"));
+            ASSERT_FALSE(m_ui.messages.empty());
+            EXPECT_TRUE(m_ui.messages.back().Contains("offered at the next start")) << m_ui.messages.back();
+        }
+        EXPECT_EQ(document->RunCrashRecoveryChoice(), CrashChoiceResult::Continue);
+        EXPECT_EQ(m_ui.asked, 1);
+
+        // After a clean end the next start offers what was kept, until nothing is.
+        document.reset();
+        EXPECT_EQ(ReadText(m_folder / "kymra.log"), "0");
+        auto next = Start();
+        EXPECT_EQ(next->IsCrashed(), !c.left_pending.empty());
+        if (!c.left_pending.empty())
+        {
+            const std::set<std::string> later = ArchiveFiles(packed);
+            EXPECT_TRUE(later.count(c.current_recorded ? "blk0/CH005.dat" : "blk0/CH001.dat"));
+        }
+    }
 }
 
 TEST_F(VgfDocumentTest, AnalysisOnlyInstanceTakesTheNextFreeFolderAndNeverChecksForACrash)

@@ -473,6 +473,9 @@ TEST_F(OnlineBlockTest, ADiskThatFillsLosesNoSampleAndIsToldWhenItHappens)
             EXPECT_TRUE(messages[0].Contains("goes on in memory and keeps every sample")) << messages[0];
             EXPECT_TRUE(messages[0].Contains(disk.IsMounted() ? "No space left on device" : "File too large"))
                 << messages[0];
+            // What a crash would leave from here on is said in the same message.
+            EXPECT_TRUE(messages[0].Contains("only what the buffer files hold for the recovery: the first "))
+                << messages[0];
             ASSERT_EQ(statuses.size(), 1u);
             EXPECT_TRUE(statuses[0].StartsWith("Recording in memory")) << statuses[0];
         }
@@ -489,6 +492,15 @@ TEST_F(OnlineBlockTest, ADiskThatFillsLosesNoSampleAndIsToldWhenItHappens)
         << messages[1];
     EXPECT_TRUE(messages[1].Contains("keeps every sample in memory")) << messages[1];
     EXPECT_FALSE(messages[1].Contains("\n")) << messages[1];
+
+    // The stop says what a crash would leave: the samples every buffer file holds,
+    // counted from the files themselves, at 1000 a second.
+    size_t held = SIZE_MAX;
+    for (int32_t c = 0; c < 2; ++c)
+        held = std::min(held, RawBufferFile(disk.Str() + "/blk0/" + wxString::Format("CH%03d.dat", c).ToStdString()).size());
+    const wxString recoverable =
+        wxString::Format("the first %.1f s of the recording (%zu samples per channel)", held / 1000.0, held);
+    EXPECT_TRUE(messages[1].Contains(recoverable)) << messages[1] << "\n" << recoverable;
 
     for (int32_t c = 0; c < 2; ++c)
     {

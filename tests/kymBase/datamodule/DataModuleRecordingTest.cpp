@@ -8,6 +8,7 @@
 #include "acquisition/DemoPlaybackFile.h"
 #include "acquisition/PlaybackDevice.h"
 #include "channels/DataChannel.h"
+#include "foundation/SampleStore.h"
 #include "datamodule/DataModule.h"
 #include "devices/kym366/Kym366Device.h"
 #include "platform/usb/SimulatedUsbRegistry.h"
@@ -229,11 +230,12 @@ TEST_F(DataModuleRecordingTest, ARingOverrunIsAnErrorOfTheRecording)
 // The disk of the buffer folder running low: the worker looks at its room with
 // each flush (once a recorded second) and the user is told once as it falls below
 // 30 minutes of this recording, once more below 5 minutes. Three channels at
-// 1000 samples per second fill 3 x 1000 x (10 + 4) = 42 000 bytes a second: each
-// sample goes to its buffer file (80 bits) and its store (32 bits).
+// 1000 samples per second fill 3 x 1000 x 10 = 30 000 bytes a second of buffer
+// files (80 bits a sample); the stores (32 bits a sample) would take 12 000 more,
+// but their files never take a disk's last 256 MB, and this one holds less.
 TEST_F(DataModuleRecordingTest, TheUserIsToldOncePerLevelAsTheDiskRunsLow)
 {
-    std::atomic<uint64_t> room{100'000'000}; // 39 minutes
+    std::atomic<uint64_t> room{100'000'000}; // 55 minutes
     std::atomic<int> asked{0};
     wxString askedFolder;
     std::mutex askedLock;
@@ -251,11 +253,11 @@ TEST_F(DataModuleRecordingTest, TheUserIsToldOncePerLevelAsTheDiskRunsLow)
     Pump();
     EXPECT_TRUE(messages.empty());
 
-    room = 50'000'000; // 19.8 minutes
+    room = 50'000'000; // 27.8 minutes
     ASSERT_TRUE(RecordUntil(6000));
     ASSERT_TRUE(PumpUntil([&] { return messages.size() >= 1; }));
     ASSERT_TRUE(RecordUntil(9000));
-    room = 10'000'000; // 3.97 minutes
+    room = 8'000'000; // 4.44 minutes
     ASSERT_TRUE(RecordUntil(12000));
     ASSERT_TRUE(PumpUntil([&] { return messages.size() >= 2; }));
     room = 5'000'000; // below both levels, both told
@@ -264,9 +266,9 @@ TEST_F(DataModuleRecordingTest, TheUserIsToldOncePerLevelAsTheDiskRunsLow)
     Pump();
 
     ASSERT_EQ(messages.size(), 2u);
-    EXPECT_TRUE(messages[0].Contains("50.0 MB are free, room for about 19 minutes more")) << messages[0];
-    EXPECT_TRUE(messages[1].Contains("10.0 MB are free, room for about 3 minutes more")) << messages[1];
-    EXPECT_TRUE(messages[1].Contains("2.5 MB a minute")) << messages[1];
+    EXPECT_TRUE(messages[0].Contains("50.0 MB are free, room for about 27 minutes more")) << messages[0];
+    EXPECT_TRUE(messages[1].Contains("8.0 MB are free, room for about 4 minutes more")) << messages[1];
+    EXPECT_TRUE(messages[1].Contains("1.8 MB a minute")) << messages[1];
     {
         std::lock_guard<std::mutex> lock(askedLock);
         EXPECT_EQ(askedFolder, BlockFolder(0));
@@ -347,6 +349,87 @@ TEST_F(DataModuleRecordingTest, ADiskThatFillsWhileRecordingKeepsEverySampleTake
     ExpectSameSamples(ReadBufferFile(folder, ANALOG), expected.analog, "analog input saved");
     ExpectSameSamples(ReadBufferFile(folder, OUTPUT), expected.output, "output saved");
     ExpectSameSamples(ReadBufferFile(folder, DIGITAL), expected.digital, "digital input saved");
+}
+
+// The stores' files give the disk's last room to the buffer files. A document
+// whose block holds a channel of more than 4 Mi samples (as a long recording does)
+// keeps them in a file on the disk of the working folder; a recording onto that
+// disk (a tmpfs) fills it. Once the disk is down to its reserve the store's file
+// goes, although nothing grows that store, and the recording's buffer files take
+// the whole room the disk had: every byte that was free when it started and every
+// byte the store's file held. Both blocks keep every sample. Where no disk can be
+// mounted (the file-size limit stands for it), the buffer files' failure sends the
+// store's file away. The disk's reserve is set small for the test: 4 MiB.
+TEST_F(DataModuleRecordingTest, TheStoresFilesGiveTheirRoomToTheBufferFilesOfADiskThatFills)
+{
+    constexpr uint64_t MIB = uint64_t{1} << 20;
+    constexpr uint64_t RESERVE = 4 * MIB;
+    CSmallDisk disk(40 * MIB);
+    ASSERT_TRUE(disk.Ready());
+    disk.Lift();
+    CSampleStore::SetDiskReserveForTesting(RESERVE);
+    struct CRestore
+    {
+        ~CRestore() { CSampleStore::SetDiskReserveForTesting(std::nullopt); }
+    } restore;
+    m_module->SetWorkingFolder(wxString::FromUTF8(disk.Str()));
+    std::vector<wxString> messages;
+    m_module->Bind(BLOCK_EVT_MESSAGE, [&](wxCommandEvent& e) { messages.push_back(e.GetString()); });
+
+    constexpr int FIRST = 2000;
+    ASSERT_EQ(Start(), 0);
+    ASSERT_TRUE(RecordUntil(FIRST));
+    EXPECT_EQ(m_module->Stop(), 0);
+    Pump();
+    ASSERT_EQ(m_module->GetBlockList().size(), 1u);
+    CDataChannel* longChannel = m_module->GetBlockList().front().FindDataChannel(ANALOG);
+    ASSERT_NE(longChannel, nullptr);
+    std::vector<float> longSamples = ChannelSamples(*longChannel);
+    CSampleStore& store = longChannel->GetSamplesForWriting();
+    for (size_t i = store.size(); i < CSampleStore::SPILL_SAMPLES + 10; ++i)
+    {
+        longSamples.push_back(static_cast<float>(i % 1000) * 0.25f);
+        store.push_back(longSamples.back());
+    }
+    ASSERT_TRUE(store.IsFileBacked());
+    const uint64_t held = CSampleStore::SpillBytes();
+    ASSERT_GE(held, CSampleStore::SPILL_BYTES);
+    const uint64_t freeAtStart = disk.Free();
+    if (disk.IsMounted())
+        ASSERT_GT(freeAtStart, RESERVE + 8 * MIB);
+    else
+        disk.LimitAgain(4 * MIB);
+
+    ASSERT_EQ(Start(), 0);
+    int second = 0;
+    uint64_t heldAtFailure = UINT64_MAX;
+    while (messages.empty() && second < 10'000'000)
+    {
+        ASSERT_TRUE(RecordUntil(second += 10'000, 10'000));
+        Pump();
+        if (!messages.empty())
+            heldAtFailure = CSampleStore::SpillBytes();
+    }
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].Contains("cannot be written")) << messages[0];
+    ASSERT_TRUE(PumpUntil([] { return CSampleStore::SpillBytes() == 0; }));
+    EXPECT_FALSE(m_module->GetBlockList().front().FindDataChannel(ANALOG)->GetSamples().IsFileBacked());
+    if (disk.IsMounted())
+    {
+        EXPECT_EQ(heldAtFailure, 0u) << "the store's file still held room when the buffer files failed";
+        uint64_t written = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(BlockFolder(1).utf8_string()))
+            if (entry.path().extension() == ".dat")
+                written += entry.file_size();
+        EXPECT_GE(written + MIB, freeAtStart + held) << "the buffer files got the disk's whole room";
+    }
+    ASSERT_TRUE(RecordUntil(second += 1000));
+    EXPECT_EQ(m_module->Stop(), vgf::ERR_OPEN_FILE_WRITE) << "the buffer files are not whole";
+    Pump();
+    ASSERT_EQ(m_module->GetBlockList().size(), 2u);
+    const CDataChannel* kept = m_module->GetBlockList().front().FindDataChannel(ANALOG);
+    ExpectSameSamples(ChannelSamples(*kept), longSamples, "the long channel, moved into memory");
+    ExpectBlockHolds(m_module->GetBlockList().back(), *m_recorder, m_module->GetAcquisitionSettings(), second);
 }
 
 TEST(DataModulePlaybackTest, RecordsThePlaybackFileExactly)

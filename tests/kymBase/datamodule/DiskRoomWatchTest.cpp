@@ -61,6 +61,38 @@ TEST(DiskRoomWatch, TellsOncePerLevelAsTheRoomFalls)
     }
 }
 
+// The stores' files take the disk only above the room they leave to the buffer
+// files: buffer files at 1 MB a second, stores at 0.4 MB more, 500 MB of reserve.
+// 2000 MB hold (2000 - 500) / 1.4 + 500 / 1 = 1571 s; below the reserve the
+// buffer files alone count (400 MB: 400 s); without a reserve the stores make no
+// files there at all.
+TEST(DiskRoomWatch, TheStoresCountOnlyWhereTheyMakeFiles)
+{
+    struct Case
+    {
+        const char* name;
+        std::optional<uint64_t> reserve;
+        uint64_t room;
+        double seconds;
+        const char* told;
+    };
+    const Case cases[] = {
+        {"above the reserve", 500'000'000, 2'000'000'000, 1571.428571, "26 minutes more at this recording's 84.0 MB"},
+        {"at the reserve", 500'000'000, 500'000'000, 500.0, "8 minutes more at this recording's 60.0 MB"},
+        {"below the reserve", 500'000'000, 400'000'000, 400.0, "6 minutes more at this recording's 60.0 MB"},
+        {"no files at all", std::nullopt, 1'700'000'000, 1700.0, "28 minutes more at this recording's 60.0 MB"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CDiskRoomWatch watch;
+        watch.Start("/recording/blk0", 1e6, 0.4e6, c.reserve);
+        EXPECT_NEAR(watch.SecondsLeft(c.room), c.seconds, 1e-3);
+        const wxString text = watch.Check([&](const wxString&) { return std::optional<uint64_t>(c.room); });
+        EXPECT_TRUE(text.Contains(c.told)) << text;
+    }
+}
+
 TEST(DiskRoomWatch, NothingWithoutARateOrASource)
 {
     CDiskRoomWatch watch;

@@ -856,6 +856,83 @@ TEST(SampleStoreTest, StoresLeaveTheDisksLastRoomToTheBufferFiles)
     }
 }
 
+// Once the disk's reserve is reached (the trimmer's look at the disk) or a buffer
+// file there fails, every store's file on that disk goes at once, not at the
+// store's next step: a store being appended to moves into memory within
+// LEAVE_CHECK_SAMPLES, one nothing grows when its owner asks, both whole; their
+// room is back on the disk, no new store takes a file there until the spill folder
+// is set again (a new recording), and then one does. On a disk that really fills
+// (a tmpfs; where none can be mounted, a reserve set for the test stands for it).
+TEST(SampleStoreTest, EveryStoresFileGoesAtOnceWhenTheDiskIsTheBufferFiles)
+{
+    constexpr uint64_t MIB = uint64_t{1} << 20;
+    const uint64_t reserve = CSampleStore::SPILL_DISK_RESERVE_BYTES;
+    for (const bool bufferFileFailed : {false, true})
+    {
+        SCOPED_TRACE(bufferFileFailed ? "a buffer file failed" : "the reserve is reached");
+        CSmallDisk disk(reserve + 96 * MIB);
+        disk.Lift();
+        CSpillFolder spill(disk.Str());
+        CSampleStore::SetDiskReserveForTesting(disk.IsMounted() ? std::nullopt : std::optional<uint64_t>(0));
+        CSampleStore::PauseTrimmerForTesting(true);
+
+        CPair growing, idle;
+        growing.PushBack(SPILL + 10, 1.0f);
+        idle.PushBack(SPILL + 10, 2.0f);
+        ASSERT_TRUE(growing.store.IsFileBacked());
+        ASSERT_TRUE(idle.store.IsFileBacked());
+        const uint64_t held = CSampleStore::SpillBytes();
+        ASSERT_GE(held, 2 * SPILL * sizeof(float));
+        // What follows stays far inside the room the growing store's file has.
+        ASSERT_GT(growing.store.capacity() - growing.store.size(), 4 * CSampleStore::LEAVE_CHECK_SAMPLES);
+
+        // The recording's buffer files take the disk down to a MiB under the reserve
+        // (to its last page when one of them fails).
+        const std::string buffer = disk.Str() + "/buffer.dat";
+        if (disk.IsMounted())
+        {
+            const uint64_t take = bufferFileFailed ? disk.Free() : disk.Free() - reserve + MIB;
+            std::ofstream out(buffer, std::ios::binary);
+            const std::string piece(MIB, 'b');
+            for (uint64_t n = 0; n < take && out.write(piece.data(), static_cast<std::streamsize>(std::min<uint64_t>(MIB, take - n)));)
+                n += MIB;
+            out.close();
+            ASSERT_LT(disk.Free(), reserve);
+        }
+        else if (!bufferFileFailed)
+            CSampleStore::SetDiskReserveForTesting(UINT64_MAX / 2);
+        const uint64_t freeBefore = disk.Free();
+        const uint64_t requests = CSampleStore::LeaveRequests();
+        if (bufferFileFailed)
+            CSampleStore::LeaveFilesOnDiskOf(buffer);   // as the buffer file's writer does
+        else
+            CSampleStore::TrimResident();               // one pass of the trimmer
+        EXPECT_GT(CSampleStore::LeaveRequests(), requests);
+
+        growing.PushBack(CSampleStore::LEAVE_CHECK_SAMPLES + 1, 3.0f);
+        EXPECT_FALSE(growing.store.IsFileBacked()) << "within the check's stride, not at the next step";
+        ExpectSame(growing.store, growing.reference, "the growing store, moved into memory");
+        EXPECT_TRUE(idle.store.IsFileBacked()) << "nothing touched it yet";
+        idle.store.LeaveFileIfAsked();
+        EXPECT_FALSE(idle.store.IsFileBacked());
+        ExpectSame(idle.store, idle.reference, "the idle store, moved into memory");
+        EXPECT_EQ(CSampleStore::SpillBytes(), 0u);
+        EXPECT_EQ(DescriptorsInto(disk.Str()), 0);
+        if (disk.IsMounted())
+            EXPECT_GE(disk.Free(), freeBefore + held) << "their room is the buffer files' now";
+
+        CSampleStore later(SPILL + 10, 4.0f);
+        EXPECT_FALSE(later.IsFileBacked()) << "no new file on that disk";
+        // A new recording looks at the disk afresh: with room again, a file.
+        std::filesystem::remove(buffer);
+        CSampleStore::SetDiskReserveForTesting(disk.IsMounted() ? std::nullopt : std::optional<uint64_t>(0));
+        CSampleStore::SetSpillFolder(disk.Str());
+        CSampleStore fresh(SPILL + 10, 5.0f);
+        EXPECT_TRUE(fresh.IsFileBacked());
+        CSampleStore::PauseTrimmerForTesting(false);
+    }
+}
+
 // Run only by the next test, in a process of its own that is killed holding a store.
 TEST(SampleStoreTest, DISABLED_HoldsAFileBackedStoreUntilKilled)
 {
