@@ -372,15 +372,10 @@ TEST_F(ECGCalculationsDialogTest, FindsTheBeatsOfARealEcgAtEveryRate)
                 EXPECT_TRUE(outliers.Contains("Gaps without detected beats")) << outliers;
                 EXPECT_TRUE(outliers.Contains("at 208.8") && outliers.Contains("no beat for 4.7")) << outliers;
 
-                wxCommandEvent none;
-                dialog->OnCalculateHRV(none);
-                const wxString report = dialog->m_hrv_report_text->GetValue();
-                const int at = report.Find("HR Mean:");
-                ASSERT_NE(at, wxNOT_FOUND) << report;
-                double mean = 0.0;
-                ASSERT_TRUE(report.Mid(static_cast<size_t>(at) + 8).Trim(false).BeforeFirst(' ').ToCDouble(&mean))
-                    << report;
-                EXPECT_NEAR(mean, real_ecg::MeanRate(real_ecg::ReferenceBeats()), 2.0) << report;
+                wxString report;
+                const std::optional<double> mean = ecg_window::HrvMeanRate(dialog, report);
+                ASSERT_TRUE(mean) << report;
+                EXPECT_NEAR(*mean, real_ecg::MeanRate(real_ecg::ReferenceBeats()), 2.0) << report;
                 EXPECT_TRUE(report.Contains("left out")) << report;
             }
         }

@@ -207,15 +207,10 @@ TEST_F(ECGRealRecordsTest, TheBeatsOfANoisyBedsideRecordAreItsQrsComplexes)
             EXPECT_NEAR(all.back(), beats.back(), 0.05)
                 << "the last beat, " << 330.0 - beats.back() << " s before the end";
 
-            wxCommandEvent none;
-            dialog->OnCalculateHRV(none);
-            const wxString report = dialog->m_hrv_report_text->GetValue();
-            const int at = report.Find("HR Mean:");
-            ASSERT_NE(at, wxNOT_FOUND) << report;
-            double mean = 0.0;
-            const wxString number = report.Mid(static_cast<size_t>(at) + 8).Trim(false).BeforeFirst(' ');
-            ASSERT_TRUE(number.ToCDouble(&mean)) << report;
-            EXPECT_NEAR(mean, real_ecg::MeanRate(beats), 2.0) << report;
+            wxString report;
+            const std::optional<double> mean = ecg_window::HrvMeanRate(dialog, report);
+            ASSERT_TRUE(mean) << report;
+            EXPECT_NEAR(*mean, real_ecg::MeanRate(beats), 2.0) << report;
 
             if (!inverted)
                 upright = all;
