@@ -204,7 +204,7 @@ double CQrsDetector::MedianInterval() const
 
 void CQrsDetector::ClassifyCandidate()
 {
-    const CPeak c{m_candidate, m_candidate_index, m_candidate_height, m_candidate_slope, m_candidate_curvature};
+    const CPeak c = m_open;
     if (m_pending)
     {
         // A beat waits to be taken: a peak many times as large soon after it is the
@@ -324,13 +324,13 @@ bool CQrsDetector::LooksLikeTWave() const
 {
     // A T wave is part of the beat before it: neither a beat nor noise, so that a tall
     // one lifts no level.
-    if (!m_candidate_after_beat || m_candidate_index - m_last_beat > GetTWaveLength())
+    if (!m_candidate_after_beat || m_open.index - m_last_beat > GetTWaveLength())
         return false;
     // A wide wave bends less sharply than a QRS; a QRS that rises nearly as steeply
     // as the others is one however it bends (a notched or aberrant complex).
-    return m_candidate_slope < T_WAVE_SLOPE * m_slope_level ||
-           (m_candidate_curvature < T_WAVE_SLOPE * m_curvature_level &&
-            m_candidate_slope < T_WAVE_STEEP_QRS * m_slope_level);
+    return m_open.slope < T_WAVE_SLOPE * m_slope_level ||
+           (m_open.curvature < T_WAVE_SLOPE * m_curvature_level &&
+            m_open.slope < T_WAVE_STEEP_QRS * m_slope_level);
 }
 
 int64_t CQrsDetector::GetRefractoryLength() const
@@ -413,7 +413,7 @@ double CQrsDetector::Step(double x)
     {
         m_rejudge = false;
         m_candidate_after_beat = !m_candidate_refractory && m_last_beat >= 0;
-        m_candidate_height = m_candidate_raw_height;
+        m_open.height = m_candidate_raw_height;
         ClassifyCandidate();
         m_has_candidate = false;
     }
@@ -433,13 +433,13 @@ double CQrsDetector::Step(double x)
         if (energy > m_energy_before)
         {
             m_has_candidate = true;
-            m_candidate = energy;
-            m_candidate_index = i;
+            m_open.peak = energy;
+            m_open.index = i;
             m_candidate_start = i;
-            m_candidate_height = 0.0;
+            m_open.height = 0.0;
             m_candidate_raw_height = 0.0;
-            m_candidate_slope = m_slope;
-            m_candidate_curvature = m_curvature;
+            m_open.slope = m_slope;
+            m_open.curvature = m_curvature;
             // A peak that begins to rise inside the refractory time belongs to the beat
             // before it (or comes too soon): it is never one.
             m_candidate_refractory = i <= m_hold_until;
@@ -448,14 +448,14 @@ double CQrsDetector::Step(double x)
     }
     else
     {
-        m_candidate_slope = std::max(m_candidate_slope, m_slope);
-        m_candidate_curvature = std::max(m_candidate_curvature, m_curvature);
-        if (energy > m_candidate)
+        m_open.slope = std::max(m_open.slope, m_slope);
+        m_open.curvature = std::max(m_open.curvature, m_curvature);
+        if (energy > m_open.peak)
         {
-            m_candidate = energy;
-            m_candidate_index = i;
+            m_open.peak = energy;
+            m_open.index = i;
         }
-        else if (energy < 0.5 * m_candidate || i - m_candidate_index > m_window)
+        else if (energy < 0.5 * m_open.peak || i - m_open.index > m_window)
         {
             ClassifyCandidate();
             m_has_candidate = m_rejudge;
@@ -475,7 +475,7 @@ double CQrsDetector::Step(double x)
     m_candidate_raw_height = std::max(m_candidate_raw_height, value);
     if (m_pending || LooksLikeTWave())
         return std::min(value, HELD_VALUE);
-    m_candidate_height = std::max(m_candidate_height, value);
+    m_open.height = std::max(m_open.height, value);
     return value;
 }
 
@@ -486,7 +486,7 @@ void CQrsDetector::Finish()
     // A peak still rising at the end is judged too when it has reached the threshold:
     // a QRS complex near the end of the samples, which the caller keeps when it is
     // whole.
-    if (m_learned && m_has_candidate && (m_candidate_index < m_n - 1 || m_candidate_height >= UPPER_THRESHOLD))
+    if (m_learned && m_has_candidate && (m_open.index < m_n - 1 || m_open.height >= UPPER_THRESHOLD))
         ClassifyCandidate();
     m_has_candidate = false;
     if (m_pending)

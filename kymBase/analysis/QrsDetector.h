@@ -185,15 +185,14 @@ private:
     int64_t m_n = 0;
     double m_energy_before = 0.0;
     bool m_rising = false;
-    double m_candidate = 0.0;
-    int64_t m_candidate_index = 0;
-    double m_candidate_height = 0.0; // the largest detection value of its samples outside the refractory time
+    // The open peak: its height is the largest detection value of its samples
+    // outside the refractory time, its slope and bend the steepest and sharpest of
+    // its band-passed samples.
+    CPeak m_open;
     bool m_has_candidate = false;
     bool m_candidate_refractory = false;
     int64_t m_candidate_start = 0;
     double m_candidate_raw_height = 0.0; // the largest detection value, held or not
-    double m_candidate_slope = 0.0;      // the steepest band-passed slope of its samples
-    double m_candidate_curvature = 0.0;  // and the sharpest bend
     bool m_candidate_after_beat = false; // it began to rise after a beat, outside its refractory time
     // A beat that waits until the longest P-R interval has passed.
     bool m_pending = false;
