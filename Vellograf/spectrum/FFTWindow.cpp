@@ -471,10 +471,10 @@ void CFFTWindow::OnResolution(wxCommandEvent&)
     SetResolution(m_resolution->GetSelection());
 }
 
-void CFFTWindow::OnNormalize(wxCommandEvent& event)
+void CFFTWindow::OnNormalize(wxCommandEvent&)
 {
     CalculateSpectrum();
-    OnAutoScale(event);
+    FitPowerRange();
 }
 
 // ---- Values sheet ----
@@ -895,13 +895,12 @@ void CFFTWindow::OnZoomOut(wxCommandEvent&)
     m_redraw_pending = true;
 }
 
-void CFFTWindow::FitPowerRange()
+void CFFTWindow::OnAutoScale(wxCommandEvent&)
 {
-    wxCommandEvent none;
-    OnAutoScale(none);
+    FitPowerRange();
 }
 
-void CFFTWindow::OnAutoScale(wxCommandEvent&)
+void CFFTWindow::FitPowerRange()
 {
     const int n = static_cast<int>(m_spectrum.size());
     const int first = std::clamp(static_cast<int>(static_cast<float>(n) * m_x_start), 0, n);
