@@ -16,6 +16,7 @@
 #include <wx/textctrl.h>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "OneChannelRecording.h"
@@ -48,9 +49,9 @@ using Dialog = CDRcalculationsdialog;
 class DRcalculationsdialogTest : public COneChannelRecordingFixture
 {
 protected:
-    Dialog* Open()
+    Dialog* Open(const std::function<float(int)>& wave = Steps)
     {
-        Record("Force", RATE, SAMPLES, Steps);
+        Record("Force", RATE, SAMPLES, wave);
         CBlock& block = Module().GetBlockList().front();
         for (size_t k = 0; k < std::size(MARK_AT); ++k)
             EXPECT_EQ(block.AddMark(MARK_TEXT[k], MARK_AT[k], -1), 0);
@@ -254,14 +255,7 @@ TEST_F(DRcalculationsdialogTest, FlatDoseRangeGivesBlanks)
 // says why, and the concentration graph's axis still has a range to label.
 TEST_F(DRcalculationsdialogTest, ResponsesThatAreAll0GiveNoFitAndALabelledAxis)
 {
-    Record("Force", RATE, SAMPLES, [](int) { return 0.0f; });
-    CBlock& block = Module().GetBlockList().front();
-    for (size_t k = 0; k < std::size(MARK_AT); ++k)
-        EXPECT_EQ(block.AddMark(MARK_TEXT[k], MARK_AT[k], -1), 0);
-    m_frame->OnFileChanged();
-    Command(DOSE_RESPONSE_COMMAND);
-    auto* d = dynamic_cast<Dialog*>(m_frame->GetAnalysisDialog(Dialog::ANALYSIS_KIND));
-    Idle();
+    Dialog* d = Open([](int) { return 0.0f; });
     ASSERT_NE(d, nullptr);
     Settings(*d);
     for (const char* c : {"1", "10", "100", "1000", "10000"})
