@@ -474,10 +474,10 @@ wxString CVgfDocument::CrashKeptText(const wxString& packed, const std::vector<w
     if (waiting.empty())
         return wxString::Format(_("The data of the last run are kept in: %s"), packed);
     if (waiting.size() == 1)
-        return wxString::Format(_("Two recordings ended uncleanly. The earlier one is recovered now: its data are "
+        return wxString::Format(_("Two recordings ended uncleanly. The earlier one is recovered now; its data are "
                                   "kept in: %s\nThe later one is kept in %s and is recovered at the next start."),
                                 packed, later);
-    return wxString::Format(_("%d recordings ended uncleanly. The earliest is recovered now: its data are kept in: "
+    return wxString::Format(_("%d recordings ended uncleanly. The earliest is recovered now; its data are kept in: "
                               "%s\nThe later ones are kept in %s and are recovered at the next starts, the earliest "
                               "first."),
                             static_cast<int>(waiting.size() + 1), packed, later);
