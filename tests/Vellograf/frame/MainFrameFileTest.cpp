@@ -442,6 +442,8 @@ TEST_F(MainFrameFileTest, ARecoveredRecordingOpensAsANewUnsavedDocument)
             Command(ID_FILE_SAVE);
             EXPECT_EQ(m_ui_script.save_dialogs, 1) << "Save asks where";
             EXPECT_EQ(m_ui_script.default_name, _("Untitled"));
+            EXPECT_NE(m_ui_script.save_folder, wxString::FromUTF8(crashed.string()))
+                << "not in the working folder of the recovery";
             EXPECT_EQ(m_frame->GetFilePath(), PathOf("recovered run.kymdata"));
             EXPECT_FALSE(IsModified());
             EXPECT_TRUE(wxFileName::FileExists(PathOf("recovered run.kymdata")));
