@@ -1070,6 +1070,9 @@ public:
     bool KeepsOtherRecorderSettings() const { return m_keeps_other_recorder_settings; }
     // What the user is told then (empty otherwise).
     wxString GetOtherRecorderNote() const;
+    // The recorders a recording's settings name, without the placeholder of a
+    // device that named none ("None"), joined by ", "; empty when none is named.
+    static wxString RecorderNames(const wxString& stored);
     // Names, identifiers and firmware of the connected devices: 0, or 7 without one.
     int GetDeviceInfo(wxString& names, wxString& ids, wxString& firmware);
     // Code and family texts of the primary device's model; returns the code.
