@@ -134,8 +134,8 @@ TEST_F(DataModuleStartStopTest, EachRecordModeStartsRunsAndStops)
         if (c.runMs > 0)
         {
             Run(c.runMs);
-            // A repetitive scope restarts the recorder after each sweep; clock
-            // time that passes before a restart is taken in (a slow step) is
+            // A repetitive scope restarts the recorder after each sweep: frames
+            // the USB reader had not yet handed on when a sweep filled are
             // recorded by no sweep, so the clock goes on until the sweeps are in.
             for (int i = 0; i < 100 && m_parts < c.parts; ++i)
                 Run(100);
