@@ -64,15 +64,18 @@ protected:
     }
 
     // Steps the recorder's clock by 100 ms at a time, letting the worker read
-    // each step, and handles the events as the user interface would.
+    // each step, and handles the events as the user interface would. The next
+    // step waits for the worker however long it takes (a step of the clock
+    // while a sweep is still being read is time the restart of the next sweep
+    // drops), handling the events meanwhile: a part's end waits for them.
     void Run(int milliseconds)
     {
         for (int t = 0; t < milliseconds; t += 100)
         {
             const int64_t steps = m_module->GetStepCount();
             m_recorder->AdvanceClock(100 * 1000);
-            WaitFor([&] { return !m_module->IsAcquiring() || m_module->GetStepCount() >= steps + 1; }, 2000);
-            Pump();
+            EXPECT_TRUE(PumpUntil([&] { return !m_module->IsAcquiring() || m_module->GetStepCount() >= steps + 1; }))
+                << "the worker took no step";
         }
         Pump();
     }
@@ -131,6 +134,11 @@ TEST_F(DataModuleStartStopTest, EachRecordModeStartsRunsAndStops)
         if (c.runMs > 0)
         {
             Run(c.runMs);
+            // A repetitive scope restarts the recorder after each sweep: frames
+            // the USB reader had not yet handed on when a sweep filled are
+            // recorded by no sweep, so the clock goes on until the sweeps are in.
+            for (int i = 0; i < 100 && m_parts < c.parts; ++i)
+                Run(100);
             // The user stops once every frame of the run is in: all the
             // samples of a chart, every complete sweep of a repetitive scope.
             ASSERT_TRUE(PumpUntil([&] {
