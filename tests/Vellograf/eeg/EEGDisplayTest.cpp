@@ -392,7 +392,7 @@ TEST_F(EEGDisplayTest, ViewMontagesShowsThePaneWithTheMontagesAndTheirTraces)
     EXPECT_NE(montage.m_channels[0].m_reference_channel, nullptr);
 
     // The time labels show the displayed span once the panel is idle.
-    Pump([&] { return !panel->GetTimeLabel(0)->GetLabel().empty(); }, 500);
+    Pump([&] { return !panel->GetTimeLabel(0)->GetLabel().empty(); });
     EXPECT_FALSE(panel->GetTimeLabel(4)->GetLabel().empty());
 }
 
