@@ -68,7 +68,9 @@ void CKymEEGChart::DrawTraces(wxGraphicsContext& gc, int points, Value value, in
     for (size_t i = 0; i < n; ++i)
     {
         const CMontageChannelData& trace = (*m_channels)[i];
-        if (!trace.m_active_channel)
+        // A pair whose reference the recording lacks is left empty: its active
+        // electrode alone is not the pair.
+        if (!trace.HasTrace())
             continue;
         value(trace, points, m_values);
         // The trace as fractions of the chart height from the bottom, so that the

@@ -104,6 +104,42 @@ TEST_F(KymEEGChartTest, RecordedTracesInTheirRows)
     chart->Destroy();
 }
 
+// A pair whose reference the recording lacks (F7 unbound) leaves its row empty,
+// recorded and live: its active electrode alone is not the pair. O1 against
+// "Gnd" wants no reference and is drawn.
+TEST_F(KymEEGChartTest, APairWithoutItsReferenceLeavesItsRowEmpty)
+{
+    const int N = 50;
+    CDisplayChannel* fp1 = AddElectrode("FP1", 0.95f, 0.31f, 0.0f, true, RED, std::vector<float>(N, 0.1f));
+    CDisplayChannel* o1 = AddElectrode("O1", -0.95f, 0.31f, 0.0f, true, GREEN, std::vector<float>(N, -0.2f));
+    DisplayState().m_num_data_points = N;
+    CEEGMontage montage;
+    montage.m_yaxis_range = 0.5;
+    montage.m_channels.emplace_back("FP1", "F7");
+    montage.m_channels.emplace_back("O1", "Gnd");
+    montage.m_channels[0].m_active_channel = fp1;
+    montage.m_channels[1].m_active_channel = o1;
+    CSizedEEGChart* chart = MakeChart(300, 200);
+    chart->SetMontage(&montage, 100.0f);
+    for (bool live : {false, true})
+    {
+        SCOPED_TRACE(live ? "live" : "recorded");
+        if (live)
+        {
+            FillRings({0.1f, -0.2f}, N, 100.0f);
+            DisplayState().m_num_data_points = N;
+            chart->SetCursorMode(0, 1, 1, true);
+        }
+        const wxImage image = chart->RenderBitmap(300, 200).ConvertToImage();
+        for (int x : {10, 150, 290})
+        {
+            EXPECT_TRUE(RowsOf(image, x, RED).empty()) << x;
+            EXPECT_TRUE(Spans(RowsOf(image, x, GREEN), 110)) << x;
+        }
+    }
+    chart->Destroy();
+}
+
 // Live the trace comes from the rings, from the window's start and wrapping to the
 // ring's beginning, whatever the display mode.
 TEST_F(KymEEGChartTest, LiveTraceWrapsAroundTheRing)
