@@ -509,6 +509,10 @@ void CEEGDisplay::SaveSettingsToDocument()
 void CEEGDisplay::RefreshChart()
 {
     m_recalc_pending = true;
+    // A cursor moved in this chart has the frame refill the display channels,
+    // which may repaint the chart while they are empty: it is drawn again at the
+    // next idle time, when they are full.
+    m_update_pending = true;
     m_chart->Refresh(true);
 }
 
