@@ -605,11 +605,12 @@ void CEEGDisplay::CalculateBandValues()
     const int kind = g_eeg_display_kind;
     if (kind == 1 || kind == 2)
         CalculateWindowValues(*montage, kind, rate, start);
-    else
-        CalculateBandPowers(*montage, kind, rate, start, length);
+    const bool any = kind == 1 || kind == 2 || CalculateBandPowers(*montage, kind, rate, start, length);
     m_table->AutoSizeColumns(false);
-    if (const CEEGMontage* shown = SelectedMontage())
-        m_head_view->SetMontageChannels(&shown->m_channels, static_cast<float>(m_power_spin->GetValue()));
+    // No value, no map: dots of 0 would read as no power.
+    const CEEGMontage* shown = SelectedMontage();
+    m_head_view->SetMontageChannels(shown && any ? &shown->m_channels : nullptr,
+                                    static_cast<float>(m_power_spin->GetValue()));
 }
 
 void CEEGDisplay::ShowValuesOnHead(const wxArrayString& labels)
@@ -677,7 +678,7 @@ void CEEGDisplay::CalculateWindowValues(CEEGMontage& montage, int kind, float ra
     }
 }
 
-void CEEGDisplay::CalculateBandPowers(CEEGMontage& montage, int kind, float rate, int32_t start, int32_t length)
+bool CEEGDisplay::CalculateBandPowers(CEEGMontage& montage, int kind, float rate, int32_t start, int32_t length)
 {
     CEEGBands bands = EEG_FIXED_BANDS;
     wxArrayString columns;
@@ -704,7 +705,7 @@ void CEEGDisplay::CalculateBandPowers(CEEGMontage& montage, int kind, float rate
 
     const int32_t n = static_cast<int32_t>(rate);
     if (n < 1)
-        return;
+        return false;
     // Whole seconds of the selection, inside the data and inside one block: a
     // second made up with zeros past the data's end, or joining two blocks,
     // would be a spectrum of the step, not of the EEG. The cursors stay where
@@ -712,6 +713,7 @@ void CEEGDisplay::CalculateBandPowers(CEEGMontage& montage, int kind, float rate
     const CEEGSegmentPlan plan =
         PlanWholeSegments(start, start + length, n, DisplayState().m_num_data_points, DisplayState().GetSweepEnds());
     SetValuesNote(DescribeSegmentPlan(plan, n, rate));
+    bool any = false;
     for (size_t c = 0; c < montage.m_channels.size(); ++c)
     {
         CMontageChannelData& trace = montage.m_channels[c];
@@ -726,12 +728,14 @@ void CEEGDisplay::CalculateBandPowers(CEEGMontage& montage, int kind, float rate
             ClearRow(row);
             continue;
         }
+        any = true;
         for (int i = 0; i < 4; ++i)
         {
             trace.SetValue(i, values[static_cast<size_t>(i)]);
             m_table->SetCellValue(row, i, FormatCLocale("%g", static_cast<double>(trace.GetValue(i))));
         }
     }
+    return any;
 }
 
 wxString CEEGDisplay::DescribeSegmentPlan(const CEEGSegmentPlan& plan, int32_t segment, float rate)

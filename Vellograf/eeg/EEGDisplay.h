@@ -148,7 +148,8 @@ private:
     // The head view's labels and the montage's values after a calculation.
     void ShowValuesOnHead(const wxArrayString& labels);
     void CalculateWindowValues(CEEGMontage& montage, int kind, float rate, int32_t start);
-    void CalculateBandPowers(CEEGMontage& montage, int kind, float rate, int32_t start, int32_t length);
+    // False when no trace got a value.
+    bool CalculateBandPowers(CEEGMontage& montage, int kind, float rate, int32_t start, int32_t length);
     // Asks before a file is replaced; false when the user keeps it.
     bool ConfirmReplace(const wxString& path);
     void ReportWriteFailure(const wxString& error);

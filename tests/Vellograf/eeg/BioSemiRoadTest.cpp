@@ -15,6 +15,7 @@
 #include "datamodule/DataModule.h"
 #include "eeg/EEGDisplay.h"
 #include "eeg/EEGSettings.h"
+#include "eeg/KymEEGHeadViewGC.h"
 #include "mainwin/ChannelBar.h"
 #include "mainwin/MainChartPanel.h"
 #include "mainwin/ProMainWindow.h"
@@ -306,6 +307,8 @@ TEST_F(BioSemiRoadTest, BandValuesOfTheSelectedSecondsMatchMne)
         EXPECT_EQ(DisplayState().m_cursor2, c.second);
         EXPECT_EQ(Note(panel->GetValuesNote()), wxString::FromUTF8(c.note));
         wxGrid* table = panel->GetTable();
+        // The head map shows the values, or nothing when there are none.
+        EXPECT_EQ(panel->GetHeadView()->GetMontageChannels() != nullptr, *c.starts != '\0');
         if (*c.starts == '\0')
         {
             for (int r = 0; r < table->GetNumberRows(); ++r)
