@@ -7,7 +7,7 @@
 // 10-20 montages bound to the 10-10 inputs, and the band values of the selected
 // whole seconds against MNE's reading of the file and numpy.
 #include "../frame/DialogAnswers.h"
-#include "../frame/ScriptedFrameFixture.h"
+#include "../mainwin/FrameDocumentFixture.h"
 
 #include "channels/DisplayChannel.h"
 #include "channels/DisplayState.h"
@@ -103,34 +103,19 @@ std::string CapName(const wxString& site)
 }
 } // namespace
 
-class BioSemiRoadTest : public CScriptedFrameFixture
+class BioSemiRoadTest : public CFrameDocumentFixture
 {
 protected:
     void SetUp() override
     {
-        CScriptedFrameFixture::SetUp();
+        CFrameDocumentFixture::SetUp();
         ResetEEGSettings();
-        m_frame->SetSize(1400, 1000);
-        m_frame->Show();
+        MakeFrame(wxSize(1400, 1000));
     }
     void TearDown() override
     {
         ResetEEGSettings();
-        CScriptedFrameFixture::TearDown();
-    }
-
-    static bool Pump(const std::function<bool()>& condition, int rounds = 6000)
-    {
-        for (int i = 0; i < rounds; ++i)
-        {
-            wxTheApp->Yield(true);
-            wxTheApp->ProcessPendingEvents();
-            wxTheApp->ProcessIdle();
-            if (condition())
-                return true;
-            wxMilliSleep(10);
-        }
-        return condition();
+        CFrameDocumentFixture::TearDown();
     }
 
     // A copy of the file in the test's folder (the import writes its data file
@@ -150,15 +135,13 @@ protected:
     // File > Import..., the file chosen, "Use Current Settings for Import?" No.
     void Import(const std::string& path)
     {
-        m_ui_script.open_path = wxString::FromUTF8(path);
+        m_file_ui.open_path = wxString::FromUTF8(path);
         m_answers.answers.push_back(CDialogAnswers::Reply(wxID_NO));
         Command(11068);
-        ASSERT_EQ(Module().GetBlockList().size(), 1u) << (m_log.messages.empty() ? "" : m_log.messages.back());
+        ASSERT_EQ(Module().GetBlockList().size(), 1u) << (m_answers.messages.empty() ? "" : m_answers.messages.back());
         ASSERT_EQ(DisplayState().m_num_data_points, SAMPLES);
         Pump([] { return false; }, 5);
     }
-
-    CDataModule& Module() { return m_doc->GetDataModule(); }
 
     // Advanced > EEG > View Montages, and the montage named.
     CEEGDisplay* ShowMontage(const wxString& name)

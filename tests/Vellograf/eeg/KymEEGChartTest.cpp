@@ -59,6 +59,18 @@ protected:
                 rows.push_back(y);
         return rows;
     }
+    // Range 0.5; FP1 against F7 (bound to `f7`, which may be none) and O1 against "Gnd".
+    static CEEGMontage FpAndO1(CDisplayChannel* fp1, CDisplayChannel* f7, CDisplayChannel* o1)
+    {
+        CEEGMontage montage;
+        montage.m_yaxis_range = 0.5;
+        montage.m_channels.emplace_back("FP1", "F7");
+        montage.m_channels.emplace_back("O1", "Gnd");
+        montage.m_channels[0].m_active_channel = fp1;
+        montage.m_channels[0].m_reference_channel = f7;
+        montage.m_channels[1].m_active_channel = o1;
+        return montage;
+    }
     static bool Spans(const std::vector<int>& rows, int y)
     {
         return !rows.empty() && rows.front() <= y && rows.back() >= y && rows.back() - rows.front() <= 6;
@@ -83,13 +95,7 @@ TEST_F(KymEEGChartTest, RecordedTracesInTheirRows)
     CDisplayChannel* f7 = AddElectrode("F7", 0.59f, 0.81f, 0.0f, true, BLUE, square(0.25f, -0.05f, 0.05f));
     CDisplayChannel* o1 = AddElectrode("O1", -0.95f, 0.31f, 0.0f, true, GREEN, square(1000.0f, -0.2f, 0.2f));
     DisplayState().m_num_data_points = N;
-    CEEGMontage montage;
-    montage.m_yaxis_range = 0.5;
-    montage.m_channels.emplace_back("FP1", "F7");
-    montage.m_channels.emplace_back("O1", "Gnd");
-    montage.m_channels[0].m_active_channel = fp1;
-    montage.m_channels[0].m_reference_channel = f7;
-    montage.m_channels[1].m_active_channel = o1;
+    CEEGMontage montage = FpAndO1(fp1, f7, o1);
 
     CSizedEEGChart* chart = MakeChart(300, 200);
     const wxImage before = chart->RenderBitmap(300, 200).ConvertToImage();
@@ -124,12 +130,7 @@ TEST_F(KymEEGChartTest, APairWithoutItsReferenceLeavesItsRowEmpty)
     CDisplayChannel* o1 = AddElectrode("O1", -0.95f, 0.31f, 0.0f, true, GREEN, std::vector<float>(N, -0.2f));
     DisplayState().m_num_data_points = N;
     // (A constant trace lies on its row's centre line.)
-    CEEGMontage montage;
-    montage.m_yaxis_range = 0.5;
-    montage.m_channels.emplace_back("FP1", "F7");
-    montage.m_channels.emplace_back("O1", "Gnd");
-    montage.m_channels[0].m_active_channel = fp1;
-    montage.m_channels[1].m_active_channel = o1;
+    CEEGMontage montage = FpAndO1(fp1, nullptr, o1);
     CSizedEEGChart* chart = MakeChart(300, 200);
     chart->SetMontage(&montage, 100.0f);
     for (bool live : {false, true})
