@@ -28,6 +28,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <sstream>
@@ -237,6 +238,36 @@ TEST_P(BioSemiSpellingTest, MontagesBindTheCapAndNameWhatItLacks)
     for (const CMontageChannelData& trace : transverse.m_channels)
         EXPECT_EQ(trace.HasTrace(), trace.m_active_electrode != wxT("A1") && trace.m_reference_electrode != wxT("A2"))
             << trace.m_active_electrode << "-" << trace.m_reference_electrode;
+    // Exported, those traces are blank columns, not flat lines of zeros.
+    if (labels == "site")
+    {
+        const std::string csv = (m_dir.Path() / "tb182.csv").string();
+        wxString error;
+        ASSERT_TRUE(panel->WriteMontageFile(wxString::FromUTF8(csv), error)) << error;
+        std::ifstream in(csv);
+        std::string header, row;
+        ASSERT_TRUE(std::getline(in, header));
+        ASSERT_TRUE(std::getline(in, row));
+        // The cells of a line, whatever its line end.
+        const auto cellsOf = [](std::string line) {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            std::vector<std::string> out;
+            std::istringstream items(line);
+            for (std::string cell; std::getline(items, cell, ',');)
+                out.push_back(cell);
+            return out;
+        };
+        const std::vector<std::string> names = cellsOf(header);
+        const std::vector<std::string> cells = cellsOf(row);
+        ASSERT_EQ(names.size(), 19u);
+        ASSERT_EQ(cells.size(), 19u);
+        for (size_t c = 1; c < names.size(); ++c)
+        {
+            const bool ear = names[c].find('A') != std::string::npos;
+            EXPECT_EQ(cells[c].empty(), ear) << names[c] << " " << cells[c];
+        }
+    }
     // The table rows of those traces stay empty after a calculation.
     DisplayState().m_cursor_mode = 2;
     DisplayState().m_cursor1 = RATE;
