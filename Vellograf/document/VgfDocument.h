@@ -128,11 +128,14 @@ public:
     static const wxString PREFERENCE_FILE;        // "vellograf.ini"
     static const wxString CRASH_INFO_FILE;        // "crash_info.txt"
     static const wxString CRASH_SETTINGS_FILE;    // "crash_setting.kymset"
+    // The crash data file of earlier versions, which every recovery wrote over;
+    // each recovery now writes a file of its own (NewCrashPath), named after it.
     static const wxString CRASH_DATA_FILE;        // "crash_data.kymdata"
     // The buffer folder of an interrupted run that could not be packed: the next
     // start offers it again (more of them: "crash_cur_file.2", ".3", oldest first).
     static const wxString CRASH_BUFFER_FOLDER;    // "crash_cur_file"
-    // The buffer folder of a packed run whose crash data file lacks some of its files.
+    // The buffer folder of a packed run whose crash data file lacks some of its
+    // files; each such recovery keeps its own ("crash_kept_files_<date>_<time>").
     static const wxString CRASH_KEPT_FOLDER;      // "crash_kept_files"
     static const wxString ANALYSIS_FOLDER;        // "Analysis"
     static const wxString INSTANCE_FOLDER_PREFIX; // "instance"
@@ -196,6 +199,15 @@ public:
     bool RecoverFromCrash(bool no_question);
     // The folders an earlier start kept because it could not pack them, oldest first.
     std::vector<wxString> PendingBufferFolders() const;
+    // A path in `folder` that no file or folder takes: `base` (a name such as
+    // CRASH_DATA_FILE, with or without an extension) with the date and time of
+    // now before its extension ("crash_data_2025-03-04_10-15-30.kymdata"), and
+    // "_2", "_3", ... after them when that is taken. A recovery never writes
+    // over an earlier one's file.
+    static wxString NewCrashPath(const wxString& folder, const wxString& base);
+    // Whether a working-folder entry is the output of a crash recovery (a crash
+    // data file or a folder of files kept aside), of this version or an earlier one.
+    static bool IsRecoveryOutputName(const wxString& name);
     // The same files from the running program, for a bug report: copies of the
     // current log and settings, and the document written as the crash data file
     // (the path is emptied when that fails). True when the data were written.
@@ -983,6 +995,11 @@ private:
     SPackResult PackBufferFolder(const wxString& source, const wxString& target);
     // Moves a folder to a new pending name; the new path, empty when it fails.
     wxString KeepForNextStart(const wxString& folder);
+    // Where the recordings of interrupted runs are kept: the crash data file
+    // `packed` of the one recovered now (none when it could not be packed), then
+    // the buffer folders that wait for a later start, oldest first. Empty when
+    // nothing is kept.
+    static wxString CrashKeptText(const wxString& packed, const std::vector<wxString>& waiting);
     // The text for a crash data file `target` that could not be written, the
     // buffer files kept in `kept`.
     wxString PackFailureText(const SPackResult& result, const wxString& target, const wxString& kept) const;

@@ -263,6 +263,10 @@ public:
     // does not load leaves the open document as it was. False when there was no
     // file to try (nothing shown anew).
     bool OpenFile(const wxString& path);
+    // Opens a crash recovery's data file as a new, unsaved document: Save asks
+    // where, New and Quit ask first, and nothing is saved into the recovery's
+    // own file. False as OpenFile.
+    bool OpenRecoveredFile(const wxString& path);
     // Tells the user that the file was refused: the reason in the document's
     // words (which name what is wrong) or, without one, the result's text.
     void ShowFileRefused(const wxString& path, int result, const wxString& reason, const wxString& caption);

@@ -508,6 +508,23 @@ bool CMainFrame::OpenFile(const wxString& path)
     return true;
 }
 
+bool CMainFrame::OpenRecoveredFile(const wxString& path)
+{
+    // The user's folder, not the working folder the recovery's file lies in (a
+    // factory reset empties that one): where Save asks first.
+    const wxString users_folder = GetFileDialogFolder();
+    const bool tried = OpenFile(path);
+    if (!tried || m_file_path != path || !m_doc)
+        return tried;
+    // The recovery's file stays as the recovery wrote it: the recording is the
+    // user's to save where they choose.
+    m_file_path.clear();
+    m_data_folder = users_folder;
+    m_doc->GetDataModule().SetModifiedFlags(CDataModule::MODIFIED_DOCUMENT);
+    UpdateTitle();
+    return true;
+}
+
 void CMainFrame::ShowFileRefused(const wxString& path, int result, const wxString& reason, const wxString& caption)
 {
     wxString text = reason;

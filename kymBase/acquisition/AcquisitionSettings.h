@@ -235,6 +235,12 @@ public:
     // ---- accessors kept for the block model
     double GetSpeed() const { return m_speed; }
     void SetSpeed(double speed) { m_speed = speed; }
+    // The fastest speed, in samples per second on each input, that the recorders
+    // sample at with `analog_in_use` analog inputs recording: their maximum, or
+    // that maximum shared among those inputs where they share one converter; 0
+    // when no maximum is known. A recorder set up for a faster speed samples at
+    // this one.
+    double GetHighestSpeed(int analog_in_use) const;
     wxDateTime GetStartTime() const { return m_start_time; }
     void SetStartTime(const wxDateTime& time) { m_start_time = time; }
     int32_t GetPointCount() const { return m_num_points; }
