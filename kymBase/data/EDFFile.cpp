@@ -130,9 +130,13 @@ wxString CEDFFile::WhyNotImportable(int signal) const
 {
     if (!IsSignal(signal) || IsImportable(signal))
         return {};
-    return wxString::Format(_("Signal %d (\"%s\") has %lld samples in each data record of %s s (%s samples/s): "
-                              "less than one sample a second (%s)."),
-                            signal + 1, GetLabel(signal), static_cast<long long>(Header(signal).samples_per_record),
+    const int64_t perRecord = Header(signal).samples_per_record;
+    return wxString::Format(wxPLURAL("Signal %d (\"%s\") has %lld sample in each data record of %s s (%s samples/s): "
+                                     "less than one sample a second (%s).",
+                                     "Signal %d (\"%s\") has %lld samples in each data record of %s s (%s samples/s): "
+                                     "less than one sample a second (%s).",
+                                     perRecord),
+                            signal + 1, GetLabel(signal), static_cast<long long>(perRecord),
                             wxString::FromUTF8(m_header.record_duration_text), FormatCLocale("%g", GetSignalRate(signal)),
                             RateFields(m_header.signals.size(), m_data_signals[static_cast<size_t>(signal)]));
 }

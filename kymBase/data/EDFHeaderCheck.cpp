@@ -180,7 +180,7 @@ public:
                                     static_cast<long long>(std::max<int64_t>(m_file_bytes, 0)));
         const std::string version = m_header.substr(0, 8);
         m_bdf = version == std::string("\xFF") + "BIOSEMI";
-        if (!m_bdf && version != "0       ")
+        if (!m_bdf && Trim(Unpadded(version)) != "0")
             return Fixed(_("version"), 0, 8, _("is neither \"0\" (EDF) nor \"BIOSEMI\" (BDF)"));
         const struct
         {
