@@ -279,16 +279,3 @@ bool CBandLimitedResampler::Hold(const float* in, size_t n, double inRate, doubl
     }
     return true;
 }
-
-bool CBandLimitedResampler::Resample(const float* in, size_t n, double inRate, double outRate, size_t count,
-                                     std::vector<float>& out, wxString& error)
-{
-    const CBandLimitedResampler converter(inRate, outRate, 24);
-    if (!converter.IsUsable())
-    {
-        out.clear();
-        error = _("no sampling rate");
-        return false;
-    }
-    return converter.Convert(in, n, count, out);
-}

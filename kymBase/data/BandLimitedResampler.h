@@ -1,9 +1,11 @@
 #pragma once
 // A signal taken to another sampling rate without bending it: interpolation by a
-// Kaiser-windowed sinc. The band up to 80 % of the lower rate's Nyquist frequency
-// passes flat within half a step of the signal's resolution (16 bits for EDF, 24
-// for BDF and text), and what lies from that Nyquist frequency up (the images an
-// up-conversion makes, the aliases of a down-conversion) is kept below half a step.
+// Kaiser-windowed sinc. The band up to PASSBAND of the lower rate's Nyquist
+// frequency passes flat within half a step of the signal's resolution (16 bits for
+// EDF, 24 for BDF and text), and what lies from that Nyquist frequency up (the
+// images an up-conversion makes, the aliases of a down-conversion) is kept below
+// half a step. The taps reach (A - 7.95) / (4.57 pi (1 - PASSBAND)) / 2 samples of
+// the lower rate either side, A the attenuation in dB: 132 at 16 bits, 199 at 24.
 // Used where an import must put a signal into a block of another rate; a signal at
 // the block's own rate is copied.
 #include <wx/string.h>
@@ -47,10 +49,6 @@ public:
     // after the end), so that codes keep their values. False when a rate is no rate.
     static bool Hold(const float* in, size_t n, double inRate, double outRate, size_t count, std::vector<float>& out);
 
-    // One conversion at 24 bits; false, with the reason in `error`, when a rate is
-    // no rate.
-    static bool Resample(const float* in, size_t n, double inRate, double outRate, size_t count,
-                         std::vector<float>& out, wxString& error);
 
 private:
     // The taps of one output whose time lies `phase` of an input interval past

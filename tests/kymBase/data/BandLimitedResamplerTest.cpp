@@ -28,9 +28,8 @@ std::vector<double> Convert(const std::vector<double>& x, double from, double to
     if (count < 0)
         count = CBandLimitedResampler::ConvertedCount(static_cast<int64_t>(in.size()), from, to);
     std::vector<float> out;
-    wxString error;
-    EXPECT_TRUE(CBandLimitedResampler::Resample(in.data(), in.size(), from, to, static_cast<size_t>(count), out, error))
-        << error;
+    // At 24 bits, as text imports convert.
+    EXPECT_TRUE(CBandLimitedResampler(from, to, 24).Convert(in.data(), in.size(), static_cast<size_t>(count), out));
     return std::vector<double>(out.begin(), out.end());
 }
 
@@ -222,10 +221,10 @@ TEST(BandLimitedResamplerTest, CountsCoverTheSameSpan)
     for (const Case& c : cases)
         EXPECT_EQ(CBandLimitedResampler::ConvertedCount(c.n, c.from, c.to), c.count) << c.n << " " << c.from;
     std::vector<float> out;
-    wxString error;
     const float x[] = {1, 2};
-    EXPECT_FALSE(CBandLimitedResampler::Resample(x, 2, 0.0, 500.0, 2, out, error));
-    EXPECT_FALSE(error.empty());
+    const CBandLimitedResampler none(0.0, 500.0, 24);
+    EXPECT_FALSE(none.IsUsable());
+    EXPECT_FALSE(none.Convert(x, 2, 2, out));
 }
 
 }  // namespace BandLimitedResamplerTestFile
