@@ -20,6 +20,8 @@ constexpr size_t TAP_GROUP = 4;
 // served by fewer rows and an interpolation between them.
 constexpr size_t MOST_BANK_DOUBLES = size_t{1} << 20;
 constexpr size_t MOST_BLENDED_PHASES = 4096;
+// Inputs taken off their line at a time.
+constexpr int64_t RESIDUAL_PIECE = int64_t{1} << 16;
 
 // up / down equal to `ratio` to a few ulps, both below 2^31; false when there is none.
 bool Rational(double ratio, int64_t& up, int64_t& down)
@@ -198,16 +200,29 @@ bool CBandLimitedResampler::Convert(const float* in, size_t n, size_t count, std
     const double last = in[n - 1];
     const double span = static_cast<double>(n - 1);
     auto line = [&](double t) { return span > 0.0 ? first + (last - first) * std::min(t, span) / span : first; };
-    // What is left of the signal, with zeros around it for the taps that reach
-    // past its ends.
-    const size_t before = m_taps + 2;
-    std::vector<double> residual(before + n + m_taps + 2, 0.0);
-    for (size_t i = 0; i < n; ++i)
-        residual[before + i] = static_cast<double>(in[i]) - line(static_cast<double>(i));
-
     const DotFunction dot = ChooseDot();
     const auto half = static_cast<int64_t>(m_half);
     const auto inputs = static_cast<int64_t>(n);
+    // What is left of the signal, a piece at a time (zeros where the taps reach
+    // past its ends), so that no copy of a long signal is held beside it.
+    const auto taps = static_cast<int64_t>(m_taps);
+    std::vector<double> residual(static_cast<size_t>(RESIDUAL_PIECE + taps));
+    int64_t base = 0; // the input that residual[0] stands for
+    bool filled = false;
+    auto window = [&](int64_t start) {
+        if (!filled || start < base || start - base > RESIDUAL_PIECE)
+        {
+            base = start;
+            filled = true;
+            for (int64_t j = 0; j < RESIDUAL_PIECE + taps; ++j)
+            {
+                const int64_t i = base + j;
+                residual[static_cast<size_t>(j)] =
+                    i >= 0 && i < inputs ? static_cast<double>(in[i]) - line(static_cast<double>(i)) : 0.0;
+            }
+        }
+        return residual.data() + (start - base);
+    };
     out.resize(count);
     for (size_t k = 0; k < count; ++k)
     {
@@ -231,7 +246,7 @@ bool CBandLimitedResampler::Convert(const float* in, size_t n, size_t count, std
         double value = 0.0;
         if (i - half + 1 <= inputs - 1)
         {
-            const double* x = residual.data() + static_cast<int64_t>(before) + i - half + 1;
+            const double* x = window(i - half + 1);
             if (m_exact_phases)
                 value = dot(Taps(row), x, m_taps);
             else

@@ -563,4 +563,31 @@ TEST_F(MainFrameImportExportTest, AFileOfMoreSignalsThanADocumentHoldsAsksWhichT
     EXPECT_TRUE(m_log.Has(", 76 (\"S75\")."));
 }
 
+// A recording whose writer stopped in the middle of its last record (EDFlib's
+// three records of 1 s, 100 bytes taken off the end): File > Import takes the two
+// whole records, shows them, and tells the user what was left out and why.
+TEST_F(MainFrameImportExportTest, AFileCutShortImportsItsWholeRecordsAndSaysWhatWasLeft)
+{
+    WriteEdf(PathOf("whole.edf"));
+    const std::string bytes = FileBytes(PathOf("whole.edf"));
+    // Pulse, Resp and the annotation signal: a header of 4 x 256 bytes, then three records.
+    const size_t record = (bytes.size() - 1024) / 3;
+    ASSERT_EQ(bytes.size(), 1024 + 3 * record);
+    std::ofstream(PathOf("cut.edf"), std::ios::binary) << bytes.substr(0, bytes.size() - 100);
+    m_answers.answers.push_back(CDialogAnswers::Reply(wxID_YES));
+    m_ui_script.open_path = WxPathOf("cut.edf");
+    Command(11068);
+    ASSERT_EQ(Module().GetBlockList().size(), 1u) << (m_log.messages.empty() ? "" : m_log.messages.back());
+    const COnlineBlock& block = Module().GetBlockList().front();
+    ASSERT_EQ(block.GetPointCount(), 200);
+    for (int i = 0; i < 200; i += 17)
+        EXPECT_NEAR(block.FindDataChannel(1)->GetSample(i), 100.0 + i / 10, 0.05) << i;
+    EXPECT_EQ(m_frame->GetStatusBar()->GetStatusText(0), "File Imported");
+    EXPECT_TRUE(m_log.Has(wxString::Format("The header announces 3 data records (the header field \"number of data "
+                                           "records\", bytes 237 to 244), but the file holds 2 whole ones and %zu "
+                                           "bytes of the next, which was cut short and left out: 2 s were imported.",
+                                           record - 100)))
+        << (m_log.messages.empty() ? "" : m_log.messages.back());
+}
+
 }  // namespace MainFrameImportExportTestFile

@@ -239,6 +239,7 @@ namespace BandLimitedResamplerTestFile
 // up-conversion leaves and the aliases of a down-conversion as well, since the
 // formula has none. Rates whose common period is short get a row of taps for
 // every output; others (a prime to another, a rate no fraction gives) blend rows.
+// Ten minutes at 256 a second take the signal off its line in many pieces.
 TEST(BandLimitedResamplerTest, ThePassbandStaysWithinHalfAStep)
 {
     struct Case
@@ -246,6 +247,7 @@ TEST(BandLimitedResamplerTest, ThePassbandStaysWithinHalfAStep)
         const char* what;
         double from, to;
         int bits;
+        int lower = 3000; // samples at the lower rate
     };
     const Case cases[] = {
         {"90 into 360, 16 bits", 90, 360, 16},
@@ -257,6 +259,7 @@ TEST(BandLimitedResamplerTest, ThePassbandStaysWithinHalfAStep)
         {"100 pi into 1000 (no fraction), 24 bits", 100 * std::numbers::pi, 1000, 24},
         {"1024 into 256, 24 bits", 1024, 256, 24},
         {"500 into 360, 16 bits", 500, 360, 16},
+        {"256 into 1024 for ten minutes, 24 bits", 256, 1024, 24, 256 * 600},
     };
     for (const Case& c : cases)
     {
@@ -270,7 +273,7 @@ TEST(BandLimitedResamplerTest, ThePassbandStaysWithinHalfAStep)
         {
             SCOPED_TRACE(share);
             const double f = share * nyquist;
-            const int n = static_cast<int>(3000 * c.from / std::min(c.from, c.to));
+            const int n = static_cast<int>(c.lower * c.from / std::min(c.from, c.to));
             const std::vector<double> x = Sine(f, c.from, n, 0.0);
             const std::vector<float> in = Floats(x);
             std::vector<float> y;
