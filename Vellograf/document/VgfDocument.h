@@ -632,13 +632,14 @@ public:
     CTextImportParameters& GetTextImportParameters() { return m_text_import; }
     // File > Import and File > Export (VgfDocumentImportExport.cpp).
     // Appends an EDF or BDF recording as a new block and takes its channels into the
-    // settings. 0; otherwise the code, with the reason in GetLastFileError, and the
-    // document as it was.
-    int ImportRecording(const wxString& path);
+    // settings: the signals chosen (the file's indexes from 0), or as many of the
+    // first as a document holds. 0; otherwise the code, with the reason in
+    // GetLastFileError, and the document as it was.
+    int ImportRecording(const wxString& path, const std::vector<int>* chosen = nullptr);
     // Whether ImportRecording would take the file as its header describes it: 0, or
     // the code with the reason in GetLastFileError (the words ImportRecording uses);
-    // the document is not touched.
-    int CheckRecordingImport(const wxString& path);
+    // the document is not touched. `signals` receives the file's data signals.
+    int CheckRecordingImport(const wxString& path, std::vector<SEDFSignalSummary>* signals = nullptr);
     // The current view's channels over the whole recording in the format of the
     // name's extension (txt, xls, mat, dat, edf), through the data module's export.
     // 0; otherwise the code with the reason in GetLastFileError (an old file of that

@@ -10,7 +10,7 @@
 #include <wx/intl.h>
 #include <wx/utils.h>
 
-int CVgfDocument::ImportRecording(const wxString& path)
+int CVgfDocument::ImportRecording(const wxString& path, const std::vector<int>* chosen)
 {
     wxBusyCursor busy;
     m_last_file_error.clear();
@@ -18,7 +18,7 @@ int CVgfDocument::ImportRecording(const wxString& path)
         return FailFile(vgf::ERR_RECORDING_MUST_STOP, _("Stop the recording before importing a file."));
     int32_t result = vgf::RESULT_OK;
     wxString reason;
-    if (!m_data_module.ImportEDFFile(path, &result, &reason))
+    if (!m_data_module.ImportEDFFile(path, &result, &reason, chosen))
         return FailFile(result,
                         _("Import File") + ": " + path + "\n" + (reason.empty() ? GetErrorText(result) : reason));
     const CAcquisitionSettings settings = m_data_module.GetAcquisitionSettings();
@@ -27,11 +27,11 @@ int CVgfDocument::ImportRecording(const wxString& path)
     return vgf::RESULT_OK;
 }
 
-int CVgfDocument::CheckRecordingImport(const wxString& path)
+int CVgfDocument::CheckRecordingImport(const wxString& path, std::vector<SEDFSignalSummary>* signals)
 {
     m_last_file_error.clear();
     wxString reason;
-    if (!m_data_module.CheckEDFFile(path, &reason))
+    if (!m_data_module.CheckEDFFile(path, &reason, signals))
         return FailFile(vgf::ERR_OPEN_FILE_READ, _("Import File") + ": " + path + "\n" +
                                                      (reason.empty() ? GetErrorText(vgf::ERR_OPEN_FILE_READ) : reason));
     return vgf::RESULT_OK;

@@ -275,10 +275,11 @@ public:
     // Imports an EDF or BDF recording into the document prepared for it and saves
     // it beside the recording as .kymdata, or exports the current view to the
     // file; an error is shown to the user. 0 or the document's code.
-    int ImportEDFFile(const wxString& path);
+    int ImportEDFFile(const wxString& path, const std::vector<int>* chosen = nullptr);
     // File > Import's road for an EDF or BDF recording: the file checked first
-    // (a refused one leaves the open document as it is), then the question of
-    // the settings, a new document, the import. Open takes it for such a file too.
+    // (a refused one leaves the open document as it is), then, for a file of more
+    // signals than a document holds, the choice of them, then the question of the
+    // settings, a new document, the import. Open takes it for such a file too.
     void ImportRecordingFile(const wxString& path);
     // A delimited text file through the text-import dialog (MainFrameTextImport.cpp);
     // the imported document is saved beside the file as .kymdata. 0 or the code.

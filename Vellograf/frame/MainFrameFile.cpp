@@ -121,6 +121,12 @@ public:
         wxLogMessage(_("Unattended run: %s was cancelled; nothing was imported."), caption);
         return wxID_CANCEL;
     }
+    bool ChooseImportSignals(wxWindow*, const wxString& path, const std::vector<SEDFSignalSummary>&, int,
+                             std::vector<int>&) override
+    {
+        wxLogMessage(_("Unattended run: the choice of the signals of %s was cancelled; nothing was imported."), path);
+        return false;
+    }
     void ShowFileRefused(wxWindow*, const wxString& message, const wxString& caption) override
     {
         wxLogError("%s: %s", caption, message);

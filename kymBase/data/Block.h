@@ -454,18 +454,23 @@ public:
     const CVideoCaptureData& GetVideoCapture() const { return m_video_capture; }
 
     // Whole-file imports and exports (kymBase/data/BlockEDF.cpp, BlockFileExports.cpp).
-    // Fills the block from every signal of the open file at the settings' rate and
-    // writes it as a block folder through a staging folder, so a failure leaves the
-    // folder as it was. A signal at that rate is copied sample for sample; one of
-    // another rate is converted by the band-limited resampler, and `notes` (and the
-    // diagnostic log) get a line naming the signal and both rates. The block lasts
-    // as long as the longest signal. 0; 47 the folder cannot be made; 15 the
-    // folder's files cannot be written; 16 the file's header disagrees with its size
-    // or a signal cannot be read or converted; 40 a signal below 1 sample per
-    // second; 23 too many samples for a block.
+    // Fills the block's analog channels, in order, from the file's signals `chosen`
+    // (file indexes from 0; without a list, every signal of at least one sample a
+    // second) at the settings' rate, and writes it as a block folder through a
+    // staging folder, so a failure leaves the folder as it was. Which signals are
+    // left out is the caller's to say. A signal at that rate is copied sample for
+    // sample; a status or trigger signal of another rate is held step by step, any
+    // other converted by the band-limited resampler. `notes` (and the diagnostic
+    // log) get a line for each conversion, for each signal with values outside its
+    // declared digital range (kept through its scale), for what of the file was not
+    // read, and for annotations that are no marks. The block lasts as long as the
+    // longest signal. 0; 47 the folder cannot be made; 15 the folder's files cannot
+    // be written; 16 a signal cannot be read or converted, or the records of an
+    // EDF+D file do not follow one another; 40 a signal below 1 sample per second;
+    // 23 too many samples for a block; 43 a chosen index outside the signals.
     int32_t ImportEDFFile(const CAcquisitionSettings& settings, CEDFFile& file, const wxString& folder,
                           const CStatusText& status = {}, const CProgressGauge& gauge = {},
-                          std::vector<wxString>* notes = nullptr);
+                          std::vector<wxString>* notes = nullptr, const std::vector<int>* chosen = nullptr);
     // The whole block as an EDF+ file, its marks as annotations with their whole
     // texts, written beside the target and renamed over it. The physical range of
     // each signal is the range of its samples, each sample the nearest 16-bit step,

@@ -77,6 +77,7 @@
 #include <vector>
 
 class CAcquisitionModule;
+struct SEDFSignalSummary;
 class CkymWT1Device;
 class CBlockEditHost;
 class CSegmentExportData;
@@ -971,19 +972,30 @@ public:
     // The files the last Export or ExportScopeData wrote, in order (those of a
     // failed one included: they stay), and what the user must be told about them.
     const ExportReport& GetLastExportReport() const { return m_last_export; }
-    // Appends the EDF or BDF file as a new block, with analog inputs 0 to signals - 1
-    // named and unitised from its signals and the rate of its fastest signal, which
-    // keeps its samples as they are (a slower one is converted; GetLastImportNotes
-    // says which). Everything is read and written before the block
-    // list and the settings change: on failure both stay as they were. True when
-    // imported; false with the code in result (16 cannot be opened or holds no
-    // signal; the block import's codes otherwise) and, for a file refused for
-    // what it holds, the reason in reason (naming the header field at fault).
-    bool ImportEDFFile(const wxString& path, int32_t* result = nullptr, wxString* reason = nullptr);
+    // Signals of one file a document holds: its analog inputs, numbers 0 to 63 (the
+    // other numbers are outputs, digital inputs and computed channels, which hold
+    // no signal of a file).
+    static constexpr int MOST_IMPORTED_SIGNALS = 64;
+    // Appends the EDF or BDF file as a new block, with analog inputs 0, 1, ...
+    // named and unitised from the signals `chosen` (file indexes from 0, at most
+    // MOST_IMPORTED_SIGNALS; without a list, the first that many of at least one
+    // sample a second), at the rate of the fastest of them, which keeps its samples
+    // as they are (a slower one is converted). GetLastImportNotes names every
+    // signal left out and why, each conversion, and values outside a signal's
+    // declared range. Everything is read and written before the block list and the
+    // settings change: on failure both stay as they were. True when imported; false
+    // with the code in result (16 cannot be opened or holds no signal; 43 a chosen
+    // signal that cannot be a channel; the block import's codes otherwise) and, for
+    // a file refused for what it holds, the reason in reason (naming the header
+    // field at fault and its bytes).
+    bool ImportEDFFile(const wxString& path, int32_t* result = nullptr, wxString* reason = nullptr,
+                       const std::vector<int>* chosen = nullptr);
     // Whether ImportEDFFile would take the file as its header describes it: false
-    // with the reason (the header field at fault) for a file it refuses. Asked
-    // before anything of the open document gives way to an import.
-    bool CheckEDFFile(const wxString& path, wxString* reason = nullptr) const;
+    // with the reason (the header field at fault) for a file it refuses; `signals`
+    // receives each data signal of a file it takes. Asked before anything of the
+    // open document gives way to an import.
+    bool CheckEDFFile(const wxString& path, wxString* reason = nullptr,
+                      std::vector<SEDFSignalSummary>* signals = nullptr) const;
     // What the last EDF, BDF or text import did to what it read and the user must
     // be told (a signal converted to the block's rate, annotations that could not
     // become marks), one text each; empty when

@@ -14,6 +14,7 @@
 #include <wx/log.h>
 #include <wx/wfstream.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <iterator>
 
@@ -304,16 +305,34 @@ int CDataModule::ExportScopeData(const wxString& path, int& sweepCount, const st
     return result;
 }
 
-bool CDataModule::CheckEDFFile(const wxString& path, wxString* reason) const
+bool CDataModule::CheckEDFFile(const wxString& path, wxString* reason, std::vector<SEDFSignalSummary>* signals) const
 {
+    if (signals != nullptr)
+        signals->clear();
     CEDFFile file;
     wxString why = file.Open(path) == 0 ? file.CheckImportable() : file.GetOpenError();
     if (reason != nullptr)
         *reason = why;
+    if (why.empty() && signals != nullptr)
+        for (int s = 0; s < file.GetSignalCount(); ++s)
+            signals->push_back(file.GetSignalSummary(s));
     return why.empty();
 }
 
-bool CDataModule::ImportEDFFile(const wxString& path, int32_t* result, wxString* reason)
+namespace
+{
+// Signals named one after the other: 65 ("F1"), 66 ("F2"), ...
+wxString NamedSignals(const CEDFFile& file, const std::vector<int>& signals)
+{
+    wxString named;
+    for (const int s : signals)
+        named += (named.empty() ? wxString() : wxString(", ")) +
+                 wxString::Format(wxT("%d (\"%s\")"), s + 1, file.GetLabel(s));
+    return named;
+}
+} // namespace
+
+bool CDataModule::ImportEDFFile(const wxString& path, int32_t* result, wxString* reason, const std::vector<int>* chosen)
 {
     auto fail = [&](int32_t code, const wxString& why = wxString()) {
         if (result != nullptr)
@@ -330,16 +349,59 @@ bool CDataModule::ImportEDFFile(const wxString& path, int32_t* result, wxString*
         return fail(vgf::ERR_OPEN_FILE_READ, unusable);
     const int signals = file.GetSignalCount();
 
+    // The signals that become channels: those chosen, in the file's order, or as
+    // many as the document holds of those that can be channels.
+    std::vector<int> taken;
+    if (chosen != nullptr)
+    {
+        taken = *chosen;
+        std::sort(taken.begin(), taken.end());
+        taken.erase(std::unique(taken.begin(), taken.end()), taken.end());
+        const bool usable = !taken.empty() && static_cast<int>(taken.size()) <= MOST_IMPORTED_SIGNALS &&
+                            std::all_of(taken.begin(), taken.end(), [&](int s) { return file.IsImportable(s); });
+        if (!usable)
+            return fail(vgf::ERR_INVALID_CHANNEL,
+                        wxString::Format(_("Choose between 1 and %d of the file's signals of at least one sample a "
+                                           "second."),
+                                         MOST_IMPORTED_SIGNALS));
+    }
+    else
+        for (int s = 0; s < signals && static_cast<int>(taken.size()) < MOST_IMPORTED_SIGNALS; ++s)
+            if (file.IsImportable(s))
+                taken.push_back(s);
+    // Every signal left out is named, with why.
+    std::vector<wxString> notes;
+    std::vector<int> unchosen;
+    int importable = 0;
+    for (int s = 0; s < signals; ++s)
+    {
+        if (!file.IsImportable(s))
+            notes.push_back(file.WhyNotImportable(s) + wxT(" ") + _("It was not imported."));
+        else if (!std::binary_search(taken.begin(), taken.end(), s))
+            unchosen.push_back(s);
+        importable += file.IsImportable(s) ? 1 : 0;
+    }
+    if (!unchosen.empty())
+        notes.push_back(wxString::Format(
+            wxPLURAL("The file holds %d signals that can be channels; a document holds %d. This one was not "
+                     "imported (%s): %s.",
+                     "The file holds %d signals that can be channels; a document holds %d. These %zu were not "
+                     "imported (%s): %s.",
+                     unchosen.size()),
+            importable, MOST_IMPORTED_SIGNALS, unchosen.size(),
+            chosen != nullptr ? _("not chosen") : _("the first ones fill the document"),
+            NamedSignals(file, unchosen)));
+
     // The settings are prepared on a copy and take effect only with the block. The
-    // block takes the file's highest rate: the signals at that rate keep their
-    // samples, and none loses a band it holds.
+    // block takes the highest rate of the signals taken: the signals at that rate
+    // keep their samples, and none loses a band it holds.
     CAcquisitionSettings settings = m_acq_settings;
     double highest = 0.0;
-    for (int s = 0; s < signals; ++s)
+    for (const int s : taken)
         highest = std::max(highest, file.GetSignalRate(s));
     settings.m_speed = highest;
     std::vector<CChannelUnitsSettings>& inputs = settings.GetAnalogUnitsSettings();
-    const int wanted = std::min<int>(signals, CAcquisitionSettings::MAX_ANALOG_INPUTS - 1);
+    const auto wanted = static_cast<int>(taken.size());
     if (static_cast<int>(inputs.size()) < wanted)
         inputs.resize(static_cast<size_t>(wanted));
     settings.m_num_analog_inputs = std::max<int32_t>(settings.m_num_analog_inputs, wanted);
@@ -347,12 +409,13 @@ bool CDataModule::ImportEDFFile(const wxString& path, int32_t* result, wxString*
     for (int k = 0; k < static_cast<int>(inputs.size()); ++k)
     {
         CChannelUnitsSettings& input = inputs[static_cast<size_t>(k)];
-        if (k < signals && k < 64)
+        if (k < wanted)
         {
+            const int s = taken[static_cast<size_t>(k)];
             input.SetDefaults();
-            input.SetTitle(file.GetLabel(k));
-            input.SetUnits(file.GetPhysicalDimension(k));
-            input.SetHardwareUnits(file.GetPhysicalDimension(k));
+            input.SetTitle(file.GetLabel(s));
+            input.SetUnits(file.GetPhysicalDimension(s));
+            input.SetHardwareUnits(file.GetPhysicalDimension(s));
             input.SetModeIndex(0);
             used |= uint64_t{1} << k;
             settings.m_displayed.set(static_cast<size_t>(k));
@@ -370,11 +433,14 @@ bool CDataModule::ImportEDFFile(const wxString& path, int32_t* result, wxString*
     COnlineBlock block(m_online_block);
     block.SetBlockNumber(static_cast<int32_t>(m_block_list.size()));
     const wxString folder = JoinPath(GetBlockFilesFolder(), wxString::Format("blk%d", block.GetBlockNumber()));
-    std::vector<wxString> notes;
-    const int32_t code = block.ImportEDFFile(settings, file, folder, m_status_sink, m_progress_sink, &notes);
+    std::vector<wxString> blockNotes;
+    const int32_t code =
+        block.ImportEDFFile(settings, file, folder, m_status_sink, m_progress_sink, &blockNotes, &taken);
     file.Close();
     if (code != vgf::RESULT_OK)
         return fail(code);
+    // What was left out first, then what the block import read and changed.
+    notes.insert(notes.end(), blockNotes.begin(), blockNotes.end());
     m_last_import_notes = std::move(notes);
     m_acq_settings = settings;
     m_block_list.push_back(std::move(block));

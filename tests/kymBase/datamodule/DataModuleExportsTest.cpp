@@ -435,8 +435,10 @@ TEST(DataModuleExportsTest, AFailedEDFImportChangesNothing)
         const char* what;
         std::string bytes;
     };
+    // The header's length, as its field gives it: a file cut there and 7 bytes on holds no whole record.
+    const size_t header = static_cast<size_t>(std::stoi(bytes.substr(184, 8)));
     for (const Case& c : std::vector<Case>{{"not a file of the format", "hello"},
-                                           {"cut short", bytes.substr(0, bytes.size() - 7)},
+                                           {"cut short before a whole record", bytes.substr(0, header + 7)},
                                            {"empty", ""}})
     {
         std::ofstream(path, std::ios::binary | std::ios::trunc) << c.bytes;
