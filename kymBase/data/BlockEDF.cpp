@@ -175,6 +175,14 @@ int32_t CBlock::ImportEDFFile(const CAcquisitionSettings& settings, CEDFFile& fi
         if (!readings.back().copy)
             readings.back().kept.reserve(static_cast<size_t>(readings.back().count));
     }
+    // What the file says of the recording and of each signal goes with the block to its exports.
+    CRecordingIdentity& identity = m_acquisition_settings.m_identity;
+    identity = CRecordingIdentity();
+    identity.patient = file.GetPatient();
+    identity.recording = file.GetRecording();
+    for (const Reading& reading : readings)
+        identity.SetChannel(reading.channel->GetChannelIndex(), file.GetTransducer(reading.signal),
+                            file.GetPrefiltering(reading.signal));
     // All signals in one pass over the data records; each piece of records is
     // taken into the channels side by side, and its annotations are collected.
     show(_("Loading File buffer: This may take some time..."));
@@ -306,8 +314,45 @@ int32_t CBlock::ImportEDFFile(const CAcquisitionSettings& settings, CEDFFile& fi
     return vgf::RESULT_OK;
 }
 
+namespace
+{
+// What a file of `sampleBytes` bytes a sample does to the values of a channel with
+// these steps: empty when it keeps every step apart.
+wxString StepLoss(const CDisplayChannel& channel, const CEDFWriter::SSteps& steps, int sampleBytes)
+{
+    const double held = CEDFWriter::HeldLevels(sampleBytes);
+    if (!(steps.step > 0.0) || steps.levels <= held + 0.5)
+        return {};
+    return wxString::Format(
+        _("\"%s\" moves in steps of %s %s, %s of them between its lowest and its highest value; %s holds %s, "
+          "so its values would move by up to %s of its steps."),
+        channel.GetTitle(), wxString::Format("%.4g", steps.step), channel.GetUnitsText(), wxString::Format("%.0f", steps.levels),
+        sampleBytes == CEDFWriter::BDF_SAMPLE_BYTES ? _("24-bit BDF+") : _("16-bit EDF+"),
+        wxString::Format("%.0f", held), wxString::Format("%.1f", steps.levels / held / 2.0));
+}
+} // namespace
+
+std::vector<wxString> CBlock::EDFStepLosses(const std::vector<CDisplayChannel*>& channels, bool bdf)
+{
+    std::vector<wxString> losses;
+    const int64_t u = GetPointCount();
+    for (const CDisplayChannel* channel : channels)
+    {
+        const CSampleStore* store = channel == nullptr ? nullptr : ChannelStore(channel->GetChannelIndex());
+        if (store == nullptr || u <= 0)
+            continue;
+        const CEDFWriter::SSteps steps =
+            CEDFWriter::MeasureSteps(store->data(), std::min<int64_t>(u, static_cast<int64_t>(store->size())));
+        const wxString loss =
+            StepLoss(*channel, steps, bdf ? CEDFWriter::BDF_SAMPLE_BYTES : CEDFWriter::EDF_SAMPLE_BYTES);
+        if (!loss.empty())
+            losses.push_back(loss);
+    }
+    return losses;
+}
+
 int32_t CBlock::ExportEDF(const wxString& path, const std::vector<CDisplayChannel*>& channels, double& start,
-                          double& duration, ExportReport* report)
+                          double& duration, ExportReport* report, bool bdf)
 {
     const int64_t u = GetPointCount();
     const size_t k = channels.size();
@@ -321,10 +366,20 @@ int32_t CBlock::ExportEDF(const wxString& path, const std::vector<CDisplayChanne
     if (!(rate > 0.0) || !std::isfinite(rate) || !CEDFWriter::ChooseLayout(u, rate, k, layout))
         return vgf::ERR_NO_SAMPLING_RATE;
 
-    CEDFWriter writer(layout, GetStartTime());
+    // The start's fraction of a second goes into the records' time-keeping, so that
+    // the block and its marks stay where they were.
+    CEDFWriter writer(layout, GetStartTime(), bdf ? CEDFWriter::BDF_SAMPLE_BYTES : CEDFWriter::EDF_SAMPLE_BYTES);
+    // What an imported file said of its recording and signals is said again.
+    const CRecordingIdentity& identity = m_acquisition_settings.m_identity;
+    writer.SetIdentity(identity.patient, identity.recording);
     for (const CDisplayChannel* channel : channels)
     {
-        CEDFWriter::SSignal signal{channel->GetTitle(), channel->GetUnitsText(), nullptr, 0};
+        CEDFWriter::SSignal signal{channel->GetTitle(), channel->GetUnitsText(), nullptr, 0, {}, {}};
+        if (const CRecordingIdentity::SChannel* origin = identity.Channel(channel->GetChannelIndex()))
+        {
+            signal.transducer = origin->transducer;
+            signal.prefiltering = origin->prefiltering;
+        }
         // A channel without samples writes zeros.
         if (const CSampleStore* store = ChannelStore(channel->GetChannelIndex()); store != nullptr)
         {
@@ -359,6 +414,9 @@ int32_t CBlock::ExportEDF(const wxString& path, const std::vector<CDisplayChanne
         writer.SetRecordingNote(wxString::Format("Recorded %s s, zero-filled to %s s", recorded, filled));
     }
 
+    // The steps the file's samples cannot keep apart are said with it.
+    const std::vector<wxString> losses = report != nullptr ? EDFStepLosses(channels, bdf) : std::vector<wxString>();
+
     CReplacedFile target(path);
     const int32_t written = writer.Write(target.GetTemporaryPath());
     if (written != vgf::RESULT_OK)
@@ -373,6 +431,13 @@ int32_t CBlock::ExportEDF(const wxString& path, const std::vector<CDisplayChanne
                 _("%s holds %s s of recorded data; its last data record is filled up with zeros to %s s. "
                   "The annotation \"%s\" marks where the recorded data end."),
                 wxFileName(path).GetFullName(), recorded, filled, ZERO_FILL_ANNOTATION));
+        for (const wxString& loss : losses)
+            report->notes.push_back(wxFileName(path).GetFullName() + ": " + loss);
+        for (const wxString& field : writer.CutFields())
+            report->notes.push_back(
+                wxString::Format(_("%s: the %s of the imported file is longer than its header field and was cut to "
+                                   "80 characters."),
+                                 wxFileName(path).GetFullName(), field));
     }
     duration -= static_cast<double>(u) / rate;
     start = 0.0;
