@@ -487,8 +487,9 @@ public:
                       double& duration, ExportReport* report = nullptr, bool bdf = false);
     // The channels whose recorded steps (a 24-bit recorder's or file's) an EDF+ file
     // (a BDF+ file with `bdf`) would not keep apart: one text each, naming the
-    // channel, its steps and how far its values would move.
-    std::vector<wxString> EDFStepLosses(const std::vector<CDisplayChannel*>& channels, bool bdf);
+    // channel, its steps and how far its values would move (moved, once `written`).
+    std::vector<wxString> EDFStepLosses(const std::vector<CDisplayChannel*>& channels, bool bdf,
+                                        bool written = false);
     // Delimited rows of the window into the stream. 0; 15 when the stream refused them.
     int32_t ExportText(wxOutputStream& stream, const wxString& separator, const std::vector<CDisplayChannel*>& channels,
                        double& start, double& duration, const ExportParameters& options);

@@ -316,23 +316,26 @@ int32_t CBlock::ImportEDFFile(const CAcquisitionSettings& settings, CEDFFile& fi
 
 namespace
 {
-// What a file of `sampleBytes` bytes a sample does to the values of a channel with
-// these steps: empty when it keeps every step apart.
-wxString StepLoss(const CDisplayChannel& channel, const CEDFWriter::SSteps& steps, int sampleBytes)
+// What a file of `sampleBytes` bytes a sample does (or, once `written`, did) to the
+// values of a channel with these steps: empty when it keeps every step apart.
+wxString StepLoss(const CDisplayChannel& channel, const CEDFWriter::SSteps& steps, int sampleBytes, bool written)
 {
     const double held = CEDFWriter::HeldLevels(sampleBytes);
     if (!(steps.step > 0.0) || steps.levels <= held + 0.5)
         return {};
-    return wxString::Format(
-        _("\"%s\" moves in steps of %s %s, %s of them between its lowest and its highest value; %s holds %s, "
-          "so its values would move by up to %s of its steps."),
-        channel.GetTitle(), wxString::Format("%.4g", steps.step), channel.GetUnitsText(), wxString::Format("%.0f", steps.levels),
-        sampleBytes == CEDFWriter::BDF_SAMPLE_BYTES ? _("24-bit BDF+") : _("16-bit EDF+"),
-        wxString::Format("%.0f", held), wxString::Format("%.1f", steps.levels / held / 2.0));
+    const wxString format =
+        written ? _("\"%s\" moves in steps of %s %s, %s of them between its lowest and its highest value; %s holds "
+                    "%s, so its values moved by up to %s of its steps.")
+                : _("\"%s\" moves in steps of %s %s, %s of them between its lowest and its highest value; %s holds "
+                    "%s, so its values would move by up to %s of its steps.");
+    return wxString::Format(format, channel.GetTitle(), wxString::Format("%.4g", steps.step), channel.GetUnitsText(),
+                            wxString::Format("%.0f", steps.levels),
+                            sampleBytes == CEDFWriter::BDF_SAMPLE_BYTES ? _("24-bit BDF+") : _("16-bit EDF+"),
+                            wxString::Format("%.0f", held), wxString::Format("%.1f", steps.levels / held / 2.0));
 }
 } // namespace
 
-std::vector<wxString> CBlock::EDFStepLosses(const std::vector<CDisplayChannel*>& channels, bool bdf)
+std::vector<wxString> CBlock::EDFStepLosses(const std::vector<CDisplayChannel*>& channels, bool bdf, bool written)
 {
     std::vector<wxString> losses;
     const int64_t u = GetPointCount();
@@ -344,7 +347,7 @@ std::vector<wxString> CBlock::EDFStepLosses(const std::vector<CDisplayChannel*>&
         const CEDFWriter::SSteps steps =
             CEDFWriter::MeasureSteps(store->data(), std::min<int64_t>(u, static_cast<int64_t>(store->size())));
         const wxString loss =
-            StepLoss(*channel, steps, bdf ? CEDFWriter::BDF_SAMPLE_BYTES : CEDFWriter::EDF_SAMPLE_BYTES);
+            StepLoss(*channel, steps, bdf ? CEDFWriter::BDF_SAMPLE_BYTES : CEDFWriter::EDF_SAMPLE_BYTES, written);
         if (!loss.empty())
             losses.push_back(loss);
     }
@@ -415,7 +418,8 @@ int32_t CBlock::ExportEDF(const wxString& path, const std::vector<CDisplayChanne
     }
 
     // The steps the file's samples cannot keep apart are said with it.
-    const std::vector<wxString> losses = report != nullptr ? EDFStepLosses(channels, bdf) : std::vector<wxString>();
+    const std::vector<wxString> losses =
+        report != nullptr ? EDFStepLosses(channels, bdf, true) : std::vector<wxString>();
 
     CReplacedFile target(path);
     const int32_t written = writer.Write(target.GetTemporaryPath());

@@ -209,7 +209,13 @@ TEST(BlockEDFExportTest, AnImportedBdfExportsWithItsTimeIdentityAndSteps)
             EXPECT_LT(codesKept, N / 2) << "16 bits over 300,000 codes cannot hold them";
             ASSERT_EQ(report.notes.size(), 1u) << notes;
             EXPECT_TRUE(notes.StartsWith("out.edf: \"Fp1\" moves in steps of 0.03125 uV, ")) << notes;
-            EXPECT_TRUE(notes.Contains("16-bit EDF+ holds 65534")) << notes;
+            // The codes between the ends, and half a 16-bit step in codes.
+            const auto [low, high] = std::minmax_element(codes[0].begin(), codes[0].end());
+            EXPECT_TRUE(notes.Contains(wxString::Format(" %d of them between its lowest and its highest value; "
+                                                        "16-bit EDF+ holds 65534, so its values moved by up to %.1f "
+                                                        "of its steps.",
+                                                        *high - *low, (*high - *low) / 65534.0 / 2.0)))
+                << notes;
         }
 
         // MNE: the same values and annotation times; its start is the header's whole second.
