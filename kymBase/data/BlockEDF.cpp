@@ -337,17 +337,25 @@ wxString StepLoss(const CDisplayChannel& channel, const CEDFWriter::SSteps& step
 
 std::vector<wxString> CBlock::EDFStepLosses(const std::vector<CDisplayChannel*>& channels, bool bdf, bool written)
 {
-    std::vector<wxString> losses;
     const int64_t u = GetPointCount();
+    std::vector<const CSampleStore*> stores;
     for (const CDisplayChannel* channel : channels)
+        stores.push_back(channel == nullptr || u <= 0 ? nullptr : ChannelStore(channel->GetChannelIndex()));
+    // The channels side by side.
+    std::vector<CEDFWriter::SSteps> steps(channels.size());
+    ParallelFor(channels.size(), [&](size_t c) {
+        if (stores[c] != nullptr)
+            steps[c] =
+                CEDFWriter::MeasureSteps(stores[c]->data(), std::min<int64_t>(u, static_cast<int64_t>(stores[c]->size())));
+    });
+    std::vector<wxString> losses;
+    for (size_t c = 0; c < channels.size(); ++c)
     {
-        const CSampleStore* store = channel == nullptr ? nullptr : ChannelStore(channel->GetChannelIndex());
-        if (store == nullptr || u <= 0)
-            continue;
-        const CEDFWriter::SSteps steps =
-            CEDFWriter::MeasureSteps(store->data(), std::min<int64_t>(u, static_cast<int64_t>(store->size())));
-        const wxString loss =
-            StepLoss(*channel, steps, bdf ? CEDFWriter::BDF_SAMPLE_BYTES : CEDFWriter::EDF_SAMPLE_BYTES, written);
+        const wxString loss = stores[c] == nullptr ? wxString()
+                                                   : StepLoss(*channels[c], steps[c],
+                                                              bdf ? CEDFWriter::BDF_SAMPLE_BYTES
+                                                                  : CEDFWriter::EDF_SAMPLE_BYTES,
+                                                              written);
         if (!loss.empty())
             losses.push_back(loss);
     }
@@ -417,10 +425,6 @@ int32_t CBlock::ExportEDF(const wxString& path, const std::vector<CDisplayChanne
         writer.SetRecordingNote(wxString::Format("Recorded %s s, zero-filled to %s s", recorded, filled));
     }
 
-    // The steps the file's samples cannot keep apart are said with it.
-    const std::vector<wxString> losses =
-        report != nullptr ? EDFStepLosses(channels, bdf, true) : std::vector<wxString>();
-
     CReplacedFile target(path);
     const int32_t written = writer.Write(target.GetTemporaryPath());
     if (written != vgf::RESULT_OK)
@@ -435,8 +439,11 @@ int32_t CBlock::ExportEDF(const wxString& path, const std::vector<CDisplayChanne
                 _("%s holds %s s of recorded data; its last data record is filled up with zeros to %s s. "
                   "The annotation \"%s\" marks where the recorded data end."),
                 wxFileName(path).GetFullName(), recorded, filled, ZERO_FILL_ANNOTATION));
-        for (const wxString& loss : losses)
-            report->notes.push_back(wxFileName(path).GetFullName() + ": " + loss);
+        // The steps the file's samples could not keep apart are said with it.
+        const int sampleBytes = bdf ? CEDFWriter::BDF_SAMPLE_BYTES : CEDFWriter::EDF_SAMPLE_BYTES;
+        for (size_t c = 0; c < k && c < writer.MeasuredSteps().size(); ++c)
+            if (const wxString loss = StepLoss(*channels[c], writer.MeasuredSteps()[c], sampleBytes, true); !loss.empty())
+                report->notes.push_back(wxFileName(path).GetFullName() + ": " + loss);
         for (const wxString& field : writer.CutFields())
             report->notes.push_back(
                 wxString::Format(_("%s: the %s of the imported file is longer than its header field and was cut to "

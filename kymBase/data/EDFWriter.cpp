@@ -583,17 +583,23 @@ std::string CEDFWriter::RecordingField(const std::string& startdate, const wxStr
 
 CEDFWriter::SSteps CEDFWriter::MeasureSteps(const float* samples, int64_t count)
 {
-    SSteps out;
     double low = 0.0, high = 0.0;
     if (samples == nullptr || count < 2)
-        return out;
+        return {};
     FiniteRange(samples, count, low, high);
-    if (!(high > low))
+    return MeasureSteps(samples, count, low, high);
+}
+
+CEDFWriter::SSteps CEDFWriter::MeasureSteps(const float* samples, int64_t count, double low, double high)
+{
+    SSteps out;
+    if (samples == nullptr || count < 2 || !(high > low) || !std::isfinite(high - low))
         return out;
     // A value held as a float is within half of this of the value it stands for.
     const double unit = std::max(std::fabs(low), std::fabs(high)) * std::numeric_limits<float>::epsilon();
-    constexpr int64_t STRETCHES = 64, STRETCH = 2048;
+    constexpr int64_t STRETCHES = 16, STRETCH = 1024;
     std::vector<double> changes;
+    changes.reserve(static_cast<size_t>(STRETCHES * STRETCH));
     auto take = [&](int64_t from, int64_t to) {
         for (int64_t i = from + 1; i < to; ++i)
         {
@@ -636,6 +642,9 @@ CEDFWriter::SSteps CEDFWriter::MeasureSteps(const float* samples, int64_t count)
     for (const double change : changes)
         if (change <= FEW * smallest)
         {
+            // Most changes are whole steps of the step found so far: no division to make.
+            if (step != 0.0 && std::fabs(change - std::round(change / step) * step) <= rounding)
+                continue;
             step = step == 0.0 ? change : common(step, change);
             if (step < finest)
                 return out;
@@ -791,7 +800,7 @@ std::string CEDFWriter::Header(size_t annotationBytes, const std::vector<std::st
     return header;
 }
 
-int32_t CEDFWriter::Write(const wxString& path) const
+int32_t CEDFWriter::Write(const wxString& path)
 {
     const int64_t perRecord = m_layout.samples;
     const int64_t records = m_layout.records;
@@ -803,11 +812,16 @@ int32_t CEDFWriter::Write(const wxString& path) const
     const double levels = HeldLevels(m_sample_bytes);
 
     // Each signal's scale spans its samples, and the zeros after them where it has fewer.
-    // The signals' ranges are found side by side.
+    // The signals' ranges, and their steps over them, are found side by side.
     std::vector<double> lowest(m_signals.size()), highest(m_signals.size());
+    m_steps.assign(m_signals.size(), SSteps());
     ParallelFor(m_signals.size(), [&](size_t c) {
         const SSignal& s = m_signals[c];
-        FiniteRange(s.samples, s.samples == nullptr ? 0 : std::clamp<int64_t>(s.count, 0, total), lowest[c], highest[c]);
+        const int64_t have = s.samples == nullptr ? 0 : std::clamp<int64_t>(s.count, 0, total);
+        FiniteRange(s.samples, have, lowest[c], highest[c]);
+        if (have > 0)
+            m_steps[c] = MeasureSteps(s.samples, have, have < total ? std::min(lowest[c], 0.0) : lowest[c],
+                                      have < total ? std::max(highest[c], 0.0) : highest[c]);
     });
     std::vector<std::string> lowTexts, highTexts;
     std::vector<double> lows, steps;

@@ -74,9 +74,12 @@ public:
     // note's words.
     static std::string RecordingField(const std::string& startdate, const wxString& recording, const std::string& note);
     // The signal's steps, read from the changes between neighbouring samples in
-    // stretches spread over the whole signal (a few hundred thousand values at
+    // stretches spread over the whole signal (some sixteen thousand changes at
     // most, whatever its length).
     static SSteps MeasureSteps(const float* samples, int64_t count);
+    // The same for samples whose finite values span [low, high], the number of steps
+    // counted over that span.
+    static SSteps MeasureSteps(const float* samples, int64_t count, double low, double high);
 
     CEDFWriter(const SLayout& layout, const wxDateTime& start, int sampleBytes = EDF_SAMPLE_BYTES);
     void AddSignal(const SSignal& signal) { m_signals.push_back(signal); }
@@ -95,7 +98,10 @@ public:
     std::vector<wxString> CutFields() const;
     // 0; 15 when the file cannot be written; 19 when the annotations need a larger
     // annotation signal than the header can state.
-    int32_t Write(const wxString& path) const;
+    int32_t Write(const wxString& path);
+    // After Write: each signal's steps, counted over the scale the file states for it
+    // (so that a step the file cannot keep apart shows as more levels than it holds).
+    const std::vector<SSteps>& MeasuredSteps() const { return m_steps; }
 
 private:
     struct SAnnotation
@@ -117,4 +123,5 @@ private:
     wxString m_recording;
     std::vector<SSignal> m_signals;
     std::vector<SAnnotation> m_annotations;
+    std::vector<SSteps> m_steps;
 };
