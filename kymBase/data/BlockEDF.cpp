@@ -369,8 +369,7 @@ int32_t CBlock::ExportEDF(const wxString& path, const std::vector<CDisplayChanne
     const size_t k = channels.size();
     if (u <= 0 || k == 0)
         return vgf::RESULT_OK;
-    // As many signals as the import (EDFlib's reader) takes back.
-    if (k > EDFLIB_MAXSIGNALS)
+    if (k > CEDFWriter::MOST_SIGNALS)
         return vgf::ERR_CHANNEL_INFO_UNAVAILABLE;
     const double rate = GetRate();
     CEDFWriter::SLayout layout;

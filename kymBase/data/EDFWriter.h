@@ -44,6 +44,8 @@ public:
         double step = 0.0;
         double levels = 0.0;
     };
+    // As many signals as readers of other programs open (EDFlib's 640).
+    static constexpr size_t MOST_SIGNALS = 640;
     static constexpr int EDF_SAMPLE_BYTES = 2;
     static constexpr int BDF_SAMPLE_BYTES = 3;
     // Steps a sample of that size holds between its scale's ends (65534, 16777214).
