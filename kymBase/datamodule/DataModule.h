@@ -545,6 +545,11 @@ public:
         m_sweep_delay_ended = std::move(ended);
     }
     bool IsWaitingBetweenSweeps() const { return m_in_sweep_delay; }
+    // The clock the sweeps and the delay between them are timed on, in
+    // milliseconds: the steady clock, or one a test gives (a simulated recorder's,
+    // which moves only when the test moves it).
+    using SweepClockFunction = std::function<int64_t()>;
+    void SetSweepClock(SweepClockFunction clock) { m_sweep_clock = std::move(clock); }
     // Sorts the blocks, rebuilds the total time, the all-blocks marks and the titles;
     // closes a find run (CloseFindRun), as the blocks may have changed.
     void UpdateBlockList();
@@ -1474,6 +1479,10 @@ private:
     // Its set-up of the block (list index `index`) into its folder "blk<index>", the
     // record state already stored: 0 or the failing step's code.
     int SetUpRecordingBlock(COnlineBlock& block, int index, bool chart);
+    // The sweep's time: from StartSweepTimer, on the sweep clock.
+    void StartSweepTimer();
+    long SweepTimerMs() const;
+    int64_t SweepClockNow() const;
     // Rest of the sweep interval as a start delay in samples (never negative).
     int32_t RemainingSweepDelaySamples();
     // Waits out the delay between sweeps: false when cancelled (by the wait or by Stop).
@@ -1648,7 +1657,8 @@ private:
     std::atomic<int> m_progress_percent{0};
     std::atomic<bool> m_status_changed{false};
     std::atomic<bool> m_run_flag{false};
-    wxStopWatch m_sweep_timer;
+    SweepClockFunction m_sweep_clock;
+    int64_t m_sweep_start_ms = 0;
     wxString m_user_name;
     wxString m_user_email;
     wxString m_ip_address;
