@@ -35,10 +35,10 @@ public:
     // Writes count samples of the channels from sample `first` on, atomically (the
     // old file stays when writing fails). A channel that ends early continues with 0.
     // Each channel's values are multiplied by its factor (microvolts per unit of the
-    // channel: 1000 for millivolts); `held`, when given, receives what each of the
-    // two could not keep. 0; 15 the file could not be written; 20 nothing to write
-    // (no first channel, a count not above 0, a rate not above 0 or a negative first
-    // sample).
+    // channel: 1000 for millivolts); `held`, when given, points to two records that
+    // receive what each channel could not keep. 0; 15 the file could not be written;
+    // 20 nothing to write (no first channel, a count not above 0, a rate not above 0
+    // or a negative first sample).
     static int32_t Write(const wxString& path, int32_t rate, int32_t count, int32_t first,
                          const CSampleStore* channel1, const CSampleStore* channel2, double microvolts1 = 1000.0,
                          double microvolts2 = 1000.0, SHeld* held = nullptr);
