@@ -345,8 +345,8 @@ std::vector<wxString> CBlock::EDFStepLosses(const std::vector<CDisplayChannel*>&
     std::vector<CEDFWriter::SSteps> steps(channels.size());
     ParallelFor(channels.size(), [&](size_t c) {
         if (stores[c] != nullptr)
-            steps[c] =
-                CEDFWriter::MeasureSteps(stores[c]->data(), std::min<int64_t>(u, static_cast<int64_t>(stores[c]->size())));
+            steps[c] = CEDFWriter::MeasureSteps(stores[c]->data(),
+                                                std::min<int64_t>(u, static_cast<int64_t>(stores[c]->size())));
     });
     std::vector<wxString> losses;
     for (size_t c = 0; c < channels.size(); ++c)
@@ -441,8 +441,11 @@ int32_t CBlock::ExportEDF(const wxString& path, const std::vector<CDisplayChanne
         // The steps the file's samples could not keep apart are said with it.
         const int sampleBytes = bdf ? CEDFWriter::BDF_SAMPLE_BYTES : CEDFWriter::EDF_SAMPLE_BYTES;
         for (size_t c = 0; c < k && c < writer.MeasuredSteps().size(); ++c)
-            if (const wxString loss = StepLoss(*channels[c], writer.MeasuredSteps()[c], sampleBytes, true); !loss.empty())
+        {
+            const wxString loss = StepLoss(*channels[c], writer.MeasuredSteps()[c], sampleBytes, true);
+            if (!loss.empty())
                 report->notes.push_back(wxFileName(path).GetFullName() + ": " + loss);
+        }
         for (const wxString& field : writer.CutFields())
             report->notes.push_back(
                 wxString::Format(_("%s: the %s of the imported file is longer than its header field and was cut to "

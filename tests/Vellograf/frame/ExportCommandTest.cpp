@@ -627,7 +627,8 @@ TEST_F(ExportCommandTest, A24BitRecordingThatStartsWithinASecondExportsAsTheUser
         const bdf_source::SFields read = bdf_source::ReadWithEdflib(m_dir.Path() / name);
         EXPECT_EQ(read.filetype, filetype);
         EXPECT_EQ(read.subsecond, 3940000);
-        EXPECT_EQ(std::tie(read.hour, read.minute, read.second), std::tie(original.hour, original.minute, original.second));
+        EXPECT_EQ(std::tie(read.hour, read.minute, read.second),
+                  std::tie(original.hour, original.minute, original.second));
         EXPECT_EQ(std::tie(read.patientcode, read.birthdate, read.name, read.admincode, read.equipment),
                   std::tie(original.patientcode, original.birthdate, original.name, original.admincode,
                            original.equipment));

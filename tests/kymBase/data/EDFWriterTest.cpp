@@ -232,6 +232,25 @@ TEST(EDFWriterTest, IdentityFieldsTakeTheEdfPlusForm)
     };
     for (const Recording& r : recordings)
         EXPECT_EQ(CEDFWriter::RecordingField(r.startdate, wxString::FromUTF8(r.given), r.note), r.field) << r.what;
+
+    // Fields that grow beyond their 80 characters (a plain EDF's patient text after
+    // the four unknown items, a degree sign spelled "deg") are cut, and said.
+    const std::string patient(76, 'p');
+    const std::string transducer = std::string(78, 't') + "\xC2\xB0";
+    std::vector<float> samples(100, 1.0f);
+    samples[1] = 2.0f;
+    CEDFWriter::SLayout layout;
+    ASSERT_TRUE(CEDFWriter::ChooseLayout(100, 100.0, 1, layout));
+    CEDFWriter writer(layout, wxDateTime(1, wxDateTime::Jan, 2024, 10, 0, 0));
+    writer.SetIdentity(wxString::FromUTF8(patient), wxString());
+    writer.AddSignal({"T", "degC", samples.data(), 100, wxString::FromUTF8(transducer), wxS("LP:1Hz")});
+    EXPECT_EQ(writer.CutFields(), (std::vector<wxString>{"patient identification", "transducer of signal 1"}));
+    CTempDir dir;
+    const auto path = dir.Path() / "cut.edf";
+    ASSERT_EQ(writer.Write(wxString::FromUTF8(path.string())), 0);
+    const std::string bytes = test_files::ReadFile(path);
+    EXPECT_EQ(bytes.substr(8, 80), ("X X X X " + patient).substr(0, 80));
+    EXPECT_EQ(bytes.substr(256 + 2 * 16, 80), (std::string(78, 't') + "deg").substr(0, 80));
 }
 
 // The steps of a signal's values: the grid of whole multiples its values lie on,

@@ -508,8 +508,8 @@ TEST(DataModuleExportsTest, EdfExportsSayTheStepsSixteenBitsLoseAndBdfKeepsThem)
     ASSERT_EQ(f.module.GetLastExportReport().files.size(), 2u);
     EXPECT_TRUE(f.module.GetLastExportReport().notes.empty());
     edf_hdr_struct header{};
-    ASSERT_EQ(edfopen_file_readonly((f.dir.Path() / "x2.bdf").string().c_str(), &header, EDFLIB_DO_NOT_READ_ANNOTATIONS),
-              0);
+    const std::string bdf = (f.dir.Path() / "x2.bdf").string();
+    ASSERT_EQ(edfopen_file_readonly(bdf.c_str(), &header, EDFLIB_DO_NOT_READ_ANNOTATIONS), 0);
     EXPECT_EQ(header.filetype, EDFLIB_FILETYPE_BDFPLUS);
     std::vector<double> values(1000);
     ASSERT_EQ(edfread_physical_samples(header.handle, 0, 1000, values.data()), 1000);
