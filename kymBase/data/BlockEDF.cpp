@@ -318,7 +318,7 @@ namespace
 {
 // What a file of `sampleBytes` bytes a sample does (or, once `written`, did) to the
 // values of a channel with these steps: empty when it keeps every step apart.
-wxString StepLoss(const CDisplayChannel& channel, const CEDFWriter::SSteps& steps, int sampleBytes, bool written)
+wxString EdfStepLoss(const CDisplayChannel& channel, const CEDFWriter::SSteps& steps, int sampleBytes, bool written)
 {
     const double held = CEDFWriter::HeldLevels(sampleBytes);
     if (!(steps.step > 0.0) || steps.levels <= held + 0.5)
@@ -352,7 +352,7 @@ std::vector<wxString> CBlock::EDFStepLosses(const std::vector<CDisplayChannel*>&
     for (size_t c = 0; c < channels.size(); ++c)
     {
         const wxString loss = stores[c] == nullptr ? wxString()
-                                                   : StepLoss(*channels[c], steps[c],
+                                                   : EdfStepLoss(*channels[c], steps[c],
                                                               bdf ? CEDFWriter::BDF_SAMPLE_BYTES
                                                                   : CEDFWriter::EDF_SAMPLE_BYTES,
                                                               written);
@@ -442,7 +442,7 @@ int32_t CBlock::ExportEDF(const wxString& path, const std::vector<CDisplayChanne
         const int sampleBytes = bdf ? CEDFWriter::BDF_SAMPLE_BYTES : CEDFWriter::EDF_SAMPLE_BYTES;
         for (size_t c = 0; c < k && c < writer.MeasuredSteps().size(); ++c)
         {
-            const wxString loss = StepLoss(*channels[c], writer.MeasuredSteps()[c], sampleBytes, true);
+            const wxString loss = EdfStepLoss(*channels[c], writer.MeasuredSteps()[c], sampleBytes, true);
             if (!loss.empty())
                 report->notes.push_back(wxFileName(path).GetFullName() + ": " + loss);
         }

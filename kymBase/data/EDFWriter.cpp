@@ -516,8 +516,11 @@ double CEDFWriter::HeldLevels(int sampleBytes)
 
 namespace
 {
+// The months of EDF+'s dates.
+const char* const EDF_MONTHS[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+
 // The items of a header field between single blanks (an empty item where two meet).
-std::vector<std::string> FieldItems(const std::string& text)
+std::vector<std::string> EdfPlusItems(const std::string& text)
 {
     std::vector<std::string> items(1);
     for (const char c : text)
@@ -531,50 +534,51 @@ std::vector<std::string> FieldItems(const std::string& text)
 // EDF+'s date of an item: dd-MMM-yyyy, the month in English capitals.
 bool IsEdfPlusDate(const std::string& item)
 {
-    static const char* const months[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
-                                         "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
     if (item.size() != 11 || item[2] != '-' || item[6] != '-')
         return false;
     for (const size_t at : {0u, 1u, 7u, 8u, 9u, 10u})
         if (item[at] < '0' || item[at] > '9')
             return false;
-    return std::any_of(std::begin(months), std::end(months),
+    return std::any_of(std::begin(EDF_MONTHS), std::end(EDF_MONTHS),
                        [&](const char* month) { return item.compare(3, 3, month) == 0; });
 }
 
 // Another program's free text as one item of an EDF+ field.
-std::string OneItem(std::string text)
+std::string AsOneEdfPlusItem(std::string text)
 {
     std::replace(text.begin(), text.end(), ' ', '_');
     return text;
 }
 
-std::string Trimmed(const wxString& text) { return CEDFWriter::HeaderText(wxString(text).Trim(true).Trim(false)); }
+std::string TrimmedHeaderText(const wxString& text)
+{
+    return CEDFWriter::HeaderText(wxString(text).Trim(true).Trim(false));
+}
 } // namespace
 
 std::string CEDFWriter::PatientField(const wxString& patient)
 {
-    const std::string text = Trimmed(patient);
+    const std::string text = TrimmedHeaderText(patient);
     if (text.empty())
         return "X X X X";
-    const std::vector<std::string> items = FieldItems(text);
+    const std::vector<std::string> items = EdfPlusItems(text);
     const bool plus = items.size() >= 4 && !items[0].empty() &&
                       (items[1] == "M" || items[1] == "F" || items[1] == "X") &&
                       (items[2] == "X" || IsEdfPlusDate(items[2])) && !items[3].empty();
-    return plus ? text : "X X X X " + OneItem(text);
+    return plus ? text : "X X X X " + AsOneEdfPlusItem(text);
 }
 
 std::string CEDFWriter::RecordingField(const std::string& startdate, const wxString& recording,
                                        const std::string& note)
 {
-    const std::string text = Trimmed(recording);
-    const std::vector<std::string> items = FieldItems(text);
+    const std::string text = TrimmedHeaderText(recording);
+    const std::vector<std::string> items = EdfPlusItems(text);
     std::string rest;
     if (items.size() >= 5 && items[0] == "Startdate" && (items[1] == "X" || IsEdfPlusDate(items[1])) &&
         !items[2].empty() && !items[3].empty() && !items[4].empty())
         rest = text.substr(items[0].size() + items[1].size() + 2); // the other file's own start date is replaced
     else
-        rest = "X X X" + (text.empty() ? std::string() : " " + OneItem(text));
+        rest = "X X X" + (text.empty() ? std::string() : " " + AsOneEdfPlusItem(text));
     std::string out = "Startdate " + startdate + " " + rest;
     if (!note.empty())
         out += " " + note;
@@ -704,8 +708,6 @@ void CEDFWriter::AddAnnotation(int64_t ticks, const wxString& text)
 
 void CEDFWriter::StartFields(std::string& date, std::string& time, std::string& startdate, int64_t& fraction) const
 {
-    static const char* const months[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
-                                         "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
     date = "01.01.85";
     time = "00.00.00";
     startdate = "X";
@@ -723,7 +725,7 @@ void CEDFWriter::StartFields(std::string& date, std::string& time, std::string& 
         date.replace(6, 2, "yy");
     std::snprintf(text, sizeof text, "%02d.%02d.%02d", tm.hour, tm.min, tm.sec);
     time = text;
-    std::snprintf(text, sizeof text, "%02d-%s-%04d", tm.mday, months[tm.mon], tm.year);
+    std::snprintf(text, sizeof text, "%02d-%s-%04d", tm.mday, EDF_MONTHS[tm.mon], tm.year);
     startdate = text;
     fraction = static_cast<int64_t>(tm.msec) * (TICKS_PER_SECOND / 1000);
 }
@@ -740,9 +742,9 @@ std::vector<wxString> CEDFWriter::CutFields() const
         cut.push_back(_("recording identification"));
     for (size_t s = 0; s < m_signals.size(); ++s)
     {
-        if (Trimmed(m_signals[s].transducer).size() > 80)
+        if (TrimmedHeaderText(m_signals[s].transducer).size() > 80)
             cut.push_back(wxString::Format(_("transducer of signal %zu"), s + 1));
-        if (Trimmed(m_signals[s].prefiltering).size() > 80)
+        if (TrimmedHeaderText(m_signals[s].prefiltering).size() > 80)
             cut.push_back(wxString::Format(_("prefiltering of signal %zu"), s + 1));
     }
     return cut;
@@ -772,7 +774,7 @@ std::string CEDFWriter::Header(size_t annotationBytes, const std::vector<std::st
         Field(header, HeaderText(s.label), 16);
     Field(header, bdf ? "BDF Annotations" : "EDF Annotations", 16);
     for (const SSignal& s : m_signals)
-        Field(header, Trimmed(s.transducer), 80);
+        Field(header, TrimmedHeaderText(s.transducer), 80);
     Field(header, "", 80);
     for (const SSignal& s : m_signals)
         Field(header, StandardUnits(s.units), 8);
@@ -790,7 +792,7 @@ std::string CEDFWriter::Header(size_t annotationBytes, const std::vector<std::st
         Field(header, Number(bdf ? BDF_DIGITAL_MAX : DIGITAL_MAX), 8);
     Field(header, bdf ? "8388607" : "32767", 8);
     for (const SSignal& s : m_signals)
-        Field(header, Trimmed(s.prefiltering), 80);
+        Field(header, TrimmedHeaderText(s.prefiltering), 80);
     Field(header, "", 80);
     for (size_t i = 0; i < m_signals.size(); ++i)
         Field(header, Number(m_layout.samples), 8);
