@@ -649,6 +649,10 @@ public:
     // two chosen traces); displayedRangeOnly limits it to the displayed time span.
     int ExportRecording(const wxString& path, int* blockCount, bool displayedRangeOnly,
                         const ExportParameters& options);
+    // Before an EDF export of what ExportRecording would write: the channels whose
+    // recorded steps (a 24-bit recorder's or file's) 16-bit EDF+ would not keep
+    // apart, one text each (CDataModule::EDFExportLosses); empty when none.
+    std::vector<wxString> EDFExportLosses(bool displayedRangeOnly);
     // The sweeps of a scope recording (selection: sweep numbers from 0, empty for
     // all) over the displayed span of each sweep, through the data module's scope
     // export (one file per sweep for tables). count: sweeps written. 0,

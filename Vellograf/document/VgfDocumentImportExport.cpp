@@ -57,6 +57,17 @@ wxString CVgfDocument::ExportFailureText(const wxString& path, int result, const
     return text;
 }
 
+std::vector<wxString> CVgfDocument::EDFExportLosses(bool displayedRangeOnly)
+{
+    wxBusyCursor busy;
+    const std::vector<CDisplayChannel*> channels = CollectExportChannels();
+    if (channels.empty())
+        return {};
+    const double start = displayedRangeOnly ? GetDisplayStartTime() : 0.0;
+    const double duration = displayedRangeOnly ? m_dspl_time : -1.0;
+    return m_data_module.EDFExportLosses(channels, start, duration, false);
+}
+
 int CVgfDocument::ExportRecording(const wxString& path, int* blockCount)
 {
     return ExportRecording(path, blockCount, false, ExportParameters());

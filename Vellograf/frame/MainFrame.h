@@ -1103,6 +1103,10 @@ private:
 private:
     // The document's export with the options; a failure is shown. Its result.
     int ExportRecordingWithOptions(const wxString& path, bool displayedOnly, const struct ExportParameters& options);
+    // The file an EDF export writes: the path, or the same name as ".bdf" when the
+    // user takes BDF+ for channels whose steps EDF+ would merge; empty when the user
+    // cancels.
+    wxString ChooseEdfOrBdf(const wxString& path, bool displayedOnly);
     // The active window's picture in the format, written atomically; false (shown) when it failed.
     bool ExportActiveWindowPicture(const wxString& path, wxBitmapType type);
     // Says that the scope window's sweeps were not exported to `path`, and why.

@@ -229,8 +229,15 @@ void CMainFrame::OnExportCommand(wxCommandEvent&)
         ExportActiveWindowPicture(path, entry == EXPORT_COMMAND_JPEG ? wxBITMAP_TYPE_JPEG : wxBITMAP_TYPE_PNG);
         return;
     case EXPORT_COMMAND_EDF:
-        ExportRecordingWithOptions(path, displayedOnly, options);
+    {
+        cursor.Standard();
+        const wxString target = ChooseEdfOrBdf(path, displayedOnly);
+        if (target.empty())
+            return;
+        cursor.Busy();
+        ExportRecordingWithOptions(target, displayedOnly, options);
         return;
+    }
     case EXPORT_COMMAND_SIMULATION:
     {
         std::vector<CDisplayChannel*> channels;
@@ -311,6 +318,34 @@ void CMainFrame::ReportSweepExportFailure(const wxString& path)
         wxLogError(_("The sweeps could not be exported to %s."), path);
     else
         wxLogError("%s", why);
+}
+
+wxString CMainFrame::ChooseEdfOrBdf(const wxString& path, bool displayedOnly)
+{
+    // 16 bits a sample would merge the steps of a 24-bit recorder or file: said
+    // before anything is written, with BDF+ (24 bits) offered in its place.
+    const std::vector<wxString> losses = m_doc->EDFExportLosses(displayedOnly);
+    if (losses.empty())
+        return path;
+    wxFileName bdf(path);
+    bdf.SetExt(wxT("bdf"));
+    wxString lines;
+    for (const wxString& loss : losses)
+        lines += loss + "\n";
+    wxString message =
+        wxString::Format(_("16-bit EDF+ cannot keep every recorded step of these channels:\n\n%s\nBDF+ keeps 24 bits "
+                           "a sample, and with them every step. Export as BDF+ to %s instead?"),
+                         lines, bdf.GetFullName());
+    if (bdf.FileExists())
+        message += "\n" + wxString::Format(_("(%s exists and will be replaced.)"), bdf.GetFullName());
+    wxMessageDialog question(this, message, _("Export as EDF"), wxYES_NO | wxCANCEL | wxYES_DEFAULT | wxICON_QUESTION);
+    question.SetYesNoCancelLabels(_("Export as &BDF+"), _("Export as &EDF+"), _("Cancel"));
+    switch (question.ShowModal())
+    {
+    case wxID_YES: return bdf.GetFullPath();
+    case wxID_NO: return path;
+    default: return wxString();
+    }
 }
 
 int CMainFrame::ExportRecordingWithOptions(const wxString& path, bool displayedOnly, const ExportParameters& options)

@@ -30,6 +30,7 @@ void CAcquisitionSettings::SetDefaults()
     m_device_ids.clear();
     m_pc_user_name.clear();
     m_start_text.clear();
+    m_identity = CRecordingIdentity();
 
     m_requested_speed = -1.0;
     m_audio_channel = -1;

@@ -26,6 +26,7 @@
 #include <wx/string.h>
 
 #include "acquisition/ERGStimSetting.h"
+#include "acquisition/RecordingIdentity.h"
 #include "channels/ChannelUnitsSettings.h"
 #include "channels/DacChannelSettings.h"
 #include "analysis/CompChannelSettings.h"
@@ -347,6 +348,9 @@ public:
     std::vector<CKymOnlineCalcData*>* m_calc_data_list = nullptr;
     uint32_t m_hardware_setup = 0;
     ERGStimSetting m_erg_stim;
+    // What the file a block was imported from said of its recording; empty for
+    // a recording made here. Written in the header only when not empty.
+    CRecordingIdentity m_identity;
 
 private:
     static std::atomic<float> s_barometric_pressure;

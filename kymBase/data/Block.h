@@ -408,9 +408,11 @@ public:
     int32_t ExportStimulusResponses(wxOutputStream& stream, const CStimRespMeasurementSettings& settings,
                                    int32_t stimulus, bool& header);
     // Writes the one or two channels of the traces at the two indices (negative:
-    // none) from `start` seconds on, at most `duration` seconds, as a simulation file.
-    // The writer's result (the report, when given, gets the file written); 0 and no
-    // file when the range holds no sample or no trace is given.
+    // none) from `start` seconds on, at most `duration` seconds, as a simulation file,
+    // each converted from its unit (V, mV, uV, nV; another unit as millivolts) to the
+    // file's microvolts. The writer's result (the report, when given, gets the file
+    // written and notes of a unit that is no voltage and of values the file cannot
+    // hold); 0 and no file when the range holds no sample or no trace is given.
     int32_t ExportSimulationFile(const wxString& path, const std::vector<CDisplayChannel*>& traces, double start,
                                  double duration, int32_t first, int32_t second, ExportReport* report = nullptr);
     // Peak analysis (kymBase/data/BlockPeaks.cpp). Finds the request's stretch in this
@@ -471,19 +473,28 @@ public:
     int32_t ImportEDFFile(const CAcquisitionSettings& settings, CEDFFile& file, const wxString& folder,
                           const CStatusText& status = {}, const CProgressGauge& gauge = {},
                           std::vector<wxString>* notes = nullptr, const std::vector<int>* chosen = nullptr);
-    // The whole block as an EDF+ file, its marks as annotations with their whole
-    // texts, written beside the target and renamed over it. The physical range of
-    // each signal is the range of its samples, each sample the nearest 16-bit step,
-    // the units in EDF's standard spelling. The records are cut so that the file
-    // holds the recorded samples only; where no record length allows that, the last
-    // record is filled with zeros, and the file (an annotation at the block's end and
-    // the recording field) and the report's notes say so. 0 (the report, when given,
-    // gets the file; no file for a block without samples or channels); 15 when the
-    // file cannot be written (the target stays as it was); 40 for a rate that one
-    // record of at most 60 s cannot hold; 22 for more than 640 channels. The window
-    // then shrinks by the block and start becomes 0.
+    // The whole block as an EDF+ file (a BDF+ file of 24-bit samples with `bdf`), its
+    // marks as annotations with their whole texts, written beside the target and
+    // renamed over it. The physical range of each signal is the range of its samples,
+    // each sample the nearest 16-bit (24-bit) step, the units in EDF's standard
+    // spelling. The header's start is the whole second, the records' time-keeping
+    // annotations hold the start's milliseconds; an imported file's patient and
+    // recording identification, transducers and prefiltering are carried. The records
+    // are cut so that the file holds the recorded samples only; where no record
+    // length allows that, the last record is filled with zeros, and the file (an
+    // annotation at the block's end and the recording field) and the report's notes
+    // say so, as they say the channels whose steps the samples cannot keep apart. 0
+    // (the report, when given, gets the file; no file for a block without samples or
+    // channels); 15 when the file cannot be written (the target stays as it was); 40
+    // for a rate that one record of at most 60 s cannot hold; 22 for more than 640
+    // channels. The window then shrinks by the block and start becomes 0.
     int32_t ExportEDF(const wxString& path, const std::vector<CDisplayChannel*>& channels, double& start,
-                      double& duration, ExportReport* report = nullptr);
+                      double& duration, ExportReport* report = nullptr, bool bdf = false);
+    // The channels whose recorded steps (a 24-bit recorder's or file's) an EDF+ file
+    // (a BDF+ file with `bdf`) would not keep apart: one text each, naming the
+    // channel, its steps and how far its values would move (moved, once `written`).
+    std::vector<wxString> EDFStepLosses(const std::vector<CDisplayChannel*>& channels, bool bdf,
+                                        bool written = false);
     // Delimited rows of the window into the stream. 0; 15 when the stream refused them.
     int32_t ExportText(wxOutputStream& stream, const wxString& separator, const std::vector<CDisplayChannel*>& channels,
                        double& start, double& duration, const ExportParameters& options);

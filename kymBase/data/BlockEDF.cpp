@@ -230,6 +230,14 @@ int32_t CBlock::ImportEDFFile(const CAcquisitionSettings& settings, CEDFFile& fi
         if (way != EWay::COPY)
             readings.back().kept.reserve(static_cast<size_t>(readings.back().count));
     }
+    // What the file says of the recording and of each signal goes with the block to its exports.
+    CRecordingIdentity& identity = m_acquisition_settings.m_identity;
+    identity = CRecordingIdentity();
+    identity.patient = file.GetPatient();
+    identity.recording = file.GetRecording();
+    for (const Reading& reading : readings)
+        identity.SetChannel(reading.channel->GetChannelIndex(), file.GetTransducer(reading.signal),
+                            file.GetPrefiltering(reading.signal));
     // All signals in one pass over the data records; each piece of records is
     // taken into the channels side by side, and its annotations are collected.
     show(_("Loading File buffer: This may take some time..."));
@@ -382,25 +390,82 @@ int32_t CBlock::ImportEDFFile(const CAcquisitionSettings& settings, CEDFFile& fi
     return vgf::RESULT_OK;
 }
 
+namespace
+{
+// What a file of `sampleBytes` bytes a sample does (or, once `written`, did) to the
+// values of a channel with these steps: empty when it keeps every step apart.
+wxString EdfStepLoss(const CDisplayChannel& channel, const CEDFWriter::SSteps& steps, int sampleBytes, bool written)
+{
+    const double held = CEDFWriter::HeldLevels(sampleBytes);
+    if (!(steps.step > 0.0) || steps.levels <= held + 0.5)
+        return {};
+    const wxString format =
+        written ? _("\"%s\" moves in steps of %s %s, %s of them between its lowest and its highest value; %s holds "
+                    "%s, so its values moved by up to %s of its steps.")
+                : _("\"%s\" moves in steps of %s %s, %s of them between its lowest and its highest value; %s holds "
+                    "%s, so its values would move by up to %s of its steps.");
+    return wxString::Format(format, channel.GetTitle(), wxString::Format("%.4g", steps.step), channel.GetUnitsText(),
+                            wxString::Format("%.0f", steps.levels),
+                            sampleBytes == CEDFWriter::BDF_SAMPLE_BYTES ? _("24-bit BDF+") : _("16-bit EDF+"),
+                            wxString::Format("%.0f", held), wxString::Format("%.1f", steps.levels / held / 2.0));
+}
+} // namespace
+
+std::vector<wxString> CBlock::EDFStepLosses(const std::vector<CDisplayChannel*>& channels, bool bdf, bool written)
+{
+    const int64_t u = GetPointCount();
+    std::vector<const CSampleStore*> stores;
+    for (const CDisplayChannel* channel : channels)
+        stores.push_back(channel == nullptr || u <= 0 ? nullptr : ChannelStore(channel->GetChannelIndex()));
+    // The channels side by side.
+    std::vector<CEDFWriter::SSteps> steps(channels.size());
+    ParallelFor(channels.size(), [&](size_t c) {
+        if (stores[c] != nullptr)
+            steps[c] = CEDFWriter::MeasureSteps(stores[c]->data(),
+                                                std::min<int64_t>(u, static_cast<int64_t>(stores[c]->size())));
+    });
+    std::vector<wxString> losses;
+    for (size_t c = 0; c < channels.size(); ++c)
+    {
+        const wxString loss = stores[c] == nullptr ? wxString()
+                                                   : EdfStepLoss(*channels[c], steps[c],
+                                                              bdf ? CEDFWriter::BDF_SAMPLE_BYTES
+                                                                  : CEDFWriter::EDF_SAMPLE_BYTES,
+                                                              written);
+        if (!loss.empty())
+            losses.push_back(loss);
+    }
+    return losses;
+}
+
 int32_t CBlock::ExportEDF(const wxString& path, const std::vector<CDisplayChannel*>& channels, double& start,
-                          double& duration, ExportReport* report)
+                          double& duration, ExportReport* report, bool bdf)
 {
     const int64_t u = GetPointCount();
     const size_t k = channels.size();
     if (u <= 0 || k == 0)
         return vgf::RESULT_OK;
-    // As many signals as the import (EDFlib's reader) takes back.
-    if (k > EDFLIB_MAXSIGNALS)
+    if (k > CEDFWriter::MOST_SIGNALS)
         return vgf::ERR_CHANNEL_INFO_UNAVAILABLE;
     const double rate = GetRate();
     CEDFWriter::SLayout layout;
     if (!(rate > 0.0) || !std::isfinite(rate) || !CEDFWriter::ChooseLayout(u, rate, k, layout))
         return vgf::ERR_NO_SAMPLING_RATE;
 
-    CEDFWriter writer(layout, GetStartTime());
+    // The start's fraction of a second goes into the records' time-keeping, so that
+    // the block and its marks stay where they were.
+    CEDFWriter writer(layout, GetStartTime(), bdf ? CEDFWriter::BDF_SAMPLE_BYTES : CEDFWriter::EDF_SAMPLE_BYTES);
+    // What an imported file said of its recording and signals is said again.
+    const CRecordingIdentity& identity = m_acquisition_settings.m_identity;
+    writer.SetIdentity(identity.patient, identity.recording);
     for (const CDisplayChannel* channel : channels)
     {
-        CEDFWriter::SSignal signal{channel->GetTitle(), channel->GetUnitsText(), nullptr, 0};
+        CEDFWriter::SSignal signal{channel->GetTitle(), channel->GetUnitsText(), nullptr, 0, {}, {}};
+        if (const CRecordingIdentity::SChannel* origin = identity.Channel(channel->GetChannelIndex()))
+        {
+            signal.transducer = origin->transducer;
+            signal.prefiltering = origin->prefiltering;
+        }
         // A channel without samples writes zeros.
         if (const CSampleStore* store = ChannelStore(channel->GetChannelIndex()); store != nullptr)
         {
@@ -449,6 +514,19 @@ int32_t CBlock::ExportEDF(const wxString& path, const std::vector<CDisplayChanne
                 _("%s holds %s s of recorded data; its last data record is filled up with zeros to %s s. "
                   "The annotation \"%s\" marks where the recorded data end."),
                 wxFileName(path).GetFullName(), recorded, filled, ZERO_FILL_ANNOTATION));
+        // The steps the file's samples could not keep apart are said with it.
+        const int sampleBytes = bdf ? CEDFWriter::BDF_SAMPLE_BYTES : CEDFWriter::EDF_SAMPLE_BYTES;
+        for (size_t c = 0; c < k && c < writer.MeasuredSteps().size(); ++c)
+        {
+            const wxString loss = EdfStepLoss(*channels[c], writer.MeasuredSteps()[c], sampleBytes, true);
+            if (!loss.empty())
+                report->notes.push_back(wxFileName(path).GetFullName() + ": " + loss);
+        }
+        for (const wxString& field : writer.CutFields())
+            report->notes.push_back(
+                wxString::Format(_("%s: the %s of the imported file is longer than its header field and was cut to "
+                                   "80 characters."),
+                                 wxFileName(path).GetFullName(), field));
     }
     duration -= static_cast<double>(u) / rate;
     start = 0.0;

@@ -131,6 +131,7 @@ public:
     wxString GetLabel(int signal) const;
     wxString GetPhysicalDimension(int signal) const;
     wxString GetTransducer(int signal) const;
+    wxString GetPrefiltering(int signal) const { return IsSignal(signal) ? Header(signal).prefiltering : wxString(); }
     // The patient and recording identification fields, read as the labels are.
     wxString GetPatient() const { return m_header.patient; }
     wxString GetRecording() const { return m_header.recording; }

@@ -953,7 +953,7 @@ public:
     // Exports and imports of files (kymBase/datamodule/DataModuleExports.cpp).
     // Writes the channels over [start, start + duration) seconds of the recording
     // (duration below 0: all of it) in the format of the name's extension: "txt" or
-    // "xls" text (tab for "xls"), "mat", "dat" (DADiSP), "edf", "kymsim" (the simulator
+    // "xls" text (tab for "xls"), "mat", "dat" (DADiSP), "edf", "bdf", "kymsim" (the simulator
     // file of the parameters' two traces, indices into channels; none chosen: nothing
     // written). Per-block files carry the block's position in the export after the base
     // name when the export spans more than one block. Every file is written beside its
@@ -961,6 +961,11 @@ public:
     // written); 15 a file cannot be written; or the first block writer's code.
     int Export(const wxString& path, int& blockCount, const std::vector<CDisplayChannel*>& channels, double& start,
                double& duration, const ExportParameters& parameters);
+    // Before an EDF export (a BDF one with `bdf`) of the same range: the channels of
+    // each block whose recorded steps the file would not keep apart, one text each
+    // (CBlock::EDFStepLosses, with the block's position when there are several).
+    std::vector<wxString> EDFExportLosses(const std::vector<CDisplayChannel*>& channels, double start,
+                                          double duration, bool bdf);
     // Each block is one sweep: the sweeps whose selection entry is not 0 (one entry
     // per block), each over [start, start + duration) of its own, into file n of the
     // export (n from 1) for "txt", "xls" (tab) and "dat", or one MAT-file with one
@@ -1438,6 +1443,11 @@ private:
 
 private:
     friend class CDataModuleThread;
+
+    // The blocks an export of [start, start + duration) covers (a duration below 0:
+    // the whole recording, start and duration set to it): the first, the offset into
+    // it and how many from it on.
+    std::list<COnlineBlock>::iterator ExportedBlocks(double& start, double& duration, double& offset, int& blockCount);
 
     // FindNext's search step.
     int FindNextRegion(bool count, double& cursor1, double& cursor2);

@@ -35,6 +35,7 @@ enum class EFormat
     MATLAB,
     DADISP,
     EDF,
+    BDF,
     SIMULATION
 };
 
@@ -49,6 +50,8 @@ EFormat FormatOf(const wxString& path)
         return EFormat::DADISP;
     if (ext.Contains("edf"))
         return EFormat::EDF;
+    if (ext.Contains("bdf"))
+        return EFormat::BDF;
     if (ext.Contains("kymsim"))
         return EFormat::SIMULATION;
     return EFormat::NONE;
@@ -71,11 +74,10 @@ void KeepWriteFailure(ExportReport& report, const wxString& file, int error)
 }
 } // namespace
 
-int CDataModule::Export(const wxString& path, int& blockCount, const std::vector<CDisplayChannel*>& channels,
-                        double& start, double& duration, const ExportParameters& parameters)
+std::list<COnlineBlock>::iterator CDataModule::ExportedBlocks(double& start, double& duration, double& offset,
+                                                              int& blockCount)
 {
     blockCount = 0;
-    m_last_export = ExportReport();
     if (duration < 0.0)
     {
         start = 0.0;
@@ -83,7 +85,7 @@ int CDataModule::Export(const wxString& path, int& blockCount, const std::vector
     }
     // The blocks the range covers: from the one holding the start to the one holding its end.
     auto first = m_block_list.begin();
-    double offset = 0.0;
+    offset = 0.0;
     double blockStart = 0.0;
     bool found = false;
     for (auto it = m_block_list.begin(); it != m_block_list.end(); ++it)
@@ -109,6 +111,36 @@ int CDataModule::Export(const wxString& path, int& blockCount, const std::vector
         offset = 0.0;
         blockCount = m_block_list.empty() ? 0 : 1;
     }
+    return first;
+}
+
+std::vector<wxString> CDataModule::EDFExportLosses(const std::vector<CDisplayChannel*>& channels, double start,
+                                                   double duration, bool bdf)
+{
+    double offset = 0.0;
+    int blockCount = 0;
+    auto it = ExportedBlocks(start, duration, offset, blockCount);
+    std::vector<wxString> losses;
+    for (int n = 1; n <= blockCount && it != m_block_list.end(); ++n, ++it)
+    {
+        // The samples the export will write: the computed channels as it recomputes them.
+        it->CalculateComputedChannels(m_acq_settings, m_status_sink);
+        for (const wxString& loss : it->EDFStepLosses(channels, bdf))
+        {
+            const wxString text = blockCount > 1 ? wxString::Format(_("Block %d: %s"), n, loss) : loss;
+            if (std::find(losses.begin(), losses.end(), text) == losses.end())
+                losses.push_back(text);
+        }
+    }
+    return losses;
+}
+
+int CDataModule::Export(const wxString& path, int& blockCount, const std::vector<CDisplayChannel*>& channels,
+                        double& start, double& duration, const ExportParameters& parameters)
+{
+    m_last_export = ExportReport();
+    double offset = 0.0;
+    auto first = ExportedBlocks(start, duration, offset, blockCount);
     const wxString ext = wxFileName(path).GetExt().Lower();
     const wxString separator = ext.Contains("xls") ? wxString("\t") : GetDataSeparator(m_display_settings.m_data_separator);
     const EFormat format = FormatOf(path);
@@ -184,7 +216,10 @@ int CDataModule::Export(const wxString& path, int& blockCount, const std::vector
             if (result == vgf::RESULT_OK)
                 m_last_export.files.push_back(file);
             break;
-        case EFormat::EDF: result = block.ExportEDF(file, channels, offset, duration, &m_last_export); break;
+        case EFormat::EDF:
+        case EFormat::BDF:
+            result = block.ExportEDF(file, channels, offset, duration, &m_last_export, format == EFormat::BDF);
+            break;
         case EFormat::SIMULATION:
             // The simulator file takes the two chosen traces (indices into the channel
             // list). The list itself, not copies: a display channel made anew resets
@@ -195,8 +230,9 @@ int CDataModule::Export(const wxString& path, int& blockCount, const std::vector
         default: break;
         }
         // The block's own writers keep their failure on this thread.
-        if (result != vgf::RESULT_OK && error == 0 && (format == EFormat::DADISP || format == EFormat::EDF ||
-                                                       format == EFormat::SIMULATION))
+        if (result != vgf::RESULT_OK && error == 0 &&
+            (format == EFormat::DADISP || format == EFormat::EDF || format == EFormat::BDF ||
+             format == EFormat::SIMULATION))
             error = LastWriteError();
     }
     // A file of all blocks tells its first failure itself.
