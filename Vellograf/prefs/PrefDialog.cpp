@@ -1,6 +1,7 @@
 #include "prefs/PrefDialog.h"
 #include "shared/DialogParent.h"
 
+#include "acquisition/AcquisitionModule.h"
 #include "charts/KymBaseChart.h"
 #include "datamodule/DataModule.h"
 #include "document/VgfDocument.h"
