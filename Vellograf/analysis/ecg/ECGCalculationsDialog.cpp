@@ -8,6 +8,7 @@
 #include "analysis/BeatDetector.h"
 #include "analysis/QrsDetector.h"
 #include "analysis/ECGParameterTables.h"
+#include "analysis/ECGWaveSearch.h"
 #include "shared/ResultsSheet.h"
 #include "analysis/SmoothedDerivative.h"
 #include "channels/DisplayChannel.h"
@@ -429,9 +430,15 @@ void CECGcalculationsdialog::RunAnalysis()
     m_row_texts.clear();
     if (m_groups.m_waveforms.empty())
         return;
-    m_groups.AverageGroups(m_calc_data.m_parameters, m_sample_rate, m_results, m_group_averages);
+    std::vector<ECGWaveFit> fits;
+    m_groups.AverageGroups(m_calc_data.m_parameters, m_sample_rate, m_results, m_group_averages, &fits);
     m_row_count = static_cast<int32_t>(m_results.size());
     UpdateResultsTable();
+    // Intervals cut short by settings that cannot hold the waves must not pass for
+    // the heart's: the status says which setting to change.
+    const wxString note = CECGWaveSearch::FitNote(fits, m_calc_data.m_parameters);
+    if (m_status_text && !note.empty())
+        m_status_text->SetLabel(m_status_text->GetLabel() + wxS("\n") + note);
     m_graph_update_requested = true;
 }
 
