@@ -185,7 +185,9 @@ CECGWaveSearch::CECGWaveSearch(const CAutoMarkQueue& upright, double isoelectric
     const std::vector<double> kl = HannKernel(Samples(16.0 * m_scale));
     m_yq = Smooth(m_u, kq);
     m_yl = Smooth(m_u, kl);
-    m_yw = Smooth(m_u, HannKernel(Samples(40.0 * m_scale)));
+    const std::vector<double> kw = HannKernel(Samples(40.0 * m_scale));
+    m_yw = Smooth(m_u, kw);
+    m_wide_reach = static_cast<int64_t>(kw.size()) / 2;
     const int64_t h = std::max<int64_t>(1, Scaled(4.0));
     m_dq = Slope(m_yq, h);
     m_d = DerivativeTrace(m_u, rate, Par(ECGSetting::DerivativeSmoothing));
@@ -199,8 +201,11 @@ CECGWaveSearch::CECGWaveSearch(const CAutoMarkQueue& upright, double isoelectric
     double energy = 0.0;
     for (double v : kl)
         energy += v * v;
-    m_band = 2.0 * sigma * std::sqrt(energy);
-    m_raw_band = 2.0 * sigma;
+    // A clean line is flat to the rounding of the smoothing, no more.
+    const auto range = std::minmax_element(m_u.begin(), m_u.end());
+    const double rounding = m_u.empty() ? 0.0 : 1e-9 * (*range.second - *range.first);
+    m_band = std::max(2.0 * sigma * std::sqrt(energy), rounding);
+    m_raw_band = std::max(2.0 * sigma, rounding);
     m_refine = static_cast<int64_t>(kl.size()) / 2;
     m_slope_noise = Spread(Slope(Smooth(residual, kq), h));
 }
@@ -455,7 +460,10 @@ void CECGWaveSearch::Find(std::vector<double>& row, ECGWaveFit& fit) const
         std::min(end - 1, std::max({std::min<int64_t>(end, TruncateToInt32(static_cast<double>(R) + c)), E, off}));
     const bool invertedT = Par(ECGSetting::InvertedT) > 0.0;
     int tSign = 0;
-    const int64_t turning = FarthestExtreme(start, end, std::max<int64_t>(1, Scaled(30.0)), B, invertedT ? -1 : 0, tSign);
+    // The broad smoothing carries the QRS into the first samples after it: the T wave
+    // turns beyond them.
+    const int64_t turning = FarthestExtreme(std::min(end - 1, start + m_wide_reach), end,
+                                            std::max<int64_t>(1, Scaled(30.0)), B, invertedT ? -1 : 0, tSign);
     const bool tInside = turning >= 0;
     double tBegin = -1.0, tPeak = static_cast<double>(start), tEnd = -1.0;
     double tBaseline = B;
@@ -498,7 +506,8 @@ void CECGWaveSearch::Find(std::vector<double>& row, ECGWaveFit& fit) const
             const CSide side = LevelSide(T, end - 1, tSign, Par(ECGSetting::TEndPercent));
             tEnd = static_cast<double>(side.index);
             tBaseline = side.baseline;
-            tEnded = side.reached && side.index < end - 1 - Scaled(10.0);
+            // Ended close to the window's end: the window cut it there.
+            tEnded = side.reached && side.index < end - 1 - Scaled(20.0);
         }
         else if (tEndMethod == DERIVATIVE_METHOD)
             tEnd = static_cast<double>(pastRuns(T, end, tSign));
@@ -550,11 +559,13 @@ void CECGWaveSearch::Find(std::vector<double>& row, ECGWaveFit& fit) const
     }
     pStart = std::min(pStart, Qb);
     int pSign = 0;
-    int64_t P = FarthestExtreme(pStart, Qb, std::max<int64_t>(1, Scaled(20.0)), B, 0, pSign);
+    // The broad smoothing carries the QRS back into the last samples before it.
+    const int64_t pStop = std::max(pStart + 1, Qb - m_wide_reach);
+    int64_t P = FarthestExtreme(pStart, pStop, std::max<int64_t>(1, Scaled(20.0)), B, 0, pSign);
     if (P < 0)
     {
         P = pStart;
-        for (int64_t i = pStart; i < Qb; ++i)
+        for (int64_t i = pStart; i < pStop; ++i)
             if (std::fabs(m_yw[static_cast<size_t>(i)] - B) > std::fabs(m_yw[static_cast<size_t>(P)] - B))
                 P = i;
         pSign = m_yw[static_cast<size_t>(P)] >= B ? 1 : -1;
@@ -591,7 +602,9 @@ void CECGWaveSearch::Find(std::vector<double>& row, ECGWaveFit& fit) const
     }
     if (pBegin < 1)
         pBegin = std::max<int64_t>(U, 1);
-    fit.pWaveCut = pBySetting && !pBegan;
+    // The P wave found at the window's first samples, or reaching back past them: it
+    // lies before Maximum P-R.
+    fit.pWaveCut = pBySetting && (!pBegan || P <= pStart + Scaled(20.0));
     // The pre-P baseline gives the isoelectric line only when the previous T wave has
     // ended within its first half.
     fit.prePOnT = Par(ECGSetting::IsoelectricLine) == 1.0 && m_rr > 0.0 && tEndIndex - Samples(m_rr) > pre / 2.0;

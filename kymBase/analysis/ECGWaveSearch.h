@@ -89,5 +89,6 @@ private:
     double m_band = 0.0;      // noise band of m_yl
     double m_raw_band = 0.0;  // noise band of the beat's own samples
     int64_t m_refine = 0;     // how far m_yl's smoothing moves a level crossing
+    int64_t m_wide_reach = 0; // how far m_yw's smoothing carries a wave
     double m_slope_noise = 0.0;
 };
