@@ -346,55 +346,80 @@ void CECGWaveSearch::Find(std::vector<double>& row, ECGWaveFit& fit) const
     double steepest = 0.0;
     for (int64_t i = std::max<int64_t>(0, R - width); i <= std::min(n - 1, R + width); ++i)
         steepest = std::max(steepest, std::fabs(m_dq[static_cast<size_t>(i)]));
-    int64_t on = R, off = R;
-    if (steepest > 0.0 && lo < R && hi > R)
+    const bool sloped = steepest > 0.0 && lo < R && hi > R;
+    const double steep = std::max(0.03 * steepest, 5.0 * m_slope_noise);
+    const int64_t turn = std::max<int64_t>(1, Scaled(12.0));
+    const auto dq = [this](int64_t i) { return m_dq[static_cast<size_t>(i)]; };
+    const auto edge = [&](int64_t step, int64_t limit, int64_t gap)
     {
-        const double steep = std::max(0.03 * steepest, 5.0 * m_slope_noise);
-        const int64_t turn = std::max<int64_t>(1, Scaled(12.0));
-        const auto dq = [this](int64_t i) { return m_dq[static_cast<size_t>(i)]; };
-        const auto edge = [&](int64_t step, int64_t limit, int64_t gap)
+        int64_t e = R;
+        for (;;)
         {
-            int64_t e = R;
-            for (;;)
+            int64_t next = -1;
+            for (int64_t k = 1; k <= std::max(turn, gap); ++k)
             {
-                int64_t next = -1;
-                for (int64_t k = 1; k <= std::max(turn, gap); ++k)
+                const int64_t j = e + step * k;
+                if ((step < 0 && j < limit) || (step > 0 && j > limit))
+                    break;
+                if (std::fabs(dq(j)) >= steep)
                 {
-                    const int64_t j = e + step * k;
-                    if ((step < 0 && j < limit) || (step > 0 && j > limit))
-                        break;
-                    if (std::fabs(dq(j)) >= steep)
-                    {
-                        next = j;
-                        break;
-                    }
+                    next = j;
+                    break;
                 }
-                if (next < 0)
-                    return e;
-                const int64_t k = std::abs(next - e);
-                const bool same = SignOf(dq(next)) == SignOf(dq(e));
-                if (k == 1 || (same && k <= gap + 1) || (!same && k <= turn + 1))
-                    e = next;
-                else
-                    return e;
             }
-        };
-        const int64_t first = edge(-1, lo, 1), last = edge(1, hi, turn);
-        int64_t f1 = first, f2 = last;
+            if (next < 0)
+                return e;
+            const int64_t k = std::abs(next - e);
+            const bool same = SignOf(dq(next)) == SignOf(dq(e));
+            if (k == 1 || (same && k <= gap + 1) || (!same && k <= turn + 1))
+                e = next;
+            else
+                return e;
+        }
+    };
+    int64_t on = R, off = R;
+    if (sloped)
+    {
+        const int64_t first = edge(-1, lo, 1);
+        int64_t f1 = first;
         while (f1 + 1 < R && SignOf(dq(f1 + 1)) == SignOf(dq(first)) && std::fabs(dq(f1 + 1)) >= std::fabs(dq(f1)))
             ++f1;
-        while (f2 - 1 > R && SignOf(dq(f2 - 1)) == SignOf(dq(last)) && std::fabs(dq(f2 - 1)) >= std::fabs(dq(f2)))
-            --f2;
         on = f1;
         while (on > lo && std::fabs(dq(on)) >= 0.2 * std::fabs(dq(f1)) && SignOf(dq(on)) == SignOf(dq(f1)))
             --on;
-        off = f2;
-        while (off < hi && std::fabs(dq(off)) >= 0.25 * std::fabs(dq(f2)) && SignOf(dq(off)) == SignOf(dq(f2)))
-            ++off;
-        fit.qrsWider = on <= lo || off >= hi;
     }
     // The isoelectric line beside the QRS: the trace just before it begins.
     const double B = MedianOf(m_yq, on - Scaled(10.0), on + 1);
+    if (sloped)
+    {
+        // The complex ends after the last slope of its last run that is steep for that
+        // run (a slurred S wave's return counts; the slow ST segment after it does not).
+        const int64_t last = edge(1, hi, turn);
+        int64_t runStart = last;
+        while (runStart - 1 > R && SignOf(dq(runStart - 1)) == SignOf(dq(last)))
+            --runStart;
+        double runSteepest = 0.0;
+        for (int64_t i = runStart; i <= last; ++i)
+            runSteepest = std::max(runSteepest, std::fabs(dq(i)));
+        int64_t f2 = last;
+        for (int64_t i = last; i >= runStart; --i)
+            if (std::fabs(dq(i)) >= 0.3 * runSteepest && std::fabs(dq(i)) >= std::fabs(dq(std::max(i - 1, runStart))) &&
+                std::fabs(dq(i)) >= std::fabs(dq(std::min(i + 1, last))))
+            {
+                f2 = i;
+                break;
+            }
+        off = f2;
+        while (off < hi && std::fabs(dq(off)) >= 0.15 * std::fabs(dq(f2)) && SignOf(dq(off)) == SignOf(dq(f2)))
+            ++off;
+        // A return that slows gradually ends where it bends onto the ST segment, before
+        // any wave that turns the other way.
+        int64_t bend = off;
+        while (bend < hi && !(SignOf(dq(bend)) == -SignOf(dq(f2)) && std::fabs(dq(bend)) >= steep))
+            ++bend;
+        off = std::max(off, Knee(m_yq, f2, bend, SignOf(dq(f2))));
+        fit.qrsWider = on <= lo || off >= hi;
+    }
 
     // Q begin and S end by the chosen methods, the levels from that line.
     const double A = std::fabs(u[static_cast<size_t>(R)] - B);
