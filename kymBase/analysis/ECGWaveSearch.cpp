@@ -683,26 +683,27 @@ wxString CECGWaveSearch::FitNote(const std::vector<ECGWaveFit>& fits, const std:
     // group's noise.
     const auto most = [&fits](size_t count) { return 2 * count > fits.size(); };
     const auto ms = [&parameters](size_t k) { return static_cast<int>(std::lround(ParameterOrZero(parameters, k))); };
-    wxArrayString parts;
+    wxArrayString cut;
     if (most(t))
-        parts.Add(most(cycle) ? wxString::Format(_("T wave runs past the beat window: raise Cycle Duration (%d ms)"),
-                                                 ms(ECGSetting::CycleDuration))
-                              : wxString::Format(_("T wave runs past Maximum R-T (%d ms): raise it"),
-                                                 ms(ECGSetting::MaxRT)));
+        cut.Add(most(cycle) ? wxString::Format(_("T wave past the beat window (Cycle Duration %d ms)"),
+                                                  ms(ECGSetting::CycleDuration))
+                               : wxString::Format(_("T wave past Maximum R-T (%d ms)"), ms(ECGSetting::MaxRT)));
     if (most(qrs))
-        parts.Add(wxString::Format(_("QRS wider than Typical QRS width (%d ms) allows: raise it"),
-                                   ms(ECGSetting::QRSWidth)));
+        cut.Add(wxString::Format(_("QRS wider than Typical QRS width (%d ms) allows"), ms(ECGSetting::QRSWidth)));
     if (most(p))
-        parts.Add(wxString::Format(_("P wave begins before Maximum P-R (%d ms): raise it"), ms(ECGSetting::MaxPR)));
+        cut.Add(wxString::Format(_("P wave before Maximum P-R (%d ms)"), ms(ECGSetting::MaxPR)));
+    wxString note;
+    if (!cut.empty())
+    {
+        note << _("Settings do not hold these waves:") << wxS(" ");
+        for (size_t k = 0; k < cut.size(); ++k)
+            note << (k ? wxS("; ") : wxS("")) << cut[k];
+        note << wxS(". ") << (cut.size() > 1 ? _("Raise them or Load Presets...") : _("Raise it or Load Presets..."));
+    }
     if (most(prep))
-        parts.Add(wxString::Format(_("Pre-P Baseline lies on the previous T wave: shorten Pre-P Baseline (%d ms) "
-                                     "or Maximum P-R (%d ms)"),
-                                   ms(ECGSetting::PrePBaseline), ms(ECGSetting::MaxPR)));
-    if (parts.empty())
-        return wxString();
-    wxString note = _("The settings do not hold these waves:") + wxS(" ");
-    for (size_t k = 0; k < parts.size(); ++k)
-        note << (k ? wxS("; ") : wxS("")) << parts[k];
-    note << wxS(" (or Load Presets...).");
+        note << (note.empty() ? wxS("") : wxS(" "))
+             << wxString::Format(_("Pre-P Baseline (%d ms) lies on the previous T wave: shorten it or Maximum P-R "
+                                   "(%d ms)."),
+                                 ms(ECGSetting::PrePBaseline), ms(ECGSetting::MaxPR));
     return note;
 }

@@ -21,6 +21,7 @@
 #include "foundation/DiagnosticLog.h"
 #include "shared/DialogScale.h"
 
+#include <wx/arrstr.h>
 #include <wx/button.h>
 #include <wx/checklst.h>
 #include <wx/choice.h>
@@ -138,8 +139,9 @@ void CECGcalculationsdialog::CreateControls()
     calculateRow->Add(m_calculate_button, 0, wxALIGN_CENTER_VERTICAL | wxALL, 2);
     m_status_text = new wxStaticText(m_settings_panel, ID_STATUS_TEXT, _("Status"), wxDefaultPosition,
                                      wxDefaultSize, wxST_NO_AUTORESIZE);
-    // Two lines: the second says where beats were not found.
-    m_status_text->SetMinSize(wxSize(-1, 2 * m_status_text->GetCharHeight() + 2));
+    // Four lines: the second says where beats were not found, the last two which
+    // settings cannot hold the waves.
+    m_status_text->SetMinSize(wxSize(-1, 4 * m_status_text->GetCharHeight() + 2));
     calculateRow->Add(m_status_text, 1, wxALIGN_CENTER_VERTICAL | wxALL, 2);
 
     const wxSize listSize(ScaledPixels(100), -1);
@@ -438,7 +440,22 @@ void CECGcalculationsdialog::RunAnalysis()
     // the heart's: the status says which setting to change.
     const wxString note = CECGWaveSearch::FitNote(fits, m_calc_data.m_parameters);
     if (m_status_text && !note.empty())
-        m_status_text->SetLabel(m_status_text->GetLabel() + wxS("\n") + note);
+    {
+        // The note broken into lines of the status line's width, the lines above it as they were.
+        const int width = m_status_text->GetSize().GetWidth();
+        wxString lines, line;
+        for (const wxString& word : wxSplit(note, ' '))
+        {
+            if (!line.empty() && m_status_text->GetTextExtent(line + wxS(" ") + word).GetWidth() > width)
+            {
+                lines << line << wxS("\n");
+                line.clear();
+            }
+            line << (line.empty() ? wxS("") : wxS(" ")) << word;
+        }
+        m_status_text->SetLabel(m_status_text->GetLabel() + wxS("\n") + lines + line);
+        m_status_text->SetToolTip(note);
+    }
     m_graph_update_requested = true;
 }
 

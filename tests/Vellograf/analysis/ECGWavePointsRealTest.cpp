@@ -244,11 +244,13 @@ TEST_F(ECGWavePointsRealTest, TheStatusSaysWhenTheSettingsCannotHoldTheWaves)
             {
                 SCOPED_TRACE(record + " " + lead + (human ? " Human" : " defaults"));
                 ASSERT_TRUE(Calculate(dialog, lead));
-                const wxString status = dialog->m_status_text->GetLabel();
+                // (The note is broken into lines of the status line's width.)
+                wxString status = dialog->m_status_text->GetLabel();
+                status.Replace("\n", " ");
                 if (human)
                     EXPECT_FALSE(status.Contains("Maximum R-T")) << status;
                 else
-                    EXPECT_TRUE(status.Contains("The settings do not hold these waves:") &&
+                    EXPECT_TRUE(status.Contains("Settings do not hold these waves:") &&
                                 (status.Contains("(200 ms)") || status.Contains("(35 ms)") ||
                                  status.Contains("(100 ms)")))
                         << status;

@@ -242,12 +242,12 @@ TEST(ECGWaveSearch, SettingsThatCannotHoldTheWavesAreNamed)
     };
     // The wide complex: R at 60 ms after its onset, not 40; drawn as it is.
     const CCase cases[] = {
-        {"defaults", {PlainBeat()}, DefaultSettings(), true, false, false, true, false, "Maximum R-T (200 ms)"},
+        {"defaults", {PlainBeat()}, DefaultSettings(), true, false, false, true, false, "T wave past Maximum R-T (200 ms)"},
         {"Human", {PlainBeat()}, HumanSettings(), false, false, false, false, false, ""},
-        {"wide QRS", {wide}, HumanSettings(), false, false, true, false, false, "Typical QRS width (80 ms)"},
+        {"wide QRS", {wide}, HumanSettings(), false, false, true, false, false, "QRS wider than Typical QRS width (80 ms)"},
         {"fast", {fast, 400.0, 0, 0, 0, 400.0, 130.0}, HumanSettings(), false, false, false, false, true,
-         "Pre-P Baseline (120 ms)"},
-        {"short cycle", {PlainBeat()}, shortCycle, true, true, false, false, false, "Cycle Duration (600 ms)"},
+         "Pre-P Baseline (120 ms) lies on the previous T wave"},
+        {"short cycle", {PlainBeat()}, shortCycle, true, true, false, false, false, "T wave past the beat window (Cycle Duration 600 ms)"},
     };
     CAutoMarkCalculation calc;
     for (const CCase& c : cases)
@@ -275,7 +275,7 @@ TEST(ECGWaveSearch, SettingsThatCannotHoldTheWavesAreNamed)
     ECGWaveFit fit;
     const std::vector<double> defaults = DefaultSettings();
     ASSERT_EQ(calc.FindECGWaves(Draw({PlainBeat()}, 500.0, defaults, 1.0), row, 500.0f, defaults, &fit), 0);
-    EXPECT_TRUE(CECGWaveSearch::FitNote({fit}, defaults).Contains("Maximum P-R (100 ms)"));
+    EXPECT_TRUE(CECGWaveSearch::FitNote({fit}, defaults).Contains("P wave before Maximum P-R (100 ms)"));
     EXPECT_TRUE(CECGWaveSearch::FitNote({}, defaults).empty());
 }
 
