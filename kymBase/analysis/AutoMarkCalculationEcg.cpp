@@ -164,10 +164,10 @@ int32_t CAutoMarkCalculation::FindECGWaves(const CAutoMarkQueue& beat, std::vect
         CAutoMarkQueue upright(beat.size());
         for (size_t k = 0; k < beat.size(); ++k)
             upright[k] = -beat[k];
-        CECGWaveSearch(upright, -I, rate, parameters, row[R_RR]).Find(row, found);
+        CECGWaveSearch(upright, rate, parameters, row[R_RR]).Find(row, found);
     }
     else
-        CECGWaveSearch(beat, I, rate, parameters, row[R_RR]).Find(row, found);
+        CECGWaveSearch(beat, rate, parameters, row[R_RR]).Find(row, found);
     if (fit)
         *fit = found;
     return MeasureECGIntervals(beat, row, rate, parameters);

@@ -172,10 +172,10 @@ std::vector<double> DerivativeTrace(const std::vector<double>& beat, float rate,
 }
 } // namespace
 
-CECGWaveSearch::CECGWaveSearch(const CAutoMarkQueue& upright, double isoelectric, float rate,
-                               const std::vector<double>& parameters, double rrMs)
+CECGWaveSearch::CECGWaveSearch(const CAutoMarkQueue& upright, float rate, const std::vector<double>& parameters,
+                               double rrMs)
     : m_parameters(parameters), m_rate(rate), m_rr(rrMs > 0.0 && std::isfinite(rrMs) ? rrMs : 0.0),
-      m_iso(isoelectric), m_n(static_cast<int64_t>(upright.size()))
+      m_n(static_cast<int64_t>(upright.size()))
 {
     const double qrs = Par(ECGSetting::QRSWidth);
     m_scale = qrs > 0.0 ? qrs / 80.0 : 1.0;

@@ -34,11 +34,9 @@ class CECGWaveSearch
 public:
     // `upright`: the averaged beat with its R wave pointing up (a lead whose R lies below
     // the isoelectric line turned over by the caller), R at int(rate x (maximum P-R +
-    // pre-P baseline) / 1000), which the caller has checked lies inside it; `isoelectric`
-    // its level the same way up; `rrMs` the group's mean R-R interval, 0 or below when
-    // not known.
-    CECGWaveSearch(const CAutoMarkQueue& upright, double isoelectric, float rate,
-                   const std::vector<double>& parameters, double rrMs);
+    // pre-P baseline) / 1000), which the caller has checked lies inside it; `rrMs` the
+    // group's mean R-R interval, 0 or below when not known.
+    CECGWaveSearch(const CAutoMarkQueue& upright, float rate, const std::vector<double>& parameters, double rrMs);
 
     // Writes the eleven wave points (sample indices) into row[38 .. 48], which holds
     // at least 49 entries, every one inside the T window's end, in the order of the
@@ -77,7 +75,6 @@ private:
     double m_rate;
     double m_rr;
     double m_scale;
-    double m_iso;
     int64_t m_n;
     int64_t m_r;
     std::vector<double> m_u;  // the beat
