@@ -30,6 +30,7 @@ struct SpikeRecord;
 using CAutoMarkQueue = CSampleStore;
 using CAutoMarkIndices = std::vector<int32_t>;
 struct ECGBeatRecord;
+struct ECGWaveFit;
 struct CQrsDetectorSettings;
 
 // Entry k of an analysis parameter vector, 0 when the vector is shorter (a record
@@ -240,12 +241,14 @@ public:
     static constexpr size_t ECG_ROW_SLOTS = 49;
 
     // Finds the eleven landmarks of the averaged beat (R at index int(rate x (maximum
-    // P-R + pre-P baseline) / 1000)), writes them to row[38 .. 48] and the isoelectric
-    // level to row[36], then measures as MeasureECGIntervals. A row shorter than 49 is
-    // extended with zeros. 0; vgf::ERR_INSUFFICIENT_DATA (row unchanged) when the beat
-    // does not hold the R position or the rate is not above 0.
+    // P-R + pre-P baseline) / 1000)) as CECGWaveSearch does, writes them to row[38 .. 48]
+    // and the isoelectric level to row[36], then measures as MeasureECGIntervals; the
+    // group's R-R interval in row[3] (0: not known) keeps the T and P searches within
+    // the beat. A row shorter than 49 is extended with zeros. `fit` (may be null) says
+    // which waves the settings could not hold. 0; vgf::ERR_INSUFFICIENT_DATA (row
+    // unchanged) when the beat does not hold the R position or the rate is not above 0.
     int32_t FindECGWaves(const CAutoMarkQueue& beat, std::vector<double>& row, float rate,
-                         const std::vector<double>& parameters);
+                         const std::vector<double>& parameters, ECGWaveFit* fit = nullptr);
     // Intervals (ms), amplitudes above the isoelectric level, T area, QATN, the
     // steepest rise from Q to R and the corrected QT from the landmarks and level in
     // row[36 .. 48] and the heart rate and R-R interval in row[2], row[3]. 0;

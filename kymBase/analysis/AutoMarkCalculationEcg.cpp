@@ -4,6 +4,7 @@
 
 #include "analysis/AutoMarkProgress.h"
 #include "analysis/ECGBeatRecord.h"
+#include "analysis/ECGWaveSearch.h"
 #include "analysis/KymFilter.h"
 #include "foundation/TruncateToInt.h"
 #include "analysis/CompChannelSettings.h"
@@ -127,313 +128,10 @@ double MeanOfFirst(const CAutoMarkQueue& q, int64_t count)
     return sum / static_cast<double>(count);
 }
 
-// The first-derivative trace of the beat: a quadratic Savitzky-Golay derivative
-// over (2 s + 1) ms run through the delay-compensated pass (only its sign is used).
-CAutoMarkQueue DerivativeTrace(const CAutoMarkQueue& beat, float rate, double smoothingMs)
-{
-    CCompChannelSettings settings;
-    settings.m_functionType = CCompChannelSettings::FUNCTION_SMOOTHING;
-    settings.m_samplingRate = rate;
-    settings.SetParameter(1, 2.0);
-    settings.SetParameter(2, 0.0);
-    settings.SetParameter(3, static_cast<float>(static_cast<float>(2.0 * smoothingMs + 1.0) * rate / 1000.0f));
-    settings.SetParameter(4, 2.0);
-    CKymFilter filter;
-    filter.SetupFromSettings(settings);
-    CAutoMarkQueue derivative(beat.size(), 0.0f);
-    CFirDelayLine line(filter.GetCoefficients());
-    line.FilterQueue(beat, derivative);
-    return derivative;
-}
-
-// One run of equal derivative sign from i (at least one step), stopping at end.
-int64_t SignRun(const CNearestSamples& d, int64_t i, int64_t end)
-{
-    const bool rising = d(i) > 0.0f;
-    do
-        ++i;
-    while (i < end && (rising ? d(i) > 0.0f : d(i) < 0.0f));
-    return i;
-}
-
-// Past the falling run, then past the rising run that follows, from i.
-int64_t PastFallAndRise(const CNearestSamples& d, int64_t i, int64_t end)
-{
-    while (i < end && d(i) < 0.0f)
-        ++i;
-    while (i < end && d(i) > 0.0f)
-        ++i;
-    return i;
-}
-
-// A sample at or beyond a level in the wave's direction: at or below it for an
-// upright wave, at or above it for an inverted one.
-bool ReachesLevel(float v, float level, bool inverted)
-{
-    return inverted ? v >= level : v <= level;
-}
-// The landmarks of an averaged beat whose R wave points up (R at the index the
-// settings give, I its isoelectric level) into row[38 .. 48], each search of the
-// settings' method, then kept in the order of the waves.
-void FindWavePoints(const CAutoMarkQueue& beat, double I, std::vector<double>& row, float rate,
-                    const std::vector<double>& parameters)
-{
-    const auto par = [&parameters](size_t k) { return ParameterOrZero(parameters, k); };
-    const double r = rate;
-    const auto samplesOf = [r](double ms) { return std::isnan(ms) ? 0.0 : r * ms / 1000.0; };
-    const double w = samplesOf(par(P_QRS_WIDTH));
-    const double p = samplesOf(par(P_PRE_P));
-    const double a = samplesOf(par(P_MAX_PR));
-    const double b = samplesOf(par(P_MAX_RT));
-    const double c = samplesOf(par(P_MIN_RT));
-    const int64_t R = TruncateToInt32(a + p);
-    const int64_t n = static_cast<int64_t>(beat.size());
-    const CNearestSamples s(beat);
-    const CAutoMarkQueue derivative = DerivativeTrace(beat, rate, par(P_SMOOTHING));
-    const CNearestSamples D(derivative);
-    // A level a percentage of the way from the isoelectric line toward a value,
-    // rounded to single precision for comparison with the samples.
-    const auto level = [I](double toward, double percent)
-    { return static_cast<float>(I + (toward - I) * percent / 100.0); };
-
-    // R, and the lowest samples within the QRS width before (Q) and after (S) it.
-    const int64_t width = TruncateToInt32(w);
-    row[R_R] = static_cast<double>(R);
-    row[R_R_AMPLITUDE] = s(R);
-    double Q = static_cast<double>(R) - w / 2.0, S = static_cast<double>(R) + w / 4.0;
-    float qValue = s(R), sValue = s(R);
-    for (int64_t k = 1; k < width; ++k)
-    {
-        if (R - k >= 0 && s(R - k) < qValue)
-        {
-            Q = static_cast<double>(R - k);
-            qValue = s(R - k);
-        }
-        if (R + k < n && s(R + k) < sValue)
-        {
-            S = static_cast<double>(R + k);
-            sValue = s(R + k);
-        }
-    }
-    row[R_Q] = Q;
-    row[R_S] = S;
-    const int64_t q = TruncateToInt32(Q);
-    int64_t g = TruncateToInt32(S);
-    row[R_Q_AMPLITUDE] = s(q);
-    row[R_S_AMPLITUDE] = s(g);
-
-    // P peak: the highest sample between the earliest P place and Q.
-    const int64_t U = TruncateToInt32(static_cast<double>(R) - a);
-    int64_t P = 0;
-    float pMax = s(q);
-    for (int64_t i = q - 1; i > U && i > 0; --i)
-        if (s(i) > pMax)
-        {
-            pMax = s(i);
-            P = i;
-        }
-    // Nothing before Q rises above it: the P wave is the highest point there all the
-    // same, not the first sample of the beat.
-    if (P == 0)
-    {
-        pMax = -std::numeric_limits<float>::infinity();
-        for (int64_t i = q - 1; i > U && i > 0; --i)
-            if (s(i) > pMax)
-            {
-                pMax = s(i);
-                P = i;
-            }
-    }
-    row[R_P_PEAK] = static_cast<double>(P);
-    row[R_P_AMPLITUDE] = s(P);
-
-    // P end.
-    int64_t f = -1;
-    if (par(P_P_END_METHOD) == 0.0)
-    {
-        const float L = level(s(P), par(P_P_END_LEVEL));
-        for (int64_t i = P + 1; i < q && f < 0; ++i)
-            if (s(i) <= L)
-                f = i;
-    }
-    else if (par(P_P_END_METHOD) == 1.0)
-    {
-        for (int64_t i = P + 2; i < q && f < 0; ++i)
-            if (D(i) > 0.0f)
-                f = i - 1;
-    }
-    if (f < 0)
-        f = (q + P) / 2;
-    row[R_P_END] = static_cast<double>(f);
-
-    // P begin.
-    int64_t e = -1;
-    const auto firstDownFrom = [&](int64_t from, auto reached)
-    {
-        for (int64_t i = from; i > U && static_cast<double>(i) > p; --i)
-            if (reached(i))
-                return i;
-        return int64_t{-1};
-    };
-    if (par(P_P_BEGIN_METHOD) == 0.0)
-    {
-        const double percent = par(P_P_BEGIN_LEVEL);
-        const double h = (static_cast<double>(s(P)) - I) * percent / 100.0;
-        const auto atOrBelow = [&](float L) { return [&s, L](int64_t i) { return s(i) <= L; }; };
-        e = firstDownFrom(P - 1, atOrBelow(static_cast<float>(I + h)));
-        if (e < 0)
-        {
-            if (percent > 0.0)
-                e = firstDownFrom(P - 1, atOrBelow(static_cast<float>(I + 2.0 * h)));
-            else if (percent < 0.0)
-                e = firstDownFrom(P - 1, [&s, I](int64_t i) { return static_cast<double>(s(i)) <= I; });
-            else
-                e = firstDownFrom(P - 1, atOrBelow(level(s(R), 1.0)));
-        }
-    }
-    else if (par(P_P_BEGIN_METHOD) == 1.0)
-    {
-        const int64_t i = firstDownFrom(P - 2, [&D](int64_t k) { return D(k) < 0.0f; });
-        if (i >= 0)
-            e = i + 1;
-    }
-    if (e < 1)
-        e = std::max<int64_t>(U, 1);
-    row[R_P_BEGIN] = static_cast<double>(e);
-
-    // Q begin and S end.
-    const double A = std::fabs(static_cast<double>(s(R)) - I);
-    const float lq = static_cast<float>(I + A * par(P_Q_BEGIN_LEVEL) / 100.0);
-    const double sMethod = par(P_S_END_METHOD);
-    const float ls = static_cast<float>(sMethod == 0.0 ? I + A * par(P_S_END_LEVEL) / 100.0 : I);
-    const double qMethod = par(P_Q_BEGIN_METHOD);
-    int64_t d = -1, e2 = -1;
-    for (int64_t k = 1; k < width; ++k)
-    {
-        if (qMethod == 0.0)
-        {
-            if (d == -1 && k <= q && s(q - k) >= lq)
-                d = q - k;
-        }
-        else if (qMethod == 2.0)
-            d = q;
-        else if (qMethod == 1.0 || qMethod == 3.0)
-        {
-            if (d == -1 && k <= R && s(R - k) <= lq)
-                d = R - k;
-        }
-        if (sMethod == 0.0)
-        {
-            if (e2 == -1 && k <= g && g + k < n && s(g + k) >= ls)
-                e2 = g + k;
-        }
-        else if (sMethod == 2.0)
-            e2 = g;
-        else if (sMethod == 1.0 || sMethod == 3.0)
-        {
-            // Only samples inside the beat: its window may be shorter than R plus the QRS width.
-            if (e2 == -1 && R + k < n && s(R + k) <= ls)
-            {
-                e2 = R + k;
-                g = R + k;
-            }
-        }
-    }
-    if (g > 0)
-        row[R_S_AMPLITUDE] = s(g);
-    row[R_Q_BEGIN] = static_cast<double>(d > 0 ? d : q);
-    const int64_t E = e2 > 0 ? e2 : g;
-    row[R_S_END] = static_cast<double>(E);
-
-    // T window and T peak.
-    const int64_t end = std::min<int64_t>(n, TruncateToInt32(static_cast<double>(R) + b));
-    const int64_t start = std::max(std::min<int64_t>(end, TruncateToInt32(static_cast<double>(R) + c)), g);
-    row[R_T_BEGIN] = -1.0;
-    row[R_T_PEAK] = 0.0;
-    row[R_T_END] = -1.0;
-    const bool inverted = par(P_INVERTED_T) > 0.0;
-    const auto findPeak = [&](float running, int64_t from)
-    {
-        for (int64_t i = from; i < end; ++i)
-            if (inverted ? s(i) < running : s(i) > running)
-            {
-                running = s(i);
-                row[R_T_PEAK] = static_cast<double>(i);
-                row[R_T_AMPLITUDE] = running;
-            }
-    };
-    findPeak(inverted ? s(R) : static_cast<float>(row[R_S_AMPLITUDE]), start);
-    if (row[R_T_PEAK] == 0.0)
-        findPeak(s(start), start);
-
-    if (row[R_T_PEAK] == 0.0)
-    {
-        // No peak: the first two runs of the derivative's sign from the window start.
-        int64_t i = SignRun(D, start, end);
-        row[R_T_BEGIN] = static_cast<double>(i - 1);
-        i = SignRun(D, i, end);
-        row[R_T_END] = static_cast<double>(i - 1);
-        row[R_T_PEAK] = (row[R_T_BEGIN] + row[R_T_END]) / 2.0;
-    }
-    else
-    {
-        const double tValue = row[R_T_AMPLITUDE];
-        const double tBeginMethod = par(P_T_BEGIN_METHOD);
-        if (tBeginMethod == 0.0)
-        {
-            const float L = level(tValue, par(P_T_BEGIN_LEVEL));
-            for (int64_t i = TruncateToInt32(row[R_T_PEAK]); i > E; --i)
-                if (ReachesLevel(s(i), L, inverted))
-                {
-                    row[R_T_BEGIN] = static_cast<double>(i);
-                    break;
-                }
-        }
-        else if (tBeginMethod == 1.0)
-            row[R_T_BEGIN] = static_cast<double>(PastFallAndRise(D, start, end));
-        if (row[R_T_BEGIN] == -1.0)
-            row[R_T_BEGIN] = static_cast<double>(E + 1);
-        if (row[R_T_BEGIN] >= row[R_T_PEAK])
-            row[R_T_PEAK] = row[R_T_BEGIN] + 1.0;
-
-        const double tEndMethod = par(P_T_END_METHOD);
-        const int64_t from = TruncateToInt32(row[R_T_PEAK]);
-        if (tEndMethod == 0.0)
-        {
-            const float L = level(tValue, par(P_T_END_LEVEL));
-            for (int64_t i = from; i < end; ++i)
-                if (ReachesLevel(s(i), L, inverted))
-                {
-                    row[R_T_END] = static_cast<double>(i);
-                    break;
-                }
-        }
-        else if (tEndMethod == 1.0)
-            row[R_T_END] = static_cast<double>(PastFallAndRise(D, from, end));
-    }
-
-    // Every landmark inside [0, end - 1].
-    if (row[R_T_END] < 0.0)
-        row[R_T_END] = static_cast<double>(end - 1);
-    for (size_t k = R_P_BEGIN; k <= R_T_END; ++k)
-    {
-        if (row[k] >= static_cast<double>(end))
-            row[k] = static_cast<double>(end - 1);
-        if (!(row[k] >= 0.0))
-            row[k] = 0.0;
-    }
-    // No interval or duration negative: the P wave begins before it ends and before
-    // the QRS begins, the T wave once the S wave has ended, and it holds its peak.
-    row[R_P_BEGIN] = std::min({row[R_P_BEGIN], row[R_P_END], row[R_Q_BEGIN]});
-    row[R_T_BEGIN] = std::max(row[R_T_BEGIN], row[R_S_END]);
-    row[R_T_PEAK] = std::max(row[R_T_PEAK], row[R_T_BEGIN]);
-    row[R_T_END] = std::max(row[R_T_END], row[R_T_PEAK]);
-}
-
 } // namespace
 
 int32_t CAutoMarkCalculation::FindECGWaves(const CAutoMarkQueue& beat, std::vector<double>& row, float rate,
-                                           const std::vector<double>& parameters)
+                                           const std::vector<double>& parameters, ECGWaveFit* fit)
 {
     const auto par = [&parameters](size_t k) { return ParameterOrZero(parameters, k); };
     const double r = rate;
@@ -460,15 +158,18 @@ int32_t CAutoMarkCalculation::FindECGWaves(const CAutoMarkQueue& beat, std::vect
     // electrodes the other way round, or a complex that points down) are found on the
     // beat turned over, so that they lie where the upright lead's do; the amplitudes
     // keep the lead's own sign.
+    ECGWaveFit found;
     if (beat[static_cast<size_t>(R)] < I)
     {
         CAutoMarkQueue upright(beat.size());
         for (size_t k = 0; k < beat.size(); ++k)
             upright[k] = -beat[k];
-        FindWavePoints(upright, -I, row, rate, parameters);
+        CECGWaveSearch(upright, rate, parameters, row[R_RR]).Find(row, found);
     }
     else
-        FindWavePoints(beat, I, row, rate, parameters);
+        CECGWaveSearch(beat, rate, parameters, row[R_RR]).Find(row, found);
+    if (fit)
+        *fit = found;
     return MeasureECGIntervals(beat, row, rate, parameters);
 }
 

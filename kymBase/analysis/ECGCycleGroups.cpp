@@ -2,6 +2,7 @@
 #include "analysis/ECGCycleGroups.h"
 
 #include "analysis/ECGParameterTables.h"
+#include "foundation/ResultCodes.h"
 #include "foundation/TruncateToInt.h"
 
 #include <wx/intl.h>
@@ -386,11 +387,13 @@ void CECGCycleGroups::SetRateFromIntervals(std::vector<double>& row, double inte
 }
 
 void CECGCycleGroups::AverageGroups(const std::vector<double>& p, float rate, std::vector<std::vector<double>>& rows,
-                                    std::vector<CAutoMarkQueue>& averages) const
+                                    std::vector<CAutoMarkQueue>& averages, std::vector<ECGWaveFit>* fits) const
 {
     using namespace ECGParameters;
     rows.clear();
     averages.clear();
+    if (fits)
+        fits->clear();
     if (m_waveforms.empty())
         return;
     CAutoMarkCalculation engine;
@@ -448,7 +451,9 @@ void CECGCycleGroups::AverageGroups(const std::vector<double>& p, float rate, st
         if (k > 1 && firstRR > 0.0 && lastRR > 0.0)
             row[DELTA_RR] = (lastRR - firstRR) / (k - 1);
         row[TIME_AT_R] = static_cast<double>(firstIncluded->m_r_index) / rate + firstIncluded->m_block_start;
-        engine.FindECGWaves(average, row, rate, p);
+        ECGWaveFit fit;
+        if (engine.FindECGWaves(average, row, rate, p, &fit) == vgf::RESULT_OK && fits)
+            fits->push_back(fit);
         rows.push_back(std::move(row));
         averages.push_back(std::move(average));
     }

@@ -12,6 +12,7 @@
 #include "analysis/AutoMarkCalculation.h"
 #include "analysis/ECGBeatRecord.h"
 #include "analysis/ECGSettings.h"
+#include "analysis/ECGWaveSearch.h"
 
 #include <cstdint>
 #include <vector>
@@ -107,9 +108,10 @@ public:
     // One results row (ECGParameters::ROW_LENGTH values) per group and the group's
     // average beat. A group without an included beat gets a row of blanks (-1, and
     // no number in the amplitudes 14 to 20, whose -1 would be a value) and an empty
-    // average.
+    // average. `fits` (may be null) gets, for each group with an average, what its
+    // waves showed of the settings.
     void AverageGroups(const std::vector<double>& p, float rate, std::vector<std::vector<double>>& rows,
-                       std::vector<CAutoMarkQueue>& averages) const;
+                       std::vector<CAutoMarkQueue>& averages, std::vector<ECGWaveFit>* fits = nullptr) const;
     // The average of the included beats of [first, end): each sample the mean of the
     // beats whose window holds it, as long as the longest window; empty when no beat
     // is included.

@@ -87,16 +87,22 @@ inline constexpr std::array<ECGArtifactLimit, ECG_ARTIFACT_MEASURE_COUNT> ECG_AR
 
 // Detection and screening values that suit the heart of one kind of animal. Rates in
 // beats per minute, the rest in milliseconds. A preset also sets the Q begin and
-// S end methods to ECG_PRESET_QS_METHOD ("Minimum Value").
+// S end methods, to ECG_PRESET_QS_METHOD ("Minimum Value") unless it names another.
+inline constexpr int32_t ECG_PRESET_QS_METHOD = 2;
+// "dvdt zero +": the QRS complex from where it leaves the PR segment to where the S
+// wave has come back (a human QRS ends well after the S wave's lowest point).
+inline constexpr int32_t ECG_QS_SLOPE_METHOD = 3;
 struct ECGAnimalPreset
 {
     const char* name;
     double rateMin, rateMax;
     int32_t qrsWidth, prePBaseline, maxPR, maxRT, minRT, stPoint, cycleDuration;
+    int32_t qsMethod = ECG_PRESET_QS_METHOD;
 };
-inline constexpr int32_t ECG_PRESET_QS_METHOD = 2;
 inline constexpr std::array<ECGAnimalPreset, 9> ECG_ANIMAL_PRESETS = {{
-    {"Human", 10, 200, 80, 120, 240, 400, 40, 50, 1000},
+    // A human QT reaches 500 ms at slow rates: Maximum R-T 600 (the T window still ends
+    // before the next beat at fast ones).
+    {"Human", 10, 200, 80, 120, 240, 600, 40, 50, 1000, ECG_QS_SLOPE_METHOD},
     {"Mouse", 100, 1000, 10, 10, 80, 40, 5, 5, 300},
     {"Rat", 100, 600, 12, 10, 70, 90, 5, 10, 600},
     {"Rabbit", 100, 600, 35, 20, 100, 220, 10, 50, 400},

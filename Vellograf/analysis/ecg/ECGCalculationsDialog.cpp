@@ -8,6 +8,7 @@
 #include "analysis/BeatDetector.h"
 #include "analysis/QrsDetector.h"
 #include "analysis/ECGParameterTables.h"
+#include "analysis/ECGWaveSearch.h"
 #include "shared/ResultsSheet.h"
 #include "analysis/SmoothedDerivative.h"
 #include "channels/DisplayChannel.h"
@@ -20,6 +21,7 @@
 #include "foundation/DiagnosticLog.h"
 #include "shared/DialogScale.h"
 
+#include <wx/arrstr.h>
 #include <wx/button.h>
 #include <wx/checklst.h>
 #include <wx/choice.h>
@@ -137,8 +139,9 @@ void CECGcalculationsdialog::CreateControls()
     calculateRow->Add(m_calculate_button, 0, wxALIGN_CENTER_VERTICAL | wxALL, 2);
     m_status_text = new wxStaticText(m_settings_panel, ID_STATUS_TEXT, _("Status"), wxDefaultPosition,
                                      wxDefaultSize, wxST_NO_AUTORESIZE);
-    // Two lines: the second says where beats were not found.
-    m_status_text->SetMinSize(wxSize(-1, 2 * m_status_text->GetCharHeight() + 2));
+    // Four lines: the second says where beats were not found, the last two which
+    // settings cannot hold the waves.
+    m_status_text->SetMinSize(wxSize(-1, 4 * m_status_text->GetCharHeight() + 2));
     calculateRow->Add(m_status_text, 1, wxALIGN_CENTER_VERTICAL | wxALL, 2);
 
     const wxSize listSize(ScaledPixels(100), -1);
@@ -429,9 +432,30 @@ void CECGcalculationsdialog::RunAnalysis()
     m_row_texts.clear();
     if (m_groups.m_waveforms.empty())
         return;
-    m_groups.AverageGroups(m_calc_data.m_parameters, m_sample_rate, m_results, m_group_averages);
+    std::vector<ECGWaveFit> fits;
+    m_groups.AverageGroups(m_calc_data.m_parameters, m_sample_rate, m_results, m_group_averages, &fits);
     m_row_count = static_cast<int32_t>(m_results.size());
     UpdateResultsTable();
+    // Intervals cut short by settings that cannot hold the waves must not pass for
+    // the heart's: the status says which setting to change.
+    const wxString note = CECGWaveSearch::FitNote(fits, m_calc_data.m_parameters);
+    if (m_status_text && !note.empty())
+    {
+        // The note broken into lines of the status line's width, the lines above it as they were.
+        const int width = m_status_text->GetSize().GetWidth();
+        wxString lines, line;
+        for (const wxString& word : wxSplit(note, ' '))
+        {
+            if (!line.empty() && m_status_text->GetTextExtent(line + wxS(" ") + word).GetWidth() > width)
+            {
+                lines << line << wxS("\n");
+                line.clear();
+            }
+            line << (line.empty() ? wxS("") : wxS(" ")) << word;
+        }
+        m_status_text->SetLabel(m_status_text->GetLabel() + wxS("\n") + lines + line);
+        m_status_text->SetToolTip(note);
+    }
     m_graph_update_requested = true;
 }
 

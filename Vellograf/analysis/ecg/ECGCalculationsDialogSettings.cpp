@@ -730,8 +730,8 @@ void CECGcalculationsdialog::ApplyAnimalPreset(const ECGAnimalPreset& preset)
     m_min_rt_spin->SetValue(preset.minRT);
     m_st_point_spin->SetValue(preset.stPoint);
     m_cycle_duration_spin->SetValue(preset.cycleDuration);
-    m_method_combos[WP_Q_BEGIN]->SetSelection(ECG_PRESET_QS_METHOD);
-    m_method_combos[WP_S_END]->SetSelection(ECG_PRESET_QS_METHOD);
+    m_method_combos[WP_Q_BEGIN]->SetSelection(preset.qsMethod);
+    m_method_combos[WP_S_END]->SetSelection(preset.qsMethod);
 }
 
 void CECGcalculationsdialog::OnLoadPresets(wxCommandEvent&)

@@ -139,14 +139,7 @@ protected:
     // Chooses the ECG channel by its title, as the user does in the list.
     bool ChooseChannel(CECGcalculationsdialog* dialog, const wxString& title)
     {
-        const int item = dialog->m_channel_combo->FindString(title, true);
-        if (item == wxNOT_FOUND)
-            return false;
-        dialog->m_channel_combo->SetSelection(item);
-        wxCommandEvent event(wxEVT_CHOICE, CECGcalculationsdialog::ID_CHANNEL_COMBO);
-        event.SetEventObject(dialog->m_channel_combo);
-        dialog->m_channel_combo->GetEventHandler()->ProcessEvent(event);
-        return true;
+        return ecg_window::ChooseChannel(dialog, title);
     }
 
     // "Current Block", then "Calculate".

@@ -165,14 +165,18 @@ protected:
 
 // The preset rows as the user reads them on the pages: rate limits (bpm), then QRS
 // width, pre-P baseline, maximum P-R, maximum R-T, minimum R-T, ST point, cycle
-// duration (ms).
+// duration (ms), and the Q begin and S end method ("Minimum Value" unless named).
 struct PresetRow
 {
     int index;
     const char* name;
     double rateMin, rateMax;
     int values[7];
+    int qsMethod = 2;
 };
+// A human QRS from where it leaves the PR segment to where the S wave is back ("dvdt
+// zero +"), a T wave up to 600 ms after R.
+const PresetRow HUMAN = {1, "Human", 10, 200, {80, 120, 240, 600, 40, 50, 1000}, 3};
 const PresetRow MOUSE = {2, "Mouse", 100, 1000, {10, 10, 80, 40, 5, 5, 300}};
 const PresetRow RAT = {3, "Rat", 100, 600, {12, 10, 70, 90, 5, 10, 600}};
 const PresetRow ZEBRAFISH = {9, "Zebrafish", 10, 200, {80, 100, 100, 400, 40, 50, 1000}};
@@ -181,7 +185,7 @@ const int PRESET_SPINS[7] = {10052, 10053, 10054, 10055, 10056, 10058, -1}; // c
 
 TEST_F(ECGSettingsSideTest, APresetSetsTheControlsShownAndAsksForANewBeatSearch)
 {
-    for (const PresetRow& preset : {MOUSE, RAT, ZEBRAFISH})
+    for (const PresetRow& preset : {HUMAN, MOUSE, RAT, ZEBRAFISH})
     {
         SCOPED_TRACE(preset.name);
         CECGcalculationsdialog* d = Open();
@@ -205,8 +209,8 @@ TEST_F(ECGSettingsSideTest, APresetSetsTheControlsShownAndAsksForANewBeatSearch)
                 EXPECT_EQ(Spin(d, PRESET_SPINS[i]), preset.values[i]) << PRESET_SPINS[i];
         EXPECT_EQ(d->m_max_rt_spin->GetValue(), preset.values[3]);
         EXPECT_EQ(d->m_cycle_duration_spin->GetValue(), preset.values[6]);
-        EXPECT_EQ(Selection(d, 10097), 2); // "Minimum Value"
-        EXPECT_EQ(Selection(d, 10098), 2);
+        EXPECT_EQ(Selection(d, 10097), preset.qsMethod);
+        EXPECT_EQ(Selection(d, 10098), preset.qsMethod);
         EXPECT_TRUE(d->m_settings_changed);
         EXPECT_TRUE(d->m_recalc_requested);
         // And into the stored settings.

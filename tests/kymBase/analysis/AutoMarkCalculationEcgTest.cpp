@@ -221,7 +221,10 @@ TEST(AutoMarkEcgWavesTest, SearchFallbacks)
             beat[150 + k] = 1.0f - 0.1f * static_cast<float>(k); // 0 at 160
         for (int k = 161; k < 170; ++k)
             beat[static_cast<size_t>(k)] = -0.5f;
-        beat[172] = 0.4f; // above the S value, before the T window would start at 200
+        // A wave 20 ms after the QRS, before the T window would start at 200: a
+        // triangle from 180 to 198, highest (0.4) at 189.
+        for (int k = 180; k <= 198; ++k)
+            beat[static_cast<size_t>(k)] = 0.4f * (1.0f - static_cast<float>(std::abs(k - 189)) / 9.0f);
         p[25] = 1;
         p[37] = 0; // the T window starts at S end
         Row row = FreshRow(75, 800);
@@ -229,7 +232,7 @@ TEST(AutoMarkEcgWavesTest, SearchFallbacks)
         EXPECT_EQ(row[44], 161); // the searched minimum (first of the equal ones)
         EXPECT_EQ(row[45], 160);
         EXPECT_FLOAT_EQ(row[17], -0.5f);
-        EXPECT_EQ(row[47], 172); // the T peak is searched from S end on
+        EXPECT_EQ(row[47], 189); // the T peak is searched from S end on
         p[25] = 0;
         p[37] = 100;
     }
@@ -246,9 +249,10 @@ TEST(AutoMarkEcgWavesTest, SearchFallbacks)
         p[46] = 5;
     }
     {
-        SCOPED_TRACE("the 0 % P begin retries against 1 % of R above the line");
-        // Line at 0.05 (zero plus the offset); every sample lies above it, and only
-        // sample 75 is at or below the retry level 0.05 + 0.01 x (1 - 0.05) = 0.0595.
+        SCOPED_TRACE("the 0 % P begin is where the P wave leaves the flat line beside it");
+        // Isoelectric line at 0.05 (zero plus the offset), below every sample: the P
+        // wave rises from the flat line at 0.06 at sample 80; the lone sample at 75 below
+        // that line lies before the wave, not at its start.
         Queue beat(360, 0.06f);
         for (int k = 0; k <= 10; ++k)
             beat[static_cast<size_t>(80 + k)] = beat[static_cast<size_t>(100 - k)] = 0.06f + 0.02f * k;
@@ -261,7 +265,7 @@ TEST(AutoMarkEcgWavesTest, SearchFallbacks)
         ASSERT_EQ(calc.FindECGWaves(beat, row, 500.0f, p), 0);
         EXPECT_DOUBLE_EQ(row[36], 0.05);
         EXPECT_EQ(row[39], 90);
-        EXPECT_EQ(row[38], 75);
+        EXPECT_EQ(row[38], 80);
     }
 }
 
