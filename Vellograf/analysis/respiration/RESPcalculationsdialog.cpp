@@ -396,6 +396,7 @@ void CRESPcalculationsdialog::CalculateBreathCycles()
     // What was not taken for a breath is said, so that a setting that does not suit
     // the subject (a rodent's breaths under a human's shortest breath) shows.
     const wxString leftOut = BreathsLeftOut(found, m_rate);
+    m_left_out = leftOut;
     const wxString status = m_row_count > 0 ? (leftOut.empty() ? _("Status") : leftOut)
                                             : _("No breath found in the selection") +
                                                   (leftOut.empty() ? wxString() : wxS(". ") + leftOut);
@@ -413,14 +414,18 @@ void CRESPcalculationsdialog::OnCalculate(wxCommandEvent&)
         m_range_start_datetime = wxDateTime();
         m_range_duration = 0.0;
     }
+    m_left_out.clear();
     CalculateBreathCycles();
     m_calc_data.m_column_mask.reset(COfflineCalcData::TIME_DISPLAY_MODE_BIT);
     m_time_format = 0;
     const wxString volumeTitle = m_volume_channel ? m_volume_channel->GetTitle() : wxString();
     const wxString pressureTitle = m_pressure_channel ? m_pressure_channel->GetTitle() : wxString();
+    // The status line is one line: what was not counted as a breath is said in full
+    // on the Results page too.
     if (m_results_text)
         m_results_text->SetValue(RespirationReport(volumeTitle, m_pressure_channel ? &pressureTitle : nullptr,
-                                                   m_range_start_datetime, m_range_duration));
+                                                   m_range_start_datetime, m_range_duration) +
+                                 (m_left_out.empty() ? wxString() : m_left_out + wxS("\n")));
     m_notebook->SetSelection(m_notebook->GetPageCount() - 1);
     m_notebook->Refresh();
 }

@@ -90,6 +90,7 @@ public:
     int m_range_error = 0;
     CAutoMarkQueue m_volume;
     CAutoMarkQueue m_pressure; // empty without a pressure channel
+    wxString m_left_out;       // what the last analysis did not count as breaths
     float m_rate = 0.0f;
     double m_volume_range_top = 1.0;
     double m_volume_range_bottom = 0.0;

@@ -443,6 +443,29 @@ TEST_F(RESPcalculationsdialogTest, StoredSettingsComeBackIntoTheControls)
     }
 }
 
+// The breaths above with a spike of 1 L on four of their ramps (samples 400, 1130, 1777
+// and 2500, one sample each, none near a trough or a top): the same six breaths, each
+// measured without its spike (VT 0.600 L, not 1.6), and the status line and the
+// Results page say what was not taken for a breath.
+TEST_F(RESPcalculationsdialogTest, SpikesAreNoBreathsAndTheWindowSaysSo)
+{
+    Record("Volume", RATE, SAMPLES, [](int i) {
+        return Volume(i) + (i == 400 || i == 1130 || i == 1777 || i == 2500 ? 1.0f : 0.0f);
+    });
+    Dialog* d = Open();
+    ASSERT_NE(d, nullptr);
+    Calculate(*d, 0.0f, static_cast<float>(SAMPLES - 1));
+    ASSERT_EQ(d->m_row_count, 6);
+    for (int row = 1; row <= 6; ++row)
+    {
+        EXPECT_EQ(Cell(*d, row, "VT"), "0.600") << row;
+        EXPECT_EQ(Cell(*d, row, "Rate"), "13") << row;
+    }
+    const wxString said = "Not counted as breaths: 4 spikes (taken out of the signal).";
+    EXPECT_EQ(d->m_status_text->GetLabel(), said);
+    EXPECT_TRUE(d->m_results_text->GetValue().EndsWith(said + "\n")) << d->m_results_text->GetValue();
+}
+
 TEST_F(RESPcalculationsdialogTest, OneBreathIsShownToo)
 {
     RecordBreaths();
