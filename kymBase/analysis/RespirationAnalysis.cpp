@@ -137,9 +137,13 @@ SBreathCycles FindBreathCycles(const COfflineCalcData& record, const CAutoMarkQu
     if (n == 0 || !(rate > 0.0f) || !std::isfinite(rate))
         return out;
 
-    CAutoMarkQueue cleaned = volume;
+    // The block the selection lies in, alone: its spikes are taken out of a copy, its
+    // flow is its own, and the indices found there are put back on the volume's.
+    const int32_t low = std::clamp(floor, 0, n), high = std::clamp(ceiling, low, n);
+    const int32_t from = std::clamp(out.start, low, high), to = std::clamp(out.end, from, high);
+    CAutoMarkQueue cleaned(volume.begin() + low, volume.begin() + high);
     CBreathDetector detector(rate, record.GetParameter(RESPIRATION_SHORTEST_BREATH), record.GetParameter(2));
-    const SBreathFindings found = detector.Find(cleaned, out.start, out.end);
+    const SBreathFindings found = detector.Find(cleaned, from - low, to - low);
     out.shortest = detector.ShortestBreathSamples();
     out.spikes = found.spikes;
     out.unreadable = static_cast<int32_t>(found.unreadable.size());
@@ -147,30 +151,33 @@ SBreathCycles FindBreathCycles(const COfflineCalcData& record, const CAutoMarkQu
         out.unreadable_samples += b - a;
     out.too_short = found.too_short;
     out.too_shallow = found.too_shallow;
-
-    // The flow of the block the selection lies in, from the cleaned volume.
-    const int32_t low = std::clamp(floor, 0, n), high = std::clamp(ceiling, low, n);
-    CAutoMarkQueue flow(volume.size(), 0.0f);
-    {
-        const CAutoMarkQueue part(cleaned.begin() + low, cleaned.begin() + high);
-        const SRespirationSignals signals = RespirationSignals(part, rate, record.GetParameter(2));
-        std::copy(signals.flow.begin(), signals.flow.end(), flow.begin() + low);
-    }
+    const CAutoMarkQueue flow = RespirationSignals(cleaned, rate, record.GetParameter(2)).flow;
+    const auto pressureEnd = static_cast<int32_t>(std::clamp<int64_t>(static_cast<int64_t>(pressure.size()), low, high));
+    const CAutoMarkQueue pressures =
+        pressureEnd > low ? CAutoMarkQueue(pressure.begin() + low, pressure.begin() + pressureEnd) : CAutoMarkQueue();
 
     CAutoMarkCalculation calc;
     for (size_t p = 0; p < found.pieces.size(); ++p)
     {
         const CAutoMarkIndices& troughs = found.troughs[p];
-        out.boundaries.insert(out.boundaries.end(), troughs.begin(), troughs.end());
+        for (int32_t t : troughs)
+            out.boundaries.push_back(t + low);
         for (size_t k = 0; k + 1 < troughs.size(); ++k)
         {
             const int32_t s = troughs[k], e = troughs[k + 1];
             const int32_t last = k + 2 < troughs.size() ? troughs[k + 2] : found.pieces[p].second;
             out.longest = std::max(out.longest, e - s);
-            std::vector<double> row = calc.CalculateBreathParameters(record, cleaned, flow, pressure, rate, s, e, last);
+            std::vector<double> row = calc.CalculateBreathParameters(record, cleaned, flow, pressures, rate, s, e, last);
             if (row[RSP_TICKED] != 0.0 && !HasApneicCrossings(record, cleaned, s, e, last))
                 row[RSP_APNEIC_TIME] = std::numeric_limits<double>::quiet_NaN();
-            out.starts.push_back(s);
+            if (row[RSP_TICKED] != 0.0)
+            {
+                row[RSP_TIME] = static_cast<float>(s + low) / rate;
+                for (size_t at : {RSP_RISING_ISOVOLUME, RSP_FALLING_ISOVOLUME})
+                    if (row[at] >= 0.0 && static_cast<int64_t>(pressures.size()) >= e)
+                        row[at] += low;
+            }
+            out.starts.push_back(s + low);
             out.rows.push_back(std::move(row));
         }
     }
