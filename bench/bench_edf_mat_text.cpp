@@ -29,6 +29,17 @@
 // its automatic save of the imported document (BM_ImportBDF16AndSave: the
 // document's import, then its save of the data file, opened again and checked).
 //
+// Mixed rates (BM_ImportMixedBDF): a 10-minute BDF+ of four signals at 1024 a
+// second and four slower ones (256, 256, 200 and 128 a second, sums of two sines
+// inside the band the conversion keeps) that the import converts to 1024. Each
+// run pairs the data module's import with MNE's read_raw_bdf of the same file
+// (timed inside Python, its processor seconds), alternating which goes first;
+// the figures are the medians. Every sample is checked, untimed: the signals at
+// 1024 against their formula within the file's step, the converted ones against
+// their sines at the block's times within three steps (from 1 s after the start
+// to 1 s before the end, where the conversion's taps reach past the recording).
+// Goal: the import's processor seconds at most 1.5 x MNE's.
+//
 // Run under a display (the document's busy cursor needs the toolkit):
 //   taskset -c 2-14 xvfb-run -a build/test/bench/bench_edf_mat_text
 // Folder: $VGF_BENCH_FOLDER, else "bench_edf_mat_text.data" in the current folder
@@ -56,12 +67,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -114,6 +127,22 @@ STimes Timed(const std::function<void()>& work)
     const auto start = Clock::now();
     work();
     return {std::chrono::duration<double>(Clock::now() - start).count(), ProcessCpuSeconds() - cpu};
+}
+
+// The two halves of a pair, the first before the second in even rounds and after
+// it in odd ones, so that both meet the machine alike.
+void InTurn(size_t round, const std::function<void()>& first, const std::function<void()>& second)
+{
+    if (round % 2 == 0)
+    {
+        first();
+        second();
+    }
+    else
+    {
+        second();
+        first();
+    }
 }
 
 // Signal s, sample i: a value the 16-bit (and 24-bit) scale over +-1000 holds closely.
@@ -301,34 +330,188 @@ void BM_ImportBDF16AndSave(benchmark::State& state)
                             static_cast<int64_t>(fs::file_size(TheFiles().bdf)));
 }
 
+
+// The mixed-rate file's signals: rate, and for a slower one the two sines (Hz) it holds.
+struct SMixedSignal
+{
+    int rate;
+    double low, high;
+};
+constexpr SMixedSignal MIXED[] = {{1024, 0, 0}, {1024, 0, 0}, {1024, 0, 0}, {1024, 0, 0},
+                                  {512, 3, 180}, {256, 7, 90},  {256, 2, 81},  {128, 5, 45}};
+constexpr int MIXED_SIGNALS = static_cast<int>(std::size(MIXED));
+constexpr int MIXED_SECONDS = 600;
+constexpr int MIXED_RATE = 1024;
+
+// Sample i of mixed signal s: the formula of the others at the full rate, two sines
+// at the slower ones.
+double MixedValue(int s, double i)
+{
+    const SMixedSignal& m = MIXED[s];
+    if (m.rate == MIXED_RATE)
+        return Value(s, static_cast<int64_t>(i));
+    const double t = i / m.rate;
+    return 600.0 * std::sin(2.0 * M_PI * m.low * t) + 300.0 * std::sin(2.0 * M_PI * m.high * t + 0.5 * s);
+}
+
+fs::path MixedFile()
+{
+    const fs::path path = TheFiles().root / "mixed8.bdf";
+    if (fs::exists(path))
+        return path;
+    const int handle = edfopen_file_writeonly(path.string().c_str(), EDFLIB_FILETYPE_BDFPLUS, MIXED_SIGNALS);
+    if (handle < 0)
+        throw std::runtime_error("cannot write " + path.string());
+    for (int s = 0; s < MIXED_SIGNALS; ++s)
+    {
+        edf_set_samplefrequency(handle, s, MIXED[s].rate);
+        edf_set_physical_maximum(handle, s, 1000.0);
+        edf_set_physical_minimum(handle, s, -1000.0);
+        edf_set_digital_maximum(handle, s, 8388607);
+        edf_set_digital_minimum(handle, s, -8388608);
+        edf_set_label(handle, s, ("M" + std::to_string(s)).c_str());
+        edf_set_physical_dimension(handle, s, "uV");
+    }
+    std::vector<double> record(MIXED_RATE);
+    for (int r = 0; r < MIXED_SECONDS; ++r)
+        for (int s = 0; s < MIXED_SIGNALS; ++s)
+        {
+            for (int i = 0; i < MIXED[s].rate; ++i)
+                record[static_cast<size_t>(i)] = MixedValue(s, static_cast<double>(r) * MIXED[s].rate + i);
+            edfwrite_physical_samples(handle, record.data());
+        }
+    edfclose_file(handle);
+    return path;
+}
+
+// MNE's reading of the file inside Python: its wall and processor seconds, none
+// when MNE is not there (`said` then holds what Python printed).
+std::optional<STimes> MneRead(const fs::path& path, std::string& said)
+{
+    const std::string command = "/usr/bin/python3 -c \"import time, mne; t = time.perf_counter(); c = time.process_time(); "
+                                "r = mne.io.read_raw_" +
+                                std::string(path.extension() == ".bdf" ? "bdf" : "edf") + "('" + path.string() +
+                                "', preload=True, verbose=False); print(time.perf_counter() - t, time.process_time() - c, r.get_data().shape)\" 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    char line[512] = {};
+    said = pipe != nullptr && std::fgets(line, sizeof line, pipe) ? line : "";
+    if (pipe != nullptr)
+        pclose(pipe);
+    STimes t;
+    if (std::sscanf(said.c_str(), "%lf %lf", &t.wall, &t.cpu) != 2)
+        return std::nullopt;
+    return t;
+}
+
 // The anchor: MNE reading the same file, timed inside Python, once per run.
 void MneAnchor(benchmark::State& state, const fs::path& path)
 {
     TheFiles().MakeInputs();
     for (auto _ : state)
     {
-        const std::string command = "/usr/bin/python3 -c \"import time, mne; t = time.perf_counter(); c = time.process_time(); "
-                                    "r = mne.io.read_raw_" +
-                                    std::string(path.extension() == ".bdf" ? "bdf" : "edf") + "('" + path.string() +
-                                    "', preload=True, verbose=False); print(time.perf_counter() - t, time.process_time() - c, r.get_data().shape)\" 2>&1";
-        FILE* pipe = popen(command.c_str(), "r");
-        char line[512] = {};
-        const std::string out = pipe != nullptr && std::fgets(line, sizeof line, pipe) ? line : "";
-        if (pipe != nullptr)
-            pclose(pipe);
-        double seconds = 0.0, processor = 0.0;
-        if (std::sscanf(out.c_str(), "%lf %lf", &seconds, &processor) != 2)
+        std::string said;
+        const std::optional<STimes> t = MneRead(path, said);
+        if (!t)
         {
-            state.SkipWithError(("python3-mne is not available: " + out).c_str());
+            state.SkipWithError(("python3-mne is not available: " + said).c_str());
             return;
         }
-        state.SetIterationTime(seconds);
+        state.SetIterationTime(t->wall);
         // Its processor seconds (every thread of the Python process), beside the imports' CPU column.
-        state.counters["cpu_s"] = processor;
+        state.counters["cpu_s"] = t->cpu;
     }
 }
 void BM_MneReadEDF64(benchmark::State& state) { MneAnchor(state, TheFiles().edf); }
 void BM_MneReadBDF16(benchmark::State& state) { MneAnchor(state, TheFiles().bdf); }
+
+// What is wrong with the mixed file's import; empty when right.
+std::string CheckMixedImport(CDataModule& module)
+{
+    if (module.GetBlockList().size() != 1)
+        return "the mixed file did not import";
+    CBlock& block = module.GetBlockList().back();
+    constexpr int64_t POINTS = int64_t{MIXED_SECONDS} * MIXED_RATE;
+    if (block.GetRate() != MIXED_RATE || block.GetPointCount() != POINTS ||
+        static_cast<int>(block.GetChannels().size()) != MIXED_SIGNALS)
+        return "the mixed file's block has the wrong rate, length or channels";
+    SpoilBlock(block);
+    const double step = 2000.0 / 16777215.0;
+    for (int s = 0; s < MIXED_SIGNALS; ++s)
+    {
+        const bool converted = MIXED[s].rate != MIXED_RATE;
+        // Where the conversion's taps reach past the recording, its line stands in.
+        const int64_t from = converted ? 2 * MIXED_RATE : 0;
+        const std::string wrong = bench::CompareEvery(
+            "mixed signal " + std::to_string(s), POINTS - 2 * from,
+            [&](int64_t i) { return BlockSample(block, s, i + from); },
+            [&](int64_t i) { return MixedValue(s, static_cast<double>(i + from) * MIXED[s].rate / MIXED_RATE); },
+            converted ? 3.0 * step : step, 2e-7);
+        if (!wrong.empty())
+            return wrong;
+    }
+    return {};
+}
+
+void BM_ImportMixedBDF(benchmark::State& state)
+{
+    TheFiles().MakeInputs();
+    const fs::path path = MixedFile();
+    std::vector<double> importCpu, importWall, mneCpu, mneWall;
+    const double loadBefore = LoadAverage();
+    std::string said;
+    for (auto _ : state)
+    {
+        std::unique_ptr<CDataModule> module;
+        const auto importOnce = [&] {
+            state.PauseTiming();
+            module = std::make_unique<CDataModule>();
+            module->SetWorkingFolder(wxString::FromUTF8((TheFiles().root / "mixed").string()));
+            state.ResumeTiming();
+            int32_t result = 0;
+            const STimes t = Timed([&] { module->ImportEDFFile(wxString::FromUTF8(path.string()), &result); });
+            importCpu.push_back(t.cpu);
+            importWall.push_back(t.wall);
+        };
+        const auto mneOnce = [&] {
+            state.PauseTiming();
+            const std::optional<STimes> t = MneRead(path, said);
+            if (t)
+            {
+                mneCpu.push_back(t->cpu);
+                mneWall.push_back(t->wall);
+            }
+            state.ResumeTiming();
+        };
+        InTurn(importCpu.size(), importOnce, mneOnce);
+        state.PauseTiming();
+        const std::string wrong = CheckMixedImport(*module);
+        module.reset();
+        state.ResumeTiming();
+        if (!wrong.empty())
+        {
+            Fail(state, "mixed import wrong: " + wrong);
+            bench::PrintGoal("bench_edf_mat_text/mixed rates", "import processor / MNE's", 0.0, "<=", 1.5, false);
+            return;
+        }
+    }
+    state.counters["cpu_s"] = Median(importCpu);
+    state.counters["load"] = LoadAverage();
+    if (mneCpu.size() != importCpu.size())
+    {
+        bench::PrintNoGoal("bench_edf_mat_text/mixed rates", "python3-mne is not available: " + said);
+        return;
+    }
+    state.counters["mne_cpu_s"] = Median(mneCpu);
+    state.counters["cpu_x"] = Median(importCpu) / Median(mneCpu);
+    std::printf("mixed rates %.1f MB: import %7.1f ms wall %7.1f ms CPU | MNE %7.1f ms wall %7.1f ms CPU | wall x%.2f "
+                "CPU x%.2f | load %.1f -> %.1f\n",
+                static_cast<double>(fs::file_size(path)) / 1e6, 1e3 * Median(importWall), 1e3 * Median(importCpu),
+                1e3 * Median(mneWall), 1e3 * Median(mneCpu), Median(importWall) / Median(mneWall),
+                Median(importCpu) / Median(mneCpu), loadBefore, LoadAverage());
+    std::fflush(stdout);
+    bench::PrintGoal("bench_edf_mat_text/mixed rates", "import processor / MNE's", Median(importCpu) / Median(mneCpu),
+                     "<=", 1.5);
+}
 
 // One hour of 16 channels at 1 kHz in one block of a data module, with a display
 // channel each.
@@ -618,16 +801,7 @@ void ExportBeside(benchmark::State& state, const SFormat& format)
             fs::remove(plain);
             plains.push_back(Timed([&] { ok = PlainWrite(plain, bytes) && ok; }));
         };
-        if (exports.size() % 2 == 0)
-        {
-            exportOnce();
-            plainOnce();
-        }
-        else
-        {
-            plainOnce();
-            exportOnce();
-        }
+        InTurn(exports.size(), exportOnce, plainOnce);
         state.SetIterationTime(exports.back().wall);
     }
     if (Conclude(state, format, format.name, ok, path, plain, bytes))
@@ -714,16 +888,7 @@ void ProcessBeside(benchmark::State& state, const SFormat& format)
             fs::remove(plain);
             p = Phase(writing, folder);
         };
-        if (exports.size() % 2 == 0)
-        {
-            exportOnce();
-            plainOnce();
-        }
-        else
-        {
-            plainOnce();
-            exportOnce();
-        }
+        InTurn(exports.size(), exportOnce, plainOnce);
         ok = ok && e && p;
         exports.push_back(e ? e->first : STimes{1, 1});
         exportPhases.push_back(e ? e->second : STimes{1, 1});
@@ -766,6 +931,7 @@ BENCHMARK(BM_MneReadEDF64)->Unit(benchmark::kMillisecond)->UseManualTime()->Iter
 BENCHMARK(BM_ImportBDF16)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(BM_ImportBDF16AndSave)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Iterations(2);
 BENCHMARK(BM_MneReadBDF16)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_ImportMixedBDF)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Iterations(Runs());
 BENCHMARK(BM_ExportEDF)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Runs());
 BENCHMARK(BM_ExportMAT)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Runs());
 BENCHMARK(BM_ExportText)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Runs());
@@ -796,7 +962,8 @@ int main(int argc, char** argv)
                        "every sample of every import and export against the formula the files were made from: "
                        "imports (EDFlib wrote them) within the file's step, EDF+ read back by EDFlib within half a "
                        "step, MAT read byte for byte here, text row by row against printf's %g; the import's figure "
-                       "beside MNE");
+                       "beside MNE; the mixed-rate import's converted signals against their sines, its processor "
+                       "seconds beside MNE's in the same run");
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -19,7 +19,7 @@ PKGS=(g++ cmake ninja-build ccache mold pkg-config locales xvfb xauth xdotool im
       libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev python3-numpy
       libbiosig-dev libmatio-dev python3-scipy python3-mne libreoffice-writer-nogui
       libwxgtk3.2-dev libwxgtk-media3.2-dev libwxgtk-webview3.2-dev
-      libpugixml-dev libnanopb-dev nanopb libedf-dev libcminpack-dev libusb-1.0-0-dev libdeflate-dev libisal-dev libsamplerate0-dev
+      libpugixml-dev libnanopb-dev nanopb libedf-dev libcminpack-dev libusb-1.0-0-dev libdeflate-dev libisal-dev
       libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-plugins-good gstreamer1.0-plugins-ugly
       gstreamer1.0-libav gstreamer1.0-plugins-base-apps gstreamer1.0-x)
 

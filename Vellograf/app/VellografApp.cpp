@@ -302,7 +302,7 @@ bool VellografApp::OnInit()
             m_main_frame->Destroy();
             return false;
         case CrashChoiceResult::OpenCrashData:
-            shown = m_main_frame->OpenFile(m_vgf_doc.GetCrashDataPath());
+            shown = m_main_frame->OpenRecoveredFile(m_vgf_doc.GetCrashDataPath());
             first_document_open = true;
             break;
         case CrashChoiceResult::Continue:
@@ -323,8 +323,11 @@ bool VellografApp::OnInit()
             m_vgf_doc.DropPrefetch(); // when the open did not take it
             mallopt(M_TOP_PAD, HEAP_STEP);
             // How long a file named on the command line takes to show (bench/bench_document_save_open).
+            // The measured start then ends as the program ends when the system asks
+            // it to: without a question, the settings stored and the log marked as
+            // a clean end, so that the next start in the folder sees no crash.
             if (EndsAfterFirstChart())
-                CkymBaseChart::EndProgramAfterNextPaint();
+                CkymBaseChart::EndProgramAfterNextPaint([this] { EndAsRequested(); });
         }
     }
     if (!shown)
@@ -438,6 +441,13 @@ void VellografApp::OnTerminationPoll(wxTimerEvent&)
     }
     if (!m_main_frame)
         ExitMainLoop();
+}
+
+void VellografApp::EndAsRequested()
+{
+    g_termination_requested.store(true, std::memory_order_release);
+    wxTimerEvent now(m_termination_timer);
+    OnTerminationPoll(now);
 }
 
 // ---- routing of the program's own events

@@ -97,6 +97,9 @@ public:
 private:
     void CheckSingleInstance();
     void OnTerminationPoll(wxTimerEvent& event);
+    // Ends the program as a termination request does, now when nothing stands
+    // in the way (else at the next poll).
+    void EndAsRequested();
 
     // Before the document: the document asks through it until it goes.
     CVgfDocumentDialogs m_dialogs;

@@ -4,6 +4,7 @@
 #include "channels/DisplayState.h"
 #include "charts/ChartEvents.h"
 
+#include <wx/app.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/gdicmn.h>
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <utility>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -26,7 +28,7 @@ bool CkymBaseChart::s_online = false;
 bool CkymBaseChart::s_value_grid = false;
 bool CkymBaseChart::s_media_line = false;
 bool CkymBaseChart::s_show_average = false;
-bool CkymBaseChart::s_end_after_paint = false;
+std::function<void()> CkymBaseChart::s_end_after_paint;
 
 CDisplaySettings& CkymBaseChart::SharedSettings()
 {
@@ -502,7 +504,8 @@ void CkymBaseChart::OnPaint(wxPaintEvent& /*event*/)
                         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6,
                     static_cast<double>(usage.ru_maxrss) * 1024.0 / 1e6);
         std::fflush(stdout);
-        ::_exit(0);
+        // Not from inside the paint: the end closes the windows.
+        wxTheApp->CallAfter(std::exchange(s_end_after_paint, {}));
     }
 }
 

@@ -22,6 +22,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <vector>
 
 class CDisplayChannel;
@@ -164,10 +165,10 @@ public:
     unsigned GetChangedFlags() const { return m_changed; }
     // How many paint events the chart has handled (benchmarks and tests wait on it).
     int GetPaintCount() const { return m_paints; }
-    // For measuring a start: once set, the next chart painted ends the program at
-    // once (nothing saved), after printing the process's processor and wall seconds
-    // to the standard output.
-    static void EndProgramAfterNextPaint() { s_end_after_paint = true; }
+    // For measuring a start: once set, the next chart painted prints the
+    // process's processor seconds and peak memory to the standard output and then,
+    // once that paint is over, runs `end` (which ends the program) once.
+    static void EndProgramAfterNextPaint(std::function<void()> end) { s_end_after_paint = std::move(end); }
     // How many of them went through the shared image (see PaintThroughSharedImage).
     int GetSharedImagePaintCount() const { return m_shared_image_paints; }
     const ChartPointList& GetPolygon() const { return m_polygon; }
@@ -323,7 +324,7 @@ protected:
     int m_shared_image_paints = 0;
 
     static bool s_online;
-    static bool s_end_after_paint;
+    static std::function<void()> s_end_after_paint;
     static bool s_value_grid;
     static bool s_media_line;
     static bool s_show_average;

@@ -364,8 +364,37 @@ void CkymChGraph::DrawOnlineTrace(wxGraphicsContext& gc)
 
 void CkymChGraph::DrawTitle(wxGraphicsContext& gc)
 {
-    if (!s_value_grid && m_title_shown && m_channel)
-        gc.DrawText(m_channel->GetTitle(), 0, 0);
+    if (s_value_grid || !m_title_shown || !m_channel)
+        return;
+    const wxString title = m_channel->GetTitle();
+    double w = 0.0;
+    double h = 0.0;
+    gc.GetTextExtent(title, &w, &h);
+    if (h <= m_height || title.empty())
+    {
+        gc.DrawText(title, 0, 0);
+        return;
+    }
+    DrawFittedText(gc, title, 0.0);
+}
+
+void CkymChGraph::DrawFittedText(wxGraphicsContext& gc, const wxString& text, double right)
+{
+    // A chart lower than a line of text (64 inputs on one screen): the text in
+    // the largest font that fits the chart, on the chart's background so that
+    // the trace under it does not hide it.
+    wxFont font = GetFont();
+    font.SetPixelSize(wxSize(0, std::max(6, static_cast<int>(m_height))));
+    gc.SetFont(font, *wxBLACK);
+    double w = 0.0;
+    double h = 0.0;
+    gc.GetTextExtent(text, &w, &h);
+    const double x = right > 0.0 ? std::max(right - w - 2, 0.0) : 0.0;
+    gc.SetPen(*wxTRANSPARENT_PEN);
+    gc.SetBrush(SharedBrush(SharedSettings().m_graph_background));
+    gc.DrawRectangle(x, 0, w + 2, std::min(h, m_height));
+    gc.DrawText(text, x + 1, std::min(0.0, (m_height - h) / 2));
+    gc.SetFont(GetFont(), *wxBLACK);
 }
 
 void CkymChGraph::SetValueText(const wxString& text)
@@ -386,6 +415,11 @@ void CkymChGraph::DrawValueText(wxGraphicsContext& gc)
     // Black like the title beside it: the trace's colour is the trace's alone.
     gc.SetFont(GetFont(), *wxBLACK);
     gc.GetTextExtent(m_value_text, &w, &h);
+    if (h > m_height)
+    {
+        DrawFittedText(gc, m_value_text, m_width);
+        return;
+    }
     gc.DrawText(m_value_text, std::max(m_width - w - 2, 0.0), 0);
 }
 

@@ -57,6 +57,9 @@ protected:
     // The channel's title at the top left, live as offline (not while the value
     // grid shows it).
     void DrawTitle(wxGraphicsContext& gc);
+    // Text in a font that fits a chart lower than a line, on the background; at
+    // the left edge, or ending at `right` when that is above 0.
+    void DrawFittedText(wxGraphicsContext& gc, const wxString& text, double right);
     void DrawValueText(wxGraphicsContext& gc);
     void RebuildBackground();
     // Background colour and grid, drawn into any context.

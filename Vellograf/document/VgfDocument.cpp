@@ -387,7 +387,8 @@ bool CVgfDocument::CollectCurrentRunCrashFiles()
         wxCopyFile(JoinPath(m_working_folder, LOG_FILE), JoinPath(m_working_folder, CRASH_INFO_FILE), true);
         wxCopyFile(JoinPath(m_working_folder, CURRENT_SETTINGS_FILE), JoinPath(m_working_folder, CRASH_SETTINGS_FILE), true);
     }
-    m_crash_data_path = JoinPath(m_working_folder, CRASH_DATA_FILE);
+    // Never over a recovered recording of an earlier run.
+    m_crash_data_path = NewCrashPath(m_working_folder, CRASH_DATA_FILE);
     if (SaveFile(m_crash_data_path, false, false) != 0)
         m_crash_data_path.clear();
     return !m_crash_data_path.empty();
@@ -420,13 +421,16 @@ CrashChoiceResult CVgfDocument::RunCrashRecoveryChoice()
     const int choice = m_ui ? m_ui->ChooseRecoveryAction(offered ? 0 : 2) : -1;
     WriteDiagnosticLog(wxString::Format(wxT("CVgfDocument::RunCrashRecoveryChoice: %d %d\n"),
                                         static_cast<int>(m_crash_report.answer), choice));
+    // The buffer folders of interrupted runs that wait for a later start, oldest
+    // first: one that could not be packed now, and the later runs'.
+    const std::vector<wxString> waiting = PendingBufferFolders();
     CrashChoiceResult result = CrashChoiceResult::Continue;
     switch (choice)
     {
     case 0:
         if (packed)
             result = CrashChoiceResult::OpenCrashData;
-        else
+        else if (waiting.empty())
             ReportMessage(_("No data of the last run could be recovered."));
         break;
     case 1:
@@ -439,8 +443,42 @@ CrashChoiceResult CVgfDocument::RunCrashRecoveryChoice()
     default:
         break;   // the settings loaded at start stay
     }
-    // Opened or not, the data of the interrupted run stay on the disk: say where.
-    if (packed)
-        ReportMessage(wxString::Format(_("The data of the last run are kept in: %s"), m_crash_data_path));
+    // Opened or not, the data of the interrupted runs stay on the disk: say
+    // where, the one recovered now first.
+    const wxString kept = CrashKeptText(packed ? m_crash_data_path : wxString(), waiting);
+    if (!kept.empty())
+        ReportMessage(kept);
     return result;
+}
+
+wxString CVgfDocument::CrashKeptText(const wxString& packed, const std::vector<wxString>& waiting)
+{
+    wxString later;
+    for (size_t i = 0; i < waiting.size(); ++i)
+        later += (i == 0 ? wxString() : i + 1 == waiting.size() ? wxString(_(" and ")) : wxString(wxT(", "))) +
+                 waiting[i];
+    if (packed.empty())
+    {
+        if (waiting.empty())
+            return {};
+        // Kept in place of a crash data file (the disk full, the user's choice):
+        // the next start packs it.
+        return waiting.size() == 1
+                   ? wxString::Format(_("The recording could not be recovered now: its buffer files are kept in %s "
+                                        "and are recovered at the next start."),
+                                      later)
+                   : wxString::Format(_("%d recordings could not be recovered now: their buffer files are kept in %s "
+                                        "and are recovered at the next starts, the earliest first."),
+                                      static_cast<int>(waiting.size()), later);
+    }
+    if (waiting.empty())
+        return wxString::Format(_("The data of the last run are kept in: %s"), packed);
+    if (waiting.size() == 1)
+        return wxString::Format(_("Two recordings ended uncleanly. The earlier one is recovered now; its data are "
+                                  "kept in: %s\nThe later one is kept in %s and is recovered at the next start."),
+                                packed, later);
+    return wxString::Format(_("%d recordings ended uncleanly. The earliest is recovered now; its data are kept in: "
+                              "%s\nThe later ones are kept in %s and are recovered at the next starts, the earliest "
+                              "first."),
+                            static_cast<int>(waiting.size() + 1), packed, later);
 }

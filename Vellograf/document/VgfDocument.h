@@ -128,11 +128,14 @@ public:
     static const wxString PREFERENCE_FILE;        // "vellograf.ini"
     static const wxString CRASH_INFO_FILE;        // "crash_info.txt"
     static const wxString CRASH_SETTINGS_FILE;    // "crash_setting.kymset"
+    // The crash data file of earlier versions, which every recovery wrote over;
+    // each recovery now writes a file of its own (NewCrashPath), named after it.
     static const wxString CRASH_DATA_FILE;        // "crash_data.kymdata"
     // The buffer folder of an interrupted run that could not be packed: the next
     // start offers it again (more of them: "crash_cur_file.2", ".3", oldest first).
     static const wxString CRASH_BUFFER_FOLDER;    // "crash_cur_file"
-    // The buffer folder of a packed run whose crash data file lacks some of its files.
+    // The buffer folder of a packed run whose crash data file lacks some of its
+    // files; each such recovery keeps its own ("crash_kept_files_<date>_<time>").
     static const wxString CRASH_KEPT_FOLDER;      // "crash_kept_files"
     static const wxString ANALYSIS_FOLDER;        // "Analysis"
     static const wxString INSTANCE_FOLDER_PREFIX; // "instance"
@@ -196,6 +199,15 @@ public:
     bool RecoverFromCrash(bool no_question);
     // The folders an earlier start kept because it could not pack them, oldest first.
     std::vector<wxString> PendingBufferFolders() const;
+    // A path in `folder` that no file or folder takes: `base` (a name such as
+    // CRASH_DATA_FILE, with or without an extension) with the date and time of
+    // now before its extension ("crash_data_2025-03-04_10-15-30.kymdata"), and
+    // "_2", "_3", ... after them when that is taken. A recovery never writes
+    // over an earlier one's file.
+    static wxString NewCrashPath(const wxString& folder, const wxString& base);
+    // Whether a working-folder entry is the output of a crash recovery (a crash
+    // data file or a folder of files kept aside), of this version or an earlier one.
+    static bool IsRecoveryOutputName(const wxString& name);
     // The same files from the running program, for a bug report: copies of the
     // current log and settings, and the document written as the crash data file
     // (the path is emptied when that fails). True when the data were written.
@@ -620,13 +632,14 @@ public:
     CTextImportParameters& GetTextImportParameters() { return m_text_import; }
     // File > Import and File > Export (VgfDocumentImportExport.cpp).
     // Appends an EDF or BDF recording as a new block and takes its channels into the
-    // settings. 0; otherwise the code, with the reason in GetLastFileError, and the
-    // document as it was.
-    int ImportRecording(const wxString& path);
+    // settings: the signals chosen (the file's indexes from 0), or as many of the
+    // first as a document holds. 0; otherwise the code, with the reason in
+    // GetLastFileError, and the document as it was.
+    int ImportRecording(const wxString& path, const std::vector<int>* chosen = nullptr);
     // Whether ImportRecording would take the file as its header describes it: 0, or
     // the code with the reason in GetLastFileError (the words ImportRecording uses);
-    // the document is not touched.
-    int CheckRecordingImport(const wxString& path);
+    // the document is not touched. `signals` receives the file's data signals.
+    int CheckRecordingImport(const wxString& path, std::vector<SEDFSignalSummary>* signals = nullptr);
     // The current view's channels over the whole recording in the format of the
     // name's extension (txt, xls, mat, dat, edf), through the data module's export.
     // 0; otherwise the code with the reason in GetLastFileError (an old file of that
@@ -636,6 +649,10 @@ public:
     // two chosen traces); displayedRangeOnly limits it to the displayed time span.
     int ExportRecording(const wxString& path, int* blockCount, bool displayedRangeOnly,
                         const ExportParameters& options);
+    // Before an EDF export of what ExportRecording would write: the channels whose
+    // recorded steps (a 24-bit recorder's or file's) 16-bit EDF+ would not keep
+    // apart, one text each (CDataModule::EDFExportLosses); empty when none.
+    std::vector<wxString> EDFExportLosses(bool displayedRangeOnly);
     // The sweeps of a scope recording (selection: sweep numbers from 0, empty for
     // all) over the displayed span of each sweep, through the data module's scope
     // export (one file per sweep for tables). count: sweeps written. 0,
@@ -983,6 +1000,11 @@ private:
     SPackResult PackBufferFolder(const wxString& source, const wxString& target);
     // Moves a folder to a new pending name; the new path, empty when it fails.
     wxString KeepForNextStart(const wxString& folder);
+    // Where the recordings of interrupted runs are kept: the crash data file
+    // `packed` of the one recovered now (none when it could not be packed), then
+    // the buffer folders that wait for a later start, oldest first. Empty when
+    // nothing is kept.
+    static wxString CrashKeptText(const wxString& packed, const std::vector<wxString>& waiting);
     // The text for a crash data file `target` that could not be written, the
     // buffer files kept in `kept`.
     wxString PackFailureText(const SPackResult& result, const wxString& target, const wxString& kept) const;

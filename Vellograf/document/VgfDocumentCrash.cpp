@@ -12,6 +12,7 @@
 #include "foundation/Folders.h"
 #include "foundation/SharedConstants.h"
 
+#include <wx/datetime.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
@@ -139,16 +140,33 @@ bool HoldsRecording(const wxString& folder)
     return false;
 }
 
-// A name for the crash data file in a folder of the user's that takes no file's place.
-wxString FreeCrashDataPath(const wxString& folder)
+// The stem and extension of a recovery output's name ("crash_data", "kymdata").
+std::pair<wxString, wxString> CrashNameParts(const wxString& base)
 {
-    const wxFileName base(CVgfDocument::CRASH_DATA_FILE);
-    wxString path = JoinPath(folder, CVgfDocument::CRASH_DATA_FILE);
-    for (int n = 2; wxFileName::Exists(path) && n < 1000; ++n)
-        path = JoinPath(folder, wxString::Format(wxT("%s_%d.%s"), base.GetName(), n, base.GetExt()));
-    return path;
+    const wxFileName name(base);
+    return {name.GetName(), name.GetExt()};
 }
 } // namespace
+
+wxString CVgfDocument::NewCrashPath(const wxString& folder, const wxString& base)
+{
+    const auto [stem, ext] = CrashNameParts(base);
+    const wxString dot = ext.empty() ? wxString() : wxT(".") + ext;
+    // Digits and dashes only: the same name in every locale and on every file system.
+    const wxString stamp = wxDateTime::Now().Format(wxT("%Y-%m-%d_%H-%M-%S"));
+    wxString path = JoinPath(folder, stem + wxT("_") + stamp + dot);
+    for (int n = 2; wxFileName::Exists(path); ++n)
+        path = JoinPath(folder, wxString::Format(wxT("%s_%s_%d%s"), stem, stamp, n, dot));
+    return path;
+}
+
+bool CVgfDocument::IsRecoveryOutputName(const wxString& name)
+{
+    const auto [data_stem, data_ext] = CrashNameParts(CRASH_DATA_FILE);
+    const wxFileName file(name);
+    return name == CRASH_DATA_FILE || (file.GetExt() == data_ext && name.StartsWith(data_stem + wxT("_"))) ||
+           name == CRASH_KEPT_FOLDER || name.StartsWith(CRASH_KEPT_FOLDER + wxT("_"));
+}
 
 std::vector<wxString> CVgfDocument::PendingBufferFolders() const
 {
@@ -190,7 +208,9 @@ wxString CVgfDocument::KeepForNextStart(const wxString& folder)
 CVgfDocument::SPackResult CVgfDocument::PackBufferFolder(const wxString& source, const wxString& target)
 {
     SPackResult result;
-    const wxString temp_path = target + wxT(".tmp");
+    // One name in each folder: a temporary file a killed start left is written
+    // over by the next, not left beside the recoveries for ever.
+    const wxString temp_path = JoinPath(wxPathOnly(target), CRASH_DATA_FILE + wxT(".tmp"));
     result.free = FreeDiskRoom(wxPathOnly(target));
     {
         wxLogNull quiet;
@@ -301,7 +321,9 @@ bool CVgfDocument::RecoverFromCrash(bool no_question)
                            wxT(" come first\n"));
 
     const std::map<wxString, uint64_t> files = FilesBelow(source);
-    wxString target = JoinPath(m_working_folder, CRASH_DATA_FILE);
+    // A file of its own: an earlier recovery's file may hold a recording that
+    // was never saved elsewhere.
+    wxString target = NewCrashPath(m_working_folder, CRASH_DATA_FILE);
     SPackResult result = PackBufferFolder(source, target);
     m_crash_report.aborted = result.collected.cancelled;
 
@@ -323,7 +345,7 @@ bool CVgfDocument::RecoverFromCrash(bool no_question)
             const wxString folder = m_ui->ChooseCrashDataFolder(wxGetHomeDir());
             if (folder.empty())
                 break;
-            target = FreeCrashDataPath(folder);
+            target = NewCrashPath(folder, CRASH_DATA_FILE);
             result = PackBufferFolder(kept, target);
             m_crash_report.aborted = result.collected.cancelled;
             if (result.written || m_crash_report.aborted)
@@ -360,9 +382,9 @@ bool CVgfDocument::RecoverFromCrash(bool no_question)
     if (result.written && !m_crash_report.missing.empty())
     {
         // Packed without some of its files (a block it cannot hold): the whole
-        // folder stays aside so that those are not lost either.
-        const wxString aside = JoinPath(m_working_folder, CRASH_KEPT_FOLDER);
-        DeleteDirectoryTree(aside);
+        // folder stays aside so that those are not lost either, beside what an
+        // earlier recovery kept aside.
+        const wxString aside = NewCrashPath(m_working_folder, CRASH_KEPT_FOLDER);
         std::error_code ec;
         std::filesystem::rename(CrashPath(folder_now), CrashPath(aside), ec);
         if (!ec)
@@ -376,17 +398,13 @@ bool CVgfDocument::RecoverFromCrash(bool no_question)
         m_crash_report.kept_for_next_start.push_back(kept);
     }
 
-    // The run that ended now recorded too: its buffer files wait for the next start.
+    // The run that ended now recorded too: its buffer files wait for the next
+    // start (RunCrashRecoveryChoice names them with the one recovered now).
     if (from_pending && current_counts && HoldsRecording(current))
     {
         const wxString later = KeepForNextStart(current);
         if (!later.empty())
-        {
             m_crash_report.kept_for_next_start.push_back(later);
-            ReportMessage(wxString::Format(_("The recording of a later run ended uncleanly too: its buffer files are "
-                                             "kept in %s and offered at the next start."),
-                                           later));
-        }
     }
 
     if (result.written && (!m_crash_report.missing.empty() || !m_crash_report.partial.empty()))

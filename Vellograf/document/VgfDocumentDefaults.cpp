@@ -95,10 +95,11 @@ const wxChar* LanguageLogName(int stored)
 bool IsKeptByFactoryReset(const wxString& name)
 {
     // The buffer folders kept for the next start too ("crash_cur_file", "crash_cur_file.2", ...).
-    return name == CVgfDocument::CRASH_DATA_FILE || name == CVgfDocument::CRASH_INFO_FILE ||
+    // Every recovery's crash data file and files kept aside too.
+    return CVgfDocument::IsRecoveryOutputName(name) || name == CVgfDocument::CRASH_INFO_FILE ||
            name == CVgfDocument::CRASH_SETTINGS_FILE || name == CVgfDocument::CRASH_BUFFER_FOLDER ||
-           name.StartsWith(CVgfDocument::CRASH_BUFFER_FOLDER + wxT(".")) || name == CVgfDocument::CRASH_KEPT_FOLDER ||
-           name == CVgfDocument::LOG_FILE || name == CVgfDocument::ANALYSIS_FOLDER;
+           name.StartsWith(CVgfDocument::CRASH_BUFFER_FOLDER + wxT(".")) || name == CVgfDocument::LOG_FILE ||
+           name == CVgfDocument::ANALYSIS_FOLDER;
 }
 
 } // namespace

@@ -10,7 +10,7 @@
 #include <wx/intl.h>
 #include <wx/utils.h>
 
-int CVgfDocument::ImportRecording(const wxString& path)
+int CVgfDocument::ImportRecording(const wxString& path, const std::vector<int>* chosen)
 {
     wxBusyCursor busy;
     m_last_file_error.clear();
@@ -18,7 +18,7 @@ int CVgfDocument::ImportRecording(const wxString& path)
         return FailFile(vgf::ERR_RECORDING_MUST_STOP, _("Stop the recording before importing a file."));
     int32_t result = vgf::RESULT_OK;
     wxString reason;
-    if (!m_data_module.ImportEDFFile(path, &result, &reason))
+    if (!m_data_module.ImportEDFFile(path, &result, &reason, chosen))
         return FailFile(result,
                         _("Import File") + ": " + path + "\n" + (reason.empty() ? GetErrorText(result) : reason));
     const CAcquisitionSettings settings = m_data_module.GetAcquisitionSettings();
@@ -27,11 +27,11 @@ int CVgfDocument::ImportRecording(const wxString& path)
     return vgf::RESULT_OK;
 }
 
-int CVgfDocument::CheckRecordingImport(const wxString& path)
+int CVgfDocument::CheckRecordingImport(const wxString& path, std::vector<SEDFSignalSummary>* signals)
 {
     m_last_file_error.clear();
     wxString reason;
-    if (!m_data_module.CheckEDFFile(path, &reason))
+    if (!m_data_module.CheckEDFFile(path, &reason, signals))
         return FailFile(vgf::ERR_OPEN_FILE_READ, _("Import File") + ": " + path + "\n" +
                                                      (reason.empty() ? GetErrorText(vgf::ERR_OPEN_FILE_READ) : reason));
     return vgf::RESULT_OK;
@@ -55,6 +55,17 @@ wxString CVgfDocument::ExportFailureText(const wxString& path, int result, const
         text += "\n" + wxString::Format(_("Written before the failure, and kept: %s."), names);
     }
     return text;
+}
+
+std::vector<wxString> CVgfDocument::EDFExportLosses(bool displayedRangeOnly)
+{
+    wxBusyCursor busy;
+    const std::vector<CDisplayChannel*> channels = CollectExportChannels();
+    if (channels.empty())
+        return {};
+    const double start = displayedRangeOnly ? GetDisplayStartTime() : 0.0;
+    const double duration = displayedRangeOnly ? m_dspl_time : -1.0;
+    return m_data_module.EDFExportLosses(channels, start, duration, false);
 }
 
 int CVgfDocument::ExportRecording(const wxString& path, int* blockCount)

@@ -127,7 +127,8 @@ wxSpinCtrlDouble* NewSpin(wxWindow* parent, int id, double value, double increme
     return spin;
 }
 
-// Sample k of a trace: the active channel less the reference, in single precision.
+// Sample k of a trace that can be shown (CMontageChannelData::HasTrace): the
+// active channel less the reference, in single precision.
 float TraceSample(const CMontageChannelData& trace, int32_t k)
 {
     const float active = trace.m_active_channel->GetValueAt(k);
@@ -250,6 +251,12 @@ void CEEGDisplay::CreateControls()
     apply->SetToolTip(_("Apply the Y range"));
     top->Add(apply, 0, wxALIGN_CENTER_VERTICAL | wxALL, 1);
 
+    // Names the montage's electrodes that the recording lacks; hidden while it has all.
+    m_binding_note = new wxStaticText(m_montage_pane, ID_BINDING_NOTE, wxEmptyString);
+    m_binding_note->SetForegroundColour(wxColour(160, 0, 0));
+    montage_sizer->Add(m_binding_note, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 5);
+    m_binding_note->Hide();
+
     auto* chart_row = new wxBoxSizer(wxHORIZONTAL);
     montage_sizer->Add(chart_row, 1, wxEXPAND | wxTOP | wxLEFT, 1);
     m_yaxis_panel = new CEEGyAxisPanel(m_montage_pane, ID_YAXIS_PANEL, wxDefaultPosition, wxSize(YAXIS_WIDTH, -1),
@@ -314,6 +321,10 @@ void CEEGDisplay::CreateControls()
                                            wxDefaultSize, wxBU_AUTODRAW);
     m_settings_button->SetToolTip(_("Display kind and limits"));
     table_top->Add(m_settings_button, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+
+    // Says what part of the selection the values come from.
+    m_values_note = new wxStaticText(m_table_pane, ID_VALUES_NOTE, wxEmptyString);
+    table_sizer->Add(m_values_note, 0, wxEXPAND | wxLEFT | wxRIGHT, 5);
 
     const int head = ScaledPixels(400);
     m_head_view = new CKymEEGHeadViewGC(m_table_pane, ID_HEAD_VIEW, wxDefaultPosition, wxSize(head, head), 0);
@@ -413,7 +424,11 @@ void CEEGDisplay::ApplyMontage()
     CEEGMontage* montage = SelectedMontage();
     m_head_view->SetMontageChannels(nullptr, static_cast<float>(m_power_spin->GetValue()));
     if (!montage)
+    {
         m_chart->SetMontage(nullptr, static_cast<float>(m_power_spin->GetValue()));
+        m_binding_note->Hide();
+    }
+    m_values_note->SetLabel(wxEmptyString);
     if (montage)
     {
         // A range never chosen fits the channels bound now.
@@ -421,6 +436,7 @@ void CEEGDisplay::ApplyMontage()
         m_chart->SetMontage(montage, static_cast<float>(m_power_spin->GetValue()));
         m_yrange_spin->SetValue(montage->m_yaxis_range);
         m_yaxis_panel->SetMontageChannels(montage->m_channels);
+        UpdateBindingNote(*montage);
         const int rows = static_cast<int>(montage->m_channels.size());
         m_table->ClearGrid();
         if (m_table->GetNumberRows() > 0)
@@ -448,6 +464,33 @@ void CEEGDisplay::ApplyMontage()
     m_update_pending = true;
 }
 
+void CEEGDisplay::UpdateBindingNote(const CEEGMontage& montage)
+{
+    const std::vector<wxString> missing = MissingMontageElectrodes(montage);
+    const size_t empty = static_cast<size_t>(std::count_if(montage.m_channels.begin(), montage.m_channels.end(),
+                                                           [](const CMontageChannelData& t) { return !t.HasTrace(); }));
+    wxString note;
+    if (!missing.empty())
+    {
+        wxString names;
+        for (const wxString& name : missing)
+            names << (names.empty() ? wxString() : wxString(wxT(", "))) << name;
+        note = wxString::Format(_("Not in this recording: %s (%zu of %zu traces stay empty)"), names, empty,
+                                montage.m_channels.size());
+    }
+    m_binding_note->SetLabel(note);
+    m_binding_note->SetToolTip(note);
+    m_binding_note->Show(!note.empty());
+    m_montage_pane->Layout();
+}
+
+void CEEGDisplay::SetValuesNote(const wxString& note)
+{
+    m_values_note->SetLabel(note);
+    m_values_note->Wrap(std::max(ScaledPixels(120), m_table_pane->GetClientSize().x - 10));
+    m_table_pane->Layout();
+}
+
 void CEEGDisplay::SetColumnLabels(const wxArrayString& labels)
 {
     for (int i = 0; i < 4 && i < static_cast<int>(labels.size()); ++i)
@@ -466,6 +509,10 @@ void CEEGDisplay::SaveSettingsToDocument()
 void CEEGDisplay::RefreshChart()
 {
     m_recalc_pending = true;
+    // A cursor moved in this chart has the frame refill the display channels,
+    // which may repaint the chart while they are empty: it is drawn again at the
+    // next idle time, when they are full.
+    m_update_pending = true;
     m_chart->Refresh(true);
 }
 
@@ -549,14 +596,21 @@ void CEEGDisplay::CalculateBandValues()
     const int32_t length = end - start;
     if (length < 0)
         return;
+    // Without cursors there is no selection: nothing is made up from before the data.
+    if (start < 0)
+    {
+        SetValuesNote(_("Show the two cursors around the data to analyse."));
+        return;
+    }
     const int kind = g_eeg_display_kind;
     if (kind == 1 || kind == 2)
         CalculateWindowValues(*montage, kind, rate, start);
-    else
-        CalculateBandPowers(*montage, kind, rate, start, length);
+    const bool any = kind == 1 || kind == 2 || CalculateBandPowers(*montage, kind, rate, start, length);
     m_table->AutoSizeColumns(false);
-    if (const CEEGMontage* shown = SelectedMontage())
-        m_head_view->SetMontageChannels(&shown->m_channels, static_cast<float>(m_power_spin->GetValue()));
+    // No value, no map: dots of 0 would read as no power.
+    const CEEGMontage* shown = SelectedMontage();
+    m_head_view->SetMontageChannels(shown && any ? &shown->m_channels : nullptr,
+                                    static_cast<float>(m_power_spin->GetValue()));
 }
 
 void CEEGDisplay::ShowValuesOnHead(const wxArrayString& labels)
@@ -577,19 +631,23 @@ void CEEGDisplay::CalculateWindowValues(CEEGMontage& montage, int kind, float ra
     {
         lo[i] = static_cast<int32_t>(rate * m_band_low[i] / 1000.0f + static_cast<float>(start));
         hi[i] = static_cast<int32_t>(rate * m_band_high[i] / 1000.0f + static_cast<float>(start));
-        lo[i] = std::min(lo[i], length);
-        hi[i] = std::min(hi[i], length);
+        lo[i] = std::clamp(lo[i], 0, length);
+        hi[i] = std::clamp(hi[i], 0, length);
         labels.Add(FormatCLocale("%g-%g", static_cast<double>(m_band_low[i]), static_cast<double>(m_band_high[i])));
     }
     SetColumnLabels(labels);
     ShowValuesOnHead(labels);
     m_value_label->SetLabel(kind == 1 ? _("Mean") + wxT(" ") + _("Amplitude") : _("Max-Min Amplitude"));
     m_table_pane->Layout();
+    SetValuesNote(wxEmptyString);
     for (size_t c = 0; c < montage.m_channels.size(); ++c)
     {
         CMontageChannelData& trace = montage.m_channels[c];
-        if (!trace.m_active_channel)
+        if (!trace.HasTrace())
+        {
+            ClearRow(static_cast<int>(c));
             continue;
+        }
         const double scale = CMontageSpectrum::UnitsScale(*trace.m_active_channel);
         for (size_t i = 0; i < 4; ++i)
         {
@@ -620,7 +678,7 @@ void CEEGDisplay::CalculateWindowValues(CEEGMontage& montage, int kind, float ra
     }
 }
 
-void CEEGDisplay::CalculateBandPowers(CEEGMontage& montage, int kind, float rate, int32_t start, int32_t length)
+bool CEEGDisplay::CalculateBandPowers(CEEGMontage& montage, int kind, float rate, int32_t start, int32_t length)
 {
     CEEGBands bands = EEG_FIXED_BANDS;
     wxArrayString columns;
@@ -647,34 +705,74 @@ void CEEGDisplay::CalculateBandPowers(CEEGMontage& montage, int kind, float rate
 
     const int32_t n = static_cast<int32_t>(rate);
     if (n < 1)
-        return;
-    // The second cursor goes to the end of the last whole second analysed.
-    const float segments = std::max(1.0f, static_cast<float>(length) / rate);
-    DisplayState().m_cursor1 = start;
-    DisplayState().m_cursor2 = static_cast<int32_t>(static_cast<float>(n) * segments + static_cast<float>(start));
-    m_chart->Refresh(true);
-    const int count = static_cast<int>(segments);
+        return false;
+    // Whole seconds of the selection, inside the data and inside one block: a
+    // second made up with zeros past the data's end, or joining two blocks,
+    // would be a spectrum of the step, not of the EEG. The cursors stay where
+    // the user put them; the note says what was left out.
+    const CEEGSegmentPlan plan =
+        PlanWholeSegments(start, start + length, n, DisplayState().m_num_data_points, DisplayState().GetSweepEnds());
+    SetValuesNote(DescribeSegmentPlan(plan, n, rate));
+    bool any = false;
     for (size_t c = 0; c < montage.m_channels.size(); ++c)
     {
         CMontageChannelData& trace = montage.m_channels[c];
-        if (!trace.m_active_channel)
-            continue;
         std::array<float, 4> values{};
-        const bool any = AverageTraceBandPowers(trace, rate, start, count, bands, values);
+        const int row = static_cast<int>(c);
+        // A trace that cannot be shown, or whose every segment touched an
+        // artifact, has no value to show.
+        if (!trace.HasTrace() || !AverageTraceBandPowers(trace, rate, plan.m_starts, bands, values))
+        {
+            for (int i = 0; i < 4; ++i)
+                trace.SetValue(i, 0.0f);
+            ClearRow(row);
+            continue;
+        }
+        any = true;
         for (int i = 0; i < 4; ++i)
         {
-            const int row = static_cast<int>(c);
-            // Every segment touched an artifact: there is no value to show.
-            if (!any)
-            {
-                trace.SetValue(i, 0.0f);
-                m_table->SetCellValue(row, i, wxEmptyString);
-                continue;
-            }
             trace.SetValue(i, values[static_cast<size_t>(i)]);
             m_table->SetCellValue(row, i, FormatCLocale("%g", static_cast<double>(trace.GetValue(i))));
         }
     }
+    return any;
+}
+
+wxString CEEGDisplay::DescribeSegmentPlan(const CEEGSegmentPlan& plan, int32_t segment, float rate)
+{
+    const auto seconds = [rate](int32_t samples) {
+        return FormatCLocale("%.3f s", static_cast<double>(samples) / static_cast<double>(rate));
+    };
+    const size_t count = plan.m_starts.size();
+    const int32_t rest = plan.m_selected - plan.AnalysedSamples(segment);
+    wxString note;
+    if (count == 0)
+        note = plan.m_selected > 0 ? wxString::Format(_("The selection holds no whole second of data (%s): band "
+                                                        "powers need a selection of at least 1 s."),
+                                                      seconds(plan.m_selected))
+                                   : wxString(_("The selection holds no data."));
+    else
+    {
+        note = wxString::Format(wxPLURAL("Power of %zu whole second of the selection.",
+                                         "Mean power of %zu whole seconds of the selection.", count),
+                                count);
+        if (rest > 0)
+            note << wxT(" ")
+                 << wxString::Format(plan.m_seam ? _("%s not analysed (parts shorter than a second, at its end "
+                                                     "or before a block boundary).")
+                                                 : _("The last %s is shorter than a second and not analysed."),
+                                     seconds(rest));
+    }
+    if (plan.m_beyond_data > 0)
+        note << wxT(" ") << wxString::Format(_("%s of it lies past the end of the data."),
+                                             seconds(plan.m_beyond_data));
+    return note;
+}
+
+void CEEGDisplay::ClearRow(int row)
+{
+    for (int i = 0; i < m_table->GetNumberCols(); ++i)
+        m_table->SetCellValue(row, i, wxEmptyString);
 }
 
 // ---- table text, AutoFind lines
@@ -841,8 +939,10 @@ bool CEEGDisplay::WriteMontageFile(const wxString& path, wxString& error) const
             line = FormatCLocale("%g,", static_cast<double>(static_cast<float>(i) / rate));
             for (const CMontageChannelData& trace : montage->m_channels)
             {
-                const float value = trace.m_active_channel ? TraceSample(trace, i) : 0.0f;
-                line << FormatCLocale("%g,", static_cast<double>(value));
+                // A trace that cannot be shown is a blank column, not a flat line.
+                if (trace.HasTrace())
+                    line << FormatCLocale("%g", static_cast<double>(TraceSample(trace, i)));
+                line << wxT(",");
             }
             stream << line << wxT("\n");
         }

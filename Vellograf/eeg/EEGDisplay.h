@@ -4,6 +4,7 @@
 // per trace, computed from the data between the cursors. The table goes to the
 // clipboard, a CSV file or the journal; the montage's traces to a CSV file.
 #include "eeg/EEGMontage.h"
+#include "eeg/MontageBandPower.h"
 
 #include <wx/bitmap.h>
 #include <wx/panel.h>
@@ -63,6 +64,8 @@ public:
     static constexpr int ID_SCROLL_BAR = 13873;
     static constexpr int ID_FIRST_MARK_LABEL = 13876;
     static constexpr int ID_CHART = 13972;
+    static constexpr int ID_BINDING_NOTE = 10032;
+    static constexpr int ID_VALUES_NOTE = 10033;
     static constexpr size_t MAX_MARK_LABELS = 64;
     // Width of the trace-label column left of the chart.
     static constexpr int YAXIS_WIDTH = 55;
@@ -120,6 +123,8 @@ public:
     const std::vector<wxStaticText*>& GetMarkLabels() const { return m_mark_labels; }
     const std::array<float, 4>& GetBandLow() const { return m_band_low; }
     const std::array<float, 4>& GetBandHigh() const { return m_band_high; }
+    wxStaticText* GetBindingNote() const { return m_binding_note; }
+    wxStaticText* GetValuesNote() const { return m_values_note; }
     bool IsUpdatePending() const { return m_update_pending; }
     bool IsRecalcPending() const { return m_recalc_pending; }
 
@@ -135,10 +140,16 @@ private:
     CEEGMontage* SelectedMontage();
     void UpdateMarkLabels();
     void SetColumnLabels(const wxArrayString& labels);
+    // The note naming the electrodes of the montage that no channel carries.
+    void UpdateBindingNote(const CEEGMontage& montage);
+    void SetValuesNote(const wxString& note);
+    static wxString DescribeSegmentPlan(const CEEGSegmentPlan& plan, int32_t segment, float rate);
+    void ClearRow(int row);
     // The head view's labels and the montage's values after a calculation.
     void ShowValuesOnHead(const wxArrayString& labels);
     void CalculateWindowValues(CEEGMontage& montage, int kind, float rate, int32_t start);
-    void CalculateBandPowers(CEEGMontage& montage, int kind, float rate, int32_t start, int32_t length);
+    // False when no trace got a value.
+    bool CalculateBandPowers(CEEGMontage& montage, int kind, float rate, int32_t start, int32_t length);
     // Asks before a file is replaced; false when the user keeps it.
     bool ConfirmReplace(const wxString& path);
     void ReportWriteFailure(const wxString& error);
@@ -182,6 +193,8 @@ private:
     wxSpinCtrlDouble* m_yrange_spin = nullptr;
     wxSpinCtrlDouble* m_power_spin = nullptr;
     wxStaticText* m_value_label = nullptr;
+    wxStaticText* m_binding_note = nullptr;
+    wxStaticText* m_values_note = nullptr;
     wxScrollBar* m_scroll_bar = nullptr;
     wxBitmapButton* m_settings_button = nullptr;
     wxPanel* m_mark_strip = nullptr;

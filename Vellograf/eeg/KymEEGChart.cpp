@@ -68,15 +68,30 @@ void CKymEEGChart::DrawTraces(wxGraphicsContext& gc, int points, Value value, in
     for (size_t i = 0; i < n; ++i)
     {
         const CMontageChannelData& trace = (*m_channels)[i];
-        if (!trace.m_active_channel)
+        // A pair whose reference the recording lacks is left empty: its active
+        // electrode alone is not the pair.
+        if (!trace.HasTrace())
             continue;
         value(trace, points, m_values);
+        // Each trace about its own centre line: amplifiers without a reference of
+        // their own record an offset of many millivolts on every electrode, and a
+        // pair's difference of offsets would put its trace rows away from its
+        // name (or off the chart) at any range that shows the EEG.
+        double sum = 0.0;
+        int counted = 0;
+        for (size_t j = static_cast<size_t>(std::max(first, 0)); j < m_values.size(); ++j)
+            if (std::isfinite(m_values[j]))
+            {
+                sum += m_values[j];
+                ++counted;
+            }
+        const double offset = counted > 0 ? sum / counted : 0.0;
         // The trace as fractions of the chart height from the bottom, so that the
         // shared trace builder (which keeps each pixel column's extremes) places
-        // sample j at c(i) + v(j) * h / s.
+        // sample j at c(i) + (v(j) - offset) * h / s.
         const double c = h / 2.0 + static_cast<double>(i) * h;
         for (float& v : m_values)
-            v = static_cast<float>(1.0 - (c + static_cast<double>(v) * h / s) / m_height);
+            v = static_cast<float>(1.0 - (c + (static_cast<double>(v) - offset) * h / s) / m_height);
         CChartTrace::BuildTrace(m_values.data(), points, m_width, m_height, m_points, first);
         CChartTrace::Draw(gc, m_points, points > m_width, trace.m_active_channel->GetColour(), width);
     }

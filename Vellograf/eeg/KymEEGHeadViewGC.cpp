@@ -55,6 +55,9 @@ void CKymEEGHeadViewGC::Draw(wxGraphicsContext& gc)
     {
         for (const CMontageChannelData& trace : *m_channels)
         {
+            // A trace that cannot be shown has no value to put on the head.
+            if (!trace.HasTrace())
+                continue;
             gc.SetBrush(*wxTheBrushList->FindOrCreateBrush(MakeHeatColour(trace.GetValue(b), m_power_scale)));
             const wxPoint2DDouble at = DotCentre(b, trace.m_active_position[0], trace.m_active_position[1]);
             wxGraphicsPath dot = gc.CreatePath();

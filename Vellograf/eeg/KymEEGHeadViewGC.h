@@ -30,6 +30,7 @@ public:
     // Shows the traces (null: no heads) with value `powerScale` drawn red.
     void SetMontageChannels(const std::vector<CMontageChannelData>* channels, float powerScale);
     float GetPowerScale() const { return m_power_scale; }
+    const std::vector<CMontageChannelData>* GetMontageChannels() const { return m_channels; }
 
     // The centre of head b (0 to 3) and the place of a site (x toward the nose,
     // y toward the left ear) on it, for the current size.

@@ -3,7 +3,10 @@
 // the real dialogs unless a replacement is set (tests answer them directly).
 #include <wx/string.h>
 
+#include <vector>
+
 class wxWindow;
+struct SEDFSignalSummary;
 
 // Kinds of file the frame opens, decided by the first of "kymdata", "kymset",
 // "kymply", "kymseq", "kyd" (and "edf", imported elsewhere) found in the
@@ -48,6 +51,12 @@ public:
     // A question of an import (a message box with the style's buttons): wxID_YES,
     // wxID_NO or wxID_CANCEL. A null parent centres it on the screen.
     virtual int AskImportQuestion(wxWindow* parent, const wxString& message, const wxString& caption, long style);
+    // The signals to import of a recording that holds more than a document does
+    // (`limit`), the first ones offered ticked: false when the user cancels, else
+    // `chosen` holds the file's indexes ticked (the signal choice dialog).
+    virtual bool ChooseImportSignals(wxWindow* parent, const wxString& path,
+                                     const std::vector<SEDFSignalSummary>& signals, int limit,
+                                     std::vector<int>& chosen);
     // The Export dialog: like Save As with its own message, starting in the folder;
     // filter_index comes in as the entry shown first and goes out as the chosen one.
     virtual wxString ChooseFileToExport(wxWindow* parent, const wxString& message, const wxString& folder,

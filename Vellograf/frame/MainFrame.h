@@ -263,6 +263,10 @@ public:
     // does not load leaves the open document as it was. False when there was no
     // file to try (nothing shown anew).
     bool OpenFile(const wxString& path);
+    // Opens a crash recovery's data file as a new, unsaved document: Save asks
+    // where, New and Quit ask first, and nothing is saved into the recovery's
+    // own file. False as OpenFile.
+    bool OpenRecoveredFile(const wxString& path);
     // Tells the user that the file was refused: the reason in the document's
     // words (which name what is wrong) or, without one, the result's text.
     void ShowFileRefused(const wxString& path, int result, const wxString& reason, const wxString& caption);
@@ -271,10 +275,11 @@ public:
     // Imports an EDF or BDF recording into the document prepared for it and saves
     // it beside the recording as .kymdata, or exports the current view to the
     // file; an error is shown to the user. 0 or the document's code.
-    int ImportEDFFile(const wxString& path);
+    int ImportEDFFile(const wxString& path, const std::vector<int>* chosen = nullptr);
     // File > Import's road for an EDF or BDF recording: the file checked first
-    // (a refused one leaves the open document as it is), then the question of
-    // the settings, a new document, the import. Open takes it for such a file too.
+    // (a refused one leaves the open document as it is), then, for a file of more
+    // signals than a document holds, the choice of them, then the question of the
+    // settings, a new document, the import. Open takes it for such a file too.
     void ImportRecordingFile(const wxString& path);
     // A delimited text file through the text-import dialog (MainFrameTextImport.cpp);
     // the imported document is saved beside the file as .kymdata. 0 or the code.
@@ -1098,6 +1103,10 @@ private:
 private:
     // The document's export with the options; a failure is shown. Its result.
     int ExportRecordingWithOptions(const wxString& path, bool displayedOnly, const struct ExportParameters& options);
+    // The file an EDF export writes: the path, or the same name as ".bdf" when the
+    // user takes BDF+ for channels whose steps EDF+ would merge; empty when the user
+    // cancels.
+    wxString ChooseEdfOrBdf(const wxString& path, bool displayedOnly);
     // The active window's picture in the format, written atomically; false (shown) when it failed.
     bool ExportActiveWindowPicture(const wxString& path, wxBitmapType type);
     // Says that the scope window's sweeps were not exported to `path`, and why.

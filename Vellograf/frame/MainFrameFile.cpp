@@ -121,6 +121,12 @@ public:
         wxLogMessage(_("Unattended run: %s was cancelled; nothing was imported."), caption);
         return wxID_CANCEL;
     }
+    bool ChooseImportSignals(wxWindow*, const wxString& path, const std::vector<SEDFSignalSummary>&, int,
+                             std::vector<int>&) override
+    {
+        wxLogMessage(_("Unattended run: the choice of the signals of %s was cancelled; nothing was imported."), path);
+        return false;
+    }
     void ShowFileRefused(wxWindow*, const wxString& message, const wxString& caption) override
     {
         wxLogError("%s: %s", caption, message);
@@ -505,6 +511,23 @@ bool CMainFrame::OpenFile(const wxString& path)
         ShowFileRefused(path, result, reason, _("Open File"));
     }
     Diagnose(wxT("CMainFrame::OpenFile exit \n"));
+    return true;
+}
+
+bool CMainFrame::OpenRecoveredFile(const wxString& path)
+{
+    // The user's folder, not the working folder the recovery's file lies in (a
+    // factory reset empties that one): where Save asks first.
+    const wxString users_folder = GetFileDialogFolder();
+    const bool tried = OpenFile(path);
+    if (!tried || m_file_path != path || !m_doc)
+        return tried;
+    // The recovery's file stays as the recovery wrote it: the recording is the
+    // user's to save where they choose.
+    m_file_path.clear();
+    m_data_folder = users_folder;
+    m_doc->GetDataModule().SetModifiedFlags(CDataModule::MODIFIED_DOCUMENT);
+    UpdateTitle();
     return true;
 }
 

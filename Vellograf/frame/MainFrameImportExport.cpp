@@ -6,7 +6,9 @@
 #include "scope/ScopeWindow.h"
 
 #include "data/ExportParameters.h"
+#include "data/EDFFile.h"
 #include "datamodule/DataModule.h"
+#include "document/EDFSignalChoiceDialog.h"
 #include "document/VgfDocument.h"
 #include "foundation/CheckedFile.h"
 #include "foundation/DiagnosticLog.h"
@@ -112,6 +114,17 @@ int IFileCommandUi::AskImportQuestion(wxWindow* parent, const wxString& message,
     return dialog.ShowModal();
 }
 
+bool IFileCommandUi::ChooseImportSignals(wxWindow* parent, const wxString& path,
+                                         const std::vector<SEDFSignalSummary>& signals, int limit,
+                                         std::vector<int>& chosen)
+{
+    CEDFSignalChoiceDialog dialog(parent, path, signals, limit);
+    if (dialog.ShowModal() != wxID_OK)
+        return false;
+    chosen = dialog.GetChosen();
+    return true;
+}
+
 void CMainFrame::OnImportCommand(wxCommandEvent&)
 {
     WriteDiagnosticLog(wxT("CMainFrame::OnImport enter: \n"));
@@ -140,9 +153,10 @@ void CMainFrame::ImportRecordingFile(const wxString& path)
     // document: that document stays as it is.
     int refused = vgf::RESULT_OK;
     wxString reason;
+    std::vector<SEDFSignalSummary> signals;
     {
         CVgfDocument::CCallerReports said_here(*m_doc);
-        refused = m_doc->CheckRecordingImport(path);
+        refused = m_doc->CheckRecordingImport(path, &signals);
         reason = m_doc->GetLastFileError();
     }
     if (refused != vgf::RESULT_OK)
@@ -151,6 +165,14 @@ void CMainFrame::ImportRecordingFile(const wxString& path)
         ShowImportRefused(path, refused, reason);
         return;
     }
+    // A file of more signals than a document holds: the user chooses which, before
+    // anything of the open document gives way.
+    const auto importable = std::count_if(signals.begin(), signals.end(),
+                                          [](const SEDFSignalSummary& signal) { return signal.refusal.empty(); });
+    std::vector<int> chosen;
+    if (importable > CDataModule::MOST_IMPORTED_SIGNALS &&
+        !FileUi().ChooseImportSignals(this, path, signals, CDataModule::MOST_IMPORTED_SIGNALS, chosen))
+        return;
     // A recording of another program becomes a document of its own, with the
     // current settings or the default ones as the user says.
     bool started = false;
@@ -167,7 +189,7 @@ void CMainFrame::ImportRecordingFile(const wxString& path)
         break;
     }
     if (started)
-        ImportEDFFile(path);
+        ImportEDFFile(path, chosen.empty() ? nullptr : &chosen);
 }
 
 void CMainFrame::OnExportCommand(wxCommandEvent&)
@@ -207,8 +229,15 @@ void CMainFrame::OnExportCommand(wxCommandEvent&)
         ExportActiveWindowPicture(path, entry == EXPORT_COMMAND_JPEG ? wxBITMAP_TYPE_JPEG : wxBITMAP_TYPE_PNG);
         return;
     case EXPORT_COMMAND_EDF:
-        ExportRecordingWithOptions(path, displayedOnly, options);
+    {
+        cursor.Standard();
+        const wxString target = ChooseEdfOrBdf(path, displayedOnly);
+        if (target.empty())
+            return;
+        cursor.Busy();
+        ExportRecordingWithOptions(target, displayedOnly, options);
         return;
+    }
     case EXPORT_COMMAND_SIMULATION:
     {
         std::vector<CDisplayChannel*> channels;
@@ -291,6 +320,34 @@ void CMainFrame::ReportSweepExportFailure(const wxString& path)
         wxLogError("%s", why);
 }
 
+wxString CMainFrame::ChooseEdfOrBdf(const wxString& path, bool displayedOnly)
+{
+    // 16 bits a sample would merge the steps of a 24-bit recorder or file: said
+    // before anything is written, with BDF+ (24 bits) offered in its place.
+    const std::vector<wxString> losses = m_doc->EDFExportLosses(displayedOnly);
+    if (losses.empty())
+        return path;
+    wxFileName bdf(path);
+    bdf.SetExt(wxT("bdf"));
+    wxString lines;
+    for (const wxString& loss : losses)
+        lines += loss + "\n";
+    wxString message =
+        wxString::Format(_("16-bit EDF+ cannot keep every recorded step of these channels:\n\n%s\nBDF+ keeps 24 bits "
+                           "a sample, and with them every step. Export as BDF+ to %s instead?"),
+                         lines, bdf.GetFullName());
+    if (bdf.FileExists())
+        message += "\n" + wxString::Format(_("(%s exists and will be replaced.)"), bdf.GetFullName());
+    wxMessageDialog question(this, message, _("Export as EDF"), wxYES_NO | wxCANCEL | wxYES_DEFAULT | wxICON_QUESTION);
+    question.SetYesNoCancelLabels(_("Export as &BDF+"), _("Export as &EDF+"), _("Cancel"));
+    switch (question.ShowModal())
+    {
+    case wxID_YES: return bdf.GetFullPath();
+    case wxID_NO: return path;
+    default: return wxString();
+    }
+}
+
 int CMainFrame::ExportRecordingWithOptions(const wxString& path, bool displayedOnly, const ExportParameters& options)
 {
     int blocks = 0;
@@ -337,7 +394,7 @@ bool CMainFrame::ExportActiveWindowPicture(const wxString& path, wxBitmapType ty
     return written;
 }
 
-int CMainFrame::ImportEDFFile(const wxString& path)
+int CMainFrame::ImportEDFFile(const wxString& path, const std::vector<int>* chosen)
 {
     WriteDiagnosticLog(wxT("CMainFrame::ImportEDFFile enter: \n"));
     if (m_doc == nullptr)
@@ -350,7 +407,7 @@ int CMainFrame::ImportEDFFile(const wxString& path)
     {
         // Said once, below, with what in the file is wrong.
         CVgfDocument::CCallerReports said_here(*m_doc);
-        result = m_doc->ImportRecording(path);
+        result = m_doc->ImportRecording(path, chosen);
         reason = m_doc->GetLastFileError();
     }
     if (result != vgf::RESULT_OK)

@@ -10,6 +10,7 @@
 #include "foundation/CheckedFile.h"
 #include "foundation/HtmlEscape.h"
 #include "shared/GridClipboard.h"
+#include "shared/UiScale.h"
 #include "shared/KymGrid.h"
 
 #include <wx/ffile.h>

@@ -50,11 +50,24 @@ void CMainChartPanel::PlaceSlot(int slot, int x, int y, int width, int height)
         strip->SetSize(x, y, width, top);
         strip->Layout();
     }
-    else if (CChannelBar* bar = m_bars[slot]; bar && bar->IsShown())
+    else if (CChannelBar* bar = m_bars[slot]; bar && s_channel_bars_shown)
     {
-        top = std::min(bar->GetBestSize().GetHeight(), std::max(0, height - MIN_CHART_HEIGHT));
-        bar->SetSize(x, y, width, top);
-        bar->Layout();
+        // A slot too low for its bar and a chart (64 inputs on one screen) hides
+        // the bar, and the chart names its channel itself: a bar cut to a few
+        // rows shows no name.
+        const int barHeight = bar->GetBestSize().GetHeight();
+        top = height - MIN_CHART_HEIGHT >= barHeight ? barHeight : 0;
+        bar->Show(top > 0);
+        if (top > 0)
+        {
+            bar->SetSize(x, y, width, top);
+            bar->Layout();
+        }
+        if (m_charts[slot]->IsTitleShown() != (top == 0))
+        {
+            m_charts[slot]->SetTitleShown(top == 0);
+            m_charts[slot]->Redraw();
+        }
     }
     else if (CFnValueStrip* values = MadeValueStrip(slot))
     {

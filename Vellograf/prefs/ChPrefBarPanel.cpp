@@ -310,10 +310,15 @@ void CChPrefBarPanel::OnCheck(wxCommandEvent& event)
     {
         if (computed)
             m_units_settings->SetModeIndex(0);
-        else if (m_units_settings->GetModeIndex() < 0)
+        else
         {
-            ShowOption(1);
-            m_units_settings->SetModeIndex(0);
+            if (m_units_settings->GetModeIndex() < 0)
+            {
+                ShowOption(1);
+                m_units_settings->SetModeIndex(0);
+            }
+            // The page's speed list follows the inputs in use.
+            event.Skip();
         }
         return;
     }
@@ -329,4 +334,5 @@ void CChPrefBarPanel::OnCheck(wxCommandEvent& event)
     }
     ShowOption(0);
     m_units_settings->SetModeIndex(-1);
+    event.Skip();
 }

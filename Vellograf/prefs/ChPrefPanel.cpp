@@ -32,8 +32,6 @@ namespace
 {
 constexpr int FIRST_COMPUTED = CAcquisitionSettings::FIRST_COMPUTED_CHANNEL;
 constexpr int SPEED_COUNT = static_cast<int>(SPEED_TABLE.size());
-// All channels in use together never exceed this many samples per second.
-constexpr float TOTAL_RATE_LIMIT = 400000.0f;
 constexpr int START_CHANNEL = 300;
 constexpr int START_DIGITAL = 400;
 // A bar is taken as at least this high when the rows that fit are counted.
@@ -425,47 +423,95 @@ void CChPrefPanel::FillSpeedList()
     if (!m_settings)
         return;
     CAcquisitionSettings& s = *m_settings;
+    // The other pages read the masks of the working copy as the modes set them.
+    s.UpdateChannelMasks(false);
     const bool perSample = s.m_speed < 1.0;
     m_speed_units->SetSelection(perSample ? 1 : 0);
     const double r = perSample && s.m_speed > 0.0 ? std::trunc(1.0 / s.m_speed) : std::trunc(s.m_speed);
-    m_speed_list->Clear();
+    RebuildSpeedList(r);
+}
 
-    // The first entry at or above the device's maximum; a maximum above every
-    // entry (or none known) allows the whole table.
-    int d = SPEED_COUNT - 1;
-    const int maximum = static_cast<int>(s.m_max_rate);
-    if (maximum > 0)
-        for (int k = 0; k < SPEED_COUNT; ++k)
-            if (SpeedEntry(k) >= maximum)
-            {
-                d = k;
-                break;
-            }
+int CChPrefPanel::AnalogInputsInUse() const
+{
+    // What the recording takes (the channel masks): the inputs whose mode is not
+    // off; a bar's box switches its mode.
+    const auto& inputs = m_settings->m_ain_settings;
+    const size_t counted = std::min<size_t>(inputs.size(), 64);
+    return static_cast<int>(std::count_if(inputs.begin(), inputs.begin() + static_cast<std::ptrdiff_t>(counted),
+                                          [](const CChannelUnitsSettings& u) { return !u.IsOff(); }));
+}
 
-    s.UpdateChannelMasks(false);
-    const int analog = std::popcount(s.m_analog_used);
-    const int h = analog + std::popcount(s.m_dac_used) + std::popcount(s.m_din_used);
-    if (s.m_rate_is_aggregate && s.m_speed >= 1.0)
+double CChPrefPanel::HighestSpeed() const
+{
+    return m_settings ? m_settings->GetHighestSpeed(AnalogInputsInUse()) : 0.0;
+}
+
+void CChPrefPanel::RebuildSpeedList(double entry)
+{
+    if (!m_settings)
+        return;
+    // Up to the highest entry the recorder samples at with the inputs in use; a
+    // recorder of no known maximum allows the whole table.
+    int k = SPEED_COUNT - 1;
+    if (const double highest = HighestSpeed(); highest > 0.0)
     {
-        for (int limit : {1, 2, 4, 8, 16, 32})
-            if (analog > limit)
-                --d;
-        d = std::max(d, 0);
-    }
-    int k = d;
-    if (h > 0 && static_cast<float>(SpeedEntry(d) * h) > TOTAL_RATE_LIMIT)
-    {
-        const int allowed = static_cast<int>(TOTAL_RATE_LIMIT / static_cast<float>(h));
         k = 0;
-        while (k + 1 < SPEED_COUNT && SpeedEntry(k + 1) <= allowed)
+        while (k + 1 < SPEED_COUNT && SpeedEntry(k + 1) <= highest)
             ++k;
     }
+    m_speed_list->Clear();
     for (int n = 0; n <= k; ++n)
         m_speed_list->Append(wxString::Format(wxT("%d"), SpeedEntry(n)));
-    const double wanted = std::min(static_cast<double>(SpeedEntry(k)), r);
-    for (int n = 0; n <= k; ++n)
-        if (SpeedEntry(n) == wanted)
-            m_speed_list->SetSelection(n);
+    // The speed chosen stays chosen: one beyond what the recorder can do with
+    // these inputs stays in the list, and OK refuses it with the reason
+    // (SpeedRefusal) rather than the list lowering it.
+    for (int n = k + 1; n < SPEED_COUNT; ++n)
+        if (SpeedEntry(n) == entry)
+            m_speed_list->Append(wxString::Format(wxT("%d"), SpeedEntry(n)));
+    for (unsigned n = 0; n < m_speed_list->GetCount(); ++n)
+        if (m_speed_list->GetString(n) == wxString::Format(wxT("%.0f"), entry))
+            m_speed_list->SetSelection(static_cast<int>(n));
+}
+
+double CChPrefPanel::ChosenSpeed() const
+{
+    long entry = 0;
+    if (m_speed_list->GetSelection() != wxNOT_FOUND && m_speed_list->GetValue().ToLong(&entry) && entry > 0)
+        return m_speed_units->GetSelection() == 1 ? 1.0 / static_cast<double>(entry) : static_cast<double>(entry);
+    // A stored speed the list does not offer is kept as it was.
+    return m_settings ? m_settings->m_speed : 0.0;
+}
+
+void CChPrefPanel::RefreshSpeedList()
+{
+    long entry = 0;
+    if (m_speed_list->GetSelection() != wxNOT_FOUND && m_speed_list->GetValue().ToLong(&entry))
+        RebuildSpeedList(static_cast<double>(entry));
+    else
+        FillSpeedList();
+}
+
+wxString CChPrefPanel::SpeedRefusal(const wxString& recorder_name) const
+{
+    if (!m_settings)
+        return {};
+    const double speed = ChosenSpeed();
+    const double highest = HighestSpeed();
+    if (!(highest > 0.0) || speed <= highest)
+        return {};
+    const wxString recorder = recorder_name.empty() ? wxString(_("The recorder")) : recorder_name;
+    const auto number = [](double value) {
+        return wxString::Format(wxT("%lld"), static_cast<long long>(std::floor(value)));
+    };
+    if (m_settings->m_rate_is_aggregate)
+        return wxString::Format(_("%s shares %s samples per second among the analog inputs it records: with %d "
+                                  "inputs, at most %s each. It cannot record at %s samples per second; choose a lower "
+                                  "speed or fewer inputs."),
+                                recorder, number(m_settings->m_max_rate), AnalogInputsInUse(), number(highest),
+                                number(speed));
+    return wxString::Format(_("%s records at most %s samples per second on each input. It cannot record at %s samples "
+                              "per second; choose a lower speed."),
+                            recorder, number(highest), number(speed));
 }
 
 void CChPrefPanel::ReadSettingsFromDocument(CAcquisitionSettings& settings, float display_time,
@@ -613,11 +659,7 @@ void CChPrefPanel::SaveSettingsToDocument(double& display_time)
     if (s.m_acquisition_mode != 0 && display_time < s.m_stop_time)
         display_time = s.m_stop_time;
 
-    // A stored speed the list does not offer shows no entry; it is kept as it was.
-    long speed = 0;
-    if (m_speed_list->GetSelection() != wxNOT_FOUND && m_speed_list->GetValue().ToLong(&speed) && speed > 0)
-        s.m_speed = m_speed_units->GetSelection() == 1 ? 1.0 / static_cast<double>(speed)
-                                                        : static_cast<double>(speed);
+    s.m_speed = ChosenSpeed();
 
     s.m_displayed.reset();
     int position = 0;
@@ -812,10 +854,13 @@ void CChPrefPanel::OnBarCheck(wxCommandEvent& event)
         return;
     CAcquisitionSettings& s = *m_settings;
     int deleted = CChPrefBarPanel::s_current_channel;
-    // Only a computed bar whose box was cleared deletes, and it deletes its own channel.
+    // Only a computed bar whose box was cleared deletes, and it deletes its own
+    // channel; an input ticked or cleared changes the speeds the recorder allows.
     if (auto* box = wxDynamicCast(event.GetEventObject(), wxCheckBox))
     {
         auto* bar = dynamic_cast<CChPrefBarPanel*>(box->GetParent());
+        if (bar && bar->GetChannelKind() != 3)
+            RefreshSpeedList();
         if (!bar || bar->GetChannelKind() != 3 || box->GetValue())
             return;
         deleted = bar->GetChannelNumber();

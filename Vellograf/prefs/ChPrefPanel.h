@@ -67,6 +67,9 @@ public:
     void ReadSettingsFromDocument(CAcquisitionSettings& settings, float display_time, CDisplaySettings& display);
     void SaveSettingsToDocument(double& display_time);
     void LayoutBars();
+    // Why the speed chosen cannot be recorded with the inputs in use (the
+    // recorder, named so, would sample slower); empty when it can.
+    wxString SpeedRefusal(const wxString& recorder_name = wxString()) const;
 
     // Bars in list order: analog inputs, the digital inputs, computed channels.
     int GetBarsUsed() const { return m_bars_used; }
@@ -81,7 +84,17 @@ private:
     void UpdateModeControls(bool layout);
     void UpdateStartControls(bool layout);
     void UpdateStopControls(bool layout);
+    // The speed list from the stored speed (its unit chosen from it).
     void FillSpeedList();
+    // The speed list for the inputs in use, with the entry of that number chosen.
+    void RebuildSpeedList(double entry);
+    // Again for the inputs now in use, keeping the entry chosen.
+    void RefreshSpeedList();
+    int AnalogInputsInUse() const;
+    double HighestSpeed() const;
+    // The speed the page stands for, in samples per second: the list's entry in
+    // its unit, or the stored speed when the list shows none.
+    double ChosenSpeed() const;
     void Relayout(bool layout);
 
     // The bar at list position `position`, created when it does not exist yet.

@@ -1,6 +1,7 @@
 #include "prefs/PrefDialog.h"
 #include "shared/DialogParent.h"
 
+#include "acquisition/AcquisitionModule.h"
 #include "charts/KymBaseChart.h"
 #include "datamodule/DataModule.h"
 #include "document/VgfDocument.h"
@@ -184,6 +185,10 @@ void CPrefDialog::ReadSettingsFromDocument(CVgfDocument& doc)
     const wxString method = wxT("ReadSettingsFromDocument");
     const double display_width = doc.GetDisplayTime();
     m_display_settings = doc.GetDataModule().GetDisplaySettings();
+    wxString ids, firmware;
+    if (doc.GetDataModule().GetAcquisitionModule().GetDeviceNames(m_recorder_name, ids, firmware) != 0)
+        m_recorder_name.clear();
+    m_recorder_name.Trim();
 
     if (HasPage(PAGE_CHANNEL))
         m_ch_pref_panel->ReadSettingsFromDocument(m_acquisition_settings, static_cast<float>(display_width),
@@ -308,6 +313,20 @@ void CPrefDialog::SaveSettingsToDocument(CVgfDocument& doc)
     WriteDiagnosticLog(wxT("CPrefDialog::SaveSettingsToDocument exited\n"));
     // The charts' program-wide copy.
     CkymBaseChart::SharedSettings() = m_display_settings;
+}
+
+bool CPrefDialog::Validate()
+{
+    if (!wxDialog::Validate())
+        return false;
+    // A speed the recorder cannot do with the inputs chosen would be lowered when
+    // the recording starts: refused here, with the reason, and nothing is stored.
+    const wxString refusal = HasPage(PAGE_CHANNEL) ? m_ch_pref_panel->SpeedRefusal(m_recorder_name) : wxString();
+    if (refusal.empty())
+        return true;
+    SelectPage(PAGE_CHANNEL);
+    wxMessageBox(refusal, _("Speed"), wxOK | wxCENTRE | wxICON_WARNING, this);
+    return false;
 }
 
 void CPrefDialog::SelectPage(int page)

@@ -65,12 +65,16 @@ public:
     // no output to edit or the user cancels.
     static bool EditStimulators(wxWindow* parent, CVgfDocument& doc);
 
+    // OK's check: a speed on the Channel page that the recorder cannot record
+    // with the inputs chosen is refused, its reason shown; the dialog stays open.
+    bool Validate() override;
     // Shows the page of the mask bit when the dialog has it.
     void SelectPage(int page);
     int GetPageMask() const { return m_page_mask; }
     bool HasPage(int page) const { return (m_page_mask & page) != 0; }
     wxNotebook* GetNotebook() const { return m_notebook; }
     CDsplPrefPanel* GetDsplPrefPanel() const { return m_dspl_pref_panel; }
+    CChPrefPanel* GetChPrefPanel() const { return m_ch_pref_panel; }
     CViewEditPanel* GetViewEditPanel() const { return m_view_edit_panel; }
     CEventPref* GetEventPref() const { return m_event_pref; }
     CMacroSetupDialog* GetMacroPage() const { return m_macro_page; }
@@ -100,6 +104,8 @@ private:
     CMacroSetupDialog* m_macro_page = nullptr;
     CStimPrefPanel* m_stim_pref_panel = nullptr;
     bool m_views_stored = false;
+    // The connected recorders, as a refusal of the Channel page names them.
+    wxString m_recorder_name;
     CAcquisitionSettings m_acquisition_settings;
     CDisplaySettings m_display_settings;
     wxNotebook* m_notebook = nullptr;

@@ -395,6 +395,60 @@ void OtherWritersEdfSeed()
     Seed("edf_import", "other_writer.edf", std::string(1, '\0') + h);
 }
 
+// An EDF file with the habits of other writers and more signals than a document
+// holds: 66 signals of 2 a second (a "Status" among them at 1 a second, one whose
+// values leave its declared digital range of 0 to 100) and one of half a sample a
+// second, text fields padded with zero bytes, the record count -1 and the last
+// record cut short.
+void ManySignalsEdfSeed()
+{
+    auto field = [](const std::string& text, size_t width, char pad) {
+        std::string out = text.substr(0, width);
+        out.resize(width, pad);
+        return out;
+    };
+    constexpr int SIGNALS = 67, RECORDS = 3;
+    std::vector<std::string> labels;
+    std::vector<int> perRecord;
+    for (int s = 0; s < SIGNALS; ++s)
+    {
+        labels.push_back(s == 1 ? "Status" : s == 2 ? "EMG" : s == 3 ? "Temp" : "E" + std::to_string(s));
+        perRecord.push_back(s == 1 ? 2 : s == 3 ? 1 : 4);
+    }
+    std::string h = field("0", 8, ' ') + field("X X X X", 80, '\0') + field("Startdate 01-JAN-2024 X X X", 80, '\0') +
+                    "01.01.24" + "10.00.00" + field(std::to_string(256 * (SIGNALS + 1)), 8, ' ') +
+                    field("", 44, '\0') + field("-1", 8, ' ') + field("2", 8, ' ') +
+                    field(std::to_string(SIGNALS), 4, ' ');
+    for (const std::string& label : labels)
+        h += field(label, 16, '\0');
+    for (int s = 0; s < SIGNALS; ++s)
+        h += field(s == 1 ? "Triggers and Status" : "", 80, '\0');
+    for (int s = 0; s < SIGNALS; ++s)
+        h += field(s == 1 ? "Boolean" : "uV", 8, '\0');
+    // Physical minimum and maximum, digital minimum and maximum: of the others, and of "EMG".
+    const char* const ranges[4][2] = {{"-100", "0"}, {"100", "100"}, {"-32768", "0"}, {"32767", "100"}};
+    for (const auto& column : ranges)
+        for (int s = 0; s < SIGNALS; ++s)
+            h += field(s == 2 ? column[1] : column[0], 8, ' ');
+    for (int s = 0; s < SIGNALS; ++s)
+        h += field("", 80, '\0');
+    for (int s = 0; s < SIGNALS; ++s)
+        h += field(std::to_string(perRecord[static_cast<size_t>(s)]), 8, ' ');
+    for (int s = 0; s < SIGNALS; ++s)
+        h += field("", 32, '\0');
+    for (int r = 0; r < RECORDS; ++r)
+        for (int s = 0; s < SIGNALS; ++s)
+            for (int k = 0; k < perRecord[static_cast<size_t>(s)]; ++k)
+            {
+                const int value = s == 1 ? (r + k) % 3 : s == 2 ? (k % 2 == 0 ? -206 + 40 * r : 50) : s * 300 - k * 97;
+                h += static_cast<char>(value & 0xff);
+                h += static_cast<char>((value >> 8) & 0xff);
+            }
+    // A fourth record, unfinished.
+    h += std::string(11, '\x21');
+    Seed("edf_import", "many_signals.edf", std::string(1, '\0') + h);
+}
+
 // Macros of several step kinds, a spreadsheet, stimulator and simulation files.
 void MacroAndOutputSeeds(const fs::path& work)
 {
@@ -781,6 +835,7 @@ int main(int argc, char** argv)
     DocumentSeeds(work);
     EdfSeeds(work);
     OtherWritersEdfSeed();
+    ManySignalsEdfSeed();
     MacroAndOutputSeeds(work);
     RecorderSeeds();
     OutsideFileSeeds(work);

@@ -30,6 +30,7 @@ void CAcquisitionSettings::SetDefaults()
     m_device_ids.clear();
     m_pc_user_name.clear();
     m_start_text.clear();
+    m_identity = CRecordingIdentity();
 
     m_requested_speed = -1.0;
     m_audio_channel = -1;
@@ -303,6 +304,16 @@ void CAcquisitionSettings::DetachHardwareChannels()
 }
 
 // ---------------------------------------------------------------- devices and start
+
+double CAcquisitionSettings::GetHighestSpeed(int analog_in_use) const
+{
+    if (!(m_max_rate > 0.0f))
+        return 0.0;
+    // In single precision, as the recorder's own set-up divides.
+    if (m_rate_is_aggregate && analog_in_use > 0)
+        return static_cast<double>(m_max_rate / static_cast<float>(analog_in_use));
+    return static_cast<double>(m_max_rate);
+}
 
 void CAcquisitionSettings::SetDeviceInfo(const wxString& names, const wxString& ids, const wxString&,
                                          const wxString& report)

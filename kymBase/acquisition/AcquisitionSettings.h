@@ -26,6 +26,7 @@
 #include <wx/string.h>
 
 #include "acquisition/ERGStimSetting.h"
+#include "acquisition/RecordingIdentity.h"
 #include "channels/ChannelUnitsSettings.h"
 #include "channels/DacChannelSettings.h"
 #include "analysis/CompChannelSettings.h"
@@ -235,6 +236,12 @@ public:
     // ---- accessors kept for the block model
     double GetSpeed() const { return m_speed; }
     void SetSpeed(double speed) { m_speed = speed; }
+    // The fastest speed, in samples per second on each input, that the recorders
+    // sample at with `analog_in_use` analog inputs recording: their maximum, or
+    // that maximum shared among those inputs where they share one converter; 0
+    // when no maximum is known. A recorder set up for a faster speed samples at
+    // this one.
+    double GetHighestSpeed(int analog_in_use) const;
     wxDateTime GetStartTime() const { return m_start_time; }
     void SetStartTime(const wxDateTime& time) { m_start_time = time; }
     int32_t GetPointCount() const { return m_num_points; }
@@ -341,6 +348,9 @@ public:
     std::vector<CKymOnlineCalcData*>* m_calc_data_list = nullptr;
     uint32_t m_hardware_setup = 0;
     ERGStimSetting m_erg_stim;
+    // What the file a block was imported from said of its recording; empty for
+    // a recording made here. Written in the header only when not empty.
+    CRecordingIdentity m_identity;
 
 private:
     static std::atomic<float> s_barometric_pressure;

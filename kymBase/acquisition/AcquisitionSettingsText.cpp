@@ -275,6 +275,7 @@ int CAcquisitionSettings::WriteHeader(wxOutputStream& stream) const
     out << "NUM_CH_POINTS \t" << m_num_points << endl;
     out << "BINARY_DATA \t" << m_binary_data << endl;
     out << "ACQ_SETTINGS_OPTIONS: " << static_cast<uint32_t>(m_options_flag ? 1 : 0) << endl;
+    m_identity.WriteLines(out);
     out << "END_HEADER " << endl;
     return vgf::RESULT_OK;
 }
@@ -282,6 +283,7 @@ int CAcquisitionSettings::WriteHeader(wxOutputStream& stream) const
 int CAcquisitionSettings::ReadHeader(wxInputStream& stream)
 {
     m_binary_data = 0;
+    m_identity = CRecordingIdentity();
     int32_t channels = 0;
     bool damaged = false;
     wxCLocaleTextInputStream text(stream, HEADER_SEPARATORS);
@@ -294,6 +296,9 @@ int CAcquisitionSettings::ReadHeader(wxInputStream& stream)
         if (tokens.empty())
             continue;
         const wxString& key = tokens[0];
+        // Its values are texts of another program: taken whole, never searched for keys.
+        if (m_identity.ReadLine(key, line))
+            continue;
         if (key.Contains(wxS("END_HEADER")))
             break;
         if (key.Contains(wxS("BEGIN_ACQUISITION_SETTINGS")))

@@ -127,7 +127,8 @@ CERPSettings ERPSettingsFromRecord(const COfflineCalcData& record)
 SERPSampleRange ERPVisibleSamples(double xmin, double xmax, double pre, double rate)
 {
     const double r = rate / 1000.0;
-    return {TruncateToInt32((xmin + pre) * r), TruncateToInt32((xmax + pre) * r)};
+    const double trigger = CERPSettings::TriggerSample(pre, rate);
+    return {TruncateToInt32(trigger + xmin * r), TruncateToInt32(trigger + xmax * r)};
 }
 
 int32_t ERPDefaultCursor(const SERPSampleRange& range, int cursor)
@@ -184,7 +185,7 @@ std::vector<double> MeasureERPDifference(const CSampleStore& wave, const CERPSet
     if (wave.empty() || !(rate > 0.0) || !std::isfinite(rate))
         return ERPBlankRow();
     const double r = rate / 1000.0;
-    const double f = r * settings.m_preTriggerTime;
+    const double f = settings.TriggerSample(rate);
     ERPRow row(CERPGroupData::PARAMETER_COUNT, 0.0);
     double largest = CERPGroupData::EMPTY_WINDOW_MAXIMUM, smallest = CERPGroupData::EMPTY_WINDOW_MINIMUM;
     int64_t largestAt = -1, smallestAt = -1;

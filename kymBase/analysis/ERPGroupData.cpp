@@ -14,9 +14,8 @@ bool CERPGroupData::CalculateParameters(CERPGroupData& group, const CERPSettings
     if (group.m_epochs.empty() || !(rate > 0.0) || !std::isfinite(rate))
         return false;
     const double r = rate / 1000.0;                 // samples per ms
-    const double pre = settings.m_preTriggerTime;
-    const double f = r * pre;                       // the trigger's sample position
-    auto index = [r, pre](double ms) { return static_cast<int64_t>(TruncateToInt32(r * (pre + ms))); };
+    const double f = settings.TriggerSample(rate); // the trigger's sample position
+    auto index = [r, f](double ms) { return static_cast<int64_t>(TruncateToInt32(f + r * ms)); };
 
     const int64_t length = group.m_epochs[0].GetSampleCount();
     group.m_average = CSampleStore(static_cast<size_t>(length), 0.0f); // gives back the old storage

@@ -28,15 +28,31 @@ const std::array<float, 3>& TenTwentyPosition(int site)
     return SITE_POSITIONS[site >= 0 && site < TEN_TWENTY_SITES ? site : 0];
 }
 
-std::optional<std::array<float, 3>> PositionOfSite(const wxString& name)
+wxString SiteKey(const wxString& name)
 {
     wxString site = name;
     site.Trim(true).Trim(false);
+    site.MakeUpper();
+    // EDF+ names an EEG signal's kind before the electrode ("EEG Fp1").
+    if (site.StartsWith(wxS("EEG ")))
+        site = site.Mid(4).Trim(false);
     for (const auto& alias : NEWER_NAMES)
-        if (site.CmpNoCase(alias.newer) == 0)
-            site = alias.site;
+        if (site == alias.newer)
+            return wxString(alias.site).Upper();
+    return site;
+}
+
+bool SameSite(const wxString& a, const wxString& b)
+{
+    const wxString key = SiteKey(a);
+    return !key.empty() && key == SiteKey(b);
+}
+
+std::optional<std::array<float, 3>> PositionOfSite(const wxString& name)
+{
+    const wxString site = SiteKey(name);
     for (int i = 0; i < TEN_TWENTY_SITES; ++i)
-        if (site.CmpNoCase(SITE_NAMES[i]) == 0)
+        if (site == wxString(SITE_NAMES[i]).Upper())
             return SITE_POSITIONS[i];
     return std::nullopt;
 }

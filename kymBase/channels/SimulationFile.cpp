@@ -23,25 +23,41 @@ void PutWord(uint8_t* at, uint32_t word)
     at[3] = static_cast<uint8_t>(word >> 24);
 }
 
-uint16_t Microvolts(float millivolts)
+constexpr double LOWEST_MICROVOLTS = -32768.0;
+constexpr double HIGHEST_MICROVOLTS = 32767.0;
+
+// The 16 bits of a value times its factor, counting into `held` what they cannot hold.
+uint16_t Microvolts(float value, double factor, SimulationFile::SHeld* held)
 {
-    if (std::isnan(millivolts))
+    if (std::isnan(value))
+    {
+        if (held != nullptr)
+            ++held->not_numbers;
         return 0;
-    const double uv = std::clamp(std::round(static_cast<double>(millivolts) * 1000.0), -32768.0, 32767.0);
-    return static_cast<uint16_t>(static_cast<int16_t>(uv));
+    }
+    const double uv = std::round(static_cast<double>(value) * factor);
+    if (held != nullptr && (uv < LOWEST_MICROVOLTS || uv > HIGHEST_MICROVOLTS))
+    {
+        if (held->beyond++ == 0 || std::fabs(value) > std::fabs(held->farthest))
+            held->farthest = value;
+    }
+    return static_cast<uint16_t>(static_cast<int16_t>(std::clamp(uv, LOWEST_MICROVOLTS, HIGHEST_MICROVOLTS)));
 }
 } // namespace
 
 uint32_t SimulationFile::PackSample(float channel1, float channel2)
 {
-    return static_cast<uint32_t>(Microvolts(channel1)) | (static_cast<uint32_t>(Microvolts(channel2)) << 16);
+    return static_cast<uint32_t>(Microvolts(channel1, 1000.0, nullptr)) |
+           (static_cast<uint32_t>(Microvolts(channel2, 1000.0, nullptr)) << 16);
 }
 
 int32_t SimulationFile::Write(const wxString& path, int32_t rate, int32_t count, int32_t first,
-                              const CSampleStore* channel1, const CSampleStore* channel2)
+                              const CSampleStore* channel1, const CSampleStore* channel2, double microvolts1,
+                              double microvolts2, SHeld* held)
 {
     if (channel1 == nullptr || count <= 0 || rate <= 0 || first < 0)
         return vgf::ERR_INSUFFICIENT_DATA;
+    SHeld kept[2];
     auto valueAt = [](const CSampleStore* store, int64_t i) {
         return store != nullptr && i < static_cast<int64_t>(store->size()) ? (*store)[static_cast<size_t>(i)] : 0.0f;
     };
@@ -56,6 +72,7 @@ int32_t SimulationFile::Write(const wxString& path, int32_t rate, int32_t count,
         // Written in pieces so that an hour of samples never needs a second copy in memory.
         constexpr int64_t CHUNK = 16384;
         std::vector<uint8_t> bytes;
+        kept[0] = kept[1] = SHeld();
         for (int64_t done = 0; ok && done < count; done += CHUNK)
         {
             const int64_t n = std::min<int64_t>(CHUNK, count - done);
@@ -63,12 +80,19 @@ int32_t SimulationFile::Write(const wxString& path, int32_t rate, int32_t count,
             for (int64_t k = 0; k < n; ++k)
             {
                 const int64_t i = first + done + k;
-                PutWord(&bytes[static_cast<size_t>(k) * 4], PackSample(valueAt(channel1, i), valueAt(channel2, i)));
+                const uint32_t low = Microvolts(valueAt(channel1, i), microvolts1, &kept[0]);
+                const uint32_t high = channel2 != nullptr ? Microvolts(valueAt(channel2, i), microvolts2, &kept[1]) : 0;
+                PutWord(&bytes[static_cast<size_t>(k) * 4], low | (high << 16));
             }
             ok = out.Write(bytes.data(), bytes.size());
         }
         return ok;
     });
+    if (held != nullptr)
+    {
+        held[0] = kept[0];
+        held[1] = kept[1];
+    }
     return failure.empty() ? vgf::RESULT_OK : vgf::ERR_OPEN_FILE_WRITE;
 }
 

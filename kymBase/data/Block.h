@@ -408,9 +408,11 @@ public:
     int32_t ExportStimulusResponses(wxOutputStream& stream, const CStimRespMeasurementSettings& settings,
                                    int32_t stimulus, bool& header);
     // Writes the one or two channels of the traces at the two indices (negative:
-    // none) from `start` seconds on, at most `duration` seconds, as a simulation file.
-    // The writer's result (the report, when given, gets the file written); 0 and no
-    // file when the range holds no sample or no trace is given.
+    // none) from `start` seconds on, at most `duration` seconds, as a simulation file,
+    // each converted from its unit (V, mV, uV, nV; another unit as millivolts) to the
+    // file's microvolts. The writer's result (the report, when given, gets the file
+    // written and notes of a unit that is no voltage and of values the file cannot
+    // hold); 0 and no file when the range holds no sample or no trace is given.
     int32_t ExportSimulationFile(const wxString& path, const std::vector<CDisplayChannel*>& traces, double start,
                                  double duration, int32_t first, int32_t second, ExportReport* report = nullptr);
     // Peak analysis (kymBase/data/BlockPeaks.cpp). Finds the request's stretch in this
@@ -454,31 +456,45 @@ public:
     const CVideoCaptureData& GetVideoCapture() const { return m_video_capture; }
 
     // Whole-file imports and exports (kymBase/data/BlockEDF.cpp, BlockFileExports.cpp).
-    // Fills the block from every signal of the open file at the settings' rate and
-    // writes it as a block folder through a staging folder, so a failure leaves the
-    // folder as it was. A signal at that rate is copied sample for sample; one of
-    // another rate is converted by the band-limited resampler, and `notes` (and the
-    // diagnostic log) get a line naming the signal and both rates. The block lasts
-    // as long as the longest signal. 0; 47 the folder cannot be made; 15 the
-    // folder's files cannot be written; 16 the file's header disagrees with its size
-    // or a signal cannot be read or converted; 40 a signal below 1 sample per
-    // second; 23 too many samples for a block.
+    // Fills the block's analog channels, in order, from the file's signals `chosen`
+    // (file indexes from 0; without a list, every signal of at least one sample a
+    // second) at the settings' rate, and writes it as a block folder through a
+    // staging folder, so a failure leaves the folder as it was. Which signals are
+    // left out is the caller's to say. A signal at that rate is copied sample for
+    // sample; a status or trigger signal of another rate is held step by step, any
+    // other converted by the band-limited resampler. `notes` (and the diagnostic
+    // log) get a line for each conversion, for each signal with values outside its
+    // declared digital range (kept through its scale), for what of the file was not
+    // read, and for annotations that are no marks. The block lasts as long as the
+    // longest signal. 0; 47 the folder cannot be made; 15 the folder's files cannot
+    // be written; 16 a signal cannot be read or converted, or the records of an
+    // EDF+D file do not follow one another; 40 a signal below 1 sample per second;
+    // 23 too many samples for a block; 43 a chosen index outside the signals.
     int32_t ImportEDFFile(const CAcquisitionSettings& settings, CEDFFile& file, const wxString& folder,
                           const CStatusText& status = {}, const CProgressGauge& gauge = {},
-                          std::vector<wxString>* notes = nullptr);
-    // The whole block as an EDF+ file, its marks as annotations with their whole
-    // texts, written beside the target and renamed over it. The physical range of
-    // each signal is the range of its samples, each sample the nearest 16-bit step,
-    // the units in EDF's standard spelling. The records are cut so that the file
-    // holds the recorded samples only; where no record length allows that, the last
-    // record is filled with zeros, and the file (an annotation at the block's end and
-    // the recording field) and the report's notes say so. 0 (the report, when given,
-    // gets the file; no file for a block without samples or channels); 15 when the
-    // file cannot be written (the target stays as it was); 40 for a rate that one
-    // record of at most 60 s cannot hold; 22 for more than 640 channels. The window
-    // then shrinks by the block and start becomes 0.
+                          std::vector<wxString>* notes = nullptr, const std::vector<int>* chosen = nullptr);
+    // The whole block as an EDF+ file (a BDF+ file of 24-bit samples with `bdf`), its
+    // marks as annotations with their whole texts, written beside the target and
+    // renamed over it. The physical range of each signal is the range of its samples,
+    // each sample the nearest 16-bit (24-bit) step, the units in EDF's standard
+    // spelling. The header's start is the whole second, the records' time-keeping
+    // annotations hold the start's milliseconds; an imported file's patient and
+    // recording identification, transducers and prefiltering are carried. The records
+    // are cut so that the file holds the recorded samples only; where no record
+    // length allows that, the last record is filled with zeros, and the file (an
+    // annotation at the block's end and the recording field) and the report's notes
+    // say so, as they say the channels whose steps the samples cannot keep apart. 0
+    // (the report, when given, gets the file; no file for a block without samples or
+    // channels); 15 when the file cannot be written (the target stays as it was); 40
+    // for a rate that one record of at most 60 s cannot hold; 22 for more than 640
+    // channels. The window then shrinks by the block and start becomes 0.
     int32_t ExportEDF(const wxString& path, const std::vector<CDisplayChannel*>& channels, double& start,
-                      double& duration, ExportReport* report = nullptr);
+                      double& duration, ExportReport* report = nullptr, bool bdf = false);
+    // The channels whose recorded steps (a 24-bit recorder's or file's) an EDF+ file
+    // (a BDF+ file with `bdf`) would not keep apart: one text each, naming the
+    // channel, its steps and how far its values would move (moved, once `written`).
+    std::vector<wxString> EDFStepLosses(const std::vector<CDisplayChannel*>& channels, bool bdf,
+                                        bool written = false);
     // Delimited rows of the window into the stream. 0; 15 when the stream refused them.
     int32_t ExportText(wxOutputStream& stream, const wxString& separator, const std::vector<CDisplayChannel*>& channels,
                        double& start, double& duration, const ExportParameters& options);

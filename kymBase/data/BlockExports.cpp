@@ -8,8 +8,12 @@
 #include "channels/DisplayChannel.h"
 #include "channels/SimulationFile.h"
 #include "analysis/CompChannelSettings.h"
+#include "data/EDFWriter.h"
 #include "data/ExportParameters.h"
 #include "foundation/CFormat.h"
+
+#include <wx/filename.h>
+#include <wx/intl.h>
 
 #include <wx/stream.h>
 #include <wx/textbuf.h>
@@ -36,6 +40,14 @@ bool SampleAt(double seconds, double rate, int64_t base, int64_t& index)
         return false;
     index = static_cast<int64_t>(at);
     return true;
+}
+
+// Microvolts per unit of a channel in volts, millivolts, microvolts or nanovolts;
+// 0 for a unit that is no voltage.
+double MicrovoltsPerUnit(const wxString& units)
+{
+    const std::string standard = CEDFWriter::StandardUnits(units);
+    return standard == "V" ? 1e6 : standard == "mV" ? 1e3 : standard == "uV" ? 1.0 : standard == "nV" ? 1e-3 : 0.0;
 }
 
 // One response of a stimulus over [from, to) of a store (0 <= from < to <= size).
@@ -278,14 +290,67 @@ int32_t CBlock::ExportSimulationFile(const wxString& path, const std::vector<CDi
     };
     const CSampleStore* one = samplesOf(first);
     const CSampleStore* two = samplesOf(second);
+    const CDisplayChannel* traceOne = one != nullptr ? traces[static_cast<size_t>(first)] : nullptr;
+    const CDisplayChannel* traceTwo = two != nullptr ? traces[static_cast<size_t>(second)] : nullptr;
     // The file's first channel is the first one that exists.
     if (one == nullptr)
+    {
         std::swap(one, two);
+        std::swap(traceOne, traceTwo);
+    }
     if (one == nullptr)
         return vgf::RESULT_OK;
-    const int32_t result =
-        SimulationFile::Write(path, whole, static_cast<int32_t>(count), static_cast<int32_t>(from), one, two);
+    // The file holds microvolts: each channel is converted from its own unit, and one
+    // in a unit that is no voltage is taken as millivolts, as the export dialog asks.
+    const CDisplayChannel* exported[2] = {traceOne, traceTwo};
+    double factors[2] = {1000.0, 1000.0};
+    std::vector<wxString> notes;
+    const wxString name = wxFileName(path).GetFullName();
+    for (int c = 0; c < 2; ++c)
+        if (exported[c] != nullptr)
+        {
+            factors[c] = MicrovoltsPerUnit(exported[c]->GetUnitsText());
+            if (factors[c] == 0.0)
+            {
+                factors[c] = 1000.0;
+                const wxString units = wxString(exported[c]->GetUnitsText()).Trim(true).Trim(false);
+                notes.push_back(
+                    units.empty()
+                        ? wxString::Format(_("%s: \"%s\" has no unit: its values were written as millivolts."), name,
+                                           exported[c]->GetTitle())
+                        : wxString::Format(_("%s: \"%s\" is in %s, not in volts: its values were written as "
+                                             "millivolts."),
+                                           name, exported[c]->GetTitle(), units));
+            }
+        }
+    SimulationFile::SHeld held[2];
+    const int32_t result = SimulationFile::Write(path, whole, static_cast<int32_t>(count), static_cast<int32_t>(from),
+                                                 one, two, factors[0], factors[1], held);
     if (result == vgf::RESULT_OK && report != nullptr)
+    {
         report->files.push_back(path);
+        // What a word of the file cannot hold is said, channel by channel.
+        for (int c = 0; c < 2; ++c)
+        {
+            if (exported[c] == nullptr)
+                continue;
+            const wxString title = exported[c]->GetTitle();
+            if (held[c].beyond > 0)
+                notes.push_back(wxString::Format(
+                    wxPLURAL("%s: %lld of the %lld values of \"%s\" lies beyond what the file holds (-32.768 to "
+                             "32.767 mV) and was written as its end; it was %s %s.",
+                             "%s: %lld of the %lld values of \"%s\" lie beyond what the file holds (-32.768 to "
+                             "32.767 mV) and were written as its ends; the farthest was %s %s.",
+                             held[c].beyond),
+                    name, static_cast<long long>(held[c].beyond), static_cast<long long>(count), title,
+                    wxString::Format("%g", held[c].farthest), wxString(exported[c]->GetUnitsText()).Trim()));
+            if (held[c].not_numbers > 0)
+                notes.push_back(wxString::Format(
+                    wxPLURAL("%s: %lld value of \"%s\" is not a number and was written as 0.",
+                             "%s: %lld values of \"%s\" are not numbers and were written as 0.", held[c].not_numbers),
+                    name, static_cast<long long>(held[c].not_numbers), title));
+        }
+        report->notes.insert(report->notes.end(), notes.begin(), notes.end());
+    }
     return result;
 }

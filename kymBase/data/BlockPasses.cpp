@@ -9,6 +9,7 @@
 #include "analysis/DoseResponseData.h"
 #include "analysis/ERGSweepSummary.h"
 #include "analysis/ERPGroupData.h"
+#include "analysis/ERPSettings.h"
 #include "analysis/OfflineCalcData.h"
 
 #include <wx/intl.h>
@@ -271,7 +272,9 @@ int32_t CBlock::GatherERPEpochs(const COfflineCalcData& settings, std::vector<CE
             if (trigger != nullptr)
                 while (i >= 0 && i < triggerEnd && (*trigger)[static_cast<size_t>(i)] < 0.5f)
                     ++i;
-            const double startAt = std::trunc(static_cast<double>(i) - before / 1000.0 * rate);
+            // The trigger is the epoch's sample CERPSettings::TriggerSample, which the
+            // averaging counts every time from.
+            const double startAt = static_cast<double>(i) - CERPSettings::TriggerSample(before, rate);
             const double endAt = std::trunc(after / 1000.0 * rate + static_cast<double>(i));
             // An epoch is at most what a 32-bit sample index spans; one beyond that is
             // kept empty and refused, so that the numbers still index the epochs.

@@ -247,17 +247,20 @@ public:
     int32_t Finish(int64_t limit, const CTextImportParameters& parameters, std::vector<wxString>* notes,
                    const wxString& caller)
     {
+        if (m_columns.empty())
+            return vgf::RESULT_OK;
+        // Numbers in text carry as many digits as a float keeps.
+        const CBandLimitedResampler converter(m_file_rate, m_block_rate, 24);
         for (size_t c = 0; c < m_columns.size(); ++c)
         {
             const int64_t count = std::min(
                 limit, CBandLimitedResampler::ConvertedCount(static_cast<int64_t>(m_columns[c].size()), m_file_rate,
                                                              m_block_rate));
             std::vector<float> converted;
-            wxString error;
-            if (!CBandLimitedResampler::Resample(m_columns[c].data(), m_columns[c].size(), m_file_rate, m_block_rate,
-                                                 static_cast<size_t>(std::max<int64_t>(count, 0)), converted, error))
+            if (!converter.Convert(m_columns[c].data(), m_columns[c].size(),
+                                   static_cast<size_t>(std::max<int64_t>(count, 0)), converted))
             {
-                WriteDiagnosticLog(caller + wxT(": the lines could not be converted: ") + error + wxT("\n"));
+                WriteDiagnosticLog(caller + wxT(": the lines could not be converted: no sampling rate\n"));
                 return vgf::ERR_OPEN_FILE_READ;
             }
             m_columns[c] = std::vector<float>();
@@ -268,7 +271,7 @@ public:
                   "%s."),
                 static_cast<int>(c) + 1, c < parameters.m_titles.size() ? parameters.m_titles[c] : wxString(),
                 wxFileName(parameters.m_file_name).GetFullName(), FormatSamplingRate(m_file_rate),
-                FormatSamplingRate(m_block_rate), CBandLimitedResampler::MethodText());
+                FormatSamplingRate(m_block_rate), converter.Describe());
             WriteDiagnosticLog(caller + wxT(": ") + note + wxT("\n"));
             if (notes != nullptr)
                 notes->push_back(note);

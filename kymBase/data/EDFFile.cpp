@@ -1,5 +1,7 @@
 #include "data/EDFFile.h"
 
+#include "foundation/CFormat.h"
+
 #include <wx/intl.h>
 
 #include <cerrno>
@@ -104,10 +106,42 @@ int CEDFFile::Open(const wxString& path)
     m_record_bytes = offset;
     m_read_positions.assign(m_layout.size(), 0);
     m_raw = raw;
+    m_fastest_rate = 0.0;
+    for (size_t s = 0; s < m_layout.size(); ++s)
+        m_fastest_rate = std::max(m_fastest_rate, GetSignalRate(static_cast<int>(s)));
     return 0;
 }
 
-wxString CEDFFile::CheckImportable() const
+namespace
+{
+// "number of samples in each data record" of the signal and "duration of a data
+// record", each with its own bytes, as a refusal names them.
+wxString RateFields(size_t signals, size_t signal)
+{
+    size_t first = 0, last = 0;
+    CEDFHeaderCheck::SamplesFieldBytes(signals, signal, first, last);
+    return wxString::Format(_("the header fields \"number of samples in each data record\" of this signal, bytes %zu "
+                              "to %zu, and \"duration of a data record\", bytes 245 to 252"),
+                            first, last);
+}
+} // namespace
+
+wxString CEDFFile::WhyNotImportable(int signal) const
+{
+    if (!IsSignal(signal) || IsImportable(signal))
+        return {};
+    const int64_t perRecord = Header(signal).samples_per_record;
+    return wxString::Format(wxPLURAL("Signal %d (\"%s\") has %lld sample in each data record of %s s (%s samples/s): "
+                                     "less than one sample a second (%s).",
+                                     "Signal %d (\"%s\") has %lld samples in each data record of %s s (%s samples/s): "
+                                     "less than one sample a second (%s).",
+                                     perRecord),
+                            signal + 1, GetLabel(signal), static_cast<long long>(perRecord),
+                            wxString::FromUTF8(m_header.record_duration_text), FormatCLocale("%g", GetSignalRate(signal)),
+                            RateFields(m_header.signals.size(), m_data_signals[static_cast<size_t>(signal)]));
+}
+
+wxString CEDFFile::CheckImportable()
 {
     if (!IsOpen())
         return _("The file is not open.");
@@ -117,6 +151,7 @@ wxString CEDFFile::CheckImportable() const
     // The header's counts come from outside: together they must fit into the
     // file, at two bytes a sample at least, before anything is sized by them.
     int64_t total = 0;
+    int importable = 0;
     for (int s = 0; s < signals; ++s)
     {
         const int64_t count = GetSamplesInFile(s);
@@ -126,21 +161,113 @@ wxString CEDFFile::CheckImportable() const
                                       "\"number of samples in each data record\" of signal %d, \"%s\") than the "
                                       "file holds."),
                                     s + 1, GetLabel(s));
-        // The figures as the file writes them.
-        const wxString perRecord = wxString::Format("%lld", static_cast<long long>(Header(s).samples_per_record));
-        const wxString duration = wxString::FromUTF8(m_header.record_duration_text);
-        if (GetSampleRate(s) < 1)
-            return wxString::Format(_("Signal %d (\"%s\") has %s samples in each data record of %s s: less than one "
-                                      "sample a second (the header fields \"number of samples in each data record\" "
-                                      "and \"duration of a data record\", bytes 245 to 252)."),
-                                    s + 1, GetLabel(s), perRecord, duration);
         if (GetSignalRate(s) > 1e9)
-            return wxString::Format(_("Signal %d (\"%s\") has %s samples in each data record of %s s: more than "
-                                      "1000000000 samples a second (the header fields \"number of samples in each "
-                                      "data record\" and \"duration of a data record\", bytes 245 to 252)."),
-                                    s + 1, GetLabel(s), perRecord, duration);
+            return wxString::Format(_("Signal %d (\"%s\") has %lld samples in each data record of %s s: more than "
+                                      "1000000000 samples a second (%s)."),
+                                    s + 1, GetLabel(s), static_cast<long long>(Header(s).samples_per_record),
+                                    wxString::FromUTF8(m_header.record_duration_text),
+                                    RateFields(m_header.signals.size(), m_data_signals[static_cast<size_t>(s)]));
+        importable += IsImportable(s) ? 1 : 0;
+    }
+    // A signal slower than that is left out; a file of nothing else has nothing to import.
+    if (importable == 0)
+        return signals == 1 ? WhyNotImportable(0)
+                            : WhyNotImportable(0) + wxT(" ") + _("No signal of the file has one sample a second or more.");
+    if (m_header.discontinuous)
+    {
+        SEDFAnnotations annotations;
+        if (!ReadAnnotations(annotations))
+            return _("The data records of the file cannot be read.");
+        if (annotations.gap_record >= 0)
+            return wxString::Format(_("The file is marked discontinuous (\"%s\" in the header field \"reserved\", "
+                                      "bytes 193 to 236), and its data record %lld starts at %s s, where the records "
+                                      "before it end at %s s: a recording with gaps cannot be imported as one block."),
+                                    m_header.bdf ? "BDF+D" : "EDF+D", static_cast<long long>(annotations.gap_record + 1),
+                                    FormatCLocale("%.7g", annotations.gap_onset),
+                                    FormatCLocale("%.7g", annotations.gap_expected));
     }
     return {};
+}
+
+std::vector<wxString> CEDFFile::GetReadingNotes() const
+{
+    std::vector<wxString> notes;
+    if (!IsOpen())
+        return notes;
+    const auto records = static_cast<long long>(m_header.records);
+    const auto unread = static_cast<long long>(m_header.unread_bytes);
+    const wxString seconds = FormatCLocale("%g", static_cast<double>(m_header.records) * m_header.record_seconds);
+    if (m_header.declared_records == -1)
+    {
+        wxString note = wxString::Format(_("The header gives the number of data records as -1 (a file still being "
+                                           "written): %lld whole records (%s s) were counted from the file's size."),
+                                         records, seconds);
+        if (unread > 0)
+            note += wxT(" ") + wxString::Format(_("The %lld bytes after them, a last record of %lld bytes cut short, "
+                                                  "were left out."),
+                                                unread, static_cast<long long>(m_header.record_bytes));
+        notes.push_back(note);
+    }
+    else if (m_header.declared_records > m_header.records)
+        notes.push_back(wxString::Format(_("The header announces %lld data records (the header field \"number of data "
+                                           "records\", bytes 237 to 244), but the file holds %lld whole ones%s: %s s "
+                                           "were imported."),
+                                         static_cast<long long>(m_header.declared_records), records,
+                                         unread > 0 ? wxString::Format(_(" and %lld bytes of the next, which was cut "
+                                                                         "short and left out"),
+                                                                       unread)
+                                                    : wxString(),
+                                         seconds));
+    else if (unread > 0)
+        notes.push_back(wxString::Format(_("The file holds %lld bytes after the %lld data records its header announces; "
+                                           "they were not read."),
+                                         unread, records));
+    return notes;
+}
+
+bool CEDFFile::IsStatusSignal(int signal) const
+{
+    if (!IsSignal(signal))
+        return false;
+    const wxString label = GetLabel(signal).Strip(wxString::both).BeforeFirst(' ').Lower();
+    return label == wxT("status") || label == wxT("trigger") || label == wxT("triggers") || label == wxT("trig") ||
+           GetPhysicalDimension(signal).Strip(wxString::both).Lower() == wxT("boolean");
+}
+
+int32_t CEDFFile::GetDigitalMinimum(int signal) const
+{
+    return IsSignal(signal) ? m_layout[static_cast<size_t>(signal)].digital_min : 0;
+}
+
+int32_t CEDFFile::GetDigitalMaximum(int signal) const
+{
+    return IsSignal(signal) ? m_layout[static_cast<size_t>(signal)].digital_max : 0;
+}
+
+double CEDFFile::PhysicalValue(int signal, int32_t digital) const
+{
+    if (!IsSignal(signal))
+        return 0.0;
+    const SignalLayout& layout = m_layout[static_cast<size_t>(signal)];
+    return layout.bit_value * (layout.digital_offset + digital);
+}
+
+void CEDFFile::TakeRecordOnset(int64_t record, double onset, SEDFAnnotations& into) const
+{
+    if (record == 0)
+        into.first_record_onset = onset;
+    if (!m_header.discontinuous || into.gap_record >= 0 || record == 0 || !into.first_record_onset)
+        return;
+    // Within half a sample of the fastest signal the samples lie where they would.
+    const double fastest = m_fastest_rate;
+    const double expected = *into.first_record_onset + static_cast<double>(record) * m_header.record_seconds;
+    const double tolerance = (fastest > 0.0 ? 0.5 / fastest : 0.0) + 1e-9 * std::max(1.0, std::abs(expected));
+    if (std::abs(onset - expected) > tolerance)
+    {
+        into.gap_record = record;
+        into.gap_onset = onset;
+        into.gap_expected = expected;
+    }
 }
 
 int CEDFFile::GetSamplesPerRecord(int signal) const
@@ -215,8 +342,8 @@ void CEDFFile::TakeAnnotations(int64_t record, const unsigned char* bytes, SEDFA
                 from = close + 1;
                 if (piece.empty())
                 {
-                    if (firstText && keepsTime && record == 0)
-                        into.first_record_onset = *onset;
+                    if (firstText && keepsTime)
+                        TakeRecordOnset(record, *onset, into);
                     continue;
                 }
                 if (into.items.size() >= MOST_ANNOTATIONS)
@@ -262,6 +389,7 @@ void CEDFFile::Close()
     m_header = SEDFHeader();
     m_file_bytes = 0;
     m_record_bytes = 0;
+    m_fastest_rate = 0.0;
 }
 
 bool CEDFFile::IsSignal(int signal) const
@@ -349,7 +477,8 @@ int CEDFFile::ReadPhysicalSamples(int signal, int count, double* buffer)
         const int64_t within = position % layout.samples;
         if (!ReadRecords(index, 1, record.data()))
             return -1;
-        PhysicalSamples(signal, record.data(), values.data());
+        SEDFOutside outside;
+        PhysicalSamples(signal, record.data(), values.data(), outside);
         const int64_t n = std::min<int64_t>(layout.samples - within, wanted - done);
         std::copy_n(values.begin() + within, n, buffer + done);
         done += n;

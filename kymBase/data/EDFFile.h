@@ -35,6 +35,36 @@ struct SEDFAnnotations
     // Annotation lists that do not follow the format and were left out.
     int64_t unreadable = 0;
     int64_t first_unreadable_record = -1;
+    // In an EDF+D or BDF+D file, the first record that does not start where the
+    // one before it ends (-1: none), its onset and where it would have started.
+    int64_t gap_record = -1;
+    double gap_onset = 0.0;
+    double gap_expected = 0.0;
+};
+
+// Digital values of a signal outside the digital range its header declares, as
+// its records are decoded: how many, and the lowest and highest.
+struct SEDFOutside
+{
+    int64_t count = 0;
+    int32_t lowest = 0;
+    int32_t highest = 0;
+    void Take(int32_t digital)
+    {
+        lowest = count == 0 ? digital : std::min(lowest, digital);
+        highest = count == 0 ? digital : std::max(highest, digital);
+        ++count;
+    }
+};
+
+// A data signal of a file as an import offers it to the user.
+struct SEDFSignalSummary
+{
+    int signal = 0; // from 0, annotation signals not counted
+    wxString label;
+    wxString unit;
+    double rate = 0.0;  // samples a second
+    wxString refusal;   // why it can be no channel; empty when it can
 };
 
 class CEDFFile
@@ -51,10 +81,15 @@ public:
     // Why the last Open failed, naming the header field at fault where the
     // header shows one; empty after a successful Open.
     const wxString& GetOpenError() const { return m_open_error; }
-    // Why the open file cannot be imported as it stands (no data signal, a
-    // signal of less than one sample a second, sample counts the file cannot
-    // hold); empty when it can.
-    wxString CheckImportable() const;
+    // Why the open file cannot be imported as it stands (no data signal, none of
+    // at least one sample a second, sample counts the file cannot hold, an EDF+D
+    // recording with gaps between its records, whose annotations it reads);
+    // empty when it can.
+    wxString CheckImportable();
+    // What the import leaves of the file as it stands, to be said: a last record
+    // cut short, bytes after the records, a record count of -1 counted from the
+    // file's size. Empty when the file is whole.
+    std::vector<wxString> GetReadingNotes() const;
     // Closes an open file; does nothing when none is open.
     void Close();
     bool IsOpen() const { return m_raw != nullptr; }
@@ -67,6 +102,27 @@ public:
     // Samples per second as the header gives them (samples in a data record over the
     // record's duration), not rounded; 0 when not open or for an index outside the signals.
     double GetSignalRate(int signal) const;
+    // The signal's label, unit, rate and whether it can be a channel.
+    SEDFSignalSummary GetSignalSummary(int signal) const
+    {
+        return {signal, GetLabel(signal), GetPhysicalDimension(signal), GetSignalRate(signal), WhyNotImportable(signal)};
+    }
+    // Whether the signal can become a channel: at least one sample a second.
+    bool IsImportable(int signal) const { return IsSignal(signal) && GetSignalRate(signal) >= 1.0; }
+    // Why a signal is no channel (less than one sample a second), naming the
+    // header fields and their bytes; empty for one that can be.
+    wxString WhyNotImportable(int signal) const;
+    // Whether the signal carries codes rather than a waveform: a status or trigger
+    // signal (its label's first word "Status", "Trigger", "Triggers" or "Trig", any
+    // case, or its unit "Boolean"), whose values must stay the ones written.
+    bool IsStatusSignal(int signal) const;
+    // Bits of a sample: 16 (EDF) or 24 (BDF); 0 when not open.
+    int GetSampleBits() const { return IsOpen() ? 8 * m_sample_bytes : 0; }
+    // The digital range the header declares for the signal.
+    int32_t GetDigitalMinimum(int signal) const;
+    int32_t GetDigitalMaximum(int signal) const;
+    // The physical value of a digital one, through the signal's scale.
+    double PhysicalValue(int signal, int32_t digital) const;
     // The signal's samples in the file (1 when the file has no signals); for a negative
     // index the largest count of all signals (0 without signals); -1 when not open.
     int64_t GetSamplesInFile(int signal) const;
@@ -75,6 +131,7 @@ public:
     wxString GetLabel(int signal) const;
     wxString GetPhysicalDimension(int signal) const;
     wxString GetTransducer(int signal) const;
+    wxString GetPrefiltering(int signal) const { return IsSignal(signal) ? Header(signal).prefiltering : wxString(); }
     // The patient and recording identification fields, read as the labels are.
     wxString GetPatient() const { return m_header.patient; }
     wxString GetRecording() const { return m_header.recording; }
@@ -106,10 +163,11 @@ public:
     // All annotations of the file, read record by record; false on a read error.
     bool ReadAnnotations(SEDFAnnotations& into);
     // The signal's samples in a record that ReadRecords read, in physical units, each
-    // handed to `store` in order; the digital values are held to the header's digital
-    // range.
+    // handed to `store` in order. Every digital value goes through the same scale,
+    // those outside the header's digital range too (other readers keep them so, and
+    // the file's scale holds them); these are counted in `outside`.
     template <typename Store>
-    void ForEachPhysicalSample(int signal, const unsigned char* record, Store&& store) const
+    void ForEachPhysicalSample(int signal, const unsigned char* record, Store&& store, SEDFOutside& outside) const
     {
         const SignalLayout& layout = m_layout[static_cast<size_t>(signal)];
         const unsigned char* p = record + layout.offset;
@@ -121,19 +179,22 @@ public:
                                                static_cast<uint32_t>(p[2]) << 24) >> 8;
             else
                 digital = static_cast<int16_t>(static_cast<uint16_t>(p[0] | p[1] << 8));
-            digital = std::clamp(digital, layout.digital_min, layout.digital_max);
+            if (digital < layout.digital_min || digital > layout.digital_max) [[unlikely]]
+                outside.Take(digital);
             store(layout.bit_value * (layout.digital_offset + digital));
         }
     }
     // The same stored from `out` on; returns the end of the values stored.
-    double* PhysicalSamples(int signal, const unsigned char* record, double* out) const
+    double* PhysicalSamples(int signal, const unsigned char* record, double* out, SEDFOutside& outside) const
     {
-        ForEachPhysicalSample(signal, record, [&](double value) { *out++ = value; });
+        ForEachPhysicalSample(signal, record, [&](double value) { *out++ = value; }, outside);
         return out;
     }
 
 private:
     bool IsSignal(int signal) const;
+    // Notes the record's onset where it keeps the time of an EDF+D file.
+    void TakeRecordOnset(int64_t record, double onset, SEDFAnnotations& into) const;
     const SEDFSignalHeader& Header(int signal) const { return m_header.signals[m_data_signals[static_cast<size_t>(signal)]]; }
 
     struct SignalLayout
@@ -160,5 +221,6 @@ private:
     std::vector<int64_t> m_read_positions; // ReadPhysicalSamples' position in each signal
     int64_t m_record_bytes = 0;
     int m_sample_bytes = 2;
+    double m_fastest_rate = 0.0;
     wxString m_open_error;
 };

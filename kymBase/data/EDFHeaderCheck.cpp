@@ -31,15 +31,32 @@ wxString Shown(const std::string& text)
     return shown;
 }
 
-// What a field of numbers, dates or times may hold: printable ASCII.
-bool Printable(const std::string& text)
+// A field of numbers without the zero bytes that some writers pad it with.
+std::string Unpadded(const std::string& field)
 {
+    const size_t end = field.find_last_not_of('\0');
+    return end == std::string::npos ? std::string() : field.substr(0, end + 1);
+}
+
+// What a field of numbers, dates or times may hold: printable ASCII (zero bytes
+// after it pad it).
+bool Printable(const std::string& field)
+{
+    const std::string text = Unpadded(field);
     return std::all_of(text.begin(), text.end(), [](char c) { return c >= 32 && c <= 126; });
 }
 
-// What a text field may hold: any character of a text, none that controls.
-bool TextBytes(const std::string& text)
+// A text field as it is read: zero bytes, which other writers pad with, are blanks.
+std::string TextField(std::string field)
 {
+    std::replace(field.begin(), field.end(), '\0', ' ');
+    return field;
+}
+
+// What a text field may hold: any character of a text, none that controls.
+bool TextBytes(const std::string& field)
+{
+    const std::string text = TextField(field);
     return std::all_of(text.begin(), text.end(), [](char c) {
         const auto b = static_cast<unsigned char>(c);
         return b >= 32 && b != 127;
@@ -57,7 +74,7 @@ std::string Trim(const std::string& text)
 // A whole number (an optional minus sign, then digits), blanks around it allowed.
 std::optional<int64_t> WholeNumber(const std::string& field)
 {
-    const std::string text = Trim(field);
+    const std::string text = Trim(Unpadded(field));
     const size_t digits = !text.empty() && text[0] == '-' ? 1 : 0;
     if (text.size() <= digits || text.size() > 18 || text.find_first_not_of("0123456789", digits) != std::string::npos)
         return std::nullopt;
@@ -67,7 +84,7 @@ std::optional<int64_t> WholeNumber(const std::string& field)
 // A decimal number (sign, digits, at most one point), blanks around it allowed.
 std::optional<double> DecimalNumber(const std::string& field)
 {
-    const std::string text = Trim(field);
+    const std::string text = Trim(Unpadded(field));
     size_t at = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
     bool digit = false, point = false;
     for (; at < text.size(); ++at)
@@ -83,6 +100,16 @@ std::optional<double> DecimalNumber(const std::string& field)
         return std::nullopt;
     // Only digits, sign and point: the C library reads it the same in every locale.
     return std::strtod(text.c_str(), nullptr);
+}
+
+// Why a field is no number: a decimal comma is named, since EDF writes a point.
+wxString NotANumber(const std::string& field, const wxString& fault)
+{
+    std::string text = Trim(Unpadded(field));
+    std::replace(text.begin(), text.end(), ',', '.');
+    if (text != Trim(Unpadded(field)) && DecimalNumber(text))
+        return fault + _(" (it is written with a decimal comma, where EDF writes a point)");
+    return fault;
 }
 
 // "dd.mm.yy" or "hh.mm.ss": three pairs of digits with points between; a pair
@@ -153,7 +180,7 @@ public:
                                     static_cast<long long>(std::max<int64_t>(m_file_bytes, 0)));
         const std::string version = m_header.substr(0, 8);
         m_bdf = version == std::string("\xFF") + "BIOSEMI";
-        if (!m_bdf && version != "0       ")
+        if (!m_bdf && Trim(Unpadded(version)) != "0")
             return Fixed(_("version"), 0, 8, _("is neither \"0\" (EDF) nor \"BIOSEMI\" (BDF)"));
         const struct
         {
@@ -182,19 +209,20 @@ public:
         const std::optional<int64_t> headerBytes = WholeNumber(m_header.substr(184, 8));
         if (!headerBytes)
             return Fixed(_("number of bytes in the header"), 184, 8, _("is not a whole number"));
-        const std::string reserved = m_header.substr(192, 44);
+        const std::string reserved = TextField(m_header.substr(192, 44));
         m_plus = reserved.rfind(m_bdf ? "BDF+" : "EDF+", 0) == 0;
-        if (m_plus && reserved.compare(4, 1, "D") == 0)
-            return Fixed(_("reserved"), 192, 44,
-                         _("marks a discontinuous recording (\"+D\"), which cannot be imported"));
+        // Whether the records of an EDF+D file follow one another is read from their onsets.
+        const bool discontinuous = m_plus && reserved.compare(4, 1, "D") == 0;
         const std::optional<int64_t> records = WholeNumber(m_header.substr(236, 8));
         if (!records)
             return Fixed(_("number of data records"), 236, 8, _("is not a whole number"));
-        if (*records < 1)
-            return Fixed(_("number of data records"), 236, 8, _("is not above 0"));
+        if (*records < 1 && *records != -1)
+            return Fixed(_("number of data records"), 236, 8,
+                         _("is neither -1 (a file still being written) nor above 0"));
         const std::optional<double> duration = DecimalNumber(m_header.substr(244, 8));
         if (!duration)
-            return Fixed(_("duration of a data record"), 244, 8, _("is not a number of seconds"));
+            return Fixed(_("duration of a data record"), 244, 8,
+                         NotANumber(m_header.substr(244, 8), _("is not a number of seconds")));
         if (!(*duration > 0.0))
             return Fixed(_("duration of a data record"), 244, 8, _("is not a positive number of seconds"));
         const std::optional<int64_t> ns = WholeNumber(m_header.substr(252, 4));
@@ -218,20 +246,28 @@ public:
         int64_t recordBytes = 0;
         for (const SEDFSignalHeader& signal : m_out.signals)
             recordBytes += signal.samples_per_record * bytesPerSample;
-        if (*records > (INT64_MAX - needed) / std::max<int64_t>(recordBytes, 1))
-            return Fixed(_("number of data records"), 236, 8, _("is far larger than any file"));
-        const int64_t expected = needed + *records * recordBytes;
-        if (m_file_bytes != expected)
-            return wxString::Format(_("The file holds %lld bytes, but its header (\"number of data records\" %lld "
-                                      "of %lld bytes each) announces %lld."),
-                                    static_cast<long long>(m_file_bytes), static_cast<long long>(*records),
-                                    static_cast<long long>(recordBytes), static_cast<long long>(expected));
+        // The whole records the file holds: a last one cut short (a recording that
+        // ended unfinished) is left out, and one the header's count does not announce
+        // is not read; a count of -1 is counted from the file's size.
+        const int64_t data = m_file_bytes - needed;
+        const int64_t whole = data / std::max<int64_t>(recordBytes, 1);
+        const int64_t used = *records == -1 ? whole : std::min(*records, whole);
+        if (used < 1)
+            return wxString::Format(_("The file holds %lld bytes after its header of %lld bytes: less than one whole "
+                                      "data record of %lld bytes (the header field \"number of data records\", bytes "
+                                      "237 to 244, holds \"%s\")."),
+                                    static_cast<long long>(data), static_cast<long long>(needed),
+                                    static_cast<long long>(recordBytes), Shown(m_header.substr(236, 8)));
         m_out.bdf = m_bdf;
         m_out.plus = m_plus;
+        m_out.discontinuous = discontinuous;
         m_out.patient = CEDFHeaderCheck::Text(m_header.substr(8, 80));
         m_out.recording = CEDFHeaderCheck::Text(m_header.substr(88, 80));
         m_out.header_bytes = needed;
-        m_out.records = *records;
+        m_out.records = used;
+        m_out.declared_records = *records;
+        m_out.record_bytes = recordBytes;
+        m_out.unread_bytes = data - used * recordBytes;
         m_out.record_seconds = *duration;
         m_out.record_duration_text = Trim(m_header.substr(244, 8));
         return {};
@@ -245,11 +281,15 @@ private:
                                 offset + width, Shown(m_header.substr(offset, width)), fault);
     }
 
-    wxString Signal(const wxString& name, size_t signal, const std::string& value, const wxString& fault) const
+    // A field of a signal's header: its name, the signal (from 1) and its label, the
+    // field's own bytes (from 1), what it holds.
+    wxString Signal(const wxString& name, size_t signal, size_t offset, size_t width, const std::string& value,
+                    const wxString& fault) const
     {
-        return wxString::Format(_("The header field \"%s\" of signal %zu (\"%s\") holds \"%s\": it %s."), name,
-                                signal + 1, Shown(m_header.substr(FIXED_HEADER_BYTES + signal * 16, 16)),
-                                Shown(value), fault);
+        return wxString::Format(_("The header field \"%s\" of signal %zu (\"%s\", bytes %zu to %zu) holds \"%s\": it "
+                                  "%s."),
+                                name, signal + 1, Shown(m_header.substr(FIXED_HEADER_BYTES + signal * 16, 16)),
+                                offset + 1, offset + width, Shown(value), fault);
     }
 
     // "dd.mm.yy" and "hh.mm.ss"; the year in full from the 1985 rule, or from
@@ -260,7 +300,7 @@ private:
         if (!DottedTriple(m_header.substr(168, 8), date))
             return Fixed(_("start date"), 168, 8, _("is not a date written dd.mm.yy"));
         int year = 0, month = 0, day = 0;
-        const std::string recording = m_header.substr(88, 80);
+        const std::string recording = TextField(m_header.substr(88, 80));
         if (RecordingStartDate(recording, year, month, day))
         {
             if (date[0] < 0 || date[1] < 0)
@@ -321,9 +361,12 @@ private:
             for (size_t s = 0; s < m_signals; ++s, offset += f.width)
             {
                 SEDFSignalHeader& signal = signals[s];
-                const std::string value = m_header.substr(offset, f.width);
+                const std::string value = f.text ? TextField(m_header.substr(offset, f.width))
+                                                 : m_header.substr(offset, f.width);
+                // The message's own form for this field of this signal.
+                const auto fault = [&](const wxString& what) { return Signal(name, s, offset, f.width, value, what); };
                 if (f.text ? !TextBytes(value) : !Printable(value))
-                    return Signal(name, s, value,
+                    return fault(
                                   f.text ? _("holds a control character, which no text holds")
                                          : _("holds a character that is not printable ASCII"));
                 if (field == "label")
@@ -343,11 +386,11 @@ private:
                 {
                     const std::optional<double> number = DecimalNumber(value);
                     if (!number)
-                        return Signal(name, s, value, _("is not a number"));
+                        return fault(NotANumber(value, _("is not a number")));
                     if (field == "physical minimum")
                         signal.physical_minimum = *number;
                     else if (*number == signal.physical_minimum && !signal.annotations)
-                        return Signal(name, s, value, _("equals the physical minimum"));
+                        return fault(_("equals the physical minimum"));
                     else
                         signal.physical_maximum = *number;
                 }
@@ -355,18 +398,17 @@ private:
                 {
                     const std::optional<int64_t> number = WholeNumber(value);
                     if (!number)
-                        return Signal(name, s, value, _("is not a whole number"));
+                        return fault(_("is not a whole number"));
                     // An annotation signal's bytes are text: its range says nothing.
                     if (signal.annotations)
                         continue;
                     if (*number < lowest || *number > highest)
-                        return Signal(name, s, value,
-                                      wxString::Format(_("lies outside %lld to %lld"), static_cast<long long>(lowest),
+                        return fault(wxString::Format(_("lies outside %lld to %lld"), static_cast<long long>(lowest),
                                                        static_cast<long long>(highest)));
                     if (field == "digital minimum")
                         signal.digital_minimum = static_cast<int32_t>(*number);
                     else if (*number <= signal.digital_minimum)
-                        return Signal(name, s, value, _("is not above the digital minimum"));
+                        return fault(_("is not above the digital minimum"));
                     else
                         signal.digital_maximum = static_cast<int32_t>(*number);
                 }
@@ -374,11 +416,11 @@ private:
                 {
                     const std::optional<int64_t> number = WholeNumber(value);
                     if (!number)
-                        return Signal(name, s, value, _("is not a whole number"));
+                        return fault(_("is not a whole number"));
                     if (*number < 1)
-                        return Signal(name, s, value, _("is not above 0"));
+                        return fault(_("is not above 0"));
                     if (*number > mostSamples)
-                        return Signal(name, s, value, _("is more than the file can hold"));
+                        return fault(_("is more than the file can hold"));
                     signal.samples_per_record = *number;
                 }
             }
@@ -401,7 +443,7 @@ private:
 
 wxString CEDFHeaderCheck::Text(const std::string& bytes)
 {
-    std::string text = bytes;
+    std::string text = TextField(bytes);
     text.erase(text.find_last_not_of(' ') + 1);
     bool utf8 = IsStrictUtf8(text.data(), text.size());
     if (!utf8 && text.size() == bytes.size())
@@ -432,6 +474,14 @@ wxString CEDFHeaderCheck::Text(const std::string& bytes)
             *c = '?';
     }
     return decoded.Trim(true);
+}
+
+void CEDFHeaderCheck::SamplesFieldBytes(size_t signals, size_t signal, size_t& first, size_t& last)
+{
+    // After label, transducer, dimension, the four ranges and prefiltering of every signal.
+    const size_t before = 16 + 80 + 8 + 4 * 8 + 80;
+    first = FIXED_HEADER_BYTES + signals * before + signal * 8 + 1;
+    last = first + 7;
 }
 
 wxString CEDFHeaderCheck::FindFault(const std::string& header, int64_t fileBytes)

@@ -1,6 +1,6 @@
-// The EDF+ writer of the block's export. The header is plain fixed-width ASCII, the
-// records hold little-endian 16-bit samples followed by the annotation signal's lists
-// of time-stamped annotations.
+// The EDF+ and BDF+ writer of the block's export. The header is plain fixed-width
+// ASCII, the records hold little-endian 16-bit (EDF+) or 24-bit (BDF+) samples
+// followed by the annotation signal's lists of time-stamped annotations.
 #include "data/EDFWriter.h"
 
 #include "foundation/CheckedFile.h"
@@ -12,6 +12,7 @@
 #include <wx/intl.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -28,6 +29,9 @@ namespace
 {
 constexpr int DIGITAL_MAX = 32767;
 constexpr int DIGITAL_MIN = -32767;
+// BDF+'s 24-bit samples, on a range as even about zero as EDF+'s.
+constexpr int BDF_DIGITAL_MAX = 8388607;
+constexpr int BDF_DIGITAL_MIN = -8388607;
 constexpr int64_t TICKS_PER_SECOND = 10000000;
 // A record lasts at most this long; shorter than the shortest below only when it is the whole block.
 constexpr double LONGEST_RECORD = 60.0;
@@ -125,11 +129,12 @@ std::string Number(int64_t value) { return std::to_string(value); }
 // half, where the division itself is made. Beyond the range's ends every value
 // clamps to the same end, so the step is limited first; within them truncation
 // and a look at the remainder round, without a call into the maths library.
-int16_t Digital(float v, double low, double step, double inverse)
+// The same on the digital range [digitalMin, digitalMax] of either sample size.
+int32_t DigitalOf(float v, double low, double step, double inverse, int32_t digitalMin, int32_t digitalMax)
 {
     const double d = (std::isnan(v) ? 0.0 : static_cast<double>(v)) - low;
-    const auto nearest = [](double x, int32_t& whole) {
-        const double limited = std::min(std::max(x, -1.0), static_cast<double>(DIGITAL_MAX - DIGITAL_MIN) + 1.0);
+    const auto nearest = [&](double x, int32_t& whole) {
+        const double limited = std::min(std::max(x, -1.0), static_cast<double>(digitalMax - digitalMin) + 1.0);
         whole = static_cast<int32_t>(limited);
         const double rest = limited - whole;
         whole += rest >= 0.5 ? 1 : rest <= -0.5 ? -1 : 0;
@@ -138,7 +143,25 @@ int16_t Digital(float v, double low, double step, double inverse)
     int32_t whole = 0;
     if (nearest(d * inverse, whole) < 1e-6)
         nearest(d / step, whole);
-    return static_cast<int16_t>(std::clamp(whole + DIGITAL_MIN, DIGITAL_MIN, DIGITAL_MAX));
+    return std::clamp(whole + digitalMin, digitalMin, digitalMax);
+}
+
+int16_t Digital(float v, double low, double step, double inverse)
+{
+    return static_cast<int16_t>(DigitalOf(v, low, step, inverse, DIGITAL_MIN, DIGITAL_MAX));
+}
+
+// The digital values of n samples as little-endian 24-bit values at `out`.
+void WriteDigital24(const float* samples, int64_t n, double low, double step, double inverse, char* out)
+{
+    for (int64_t i = 0; i < n; ++i, out += 3)
+    {
+        const auto bits =
+            static_cast<uint32_t>(DigitalOf(samples[i], low, step, inverse, BDF_DIGITAL_MIN, BDF_DIGITAL_MAX));
+        out[0] = static_cast<char>(bits & 0xFF);
+        out[1] = static_cast<char>((bits >> 8) & 0xFF);
+        out[2] = static_cast<char>((bits >> 16) & 0xFF);
+    }
 }
 
 // The digital value of sample k written at `out` as little-endian 16 bits.
@@ -485,7 +508,193 @@ std::string CEDFWriter::OnsetText(int64_t ticks)
     return out;
 }
 
-CEDFWriter::CEDFWriter(const SLayout& layout, const wxDateTime& start) : m_layout(layout), m_start(start) {}
+double CEDFWriter::HeldLevels(int sampleBytes)
+{
+    return sampleBytes == BDF_SAMPLE_BYTES ? static_cast<double>(BDF_DIGITAL_MAX) - BDF_DIGITAL_MIN
+                                           : static_cast<double>(DIGITAL_MAX) - DIGITAL_MIN;
+}
+
+namespace
+{
+// The months of EDF+'s dates.
+const char* const EDF_MONTHS[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+
+// The items of a header field between single blanks (an empty item where two meet).
+std::vector<std::string> EdfPlusItems(const std::string& text)
+{
+    std::vector<std::string> items(1);
+    for (const char c : text)
+        if (c == ' ')
+            items.emplace_back();
+        else
+            items.back() += c;
+    return items;
+}
+
+// EDF+'s date of an item: dd-MMM-yyyy, the month in English capitals.
+bool IsEdfPlusDate(const std::string& item)
+{
+    if (item.size() != 11 || item[2] != '-' || item[6] != '-')
+        return false;
+    for (const size_t at : {0u, 1u, 7u, 8u, 9u, 10u})
+        if (item[at] < '0' || item[at] > '9')
+            return false;
+    return std::any_of(std::begin(EDF_MONTHS), std::end(EDF_MONTHS),
+                       [&](const char* month) { return item.compare(3, 3, month) == 0; });
+}
+
+// Another program's free text as one item of an EDF+ field.
+std::string AsOneEdfPlusItem(std::string text)
+{
+    std::replace(text.begin(), text.end(), ' ', '_');
+    return text;
+}
+
+std::string TrimmedHeaderText(const wxString& text)
+{
+    return CEDFWriter::HeaderText(wxString(text).Trim(true).Trim(false));
+}
+} // namespace
+
+std::string CEDFWriter::PatientField(const wxString& patient)
+{
+    const std::string text = TrimmedHeaderText(patient);
+    if (text.empty())
+        return "X X X X";
+    const std::vector<std::string> items = EdfPlusItems(text);
+    const bool plus = items.size() >= 4 && !items[0].empty() &&
+                      (items[1] == "M" || items[1] == "F" || items[1] == "X") &&
+                      (items[2] == "X" || IsEdfPlusDate(items[2])) && !items[3].empty();
+    return plus ? text : "X X X X " + AsOneEdfPlusItem(text);
+}
+
+std::string CEDFWriter::RecordingField(const std::string& startdate, const wxString& recording,
+                                       const std::string& note)
+{
+    const std::string text = TrimmedHeaderText(recording);
+    const std::vector<std::string> items = EdfPlusItems(text);
+    std::string rest;
+    if (items.size() >= 5 && items[0] == "Startdate" && (items[1] == "X" || IsEdfPlusDate(items[1])) &&
+        !items[2].empty() && !items[3].empty() && !items[4].empty())
+        rest = text.substr(items[0].size() + items[1].size() + 2); // the other file's own start date is replaced
+    else
+        rest = "X X X" + (text.empty() ? std::string() : " " + AsOneEdfPlusItem(text));
+    std::string out = "Startdate " + startdate + " " + rest;
+    if (!note.empty())
+        out += " " + note;
+    return out;
+}
+
+CEDFWriter::SSteps CEDFWriter::MeasureSteps(const float* samples, int64_t count)
+{
+    double low = 0.0, high = 0.0;
+    if (samples == nullptr || count < 2)
+        return {};
+    FiniteRange(samples, count, low, high);
+    return MeasureSteps(samples, count, low, high);
+}
+
+CEDFWriter::SSteps CEDFWriter::MeasureSteps(const float* samples, int64_t count, double low, double high)
+{
+    SSteps out;
+    if (samples == nullptr || count < 2 || !(high > low) || !std::isfinite(high - low))
+        return out;
+    // A value held as a float is within half of this of the value it stands for.
+    const double unit = std::max(std::fabs(low), std::fabs(high)) * std::numeric_limits<float>::epsilon();
+    constexpr int64_t STRETCHES = 16, STRETCH = 1024;
+    std::vector<double> changes;
+    changes.reserve(static_cast<size_t>(STRETCHES * STRETCH));
+    auto take = [&](int64_t from, int64_t to) {
+        for (int64_t i = from + 1; i < to; ++i)
+        {
+            const double a = samples[i - 1], b = samples[i];
+            if (std::isfinite(a) && std::isfinite(b) && a != b)
+                changes.push_back(std::fabs(b - a));
+        }
+    };
+    if (count <= STRETCHES * STRETCH)
+        take(0, count);
+    else
+        for (int64_t s = 0; s < STRETCHES; ++s)
+        {
+            const int64_t from = s * (count - STRETCH) / (STRETCHES - 1);
+            take(from, from + STRETCH);
+        }
+    if (changes.empty())
+        return out;
+    // The common step of the small changes (those of a few hundred steps at most,
+    // in which the floats' rounding is still small beside a step): a step well
+    // above that rounding, or the values lie on no grid.
+    const double smallest = *std::min_element(changes.begin(), changes.end());
+    constexpr double FEW = 256.0;
+    const double rounding = 4.0 * unit;
+    const double finest = 8.0 * unit;
+    const auto common = [&](double a, double b) {
+        if (a < b)
+            std::swap(a, b);
+        while (b > rounding)
+        {
+            double rest = std::fmod(a, b);
+            if (b - rest <= rounding)
+                rest = 0.0;
+            a = b;
+            b = rest;
+        }
+        return a;
+    };
+    double step = 0.0;
+    for (const double change : changes)
+        if (change <= FEW * smallest)
+        {
+            // Most changes are whole steps of the step found so far: no division to make.
+            if (step != 0.0 && std::fabs(change - std::round(change / step) * step) <= rounding)
+                continue;
+            step = step == 0.0 ? change : common(step, change);
+            if (step < finest)
+                return out;
+        }
+    // Every change small enough to tell is a whole number of steps, and enough of them
+    // tell. Together they give the step more closely than any one change (each is
+    // within `unit` of its whole steps), which lets larger changes tell in turn.
+    int64_t told = 0;
+    double error = unit; // how far the step may be from the grid's
+    for (int pass = 0; pass < 8; ++pass)
+    {
+        int64_t now = 0;
+        double changed = 0.0, steps = 0.0;
+        for (const double change : changes)
+        {
+            const double k = std::round(change / step);
+            const double within = 2.0 * (unit + k * error);
+            if (k > FEW || within > 0.25 * step)
+                continue;
+            if (std::fabs(change - k * step) > within)
+                return out;
+            ++now;
+            changed += change;
+            steps += k;
+        }
+        if (now == 0)
+            break;
+        step = changed / steps;
+        error = unit * static_cast<double>(now) / steps;
+        if (now == told)
+            break;
+        told = now;
+    }
+    constexpr int64_t ENOUGH = 16;
+    if (told < ENOUGH)
+        return out;
+    out.step = step;
+    out.levels = (high - low) / step;
+    return out;
+}
+
+CEDFWriter::CEDFWriter(const SLayout& layout, const wxDateTime& start, int sampleBytes)
+    : m_layout(layout), m_start(start), m_sample_bytes(sampleBytes == BDF_SAMPLE_BYTES ? BDF_SAMPLE_BYTES
+                                                                                      : EDF_SAMPLE_BYTES)
+{
+}
 
 void CEDFWriter::AddAnnotation(int64_t ticks, const wxString& text)
 {
@@ -497,48 +706,76 @@ void CEDFWriter::AddAnnotation(int64_t ticks, const wxString& text)
     m_annotations.push_back({ticks, bytes});
 }
 
+void CEDFWriter::StartFields(std::string& date, std::string& time, std::string& startdate, int64_t& fraction) const
+{
+    date = "01.01.85";
+    time = "00.00.00";
+    startdate = "X";
+    fraction = 0;
+    if (!m_start.IsValid())
+        return;
+    const wxDateTime::Tm tm = m_start.GetTm(wxDateTime::Local);
+    if (tm.year < 1985)
+        return;
+    char text[32];
+    // Years after 2084 cannot be told apart in two digits: the field says "yy".
+    std::snprintf(text, sizeof text, "%02d.%02d.%02d", tm.mday, tm.mon + 1, tm.year % 100);
+    date = text;
+    if (tm.year > 2084)
+        date.replace(6, 2, "yy");
+    std::snprintf(text, sizeof text, "%02d.%02d.%02d", tm.hour, tm.min, tm.sec);
+    time = text;
+    std::snprintf(text, sizeof text, "%02d-%s-%04d", tm.mday, EDF_MONTHS[tm.mon], tm.year);
+    startdate = text;
+    fraction = static_cast<int64_t>(tm.msec) * (TICKS_PER_SECOND / 1000);
+}
+
+std::vector<wxString> CEDFWriter::CutFields() const
+{
+    std::string date, time, startdate;
+    int64_t fraction = 0;
+    StartFields(date, time, startdate, fraction);
+    std::vector<wxString> cut;
+    if (PatientField(m_patient).size() > 80)
+        cut.push_back(_("patient identification"));
+    if (!m_recording.empty() && RecordingField(startdate, m_recording, m_note).size() > 80)
+        cut.push_back(_("recording identification"));
+    for (size_t s = 0; s < m_signals.size(); ++s)
+    {
+        if (TrimmedHeaderText(m_signals[s].transducer).size() > 80)
+            cut.push_back(wxString::Format(_("transducer of signal %zu"), s + 1));
+        if (TrimmedHeaderText(m_signals[s].prefiltering).size() > 80)
+            cut.push_back(wxString::Format(_("prefiltering of signal %zu"), s + 1));
+    }
+    return cut;
+}
+
 std::string CEDFWriter::Header(size_t annotationBytes, const std::vector<std::string>& low,
                                const std::vector<std::string>& high) const
 {
-    static const char* const months[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
-                                         "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
-    std::string date = "01.01.85", time = "00.00.00", startdate = "X";
-    if (m_start.IsValid())
-    {
-        const wxDateTime::Tm tm = m_start.GetTm(wxDateTime::Local);
-        if (tm.year >= 1985)
-        {
-            char text[32];
-            // Years after 2084 cannot be told apart in two digits: the field says "yy".
-            std::snprintf(text, sizeof text, "%02d.%02d.%02d", tm.mday, tm.mon + 1, tm.year % 100);
-            date = text;
-            if (tm.year > 2084)
-                date.replace(6, 2, "yy");
-            std::snprintf(text, sizeof text, "%02d.%02d.%02d", tm.hour, tm.min, tm.sec);
-            time = text;
-            std::snprintf(text, sizeof text, "%02d-%s-%04d", tm.mday, months[tm.mon], tm.year);
-            startdate = text;
-        }
-    }
+    const bool bdf = m_sample_bytes == BDF_SAMPLE_BYTES;
+    std::string date, time, startdate;
+    int64_t fraction = 0;
+    StartFields(date, time, startdate, fraction);
     const size_t ns = m_signals.size() + 1;
     std::string header;
     header.reserve(256 * (ns + 1));
-    Field(header, "0", 8);
-    // Patient and recording, with their items unknown ("X").
-    Field(header, "X X X X", 80);
-    Field(header, "Startdate " + startdate + " X X X" + (m_note.empty() ? "" : " " + m_note), 80);
+    Field(header, bdf ? std::string("\xFF" "BIOSEMI") : std::string("0"), 8);
+    Field(header, PatientField(m_patient), 80);
+    Field(header, RecordingField(startdate, m_recording, m_note), 80);
     Field(header, date, 8);
     Field(header, time, 8);
     Field(header, Number(static_cast<int64_t>(256 * (ns + 1))), 8);
-    Field(header, "EDF+C", 44);
+    Field(header, bdf ? "BDF+C" : "EDF+C", 44);
     Field(header, Number(m_layout.records), 8);
     Field(header, m_layout.duration, 8);
     Field(header, Number(static_cast<int64_t>(ns)), 4);
     for (const SSignal& s : m_signals)
         Field(header, HeaderText(s.label), 16);
-    Field(header, "EDF Annotations", 16);
-    for (size_t i = 0; i < ns; ++i)
-        Field(header, "", 80); // transducer
+    Field(header, bdf ? "BDF Annotations" : "EDF Annotations", 16);
+    for (const SSignal& s : m_signals)
+        Field(header, TrimmedHeaderText(s.transducer), 80);
+    Field(header, "", 80);
     for (const SSignal& s : m_signals)
         Field(header, StandardUnits(s.units), 8);
     Field(header, "", 8);
@@ -549,35 +786,44 @@ std::string CEDFWriter::Header(size_t annotationBytes, const std::vector<std::st
         Field(header, text, 8);
     Field(header, "1", 8);
     for (size_t i = 0; i < m_signals.size(); ++i)
-        Field(header, Number(DIGITAL_MIN), 8);
-    Field(header, "-32768", 8);
+        Field(header, Number(bdf ? BDF_DIGITAL_MIN : DIGITAL_MIN), 8);
+    Field(header, bdf ? "-8388608" : "-32768", 8);
     for (size_t i = 0; i < m_signals.size(); ++i)
-        Field(header, Number(DIGITAL_MAX), 8);
-    Field(header, "32767", 8);
-    for (size_t i = 0; i < ns; ++i)
-        Field(header, "", 80); // prefiltering
+        Field(header, Number(bdf ? BDF_DIGITAL_MAX : DIGITAL_MAX), 8);
+    Field(header, bdf ? "8388607" : "32767", 8);
+    for (const SSignal& s : m_signals)
+        Field(header, TrimmedHeaderText(s.prefiltering), 80);
+    Field(header, "", 80);
     for (size_t i = 0; i < m_signals.size(); ++i)
         Field(header, Number(m_layout.samples), 8);
-    Field(header, Number(static_cast<int64_t>(annotationBytes / 2)), 8);
+    Field(header, Number(static_cast<int64_t>(annotationBytes / static_cast<size_t>(m_sample_bytes))), 8);
     for (size_t i = 0; i < ns; ++i)
         Field(header, "", 32);
     return header;
 }
 
-int32_t CEDFWriter::Write(const wxString& path) const
+int32_t CEDFWriter::Write(const wxString& path)
 {
     const int64_t perRecord = m_layout.samples;
     const int64_t records = m_layout.records;
     const int64_t total = perRecord * records;
     if (perRecord <= 0 || records <= 0 || m_layout.ticks <= 0 || m_signals.empty())
         return vgf::ERR_OPEN_FILE_WRITE;
+    const bool bdf = m_sample_bytes == BDF_SAMPLE_BYTES;
+    const auto width = static_cast<size_t>(m_sample_bytes);
+    const double levels = HeldLevels(m_sample_bytes);
 
     // Each signal's scale spans its samples, and the zeros after them where it has fewer.
-    // The signals' ranges are found side by side.
+    // The signals' ranges, and their steps over them, are found side by side.
     std::vector<double> lowest(m_signals.size()), highest(m_signals.size());
+    m_steps.assign(m_signals.size(), SSteps());
     ParallelFor(m_signals.size(), [&](size_t c) {
         const SSignal& s = m_signals[c];
-        FiniteRange(s.samples, s.samples == nullptr ? 0 : std::clamp<int64_t>(s.count, 0, total), lowest[c], highest[c]);
+        const int64_t have = s.samples == nullptr ? 0 : std::clamp<int64_t>(s.count, 0, total);
+        FiniteRange(s.samples, have, lowest[c], highest[c]);
+        if (have > 0)
+            m_steps[c] = MeasureSteps(s.samples, have, have < total ? std::min(lowest[c], 0.0) : lowest[c],
+                                      have < total ? std::max(highest[c], 0.0) : highest[c]);
     });
     std::vector<std::string> lowTexts, highTexts;
     std::vector<double> lows, steps;
@@ -603,12 +849,16 @@ int32_t CEDFWriter::Write(const wxString& path) const
         highTexts.push_back(HeaderBound(high, true));
         // The scale as a reader computes it from the header's texts.
         lows.push_back(Parse(lowTexts.back()));
-        steps.push_back((Parse(highTexts.back()) - lows.back()) / (DIGITAL_MAX - DIGITAL_MIN));
+        steps.push_back((Parse(highTexts.back()) - lows.back()) / levels);
     }
 
     // The annotation lists: each record opens with its own start time, then takes the
     // annotations in order as long as they fit. The signal is the smallest size (in
-    // whole 2-byte samples) that holds them all.
+    // whole samples) that holds them all. Every time counts from the header's start
+    // time, the whole second in which the first sample lies.
+    std::string date, time, startdate;
+    int64_t fraction = 0;
+    StartFields(date, time, startdate, fraction);
     auto tal = [](const std::string& onset, const std::string& text) {
         std::string out = onset;
         out += '\x14';
@@ -621,14 +871,14 @@ int32_t CEDFWriter::Write(const wxString& path) const
     size_t listBytes = 0;
     for (const SAnnotation& a : m_annotations)
     {
-        lists.push_back(tal(OnsetText(a.ticks), a.text));
+        lists.push_back(tal(OnsetText(fraction + a.ticks), a.text));
         listBytes += lists.back().size();
     }
     std::vector<uint8_t> keeping(static_cast<size_t>(records));
     size_t longestKeeping = 0;
     for (int64_t r = 0; r < records; ++r)
     {
-        keeping[static_cast<size_t>(r)] = static_cast<uint8_t>(OnsetText(r * m_layout.ticks).size() + 3);
+        keeping[static_cast<size_t>(r)] = static_cast<uint8_t>(OnsetText(fraction + r * m_layout.ticks).size() + 3);
         longestKeeping = std::max<size_t>(longestKeeping, keeping[static_cast<size_t>(r)]);
     }
     auto fits = [&](size_t capacity) {
@@ -641,16 +891,16 @@ int32_t CEDFWriter::Write(const wxString& path) const
         }
         return next == lists.size();
     };
-    size_t low = (longestKeeping + 1) / 2, high = (longestKeeping + listBytes + 1) / 2;
+    size_t low = (longestKeeping + width - 1) / width, high = (longestKeeping + listBytes + width - 1) / width;
     while (low < high)
     {
         const size_t middle = low + (high - low) / 2;
-        if (fits(2 * middle))
+        if (fits(width * middle))
             high = middle;
         else
             low = middle + 1;
     }
-    const size_t annotationBytes = 2 * low;
+    const size_t annotationBytes = width * low;
     if (static_cast<int64_t>(low) > FIELD_MAX)
         return vgf::ERR_ARRAY_TOO_SMALL;
 
@@ -674,7 +924,7 @@ int32_t CEDFWriter::Write(const wxString& path) const
         return vgf::ERR_OPEN_FILE_WRITE;
     const std::string header = Header(annotationBytes, lowTexts, highTexts);
     bool ok = file.Write(header);
-    const size_t sampleBytes = static_cast<size_t>(2 * perRecord) * m_signals.size();
+    const size_t sampleBytes = width * static_cast<size_t>(perRecord) * m_signals.size();
     const size_t recordBytes = sampleBytes + annotationBytes;
     // Record r at `out`: every signal's digital values, then its annotation list.
     const auto fillRecord = [&](int64_t r, char* out) {
@@ -685,18 +935,25 @@ int32_t CEDFWriter::Write(const wxString& path) const
             const int64_t have = s.samples == nullptr ? 0 : std::clamp<int64_t>(s.count - first, 0, perRecord);
             const double low = lows[c], step = steps[c], inverse = 1.0 / step;
             if (have > 0)
-                WriteDigital(s.samples + first, have, low, step, inverse, out);
-            out += 2 * have;
-            // After the recorded samples: zeros.
-            const auto zero = static_cast<uint16_t>(Digital(0.0f, low, step, inverse));
-            for (int64_t i = have; i < perRecord; ++i)
             {
-                *out++ = static_cast<char>(zero & 0xFF);
-                *out++ = static_cast<char>(zero >> 8);
+                if (bdf)
+                    WriteDigital24(s.samples + first, have, low, step, inverse, out);
+                else
+                    WriteDigital(s.samples + first, have, low, step, inverse, out);
             }
+            out += static_cast<int64_t>(width) * have;
+            // After the recorded samples: zeros.
+            std::array<char, 3> zero{};
+            const float nothing = 0.0f;
+            if (bdf)
+                WriteDigital24(&nothing, 1, low, step, inverse, zero.data());
+            else
+                WriteOneDigital(&nothing, 0, low, step, inverse, zero.data());
+            for (int64_t i = have; i < perRecord; ++i)
+                out = std::copy(zero.begin(), zero.begin() + static_cast<std::ptrdiff_t>(width), out);
         }
         std::fill(out, out + annotationBytes, '\0');
-        const std::string keep = tal(OnsetText(r * m_layout.ticks), "");
+        const std::string keep = tal(OnsetText(fraction + r * m_layout.ticks), "");
         out = std::copy(keep.begin(), keep.end(), out);
         for (size_t k = listStart[static_cast<size_t>(r)]; k < listStart[static_cast<size_t>(r) + 1]; ++k)
             out = std::copy(lists[k].begin(), lists[k].end(), out);

@@ -348,6 +348,8 @@ int32_t COnlineBlock::SetupChannels(const CAcquisitionSettings& settings, const 
     GetMarks().clear();
     m_ring_position = 0;
     GetAcquisitionSettings() = settings;
+    // What an imported file said of its recording is not this recording's.
+    GetAcquisitionSettings().m_identity = CRecordingIdentity();
     SetPointCount(0);
 
     PostStatus(_("Setting Up Channels"));

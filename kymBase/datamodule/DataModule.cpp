@@ -16,6 +16,7 @@
 #include <wx/utils.h>
 
 #include <algorithm>
+#include <chrono>
 #include <set>
 #include <cmath>
 #include <limits>
@@ -575,7 +576,7 @@ int CDataModule::StartChartAcquisition(int recordMode)
 int CDataModule::StartScopeMultipeSweepAcquisition(int recordMode)
 {
     WriteDiagnosticLog(wxT("CDataModule::StartScopeMultipeSweepAcquisition entered\n"));
-    m_sweep_timer.Start();
+    StartSweepTimer();
     return StartRoutine(recordMode, false);
 }
 
@@ -594,7 +595,7 @@ int CDataModule::StartRoutine(int recordMode, bool chart)
     if (chart)
     {
         ShowProgress(10);
-        m_sweep_timer.Start();
+        StartSweepTimer();
     }
     m_record.store(recordMode & ~RECORD_ACQUIRING, std::memory_order_release);
     // A fresh run: frames left by a full block of an earlier one are not its own.
@@ -730,7 +731,7 @@ int CDataModule::LaunchRecordingWorker(COnlineBlock& block, bool chart, bool sam
 int CDataModule::RestartScopeSweepAcquisition(int recordFlags)
 {
     WriteDiagnosticLog(wxT("CDataModule::StartScopeMultipeSweepAcquisition entered\n"));
-    m_sweep_timer.Start();
+    StartSweepTimer();
     COnlineBlock* block = GetRecordingBlock();
     if (block == nullptr)
         return m_last_error = vgf::ERR_INVALID_BLOCK;
@@ -763,13 +764,31 @@ int CDataModule::StartNextSweep(int partsLeft)
     m_sweeps_left = partsLeft;
     double width = m_display_points / m_current_max_speed;
     m_acq_settings.m_start_delay_samples = RemainingSweepDelaySamples();
-    m_sweep_timer.Start();
+    StartSweepTimer();
     return Start(RECORD_TO_FILE, width, true, wxString());
+}
+
+void CDataModule::StartSweepTimer()
+{
+    m_sweep_start_ms = SweepClockNow();
+}
+
+long CDataModule::SweepTimerMs() const
+{
+    return static_cast<long>(SweepClockNow() - m_sweep_start_ms);
+}
+
+int64_t CDataModule::SweepClockNow() const
+{
+    if (m_sweep_clock)
+        return m_sweep_clock();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 int32_t CDataModule::RemainingSweepDelaySamples()
 {
-    const long elapsed = m_sweep_timer.Time();
+    const long elapsed = SweepTimerMs();
     const double speed = m_acq_settings.m_speed;
     if (!(speed > 0.0))
         return 0;
@@ -795,7 +814,7 @@ bool CDataModule::WaitBetweenSweeps()
     m_in_sweep_delay = true;
     bool go = true;
     bool waited = false;
-    for (long elapsed = m_sweep_timer.Time(); elapsed < end; elapsed = m_sweep_timer.Time())
+    for (long elapsed = SweepTimerMs(); elapsed < end; elapsed = SweepTimerMs())
     {
         // The wait (or a Stop called from the events it processes) may cancel.
         waited = waited || m_sweep_delay_wait;
@@ -838,7 +857,7 @@ void CDataModule::OnPartMultipleSweepAcquired(int& partsOut)
             return;
         }
         m_acq_settings.m_start_delay_samples = RemainingSweepDelaySamples();
-        m_sweep_timer.Start();
+        StartSweepTimer();
         Start(RECORD_TO_FILE, width, true, wxString());
         return;
     }
@@ -875,7 +894,7 @@ void CDataModule::OnPartMultipleSweepAcquired(int& partsOut)
     }
 
     ShowStatus(_("Starting Sweep"));
-    m_sweep_timer.Start();
+    StartSweepTimer();
     int result = 0;
     if (sameBlock)
     {

@@ -77,6 +77,7 @@
 #include <vector>
 
 class CAcquisitionModule;
+struct SEDFSignalSummary;
 class CkymWT1Device;
 class CBlockEditHost;
 class CSegmentExportData;
@@ -545,6 +546,11 @@ public:
         m_sweep_delay_ended = std::move(ended);
     }
     bool IsWaitingBetweenSweeps() const { return m_in_sweep_delay; }
+    // The clock the sweeps and the delay between them are timed on, in
+    // milliseconds: the steady clock, or one a test gives (a simulated recorder's,
+    // which moves only when the test moves it).
+    using SweepClockFunction = std::function<int64_t()>;
+    void SetSweepClock(SweepClockFunction clock) { m_sweep_clock = std::move(clock); }
     // Sorts the blocks, rebuilds the total time, the all-blocks marks and the titles;
     // closes a find run (CloseFindRun), as the blocks may have changed.
     void UpdateBlockList();
@@ -947,7 +953,7 @@ public:
     // Exports and imports of files (kymBase/datamodule/DataModuleExports.cpp).
     // Writes the channels over [start, start + duration) seconds of the recording
     // (duration below 0: all of it) in the format of the name's extension: "txt" or
-    // "xls" text (tab for "xls"), "mat", "dat" (DADiSP), "edf", "kymsim" (the simulator
+    // "xls" text (tab for "xls"), "mat", "dat" (DADiSP), "edf", "bdf", "kymsim" (the simulator
     // file of the parameters' two traces, indices into channels; none chosen: nothing
     // written). Per-block files carry the block's position in the export after the base
     // name when the export spans more than one block. Every file is written beside its
@@ -955,6 +961,11 @@ public:
     // written); 15 a file cannot be written; or the first block writer's code.
     int Export(const wxString& path, int& blockCount, const std::vector<CDisplayChannel*>& channels, double& start,
                double& duration, const ExportParameters& parameters);
+    // Before an EDF export (a BDF one with `bdf`) of the same range: the channels of
+    // each block whose recorded steps the file would not keep apart, one text each
+    // (CBlock::EDFStepLosses, with the block's position when there are several).
+    std::vector<wxString> EDFExportLosses(const std::vector<CDisplayChannel*>& channels, double start,
+                                          double duration, bool bdf);
     // Each block is one sweep: the sweeps whose selection entry is not 0 (one entry
     // per block), each over [start, start + duration) of its own, into file n of the
     // export (n from 1) for "txt", "xls" (tab) and "dat", or one MAT-file with one
@@ -966,19 +977,30 @@ public:
     // The files the last Export or ExportScopeData wrote, in order (those of a
     // failed one included: they stay), and what the user must be told about them.
     const ExportReport& GetLastExportReport() const { return m_last_export; }
-    // Appends the EDF or BDF file as a new block, with analog inputs 0 to signals - 1
-    // named and unitised from its signals and the rate of its fastest signal, which
-    // keeps its samples as they are (a slower one is converted; GetLastImportNotes
-    // says which). Everything is read and written before the block
-    // list and the settings change: on failure both stay as they were. True when
-    // imported; false with the code in result (16 cannot be opened or holds no
-    // signal; the block import's codes otherwise) and, for a file refused for
-    // what it holds, the reason in reason (naming the header field at fault).
-    bool ImportEDFFile(const wxString& path, int32_t* result = nullptr, wxString* reason = nullptr);
+    // Signals of one file a document holds: its analog inputs, numbers 0 to 63 (the
+    // other numbers are outputs, digital inputs and computed channels, which hold
+    // no signal of a file).
+    static constexpr int MOST_IMPORTED_SIGNALS = 64;
+    // Appends the EDF or BDF file as a new block, with analog inputs 0, 1, ...
+    // named and unitised from the signals `chosen` (file indexes from 0, at most
+    // MOST_IMPORTED_SIGNALS; without a list, the first that many of at least one
+    // sample a second), at the rate of the fastest of them, which keeps its samples
+    // as they are (a slower one is converted). GetLastImportNotes names every
+    // signal left out and why, each conversion, and values outside a signal's
+    // declared range. Everything is read and written before the block list and the
+    // settings change: on failure both stay as they were. True when imported; false
+    // with the code in result (16 cannot be opened or holds no signal; 43 a chosen
+    // signal that cannot be a channel; the block import's codes otherwise) and, for
+    // a file refused for what it holds, the reason in reason (naming the header
+    // field at fault and its bytes).
+    bool ImportEDFFile(const wxString& path, int32_t* result = nullptr, wxString* reason = nullptr,
+                       const std::vector<int>* chosen = nullptr);
     // Whether ImportEDFFile would take the file as its header describes it: false
-    // with the reason (the header field at fault) for a file it refuses. Asked
-    // before anything of the open document gives way to an import.
-    bool CheckEDFFile(const wxString& path, wxString* reason = nullptr) const;
+    // with the reason (the header field at fault) for a file it refuses; `signals`
+    // receives each data signal of a file it takes. Asked before anything of the
+    // open document gives way to an import.
+    bool CheckEDFFile(const wxString& path, wxString* reason = nullptr,
+                      std::vector<SEDFSignalSummary>* signals = nullptr) const;
     // What the last EDF, BDF or text import did to what it read and the user must
     // be told (a signal converted to the block's rate, annotations that could not
     // become marks), one text each; empty when
@@ -1065,6 +1087,9 @@ public:
     bool KeepsOtherRecorderSettings() const { return m_keeps_other_recorder_settings; }
     // What the user is told then (empty otherwise).
     wxString GetOtherRecorderNote() const;
+    // The recorders a recording's settings name, without the placeholder of a
+    // device that named none ("None"), joined by ", "; empty when none is named.
+    static wxString RecorderNames(const wxString& stored);
     // Names, identifiers and firmware of the connected devices: 0, or 7 without one.
     int GetDeviceInfo(wxString& names, wxString& ids, wxString& firmware);
     // Code and family texts of the primary device's model; returns the code.
@@ -1419,6 +1444,11 @@ private:
 private:
     friend class CDataModuleThread;
 
+    // The blocks an export of [start, start + duration) covers (a duration below 0:
+    // the whole recording, start and duration set to it): the first, the offset into
+    // it and how many from it on.
+    std::list<COnlineBlock>::iterator ExportedBlocks(double& start, double& duration, double& offset, int& blockCount);
+
     // FindNext's search step.
     int FindNextRegion(bool count, double& cursor1, double& cursor2);
     // The folders of the blocks the run marked since the last call take their marks.
@@ -1464,6 +1494,10 @@ private:
     // Its set-up of the block (list index `index`) into its folder "blk<index>", the
     // record state already stored: 0 or the failing step's code.
     int SetUpRecordingBlock(COnlineBlock& block, int index, bool chart);
+    // The sweep's time: from StartSweepTimer, on the sweep clock.
+    void StartSweepTimer();
+    long SweepTimerMs() const;
+    int64_t SweepClockNow() const;
     // Rest of the sweep interval as a start delay in samples (never negative).
     int32_t RemainingSweepDelaySamples();
     // Waits out the delay between sweeps: false when cancelled (by the wait or by Stop).
@@ -1638,7 +1672,8 @@ private:
     std::atomic<int> m_progress_percent{0};
     std::atomic<bool> m_status_changed{false};
     std::atomic<bool> m_run_flag{false};
-    wxStopWatch m_sweep_timer;
+    SweepClockFunction m_sweep_clock;
+    int64_t m_sweep_start_ms = 0;
     wxString m_user_name;
     wxString m_user_email;
     wxString m_ip_address;

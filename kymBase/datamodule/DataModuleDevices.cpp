@@ -7,6 +7,7 @@
 #include "foundation/DiagnosticLog.h"
 #include "foundation/ErrorTexts.h"
 
+#include <wx/arrstr.h>
 #include <wx/intl.h>
 #include <wx/log.h>
 
@@ -133,7 +134,7 @@ wxString CDataModule::GetOtherRecorderNote() const
         return {};
     wxString names, ids, firmware;
     m_acq_module->GetDeviceNames(names, ids, firmware);
-    const wxString madeWith = m_acq_settings.m_device_names.Strip(wxString::both);
+    const wxString madeWith = RecorderNames(m_acq_settings.m_device_names);
     // The first few differences say why; a recorder of another family differs in most.
     constexpr size_t SHOWN = 6;
     wxString differences;
@@ -144,12 +145,34 @@ wxString CDataModule::GetOtherRecorderNote() const
                                                        static_cast<int>(m_other_recorder_differences.size() - SHOWN));
     if (differences.empty())
         differences = wxS("\n- ") + _("the connected recorder gives no settings");
+    const wxString keeps = _("The document keeps its own channels, titles and ranges. To record with the "
+                             "connected recorder, start a new document (File > New).");
+    const wxString connected = names.Strip(wxString::both);
+    // A recording that names no recorder (imported from another program's file,
+    // or made while none was found) gets no guess at where it came from.
+    if (madeWith.empty())
+        return wxString::Format(_("The connected recorder (%s) would change the channels of this recording:%s"),
+                                connected, differences) +
+               wxS("\n") + keeps;
     return wxString::Format(_("This recording was made with %s; the connected recorder (%s) would change its "
-                              "channels:%s\n"
-                              "The document keeps its own channels, titles and ranges. To record with the "
-                              "connected recorder, start a new document (File > New)."),
-                            madeWith.empty() ? _("another recorder") : madeWith, names.Strip(wxString::both),
-                            differences);
+                              "channels:%s"),
+                            madeWith, connected, differences) +
+           wxS("\n") + keeps;
+}
+
+wxString CDataModule::RecorderNames(const wxString& stored)
+{
+    // The stored names are the recorders' own, each followed by ":" when there
+    // were several; a device that answered to no model is named "None".
+    wxString named;
+    for (wxString name : wxSplit(stored, wxS(':'), wxS('\0')))
+    {
+        name = name.Strip(wxString::both);
+        if (name.empty() || name == wxS("None") || name == _("None"))
+            continue;
+        named += (named.empty() ? wxString() : wxString(wxS(", "))) + name;
+    }
+    return named;
 }
 
 int CDataModule::FindDevices(int& count, int notify, wxArrayString& names, wxArrayString& messages)

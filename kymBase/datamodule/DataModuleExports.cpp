@@ -14,6 +14,7 @@
 #include <wx/log.h>
 #include <wx/wfstream.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <iterator>
 
@@ -34,6 +35,7 @@ enum class EFormat
     MATLAB,
     DADISP,
     EDF,
+    BDF,
     SIMULATION
 };
 
@@ -48,6 +50,8 @@ EFormat FormatOf(const wxString& path)
         return EFormat::DADISP;
     if (ext.Contains("edf"))
         return EFormat::EDF;
+    if (ext.Contains("bdf"))
+        return EFormat::BDF;
     if (ext.Contains("kymsim"))
         return EFormat::SIMULATION;
     return EFormat::NONE;
@@ -70,11 +74,10 @@ void KeepWriteFailure(ExportReport& report, const wxString& file, int error)
 }
 } // namespace
 
-int CDataModule::Export(const wxString& path, int& blockCount, const std::vector<CDisplayChannel*>& channels,
-                        double& start, double& duration, const ExportParameters& parameters)
+std::list<COnlineBlock>::iterator CDataModule::ExportedBlocks(double& start, double& duration, double& offset,
+                                                              int& blockCount)
 {
     blockCount = 0;
-    m_last_export = ExportReport();
     if (duration < 0.0)
     {
         start = 0.0;
@@ -82,7 +85,7 @@ int CDataModule::Export(const wxString& path, int& blockCount, const std::vector
     }
     // The blocks the range covers: from the one holding the start to the one holding its end.
     auto first = m_block_list.begin();
-    double offset = 0.0;
+    offset = 0.0;
     double blockStart = 0.0;
     bool found = false;
     for (auto it = m_block_list.begin(); it != m_block_list.end(); ++it)
@@ -108,6 +111,36 @@ int CDataModule::Export(const wxString& path, int& blockCount, const std::vector
         offset = 0.0;
         blockCount = m_block_list.empty() ? 0 : 1;
     }
+    return first;
+}
+
+std::vector<wxString> CDataModule::EDFExportLosses(const std::vector<CDisplayChannel*>& channels, double start,
+                                                   double duration, bool bdf)
+{
+    double offset = 0.0;
+    int blockCount = 0;
+    auto it = ExportedBlocks(start, duration, offset, blockCount);
+    std::vector<wxString> losses;
+    for (int n = 1; n <= blockCount && it != m_block_list.end(); ++n, ++it)
+    {
+        // The samples the export will write: the computed channels as it recomputes them.
+        it->CalculateComputedChannels(m_acq_settings, m_status_sink);
+        for (const wxString& loss : it->EDFStepLosses(channels, bdf))
+        {
+            const wxString text = blockCount > 1 ? wxString::Format(_("Block %d: %s"), n, loss) : loss;
+            if (std::find(losses.begin(), losses.end(), text) == losses.end())
+                losses.push_back(text);
+        }
+    }
+    return losses;
+}
+
+int CDataModule::Export(const wxString& path, int& blockCount, const std::vector<CDisplayChannel*>& channels,
+                        double& start, double& duration, const ExportParameters& parameters)
+{
+    m_last_export = ExportReport();
+    double offset = 0.0;
+    auto first = ExportedBlocks(start, duration, offset, blockCount);
     const wxString ext = wxFileName(path).GetExt().Lower();
     const wxString separator = ext.Contains("xls") ? wxString("\t") : GetDataSeparator(m_display_settings.m_data_separator);
     const EFormat format = FormatOf(path);
@@ -183,7 +216,10 @@ int CDataModule::Export(const wxString& path, int& blockCount, const std::vector
             if (result == vgf::RESULT_OK)
                 m_last_export.files.push_back(file);
             break;
-        case EFormat::EDF: result = block.ExportEDF(file, channels, offset, duration, &m_last_export); break;
+        case EFormat::EDF:
+        case EFormat::BDF:
+            result = block.ExportEDF(file, channels, offset, duration, &m_last_export, format == EFormat::BDF);
+            break;
         case EFormat::SIMULATION:
             // The simulator file takes the two chosen traces (indices into the channel
             // list). The list itself, not copies: a display channel made anew resets
@@ -194,8 +230,9 @@ int CDataModule::Export(const wxString& path, int& blockCount, const std::vector
         default: break;
         }
         // The block's own writers keep their failure on this thread.
-        if (result != vgf::RESULT_OK && error == 0 && (format == EFormat::DADISP || format == EFormat::EDF ||
-                                                       format == EFormat::SIMULATION))
+        if (result != vgf::RESULT_OK && error == 0 &&
+            (format == EFormat::DADISP || format == EFormat::EDF || format == EFormat::BDF ||
+             format == EFormat::SIMULATION))
             error = LastWriteError();
     }
     // A file of all blocks tells its first failure itself.
@@ -304,16 +341,34 @@ int CDataModule::ExportScopeData(const wxString& path, int& sweepCount, const st
     return result;
 }
 
-bool CDataModule::CheckEDFFile(const wxString& path, wxString* reason) const
+bool CDataModule::CheckEDFFile(const wxString& path, wxString* reason, std::vector<SEDFSignalSummary>* signals) const
 {
+    if (signals != nullptr)
+        signals->clear();
     CEDFFile file;
     wxString why = file.Open(path) == 0 ? file.CheckImportable() : file.GetOpenError();
     if (reason != nullptr)
         *reason = why;
+    if (why.empty() && signals != nullptr)
+        for (int s = 0; s < file.GetSignalCount(); ++s)
+            signals->push_back(file.GetSignalSummary(s));
     return why.empty();
 }
 
-bool CDataModule::ImportEDFFile(const wxString& path, int32_t* result, wxString* reason)
+namespace
+{
+// Signals named one after the other: 65 ("F1"), 66 ("F2"), ...
+wxString NamedSignals(const CEDFFile& file, const std::vector<int>& signals)
+{
+    wxString named;
+    for (const int s : signals)
+        named += (named.empty() ? wxString() : wxString(", ")) +
+                 wxString::Format(wxT("%d (\"%s\")"), s + 1, file.GetLabel(s));
+    return named;
+}
+} // namespace
+
+bool CDataModule::ImportEDFFile(const wxString& path, int32_t* result, wxString* reason, const std::vector<int>* chosen)
 {
     auto fail = [&](int32_t code, const wxString& why = wxString()) {
         if (result != nullptr)
@@ -330,16 +385,59 @@ bool CDataModule::ImportEDFFile(const wxString& path, int32_t* result, wxString*
         return fail(vgf::ERR_OPEN_FILE_READ, unusable);
     const int signals = file.GetSignalCount();
 
+    // The signals that become channels: those chosen, in the file's order, or as
+    // many as the document holds of those that can be channels.
+    std::vector<int> taken;
+    if (chosen != nullptr)
+    {
+        taken = *chosen;
+        std::sort(taken.begin(), taken.end());
+        taken.erase(std::unique(taken.begin(), taken.end()), taken.end());
+        const bool usable = !taken.empty() && static_cast<int>(taken.size()) <= MOST_IMPORTED_SIGNALS &&
+                            std::all_of(taken.begin(), taken.end(), [&](int s) { return file.IsImportable(s); });
+        if (!usable)
+            return fail(vgf::ERR_INVALID_CHANNEL,
+                        wxString::Format(_("Choose between 1 and %d of the file's signals of at least one sample a "
+                                           "second."),
+                                         MOST_IMPORTED_SIGNALS));
+    }
+    else
+        for (int s = 0; s < signals && static_cast<int>(taken.size()) < MOST_IMPORTED_SIGNALS; ++s)
+            if (file.IsImportable(s))
+                taken.push_back(s);
+    // Every signal left out is named, with why.
+    std::vector<wxString> notes;
+    std::vector<int> unchosen;
+    int importable = 0;
+    for (int s = 0; s < signals; ++s)
+    {
+        if (!file.IsImportable(s))
+            notes.push_back(file.WhyNotImportable(s) + wxT(" ") + _("It was not imported."));
+        else if (!std::binary_search(taken.begin(), taken.end(), s))
+            unchosen.push_back(s);
+        importable += file.IsImportable(s) ? 1 : 0;
+    }
+    if (!unchosen.empty())
+        notes.push_back(wxString::Format(
+            wxPLURAL("The file holds %d signals that can be channels; a document holds %d. This one was not "
+                     "imported (%s): %s.",
+                     "The file holds %d signals that can be channels; a document holds %d. These %zu were not "
+                     "imported (%s): %s.",
+                     unchosen.size()),
+            importable, MOST_IMPORTED_SIGNALS, unchosen.size(),
+            chosen != nullptr ? _("not chosen") : _("the first ones fill the document"),
+            NamedSignals(file, unchosen)));
+
     // The settings are prepared on a copy and take effect only with the block. The
-    // block takes the file's highest rate: the signals at that rate keep their
-    // samples, and none loses a band it holds.
+    // block takes the highest rate of the signals taken: the signals at that rate
+    // keep their samples, and none loses a band it holds.
     CAcquisitionSettings settings = m_acq_settings;
     double highest = 0.0;
-    for (int s = 0; s < signals; ++s)
+    for (const int s : taken)
         highest = std::max(highest, file.GetSignalRate(s));
     settings.m_speed = highest;
     std::vector<CChannelUnitsSettings>& inputs = settings.GetAnalogUnitsSettings();
-    const int wanted = std::min<int>(signals, CAcquisitionSettings::MAX_ANALOG_INPUTS - 1);
+    const auto wanted = static_cast<int>(taken.size());
     if (static_cast<int>(inputs.size()) < wanted)
         inputs.resize(static_cast<size_t>(wanted));
     settings.m_num_analog_inputs = std::max<int32_t>(settings.m_num_analog_inputs, wanted);
@@ -347,12 +445,13 @@ bool CDataModule::ImportEDFFile(const wxString& path, int32_t* result, wxString*
     for (int k = 0; k < static_cast<int>(inputs.size()); ++k)
     {
         CChannelUnitsSettings& input = inputs[static_cast<size_t>(k)];
-        if (k < signals && k < 64)
+        if (k < wanted)
         {
+            const int s = taken[static_cast<size_t>(k)];
             input.SetDefaults();
-            input.SetTitle(file.GetLabel(k));
-            input.SetUnits(file.GetPhysicalDimension(k));
-            input.SetHardwareUnits(file.GetPhysicalDimension(k));
+            input.SetTitle(file.GetLabel(s));
+            input.SetUnits(file.GetPhysicalDimension(s));
+            input.SetHardwareUnits(file.GetPhysicalDimension(s));
             input.SetModeIndex(0);
             used |= uint64_t{1} << k;
             settings.m_displayed.set(static_cast<size_t>(k));
@@ -370,11 +469,14 @@ bool CDataModule::ImportEDFFile(const wxString& path, int32_t* result, wxString*
     COnlineBlock block(m_online_block);
     block.SetBlockNumber(static_cast<int32_t>(m_block_list.size()));
     const wxString folder = JoinPath(GetBlockFilesFolder(), wxString::Format("blk%d", block.GetBlockNumber()));
-    std::vector<wxString> notes;
-    const int32_t code = block.ImportEDFFile(settings, file, folder, m_status_sink, m_progress_sink, &notes);
+    std::vector<wxString> blockNotes;
+    const int32_t code =
+        block.ImportEDFFile(settings, file, folder, m_status_sink, m_progress_sink, &blockNotes, &taken);
     file.Close();
     if (code != vgf::RESULT_OK)
         return fail(code);
+    // What was left out first, then what the block import read and changed.
+    notes.insert(notes.end(), blockNotes.begin(), blockNotes.end());
     m_last_import_notes = std::move(notes);
     m_acq_settings = settings;
     m_block_list.push_back(std::move(block));

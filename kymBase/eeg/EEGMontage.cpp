@@ -199,6 +199,23 @@ void BindMontageElectrodes(CEEGMontage& montage, std::vector<CDisplayChannel>& c
     BindMontageElectrodes(montage, list);
 }
 
+std::vector<wxString> MissingMontageElectrodes(const CEEGMontage& montage)
+{
+    std::vector<wxString> missing;
+    const auto add = [&missing](const wxString& name) {
+        if (std::none_of(missing.begin(), missing.end(), [&name](const wxString& m) { return m == name; }))
+            missing.push_back(name);
+    };
+    for (const CMontageChannelData& trace : montage.m_channels)
+    {
+        if (!trace.m_active_channel && !trace.m_active_electrode.empty())
+            add(trace.m_active_electrode);
+        if (!trace.m_reference_channel && trace.WantsReference())
+            add(trace.m_reference_electrode);
+    }
+    return missing;
+}
+
 void ComputeMontageBandPowers(CEEGMontage& montage)
 {
     for (CMontageChannelData& channel : montage.m_channels)

@@ -75,14 +75,19 @@ bool ReadEEGMontageSettings(CEEGMontage& montage, const CEEGLineSource& nextLine
 bool ReadEEGMontageSettings(CEEGMontage& montage, wxInputStream& stream);
 
 // Binds every trace to the display channels. A name binds the first display
-// channel (with units settings) whose label equals it exactly; "Ref" binds the
-// channel numbered g_eeg_reference_channel, else a channel labelled "Ref", else
-// (with the active electrode bound) the channel labelled "Cz"; "Gnd" binds
-// nothing. A name without a label falls back to the channel whose title equals
-// it. Unbound traces get null channels; positions are copied from the bound
-// channels' hardware channels.
+// channel (with units settings) whose label names the same electrode
+// (electrodes::SameSite: any case, an "EEG " prefix, T7/T8/P7/P8 for
+// T3/T4/T5/T6), else the first whose title does; never a channel whose label
+// is only a part of the name. "Ref" binds the channel numbered
+// g_eeg_reference_channel, else a channel named "Ref", else (with the active
+// electrode bound) the channel named Cz; "Gnd" binds nothing. Unbound names
+// get null channels; positions are copied from the bound channels' hardware
+// channels, else from the 10-20 site the name gives.
 void BindMontageElectrodes(CEEGMontage& montage, const std::vector<CDisplayChannel*>& channels);
 void BindMontageElectrodes(CEEGMontage& montage, std::vector<CDisplayChannel>& channels);
+// The electrodes of the montage that the last binding found no channel for, each
+// once, in trace order (actives and wanted references alike).
+std::vector<wxString> MissingMontageElectrodes(const CEEGMontage& montage);
 // CMontageChannelData::ComputeBandPowers on every trace.
 void ComputeMontageBandPowers(CEEGMontage& montage);
 void ClearMontageBaselines(CEEGMontage& montage);

@@ -57,19 +57,24 @@ bool CMontageSpectrum::TouchesArtifact(const CMontageChannelData& trace, int fir
 
 bool CMontageSpectrum::AddSegmentPower(const CMontageChannelData& trace, int first, std::vector<double>& power)
 {
-    if (!IsUsable() || !trace.m_active_channel || TouchesArtifact(trace, first))
+    if (!IsUsable() || !trace.HasTrace() || TouchesArtifact(trace, first))
         return false;
     const CDisplayChannel& active = *trace.m_active_channel;
     const CDisplayChannel* reference = trace.m_reference_channel;
     const double scale = UnitsScale(active);
     std::fill(m_re.begin(), m_re.end(), 0.0);
+    double sum = 0.0;
     for (int n = 0; n < m_segment; ++n)
     {
         float sample = active.GetValueAt(first + n);
         if (reference)
             sample -= reference->GetValueAt(first + n);
-        m_re[static_cast<size_t>(n)] = sample * scale * m_window[static_cast<size_t>(n)];
+        m_re[static_cast<size_t>(n)] = sample * scale;
+        sum += m_re[static_cast<size_t>(n)];
     }
+    const double mean = sum / m_segment;
+    for (int n = 0; n < m_segment; ++n)
+        m_re[static_cast<size_t>(n)] = (m_re[static_cast<size_t>(n)] - mean) * m_window[static_cast<size_t>(n)];
     if (power.size() < static_cast<size_t>(m_bins))
         power.resize(static_cast<size_t>(m_bins), 0.0);
     if (!m_direct)
@@ -123,17 +128,46 @@ double CMontageSpectrum::BandSum(const std::vector<double>& power, const CEEGBan
     return sum;
 }
 
-bool AverageTraceBandPowers(const CMontageChannelData& trace, float rate, int start, int segments,
+CEEGSegmentPlan PlanWholeSegments(int32_t start, int32_t end, int32_t length, int32_t dataEnd,
+                                  const std::vector<int32_t>& seams)
+{
+    CEEGSegmentPlan plan;
+    const int64_t first = std::max<int64_t>(start, 0);
+    const int64_t last = std::min<int64_t>(end, std::max<int32_t>(dataEnd, 0));
+    plan.m_beyond_data = static_cast<int32_t>(std::max<int64_t>(0, int64_t{end} - std::max<int64_t>(last, first)));
+    if (last <= first)
+        return plan;
+    plan.m_selected = static_cast<int32_t>(last - first);
+    if (length < 1)
+        return plan;
+    std::vector<int64_t> cuts;
+    for (const int32_t seam : seams)
+        if (seam > first && seam < last)
+            cuts.push_back(seam);
+    std::sort(cuts.begin(), cuts.end());
+    plan.m_seam = !cuts.empty();
+    cuts.push_back(last);
+    int64_t piece = first;
+    for (const int64_t cut : cuts)
+    {
+        for (int64_t p = piece; p + length <= cut; p += length)
+            plan.m_starts.push_back(static_cast<int32_t>(p));
+        piece = cut;
+    }
+    return plan;
+}
+
+bool AverageTraceBandPowers(const CMontageChannelData& trace, float rate, const std::vector<int32_t>& starts,
                             const CEEGBands& bands, std::array<float, 4>& values)
 {
     CMontageSpectrum spectrum(rate);
-    if (!spectrum.IsUsable() || !trace.m_active_channel)
+    if (!spectrum.IsUsable() || !trace.HasTrace())
         return false;
     spectrum.LimitBins(CMontageSpectrum::BinsFor(bands));
     std::vector<double> power(static_cast<size_t>(spectrum.BinCount()), 0.0);
     int used = 0;
-    for (int s = 0; s < segments; ++s)
-        if (spectrum.AddSegmentPower(trace, start + s * spectrum.SegmentLength(), power))
+    for (const int32_t start : starts)
+        if (spectrum.AddSegmentPower(trace, start, power))
             ++used;
     if (used == 0)
         return false;

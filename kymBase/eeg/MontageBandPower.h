@@ -1,17 +1,21 @@
 #pragma once
 // Band powers of a montage trace on one-second segments of the displayed data.
 // A segment of N = trunc(rate) samples (the trace: active minus reference, times
-// 1000 when the active channel's units are millivolts) is weighted by a Blackman
-// window, padded with zeros to M = trunc(10 x rate) points (so that a bin is
-// 0.1 Hz wide) and transformed with the scaled forward transform (2 / M); the
-// power of bin i is (re² + im²) / 2, for the H = M / 2 bins kept. A band of whole
-// hertz (a, b) sums the bins 10a to 10b - 1 below H. A segment that touches an
-// artifact mark of either bound channel is not analysed.
+// 1000 when the active channel's units are millivolts) less its own mean is
+// weighted by a Blackman window, padded with zeros to M = trunc(10 x rate)
+// points (so that a bin is 0.1 Hz wide) and transformed with the scaled forward
+// transform (2 / M); the power of bin i is (re² + im²) / 2, for the H = M / 2
+// bins kept. A band of whole hertz (a, b) sums the bins 10a to 10b - 1 below H.
+// A segment that touches an artifact mark of either bound channel is not
+// analysed. The mean goes first because EEG amplifiers without a reference of
+// their own record offsets of many millivolts: the window's main lobe would
+// carry them into the delta band and its side lobes into the others.
 //
 // Used by the per-epoch band powers of a trace (CMontageChannelData::
 // ComputeBandPowers) and by the EEG display's band values between the cursors.
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -58,8 +62,9 @@ public:
     bool TouchesArtifact(const CMontageChannelData& trace, int first) const;
     // The power spectrum (H bins) of the segment of the trace that begins at
     // sample `first`, added to `power` (resized to H when smaller). False, with
-    // nothing added, without an active channel, when the segment touches an
-    // artifact, or when the spectrum cannot be made.
+    // nothing added, when the trace cannot be shown (CMontageChannelData::
+    // HasTrace), when the segment touches an artifact, or when the spectrum
+    // cannot be made.
     bool AddSegmentPower(const CMontageChannelData& trace, int first, std::vector<double>& power);
     // Sum of bins 10 low to 10 high - 1 that lie below H, in ascending order.
     double BandSum(const std::vector<double>& power, const CEEGBand& band) const;
@@ -78,9 +83,25 @@ private:
     std::unique_ptr<CKymFFT> m_fft;
 };
 
-// The four band powers of a trace averaged over `segments` one-second segments
-// from sample `start` (segments that touch an artifact are left out). False, with
+// The whole segments of `length` samples that a selection of display samples
+// [start, end) holds: from its start on, inside the data (samples 0 to
+// dataEnd - 1; past them the display holds no sample, only zeros) and never
+// across a block seam (the display positions in `seams` where a block ends and
+// the next begins), a new segment starting at each seam.
+struct CEEGSegmentPlan
+{
+    std::vector<int32_t> m_starts;
+    int32_t m_selected = 0;   // samples of the selection inside the data
+    int32_t m_beyond_data = 0; // samples of the selection past the data's end
+    bool m_seam = false;      // a seam lies inside the selection
+    int32_t AnalysedSamples(int32_t length) const { return static_cast<int32_t>(m_starts.size()) * length; }
+};
+CEEGSegmentPlan PlanWholeSegments(int32_t start, int32_t end, int32_t length, int32_t dataEnd,
+                                  const std::vector<int32_t>& seams);
+
+// The four band powers of a trace averaged over the one-second segments that
+// begin at `starts` (segments that touch an artifact are left out). False, with
 // the values untouched, when no segment could be used: the values are then blank,
 // never a division by zero.
-bool AverageTraceBandPowers(const CMontageChannelData& trace, float rate, int start, int segments,
+bool AverageTraceBandPowers(const CMontageChannelData& trace, float rate, const std::vector<int32_t>& starts,
                             const CEEGBands& bands, std::array<float, 4>& values);

@@ -10,6 +10,8 @@
 #include "eeg/MontageBandPower.h"
 #include "foundation/CLocaleTextOutputStream.h"
 
+#include <algorithm>
+
 namespace {
 
 const wxString TRIMMED = wxS(" \t\r\n");
@@ -87,17 +89,39 @@ void CMontageChannelData::BindElectrodes(std::vector<CDisplayChannel>& channels)
     BindElectrodes(list);
 }
 
+bool CMontageChannelData::WantsReference() const
+{
+    return !electrodes::SiteKey(m_reference_electrode).empty() && !IsGroundName(m_reference_electrode);
+}
+
+bool CMontageChannelData::HasTrace() const
+{
+    return m_active_channel && (m_reference_channel || !WantsReference());
+}
+
+bool CMontageChannelData::IsGroundName(const wxString& name)
+{
+    return electrodes::SiteKey(name) == wxS("GND");
+}
+
+bool CMontageChannelData::IsReferenceName(const wxString& name)
+{
+    return electrodes::SiteKey(name) == wxS("REF");
+}
+
 void CMontageChannelData::BindElectrodes(const std::vector<CDisplayChannel*>& channels)
 {
-    // Names bind by the whole label: a channel labelled "F" must never take the
-    // electrode "Fz", whatever the order of the channels.
+    // One lookup for every name, the head map's too (electrodes::SiteKey): any
+    // case, an "EEG " prefix, the 10-10 names of the 10-20 sites. A name binds a
+    // whole label, never a part of one: a channel labelled "F" must never take
+    // the electrode "Fz", whatever the order of the channels.
     m_active_channel = nullptr;
     m_reference_channel = nullptr;
     const wxString& active = m_active_electrode;
     const wxString& reference = m_reference_electrode;
-    bool activeWanted = !active.empty();
-    bool referenceWanted = !reference.empty() && reference != wxS("Gnd");
-    const bool isRef = reference == wxS("Ref");
+    bool activeWanted = !electrodes::SiteKey(active).empty();
+    bool referenceWanted = WantsReference();
+    const bool isRef = IsReferenceName(reference);
 
     const auto bindActive = [&](CDisplayChannel* channel) {
         m_active_channel = channel;
@@ -109,6 +133,17 @@ void CMontageChannelData::BindElectrodes(const std::vector<CDisplayChannel*>& ch
         CopyPosition(*channel, reference, m_reference_position);
         referenceWanted = false;
     };
+    // The first channel (with units settings) whose label names the electrode,
+    // else the first whose title does.
+    const auto find = [&channels](const wxString& name) -> CDisplayChannel* {
+        for (CDisplayChannel* channel : channels)
+            if (channel && channel->GetSettings() && electrodes::SameSite(channel->GetSettings()->GetLabel(), name))
+                return channel;
+        for (CDisplayChannel* channel : channels)
+            if (channel && channel->GetSettings() && electrodes::SameSite(channel->GetTitle(), name))
+                return channel;
+        return nullptr;
+    };
 
     // "Ref" is first the channel chosen by its number.
     if (referenceWanted && isRef && g_eeg_reference_channel >= 0)
@@ -118,41 +153,16 @@ void CMontageChannelData::BindElectrodes(const std::vector<CDisplayChannel*>& ch
                 bindReference(channel);
                 break;
             }
-
-    for (CDisplayChannel* channel : channels)
-    {
-        if (!channel || !channel->GetSettings() || (!activeWanted && !referenceWanted))
-            continue;
-        const wxString& label = channel->GetSettings()->GetLabel();
-        if (label.empty())
-            continue;
-        if (activeWanted && label == active)
+    if (activeWanted)
+        if (CDisplayChannel* channel = find(active))
             bindActive(channel);
-        if (referenceWanted && label == reference)
+    if (referenceWanted)
+        if (CDisplayChannel* channel = find(reference))
             bindReference(channel);
-    }
-
-    // A name that no label carries may be a channel's title.
-    if (activeWanted || referenceWanted)
-        for (CDisplayChannel* channel : channels)
-        {
-            if (!channel || !channel->GetSettings())
-                continue;
-            const wxString title = channel->GetTitle();
-            if (activeWanted && title == active)
-                bindActive(channel);
-            if (referenceWanted && title == reference)
-                bindReference(channel);
-        }
-
     // The amplifier reference, when no channel stands for it, is Cz.
     if (m_active_channel && referenceWanted && isRef)
-        for (CDisplayChannel* channel : channels)
-            if (channel && channel->GetSettings() && channel->GetSettings()->GetLabel() == wxS("Cz"))
-            {
-                bindReference(channel);
-                break;
-            }
+        if (CDisplayChannel* channel = find(wxS("Cz")))
+            bindReference(channel);
 }
 
 void CMontageChannelData::ComputeBandPowers()
@@ -160,19 +170,28 @@ void CMontageChannelData::ComputeBandPowers()
     if (!m_active_channel)
         return;
     m_band_powers.clear();
-    const CDisplayState& state = DisplayState();
+    // A pair whose reference is missing is no trace: its active electrode alone
+    // would be shown under the pair's name.
+    if (!HasTrace())
+        return;
+    CDisplayState& state = DisplayState();
     CMontageSpectrum spectrum(state.m_sampling_rate);
     if (!spectrum.IsUsable())
         return;
     spectrum.LimitBins(CMontageSpectrum::BinsFor(EEG_FIXED_BANDS));
     const int n = spectrum.SegmentLength();
     const int epochs = state.m_num_data_points / n;
+    // An epoch across the seam of two blocks joins two recordings: it is left
+    // out like one that touches an artifact.
+    const std::vector<int32_t> seams = state.GetSweepEnds();
     std::vector<double> power;
     for (int e = 0; e < epochs; ++e)
     {
         BandPowerEntry entry{};
         power.assign(static_cast<size_t>(spectrum.BinCount()), 0.0);
-        if (spectrum.AddSegmentPower(*this, e * n, power))
+        const bool acrossSeam = std::any_of(seams.begin(), seams.end(),
+                                            [&](int32_t seam) { return seam > e * n && seam < (e + 1) * n; });
+        if (!acrossSeam && spectrum.AddSegmentPower(*this, e * n, power))
             for (size_t b = 0; b < EEG_FIXED_BANDS.size(); ++b)
                 entry[b] = static_cast<float>(spectrum.BandSum(power, EEG_FIXED_BANDS[b]));
         m_band_powers.push_back(entry);

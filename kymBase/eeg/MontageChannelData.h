@@ -39,10 +39,18 @@ public:
     // Writes the channel line (escaped names, carets, line end).
     void WriteLine(wxCLocaleTextOutputStream& out) const;
 
-    // Binds the two electrodes to display channels by their whole label (see
-    // BindMontageElectrodes).
+    // Binds the two electrodes to display channels (see BindMontageElectrodes).
     void BindElectrodes(const std::vector<CDisplayChannel*>& channels);
     void BindElectrodes(std::vector<CDisplayChannel>& channels);
+    // The reference names an electrode to subtract (not "Gnd", not empty).
+    bool WantsReference() const;
+    // The trace can be shown: the active electrode is bound, and so is the
+    // reference it wants. A pair whose reference the recording lacks shows
+    // nothing, never its active electrode alone.
+    bool HasTrace() const;
+    // "Gnd" (no reference) and "Ref" (the amplifier reference), in any case.
+    static bool IsGroundName(const wxString& name);
+    static bool IsReferenceName(const wxString& name);
     // The band powers of every whole one-second epoch of the displayed data:
     // alpha, beta, theta and delta, then twelve zeros; an epoch that touches an
     // artifact gives sixteen zeros. Without an active channel nothing changes.

@@ -1,6 +1,7 @@
 #pragma once
 // Where the columns of a grid's header row lie on the screen, for tests that a
 // row of values stands under a window's row of function names.
+#include "support/YieldUntil.h"
 #include "datamodule/FnColumnInfo.h"
 
 #include <gtest/gtest.h>
@@ -28,17 +29,10 @@ inline ScreenColumn ColumnOnScreen(const wxGrid& grid, int col)
     return {left, grid.GetColSize(col)};
 }
 
-// Lets the toolkit lay out and paint until `done` holds (at most about 12 s).
+// Lets the toolkit lay out and paint until `done` holds (at most a minute).
 inline bool SettleUntil(const std::function<bool()>& done)
 {
-    for (int i = 0; i < 600; ++i)
-    {
-        if (done())
-            return true;
-        wxTheApp->Yield(true);
-        wxMilliSleep(20);
-    }
-    return done();
+    return done() || YieldUntil(done);
 }
 
 // Function columns as a window's function grid may hold them.

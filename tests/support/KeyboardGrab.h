@@ -9,9 +9,12 @@
 //
 // The grab is the toolkit's own (GDK's seat grab), found in the running
 // process, so that the tests need no toolkit headers beyond wxWidgets.
+#include "support/YieldUntil.h"
+
 #include <wx/app.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
+#include <wx/toplevel.h>
 #include <wx/window.h>
 
 #include <dlfcn.h>
@@ -49,9 +52,10 @@ public:
                 return;
             wxMilliSleep(10);
         }
-        // Let the toolkit take in the focus change that the grab brings.
-        for (int i = 0; i < 10; ++i)
-            wxTheApp->Yield(true);
+        // Let the toolkit take in the focus change that the grab brings: the
+        // window's frame becomes the active one (it may be already).
+        auto* top = dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(&window));
+        YieldUntil([top] { return top == nullptr || top->IsActive(); }, std::chrono::seconds(10));
     }
 
     ~CScopedKeyboardGrab()

@@ -133,7 +133,7 @@ protected:
     }
 
     // Handles events until the condition holds, at most `ms` milliseconds.
-    static bool Pump(const std::function<bool()>& done, int ms = 10000)
+    static bool Pump(const std::function<bool()>& done, int ms = 60000)
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         while (!done())

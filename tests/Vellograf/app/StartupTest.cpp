@@ -3,6 +3,7 @@
 #include "frame/MainFrame.h"
 #include "document/VgfDocument.h"
 #include "datamodule/DataModule.h"
+#include "support/CrashDataFiles.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
@@ -213,10 +214,11 @@ TEST(Application, KilledRunIsDetectedAtTheNextStartAndACleanEndIsNot)
     }
     // The crash was detected: the log of the killed run was kept as the crash report.
     EXPECT_EQ(CVgfDocument::ReadLogState((folder / "crash_info.txt").string()), 2);
-    // Nobody was asked, so the buffer files were packed rather than dropped, and
-    // standard error says where.
-    EXPECT_TRUE(std::filesystem::exists(folder / "crash_data.kymdata"));
-    EXPECT_NE(ReadText(home.Path() / "second.txt").find((folder / "crash_data.kymdata").string()), std::string::npos)
+    // Nobody was asked, so the buffer files were packed rather than dropped into
+    // a crash data file of this recovery's own, and standard error says where.
+    const std::vector<std::filesystem::path> packed = CrashDataFiles(folder);
+    ASSERT_EQ(packed.size(), 1u);
+    EXPECT_NE(ReadText(home.Path() / "second.txt").find(packed.front().string()), std::string::npos)
         << ReadText(home.Path() / "second.txt");
     EXPECT_EQ(ReadText(folder / "kymra.log"), "0");
 
@@ -378,8 +380,9 @@ TEST(Application, ATerminationRequestAsksNothingAndKeepsTheUnsavedRecording)
         ASSERT_TRUE(second.WaitShown());
         EXPECT_EQ(second.Terminate(), 0);
     }
-    const std::filesystem::path packed = folder / "crash_data.kymdata";
-    ASSERT_TRUE(std::filesystem::exists(packed));
+    const std::vector<std::filesystem::path> files = CrashDataFiles(folder);
+    ASSERT_EQ(files.size(), 1u);
+    const std::filesystem::path packed = files.front();
     CScopedEnv reading("VGF_WORKING_FOLDER", (home.Path() / "reader").string());
     CVgfDocument recovered;
     recovered.Initialize();
@@ -430,7 +433,7 @@ TEST(Application, ATerminationRequestDuringAStartQuestionEndsTheProgram)
     ASSERT_TRUE(second.WaitShown("^Bug Report$")) << "the start did not ask about the killed run";
     EXPECT_EQ(second.Terminate(), 0) << "the program did not end on its own (the start's question held it up)";
     // What the question was about stays on the disk.
-    EXPECT_TRUE(std::filesystem::exists(folder / "crash_data.kymdata"));
+    EXPECT_EQ(CrashDataFiles(folder).size(), 1u);
 }
 
 // Runs pointed at two working folders of one parent are two first instances:
@@ -572,6 +575,16 @@ TEST(Application, AMeasuredStartEndsAtTheFilesFirstChartOrFailsAtABoxBeforeIt)
                                     << said << "standard error:\n"
                                     << ReadText(home.Path() / "stderr.txt");
         EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        if (c.status != 0)
+            continue;
+        // It ends as the program's own end does: the log says so, and the next
+        // start in the same folder finds no crash to report or recover.
+        const std::filesystem::path folder = home.Path() / "Vellograf";
+        EXPECT_EQ(ReadText(folder / "kymra.log"), "0");
+        CAppProcess next(home.Path(), home.Path() / "next.txt");
+        ASSERT_TRUE(next.WaitShown());
+        EXPECT_EQ(next.Terminate(), 0);
+        EXPECT_FALSE(std::filesystem::exists(folder / "crash_info.txt")) << "the measured start was taken for a crash";
     }
 }
 

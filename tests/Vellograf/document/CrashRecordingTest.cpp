@@ -15,6 +15,7 @@
 #include "foundation/Extended80.h"
 #include "kymBase/datamodule/BlockSeamCheck.h"
 #include "kymBase/datamodule/RecordingOracle.h"
+#include "support/CrashDataFiles.h"
 #include "support/IndependentZipReader.h"
 #include "support/ScopedEnv.h"
 #include "support/SimulatedUsb.h"
@@ -62,6 +63,10 @@ constexpr const char* SEAM_LIMIT_VARIABLE = "VGF_CRASH_SEAM_LIMIT";
 // says so) and five seconds more, then writes there what the simulated recorder
 // sampled on each of the three channels, as the block holds it, before it is ready.
 constexpr const char* FILL_DISK_VARIABLE = "VGF_CRASH_FILL_DISK";
+// Set to a file's path: the child starts after a killed run, recovers it ("Recover
+// Data"), saves the recovered document there, starts a new document (File > New)
+// and then makes the recording that is killed.
+constexpr const char* RECOVER_INTO_VARIABLE = "VGF_CRASH_RECOVER_INTO";
 constexpr int HEADER = CDataChannel::BUFFER_FILE_HEADER_SIZE;
 
 class CAnsweringUi : public IVgfDocumentUi
@@ -154,6 +159,16 @@ TEST(CrashRecordingChild, RecordsUntilKilled)
     auto* doc = new CVgfDocument();   // never destroyed: the process is killed
     doc->SetUi(&ui);
     doc->Initialize();
+    const char* recoverInto = std::getenv(RECOVER_INTO_VARIABLE);
+    if (recoverInto != nullptr && *recoverInto != '\0')
+    {
+        ASSERT_TRUE(doc->IsCrashed());
+        ui.action = 0;
+        ASSERT_EQ(doc->RunCrashRecoveryChoice(), CrashChoiceResult::OpenCrashData);
+        ASSERT_EQ(doc->LoadFile(doc->GetCrashDataPath(), nullptr, true, false), 0) << doc->GetLastFileError();
+        ASSERT_EQ(doc->SaveFile(wxString::FromUTF8(recoverInto), false, true), 0) << doc->GetLastFileError();
+        doc->NewFile(false);
+    }
     wxArrayString lines;
     ASSERT_EQ(doc->FindHardware(lines, 1), 1);
     CDataModule& module = doc->GetDataModule();
@@ -264,7 +279,8 @@ namespace
 // Runs the child recording in the working folder `work` and kills it once its
 // buffer files hold whole buffers (with `expected`: once its disk is full, the
 // recorder's samples written there).
-void RecordAndKill(const fs::path& work, bool stopFirst, int seamLimit = 0, const fs::path& expected = {})
+void RecordAndKill(const fs::path& work, bool stopFirst, int seamLimit = 0, const fs::path& expected = {},
+                   const fs::path& recoverInto = {})
 {
     const fs::path ready = (expected.empty() ? work : expected).parent_path() / "ready";
     fs::remove(ready);
@@ -277,6 +293,7 @@ void RecordAndKill(const fs::path& work, bool stopFirst, int seamLimit = 0, cons
         CScopedEnv stop(STOP_FIRST_VARIABLE, stopFirst ? "1" : "0");
         CScopedEnv seams(SEAM_LIMIT_VARIABLE, std::to_string(seamLimit));
         CScopedEnv fill(FILL_DISK_VARIABLE, expected.string());
+        CScopedEnv recover(RECOVER_INTO_VARIABLE, recoverInto.string());
         CScopedEnv recorder(SIMULATED_USB_VARIABLE, "kym366:serial=2021D77E2EC1F5,clock=manual");
         // The child runs its one test whatever share of the tests this process runs.
         CScopedEnv oneShard("GTEST_TOTAL_SHARDS", "1");
@@ -468,7 +485,9 @@ TEST(CrashRecordingTest, EveryAnswerKeepsTheKilledRunWithNothingMissing)
         EXPECT_TRUE(report.missing.empty()) << report.missing.front();
         EXPECT_TRUE(report.kept_folder.empty());
         EXPECT_FALSE(fs::exists(work / "crash_cur_file"));
-        const fs::path packed = work / "crash_data.kymdata";
+        const std::vector<fs::path> files = CrashDataFiles(work);
+        ASSERT_EQ(files.size(), 1u);
+        const fs::path packed = files.front();
         ASSERT_EQ(doc.GetCrashDataPath(), wxString::FromUTF8(packed.string()));
         EXPECT_EQ(ArchiveMember(packed, "acq_setting.txt"), acquisitionBytes);
 
@@ -516,6 +535,65 @@ TEST(CrashRecordingTest, AKilledRunAcrossBlockSeamsIsRecoveredWithEveryBlock)
     {
         SCOPED_TRACE(testing::Message() << "block " << k);
         ExpectBlockHoldsBufferFiles(block, onDisk[k++]);
+    }
+}
+
+// The road of a user after a crash: the next start recovers the killed recording
+// A, the user saves it (Ctrl+S asks where), starts a new document, records B and
+// the program is killed again. The start after that packs B into a crash data
+// file of its own: A's stays as it was, and A (its crash data file and the file
+// the user saved) and B each open with every sample their buffer files held.
+TEST(CrashRecordingTest, ARecordingAfterARecoveryIsKeptBesideTheRecoveredOne)
+{
+    CTempDir dir;
+    const fs::path work = dir.Path() / "work";
+    ASSERT_NO_FATAL_FAILURE(RecordAndKill(work, false));
+    const auto first = ReadBufferFolder(work / "cur_file" / "blk0");
+    ASSERT_EQ(first.size(), 3u);
+
+    // B records, stops and records again (two blocks): the simulated recorder
+    // samples the same signal each run, and B must not pass for A.
+    const fs::path saved = dir.Path() / "saved A.kymdata";
+    ASSERT_NO_FATAL_FAILURE(RecordAndKill(work, true, 0, {}, saved));
+    std::vector<std::map<std::string, std::vector<double>>> second;
+    for (const char* block : {"blk0", "blk1"})
+    {
+        second.push_back(ReadBufferFolder(work / "cur_file" / block));
+        ASSERT_EQ(second.back().size(), 3u) << block;
+    }
+    const std::vector<fs::path> before = CrashDataFiles(work);
+    ASSERT_EQ(before.size(), 1u) << "the recovery of A";
+    const fs::path recoveredA = before.front();
+    const std::string bytesA = ReadFileBytes(recoveredA);
+
+    CStartAfterKill start(work);
+    ASSERT_TRUE(start.doc.IsCrashed());
+    const std::vector<fs::path> after = CrashDataFiles(work);
+    ASSERT_EQ(after.size(), 2u);
+    const fs::path recoveredB = start.doc.GetCrashDataPath().utf8_string();
+    EXPECT_NE(recoveredB, recoveredA);
+    EXPECT_EQ(ReadFileBytes(recoveredA), bytesA) << "the recovery of B wrote over that of A";
+
+    const struct
+    {
+        const char* name;
+        fs::path file;
+        std::vector<std::map<std::string, std::vector<double>>> blocks;
+    } opened[] = {{"A as recovered", recoveredA, {first}}, {"A as the user saved it", saved, {first}},
+                  {"B as recovered", recoveredB, second}};
+    for (const auto& o : opened)
+    {
+        SCOPED_TRACE(o.name);
+        CScopedEnv reading("VGF_WORKING_FOLDER", (dir.Path() / "reader").string());
+        CVgfDocument reader;
+        reader.Initialize();
+        ASSERT_EQ(reader.LoadFile(wxString::FromUTF8(o.file.string()), nullptr, true, false), 0)
+            << reader.GetLastFileError();
+        auto& blocks = reader.GetDataModule().GetBlockList();
+        ASSERT_EQ(blocks.size(), o.blocks.size());
+        size_t k = 0;
+        for (const COnlineBlock& block : blocks)
+            ExpectBlockHoldsBufferFiles(block, o.blocks[k++]);
     }
 }
 
@@ -621,7 +699,9 @@ TEST(CrashRecordingTest, ACrashAfterTheDiskFilledIsRecoveredWithEverySampleItsBu
                 ui.elsewhere = wxString::FromUTF8((dir.Path() / "elsewhere").string());
         });
         ASSERT_TRUE(next.doc.IsCrashed());
-        const fs::path packed = elsewhere ? dir.Path() / "elsewhere" / "crash_data.kymdata" : work / "crash_data.kymdata";
+        const std::vector<fs::path> files = CrashDataFiles(elsewhere ? dir.Path() / "elsewhere" : work);
+        ASSERT_EQ(files.size(), 1u);
+        const fs::path packed = files.front();
         ASSERT_EQ(next.doc.GetCrashDataPath(), wxString::FromUTF8(packed.string()));
         EXPECT_FALSE(fs::exists(work / "crash_cur_file")) << "packed, not kept any longer";
         EXPECT_EQ(next.doc.GetCrashRecoveryReport().packed_from, wxString::FromUTF8((work / "crash_cur_file").string()));
@@ -781,7 +861,11 @@ TEST(CrashRecordingTest, UnusableBlockIsKeptAsideAndTheOthersOpen)
     ASSERT_EQ(report.missing.size(), 1u);
     EXPECT_EQ(report.missing.front(), "cur_file/blk0/CH000.dat");
     EXPECT_EQ(report.files_added, 2);
-    EXPECT_TRUE(fs::exists(work / "crash_kept_files" / "blk0" / "CH000.dat"));
+    // Kept aside in a folder of this recovery's own, in the working folder.
+    const fs::path aside = report.kept_folder.utf8_string();
+    EXPECT_EQ(aside.parent_path(), work);
+    EXPECT_EQ(aside.filename().string().rfind("crash_kept_files_", 0), 0u) << aside;
+    EXPECT_TRUE(fs::exists(aside / "blk0" / "CH000.dat"));
     EXPECT_FALSE(fs::exists(work / "crash_cur_file"));
 
     ASSERT_EQ(doc.RunCrashRecoveryChoice(), CrashChoiceResult::OpenCrashData);
@@ -801,7 +885,26 @@ TEST(CrashRecordingTest, UnusableBlockIsKeptAsideAndTheOthersOpen)
     next.SetUi(&ui);
     next.Initialize();
     EXPECT_FALSE(next.IsCrashed()) << "packed once, not offered again";
-    EXPECT_TRUE(fs::exists(work / "crash_kept_files" / "blk0" / "CH000.dat"));
+    EXPECT_TRUE(fs::exists(aside / "blk0" / "CH000.dat"));
+
+    // A later crash with a block of its own that cannot be packed keeps that one
+    // beside the first, which stays as it was.
+    const fs::path first_crash_file = doc.GetCrashDataPath().utf8_string();
+    const std::string first_crash_bytes = ReadFileBytes(first_crash_file);
+    next.Shutdown();
+    std::ofstream(work / "kymra.log") << "2\n";
+    fs::create_directories(buffer / "blk0");
+    std::ofstream(buffer / "blk0" / "CH003.dat", std::ios::binary) << std::string(HEADER + 30, '\0');
+    CVgfDocument later;
+    later.SetUi(&ui);
+    later.Initialize();
+    ASSERT_TRUE(later.IsCrashed());
+    const fs::path second_aside = later.GetCrashRecoveryReport().kept_folder.utf8_string();
+    EXPECT_NE(second_aside, aside);
+    EXPECT_TRUE(fs::exists(second_aside / "blk0" / "CH003.dat"));
+    EXPECT_TRUE(fs::exists(aside / "blk0" / "CH000.dat")) << "an earlier recovery's files were removed";
+    EXPECT_NE(later.GetCrashDataPath().utf8_string(), first_crash_file.string());
+    EXPECT_EQ(ReadFileBytes(first_crash_file), first_crash_bytes);
 }
 
 namespace
@@ -888,14 +991,16 @@ TEST(CrashRecordingTest, AnOpenedFileIsRecoveredWithTheChannelFilesItHolds)
         next.Initialize();
         ASSERT_TRUE(next.IsCrashed());
         const CrashRecoveryReport& report = next.GetCrashRecoveryReport();
-        const fs::path packed = work / "crash_data.kymdata";
+        const std::vector<fs::path> files = CrashDataFiles(work);
+        ASSERT_EQ(files.size(), 1u);
+        const fs::path packed = files.front();
         ASSERT_EQ(next.GetCrashDataPath(), wxString::FromUTF8(packed.string()));
         if (replaced)
         {
             const std::vector<wxString> expected = {"cur_file/blk0/CH000.dat", "cur_file/blk0/CH001.dat",
                                                     "cur_file/blk0/CH002.dat"};
             EXPECT_EQ(report.missing, expected);
-            EXPECT_TRUE(fs::exists(work / "crash_kept_files" / "blk0" / "blk_setting.txt"));
+            EXPECT_TRUE(fs::exists(fs::path(report.kept_folder.utf8_string()) / "blk0" / "blk_setting.txt"));
             ASSERT_FALSE(ui.messages.empty());
             EXPECT_TRUE(ui.messages.front().Contains("CH001.dat")) << ui.messages.front();
             interrupted.reset();

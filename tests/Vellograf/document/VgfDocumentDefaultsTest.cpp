@@ -215,9 +215,16 @@ TEST_F(VgfDocumentDefaultsTest, FactoryResetSparesCrashFilesRunningInstancesAndL
     EXPECT_TRUE(fs::exists(m_folder / "vellograf.ini"));
     document->SetUi(&m_ui);
 
-    for (const char* name : {"crash_data.kymdata", "crash_info.txt", "crash_setting.kymset", "crash_cur_file/blk0/CH000.dat",
+    // The recoveries' own files: one of an earlier version, two of separate
+    // recoveries, the files two recoveries kept aside.
+    const char* recovered[] = {"crash_data.kymdata", "crash_data_2025-03-04_10-15-30.kymdata",
+                               "crash_data_2025-03-04_10-15-30_2.kymdata", "crash_kept_files/blk0/CH000.dat",
+                               "crash_kept_files_2025-03-04_10-15-30/blk0/CH000.dat"};
+    for (const char* name : recovered)
+        WriteText(m_folder / name, "x");
+    for (const char* name : {"crash_info.txt", "crash_setting.kymset", "crash_cur_file/blk0/CH000.dat",
                              "cur_set.kymset", "journal.xml", "cur_file/blk0/CH000.dat", "Analysis/instance0/vellograf.ini",
-                             "Analysis/instance1/vellograf.ini", "Media/x.wav"})
+                             "Analysis/instance1/vellograf.ini", "Media/x.wav", "crash_data_notes.txt"})
         WriteText(m_folder / name, "x");
     CFolderLock running;
     ASSERT_TRUE(running.Acquire((m_folder / "Analysis" / "instance1").string()));
@@ -229,10 +236,13 @@ TEST_F(VgfDocumentDefaultsTest, FactoryResetSparesCrashFilesRunningInstancesAndL
     m_ui.confirm_reset = true;
     EXPECT_TRUE(document->SetFactoryDefaults());
     EXPECT_EQ(display.m_cursor_width, 2) << "display preferences back to factory values";
-    for (const char* gone : {"vellograf.ini", "cur_set.kymset", "journal.xml", "cur_file", "Media", "Analysis/instance0"})
+    for (const char* gone : {"vellograf.ini", "cur_set.kymset", "journal.xml", "cur_file", "Media", "Analysis/instance0",
+                             "crash_data_notes.txt"})
         EXPECT_FALSE(fs::exists(m_folder / gone)) << gone;
-    for (const char* kept : {"crash_data.kymdata", "crash_info.txt", "crash_setting.kymset", "crash_cur_file/blk0/CH000.dat",
+    for (const char* kept : {"crash_info.txt", "crash_setting.kymset", "crash_cur_file/blk0/CH000.dat",
                              "kymra.log", "Analysis/instance1/vellograf.ini"})
+        EXPECT_TRUE(fs::exists(m_folder / kept)) << kept;
+    for (const char* kept : recovered)
         EXPECT_TRUE(fs::exists(m_folder / kept)) << kept;
     EXPECT_EQ(CVgfDocument::ReadLogState((m_folder / "kymra.log").string()), CVgfDocument::LOG_RUNNING)
         << "the running marker of this run stays";

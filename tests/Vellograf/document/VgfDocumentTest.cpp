@@ -4,14 +4,20 @@
 #include "document/VgfDocument.h"
 
 #include "acquisition/AcquisitionSettings.h"
+#include "document/VgfDocumentDialogs.h"
+
+#include "Vellograf/frame/ShownLogBoxes.h"
 
 #include "platform/FolderLock.h"
 #include "support/CapturingLog.h"
+#include "support/CrashDataFiles.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <wx/choicdlg.h>
 #include <wx/mstream.h>
+#include <wx/msgdlg.h>
 #include <wx/platinfo.h>
 #include <wx/wfstream.h>
 #include <wx/zipstrm.h>
@@ -142,6 +148,25 @@ protected:
     std::optional<CScopedEnv> m_working_env;
 };
 
+// The crash data file the start just wrote: the working folder's only one, named
+// with a time between `before` and `after` (seconds of time(nullptr)).
+fs::path TheCrashDataFile(const fs::path& folder, long long before, long long after)
+{
+    const std::vector<fs::path> files = CrashDataFiles(folder);
+    EXPECT_EQ(files.size(), 1u);
+    if (files.empty())
+        return folder / "no crash data file";
+    const long long named = CrashDataNameTime(files.front().filename().string());
+    EXPECT_GE(named, before - 1) << files.front();
+    EXPECT_LE(named, after + 1) << files.front();
+    return files.front();
+}
+
+long long Now()
+{
+    return static_cast<long long>(std::time(nullptr));
+}
+
 std::set<std::string> ArchiveFiles(const fs::path& path)
 {
     std::set<std::string> names;
@@ -249,6 +274,7 @@ TEST_F(VgfDocumentTest, UncleanEndIsDetectedAndItsBufferFilesArePacked)
 {
     LeaveCrashedRun();
     const std::string old_log = ReadText(m_folder / "kymra.log");
+    const long long before = Now();
     auto document = Start();
 
     EXPECT_TRUE(document->IsCrashed());
@@ -256,8 +282,9 @@ TEST_F(VgfDocumentTest, UncleanEndIsDetectedAndItsBufferFilesArePacked)
     EXPECT_TRUE(m_ui.progress_ended);
     EXPECT_EQ(ReadText(m_folder / "crash_info.txt"), old_log);
     EXPECT_EQ(ReadText(m_folder / "crash_setting.kymset"), "settings of the crashed run");
-    ASSERT_EQ(document->GetCrashDataPath(), wxString((m_folder / "crash_data.kymdata").string()));
-    const std::set<std::string> packed = ArchiveFiles(m_folder / "crash_data.kymdata");
+    const fs::path file = TheCrashDataFile(m_folder, before, Now());
+    ASSERT_EQ(document->GetCrashDataPath(), wxString(file.string()));
+    const std::set<std::string> packed = ArchiveFiles(file);
     for (const char* name : {"blk0/blk_setting.txt", "blk0/CH000.dat", "blk0/CH001.dat", "audit.txt", "Views.txt",
                              "acq_setting.txt"})
         EXPECT_TRUE(packed.count(name)) << name << ": entries are named as in a data file";
@@ -307,9 +334,10 @@ TEST_F(VgfDocumentTest, EveryAnswerKeepsTheRecordingAndOnlyDecidesWhetherItIsOff
         m_ui = CScriptedUi();
         m_ui.answer = c.answer;
         m_ui.choice = 2;
+        const long long before = Now();
         auto document = Start();
         EXPECT_TRUE(document->IsCrashed());
-        const fs::path packed = m_folder / "crash_data.kymdata";
+        const fs::path packed = TheCrashDataFile(m_folder, before, Now());
         ASSERT_EQ(document->GetCrashDataPath(), wxString(packed.string()));
         EXPECT_EQ(ArchiveFiles(packed).count("blk0/CH000.dat"), 1u);
         EXPECT_TRUE(fs::exists(m_folder / "crash_info.txt"));
@@ -345,8 +373,9 @@ TEST_F(VgfDocumentTest, UnattendedRunSaysWhereTheCrashDataAre)
     delete wxLog::SetActiveTarget(previous.release());
     EXPECT_EQ(result, CrashChoiceResult::Continue);
     EXPECT_FALSE(document->GetCrashRecoveryReport().asked);
-    const wxString path((m_folder / "crash_data.kymdata").string());
-    ASSERT_TRUE(wxFileExists(path));
+    const std::vector<fs::path> files = CrashDataFiles(m_folder);
+    ASSERT_EQ(files.size(), 1u);
+    const wxString path(files.front().string());
     EXPECT_EQ(std::count_if(messages.begin(), messages.end(), [&](const wxString& m) { return m.Contains(path); }), 1);
 }
 
@@ -389,6 +418,22 @@ TEST_F(VgfDocumentTest, BufferFilesThatCannotBePackedAreMovedAsideNotEmptied)
     // The new run still gets its empty buffer folder.
     EXPECT_TRUE(fs::is_directory(m_folder / "cur_file"));
     EXPECT_TRUE(fs::is_empty(m_folder / "cur_file"));
+
+    // "Recover Data" after "Keep for the Next Start": nothing opens now, and the
+    // user is told where the files wait and when they are recovered, not that
+    // nothing could be recovered.
+    m_ui.messages.clear();
+    m_ui.choice = 0;
+    EXPECT_EQ(document->RunCrashRecoveryChoice(), CrashChoiceResult::Continue);
+    ASSERT_EQ(m_ui.messages.size(), 1u);
+    EXPECT_FALSE(m_ui.messages[0].Contains("No data of the last run could be recovered")) << m_ui.messages[0];
+    EXPECT_TRUE(m_ui.messages[0].Contains((m_folder / "crash_cur_file").string() + " and are recovered at the next start"))
+        << m_ui.messages[0];
+    document.reset();
+    fs::remove_all(m_folder / "crash_data.kymdata.tmp");   // the archive can be written now
+    auto next = Start();
+    EXPECT_EQ(CrashDataFiles(m_folder).size(), 1u) << "recovered at the next start";
+    EXPECT_FALSE(fs::exists(m_folder / "crash_cur_file"));
 }
 
 // The same buffer files packed into another folder the user chooses at that
@@ -404,7 +449,9 @@ TEST_F(VgfDocumentTest, BufferFilesThatCannotBePackedGoIntoAnotherFolderTheUserC
     auto document = Start();
     const CrashRecoveryReport& report = document->GetCrashRecoveryReport();
     ASSERT_EQ(m_ui.asked_elsewhere.size(), 1u);
-    const fs::path packed = other / "crash_data_2.kymdata";
+    const std::vector<fs::path> written = CrashDataFiles(other);
+    ASSERT_EQ(written.size(), 1u);
+    const fs::path packed = written.front();
     ASSERT_EQ(document->GetCrashDataPath(), wxString(packed.string()));
     EXPECT_EQ(ReadText(other / "crash_data.kymdata"), "a file of the user's");
     EXPECT_EQ(ArchiveFiles(packed).count("blk0/CH000.dat"), 1u);
@@ -461,12 +508,14 @@ TEST_F(VgfDocumentTest, BufferFilesAnEarlierStartKeptComeFirstAndANewerRecording
         for (const std::string& name : c.pending)
             recording(m_folder / name, name == "crash_cur_file" ? (c.pending.size() > 1 ? "CH002.dat" : "CH001.dat")
                                                                 : "CH001.dat");
+        const long long before = Now();
         auto document = Start();
         ASSERT_TRUE(document->IsCrashed());
         EXPECT_EQ(document->WasEndedForRecovery(), c.clean_end) << "a bug report only after a crash of its own";
         EXPECT_EQ(fs::exists(m_folder / "crash_info.txt"), !c.clean_end);
-        const fs::path packed = m_folder / "crash_data.kymdata";
+        const fs::path packed = TheCrashDataFile(m_folder, before, Now());
         ASSERT_EQ(document->GetCrashDataPath(), wxString(packed.string()));
+        const std::string packedBytes = ReadText(packed);
         const std::set<std::string> names = ArchiveFiles(packed);
         EXPECT_TRUE(names.count("blk0/" + c.packed_channel)) << "the oldest kept recording";
         EXPECT_EQ(std::count_if(names.begin(), names.end(),
@@ -481,25 +530,86 @@ TEST_F(VgfDocumentTest, BufferFilesAnEarlierStartKeptComeFirstAndANewerRecording
         std::sort(left.begin(), left.end());
         EXPECT_EQ(left, c.left_pending);
         if (c.current_recorded)
-        {
             EXPECT_TRUE(fs::exists(m_folder / "crash_cur_file" / "blk0" / "CH005.dat"));
-            ASSERT_FALSE(m_ui.messages.empty());
-            EXPECT_TRUE(m_ui.messages.back().Contains("offered at the next start")) << m_ui.messages.back();
-        }
         EXPECT_EQ(document->RunCrashRecoveryChoice(), CrashChoiceResult::Continue);
         EXPECT_EQ(m_ui.asked, 1);
+        // One closing message names every recording kept, the one recovered now
+        // first, then those the next starts recover.
+        ASSERT_FALSE(m_ui.messages.empty());
+        const wxString& said = m_ui.messages.back();
+        const int recovered = said.Find(wxString(packed.string()));
+        EXPECT_NE(recovered, wxNOT_FOUND) << said;
+        for (const std::string& waiting : c.left_pending)
+        {
+            const int at = said.Find(wxString((m_folder / waiting).string()));
+            EXPECT_GT(at, recovered) << said;
+        }
+        if (!c.left_pending.empty())
+            EXPECT_TRUE(said.Contains("recovered at the next start")) << said;
 
-        // After a clean end the next start offers what was kept, until nothing is.
+        // After a clean end the next start offers what was kept, until nothing
+        // is, into a file of its own: the earlier recovery's file stays as it was.
         document.reset();
         EXPECT_EQ(ReadText(m_folder / "kymra.log"), "0");
         auto next = Start();
         EXPECT_EQ(next->IsCrashed(), !c.left_pending.empty());
+        EXPECT_EQ(ReadText(packed), packedBytes) << "an earlier recovery's file was written over";
+        const std::vector<fs::path> files = CrashDataFiles(m_folder);
+        EXPECT_EQ(files.size(), c.left_pending.empty() ? 1u : 2u);
         if (!c.left_pending.empty())
         {
-            const std::set<std::string> later = ArchiveFiles(packed);
+            ASSERT_NE(next->GetCrashDataPath(), wxString(packed.string()));
+            const std::set<std::string> later = ArchiveFiles(next->GetCrashDataPath().utf8_string());
             EXPECT_TRUE(later.count(c.current_recorded ? "blk0/CH005.dat" : "blk0/CH001.dat"));
         }
     }
+}
+
+// The start's own dialogs, each answered as the user would: Yes to "Try to
+// recover Data?", "Recover Data" in the choice.
+class CAnsweredDialogs : public CVgfDocumentDialogs
+{
+protected:
+    int RunModal(wxDialog& dialog) override
+    {
+        if (auto* choice = dynamic_cast<wxSingleChoiceDialog*>(&dialog))
+        {
+            choice->SetSelection(0);
+            return wxID_OK;
+        }
+        return dynamic_cast<wxMessageDialog*>(&dialog) ? wxID_YES : wxID_CANCEL;
+    }
+};
+
+// The buffer files an earlier start kept meet a later crash that recorded too:
+// what the user reads first, the box's headline, names both recordings, the
+// one recovered now before the one the next start recovers.
+TEST_F(VgfDocumentTest, TheHeadlineNamesBothRecordingsTheOneRecoveredNowFirst)
+{
+    WriteText(m_folder / "kymra.log", "2\n");
+    WriteBlockSettings(m_folder / "crash_cur_file" / "blk0");
+    WriteText(m_folder / "crash_cur_file" / "blk0" / "CH001.dat", std::string(998, '\x11'));
+    WriteBlockSettings(m_folder / "cur_file" / "blk0");
+    WriteText(m_folder / "cur_file" / "blk0" / "CH005.dat", std::string(998, '\x22'));
+
+    CShownLogBoxes shown;
+    CAnsweredDialogs dialogs;
+    CVgfDocument document;
+    document.SetUi(&dialogs);
+    document.Initialize();
+    ASSERT_TRUE(document.IsCrashed());
+    EXPECT_EQ(document.RunCrashRecoveryChoice(), CrashChoiceResult::OpenCrashData);
+    shown.Show();
+    ASSERT_EQ(shown.boxes.size(), 1u);
+    const wxString& headline = shown.boxes[0].headline;
+    const int recovered = headline.Find(document.GetCrashDataPath());
+    const int later = headline.Find(wxString((m_folder / "crash_cur_file").string()) + " ");
+    ASSERT_NE(recovered, wxNOT_FOUND) << headline;
+    ASSERT_NE(later, wxNOT_FOUND) << headline;
+    EXPECT_LT(recovered, later) << headline;
+    EXPECT_TRUE(headline.Contains("Two recordings")) << headline;
+    EXPECT_TRUE(ArchiveFiles(document.GetCrashDataPath().utf8_string()).count("blk0/CH001.dat"));
+    EXPECT_TRUE(fs::exists(m_folder / "crash_cur_file" / "blk0" / "CH005.dat"));
 }
 
 TEST_F(VgfDocumentTest, AnalysisOnlyInstanceTakesTheNextFreeFolderAndNeverChecksForACrash)

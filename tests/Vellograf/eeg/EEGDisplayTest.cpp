@@ -47,11 +47,12 @@ constexpr double RATE = 500.0;
 constexpr int INPUTS = 24;
 
 // The band values of the traces, computed by numpy from the raw samples as the
-// display is meant to: for the power kinds a Blackman window over each
-// one-second segment, zero padding to ten seconds, the forward transform scaled
-// by 2 / M and half the squared magnitude per bin, averaged over the segments
-// and summed over the bins of each band; for the amplitude kinds the mean and
-// the clipped peak-to-peak of each window.
+// display is meant to: for the power kinds each whole one-second segment of the
+// selection that lies inside the data, less its own mean, under a Blackman
+// window, zero padding to ten seconds, the forward transform scaled by 2 / M and
+// half the squared magnitude per bin, averaged over the segments and summed over
+// the bins of each band (no whole segment: no values, "nan"); for the amplitude
+// kinds the mean and the clipped peak-to-peak of each window.
 const char* const ORACLE = R"PY(
 import sys
 import numpy as np
@@ -84,13 +85,17 @@ for i in range(0, len(rows), 3):
         n = int(rate)
         m = int(f32(rate * f32(10)))
         h = m // 2
-        segments = max(f32(1), f32(f32(length) / rate))
+        segments = (min(start + length, len(x)) - start) // n
         w = 0.42 - 0.5 * np.cos(2 * np.pi * np.arange(n) / n) + 0.08 * np.cos(4 * np.pi * np.arange(n) / n)
         power = np.zeros(h)
         used = 0
+        if segments < 1:
+            print('nan nan nan nan')
+            continue
         for s in range(int(segments)):
             p = start + s * n
-            seg = np.array([sample(p + k) for k in range(n)]) * w
+            seg = x[p:p + n]
+            seg = (seg - seg.mean()) * w
             spectrum = np.fft.fft(seg, m) * 2.0 / m
             power += 0.5 * np.abs(spectrum[:h]) ** 2
             used += 1
@@ -129,9 +134,9 @@ std::vector<std::vector<double>> RunOracle(const std::string& path)
     {
         std::istringstream items(line);
         std::vector<double> row;
-        double v = 0.0;
-        while (items >> v)
-            row.push_back(v);
+        // strtod reads "nan" too.
+        for (std::string item; items >> item;)
+            row.push_back(std::strtod(item.c_str(), nullptr));
         EXPECT_EQ(row.size(), 4u) << text;
         rows.push_back(row);
     }
@@ -289,6 +294,14 @@ protected:
         return RunOracle(path.ToStdString());
     }
 
+    // The values note as one line (the pane wraps it to its width).
+    static wxString NoteText(CEEGDisplay* panel)
+    {
+        wxString text = panel->GetValuesNote()->GetLabel();
+        text.Replace(wxT("\n"), wxT(" "));
+        return text;
+    }
+
     static double Cell(wxGrid* table, int row, int column)
     {
         double value = 0.0;
@@ -392,7 +405,7 @@ TEST_F(EEGDisplayTest, ViewMontagesShowsThePaneWithTheMontagesAndTheirTraces)
     EXPECT_NE(montage.m_channels[0].m_reference_channel, nullptr);
 
     // The time labels show the displayed span once the panel is idle.
-    Pump([&] { return !panel->GetTimeLabel(0)->GetLabel().empty(); }, 500);
+    Pump([&] { return !panel->GetTimeLabel(0)->GetLabel().empty(); });
     EXPECT_FALSE(panel->GetTimeLabel(4)->GetLabel().empty());
 }
 
@@ -412,7 +425,7 @@ TEST_F(EEGDisplayTest, BandValuesMatchNumpyForEveryDisplayKind)
     } cases[] = {
         // 2.5 s between the cursors: two whole seconds are analysed.
         {0, 0, 1250, "\u03B1 pwr", "Power"},
-        // 0.3 s: one second from the first cursor.
+        // 0.3 s: no whole second, no values.
         {0, 200, 350, "\u03B1 pwr", "Power"},
         {1, 100, 900, "100-200", "Mean Amplitude"},
         {2, 100, 900, "100-200", "Max-Min Amplitude"},
@@ -445,12 +458,23 @@ TEST_F(EEGDisplayTest, BandValuesMatchNumpyForEveryDisplayKind)
             for (int b = 0; b < 4; ++b)
             {
                 const double e = expected[r][static_cast<size_t>(b)];
-                EXPECT_NEAR(Cell(table, static_cast<int>(r), b), e, std::fabs(e) * 1e-4 + largest * 1e-6)
-                    << "row " << r << " column " << b;
+                if (std::isnan(e))
+                    EXPECT_EQ(table->GetCellValue(static_cast<int>(r), b), wxString());
+                else
+                    EXPECT_NEAR(Cell(table, static_cast<int>(r), b), e, std::fabs(e) * 1e-4 + largest * 1e-6)
+                        << "row " << r << " column " << b;
             }
         }
-        if (c.kind == 0 && c.second - c.first < RATE)
-            EXPECT_EQ(DisplayState().m_cursor2, c.first + static_cast<int>(RATE));
+        // The cursors stay where they were put; the note says what was analysed.
+        EXPECT_EQ(DisplayState().m_cursor1, c.first);
+        EXPECT_EQ(DisplayState().m_cursor2, c.second);
+        if (c.kind == 0)
+            EXPECT_EQ(NoteText(panel),
+                      c.second - c.first < RATE
+                          ? wxString("The selection holds no whole second of data (0.300 s): band powers need a "
+                                     "selection of at least 1 s.")
+                          : wxString("Mean power of 2 whole seconds of the selection. The last 0.500 s is shorter "
+                                     "than a second and not analysed."));
     }
     // 2 Hz sines: the delta band holds most of the power of the first kind.
     g_eeg_display_kind = 0;
@@ -461,7 +485,7 @@ TEST_F(EEGDisplayTest, BandValuesMatchNumpyForEveryDisplayKind)
 
 TEST_F(EEGDisplayTest, SegmentsThatAllTouchAnArtifactLeaveBlankCells)
 {
-    ASSERT_NO_FATAL_FAILURE(RecordEEGSeconds(4));
+    ASSERT_NO_FATAL_FAILURE(RecordEEGSeconds(5));
     CEEGDisplay* panel = OpenEEGView();
     SelectMontage(panel, MontageNamed(panel, wxT("LB-18.1")));
     // An artifact on every channel over the first three seconds: its start and
@@ -469,7 +493,7 @@ TEST_F(EEGDisplayTest, SegmentsThatAllTouchAnArtifactLeaveBlankCells)
     ASSERT_EQ(m_doc->AddMarkAt(wxT("artifact"), -1, 0, 900), 0);
     ASSERT_EQ(m_doc->AddMarkAt(wxT("artifact"), -1, static_cast<int>(3 * RATE), 901), 0);
     m_doc->SetDisplayStartTime(0.0);
-    ASSERT_EQ(m_doc->SetDisplayTime(4), 0);
+    ASSERT_EQ(m_doc->SetDisplayTime(5), 0);
 
     SetCursors(0, static_cast<int>(2 * RATE));
     ClickButton(panel, CEEGDisplay::ID_RECALCULATE);
@@ -481,8 +505,8 @@ TEST_F(EEGDisplayTest, SegmentsThatAllTouchAnArtifactLeaveBlankCells)
     panel->GetSheetAsText(text, wxT(","), -1);
     EXPECT_FALSE(text.Lower().Contains(wxT("nan"))) << text;
 
-    // The last whole second lies after the artifact: it gives numbers again.
-    SetCursors(static_cast<int>(3 * RATE) + 1, static_cast<int>(4 * RATE) - 1);
+    // A whole second after the artifact gives numbers again.
+    SetCursors(static_cast<int>(3 * RATE) + 1, static_cast<int>(4 * RATE) + 1);
     ClickButton(panel, CEEGDisplay::ID_RECALCULATE);
     EXPECT_GT(Cell(table, 0, 3), 0.0);
 }

@@ -6,7 +6,9 @@
 
 #include <wx/dcmemory.h>
 
+#include <algorithm>
 #include <memory>
+#include <tuple>
 
 namespace KymEEGChartTestFile
 {
@@ -57,6 +59,18 @@ protected:
                 rows.push_back(y);
         return rows;
     }
+    // Range 0.5; FP1 against F7 (bound to `f7`, which may be none) and O1 against "Gnd".
+    static CEEGMontage FpAndO1(CDisplayChannel* fp1, CDisplayChannel* f7, CDisplayChannel* o1)
+    {
+        CEEGMontage montage;
+        montage.m_yaxis_range = 0.5;
+        montage.m_channels.emplace_back("FP1", "F7");
+        montage.m_channels.emplace_back("O1", "Gnd");
+        montage.m_channels[0].m_active_channel = fp1;
+        montage.m_channels[0].m_reference_channel = f7;
+        montage.m_channels[1].m_active_channel = o1;
+        return montage;
+    }
     static bool Spans(const std::vector<int>& rows, int y)
     {
         return !rows.empty() && rows.front() <= y && rows.back() >= y && rows.back() - rows.front() <= 6;
@@ -64,33 +78,35 @@ protected:
 };
 
 // Two rows of 100 pixels on a 300 x 200 chart (centres at 50 and 150), range 0.5:
-// a value v lies at c + v * 100 / 0.5. Row 0: FP1 (0.1) - F7 (-0.05) = 0.15 at y 80;
-// row 1: O1 against "Gnd" (no reference), -0.2 at y 110.
+// a value v, less the trace's mean, lies at c + v * 100 / 0.5. Row 0: FP1 - F7,
+// 0.15 in the left half (y 80) and -0.15 in the right (y 20); row 1: O1 against
+// "Gnd" (no reference), -0.2 (y 110) then 0.2 (y 190). Each trace stands on an
+// offset of its own (0.3, 0.25 and 1000, as reference-free amplifiers record),
+// which the rows leave out.
 TEST_F(KymEEGChartTest, RecordedTracesInTheirRows)
 {
     const int N = 50;
-    CDisplayChannel* fp1 = AddElectrode("FP1", 0.95f, 0.31f, 0.0f, true, RED, std::vector<float>(N, 0.1f));
-    CDisplayChannel* f7 = AddElectrode("F7", 0.59f, 0.81f, 0.0f, true, BLUE, std::vector<float>(N, -0.05f));
-    CDisplayChannel* o1 = AddElectrode("O1", -0.95f, 0.31f, 0.0f, true, GREEN, std::vector<float>(N, -0.2f));
+    const auto square = [](float offset, float left, float right) {
+        std::vector<float> v(N, offset + right);
+        std::fill(v.begin(), v.begin() + N / 2, offset + left);
+        return v;
+    };
+    CDisplayChannel* fp1 = AddElectrode("FP1", 0.95f, 0.31f, 0.0f, true, RED, square(0.3f, 0.1f, -0.1f));
+    CDisplayChannel* f7 = AddElectrode("F7", 0.59f, 0.81f, 0.0f, true, BLUE, square(0.25f, -0.05f, 0.05f));
+    CDisplayChannel* o1 = AddElectrode("O1", -0.95f, 0.31f, 0.0f, true, GREEN, square(1000.0f, -0.2f, 0.2f));
     DisplayState().m_num_data_points = N;
-    CEEGMontage montage;
-    montage.m_yaxis_range = 0.5;
-    montage.m_channels.emplace_back("FP1", "F7");
-    montage.m_channels.emplace_back("O1", "Gnd");
-    montage.m_channels[0].m_active_channel = fp1;
-    montage.m_channels[0].m_reference_channel = f7;
-    montage.m_channels[1].m_active_channel = o1;
+    CEEGMontage montage = FpAndO1(fp1, f7, o1);
 
     CSizedEEGChart* chart = MakeChart(300, 200);
     const wxImage before = chart->RenderBitmap(300, 200).ConvertToImage();
     EXPECT_TRUE(RowsOf(before, 150, RED).empty());
     chart->SetMontage(&montage, 100.0f);
     const wxImage image = chart->RenderBitmap(300, 200).ConvertToImage();
-    for (int x : {10, 150, 290})
+    for (const auto [x, difference, o1Row] : {std::tuple{10, 80, 110}, std::tuple{290, 20, 190}})
     {
         SCOPED_TRACE(x);
-        EXPECT_TRUE(Spans(RowsOf(image, x, RED), 80));
-        EXPECT_TRUE(Spans(RowsOf(image, x, GREEN), 110));
+        EXPECT_TRUE(Spans(RowsOf(image, x, RED), difference));
+        EXPECT_TRUE(Spans(RowsOf(image, x, GREEN), o1Row));
         EXPECT_TRUE(RowsOf(image, x, BLUE).empty());   // the reference is not drawn itself
         EXPECT_TRUE(PixelIs(image, x, 50, GREY, 40));
         EXPECT_TRUE(PixelIs(image, x, 150, GREY, 40));
@@ -104,6 +120,38 @@ TEST_F(KymEEGChartTest, RecordedTracesInTheirRows)
     chart->Destroy();
 }
 
+// A pair whose reference the recording lacks (F7 unbound) leaves its row empty,
+// recorded and live: its active electrode alone is not the pair. O1 against
+// "Gnd" wants no reference and is drawn.
+TEST_F(KymEEGChartTest, APairWithoutItsReferenceLeavesItsRowEmpty)
+{
+    const int N = 50;
+    CDisplayChannel* fp1 = AddElectrode("FP1", 0.95f, 0.31f, 0.0f, true, RED, std::vector<float>(N, 0.1f));
+    CDisplayChannel* o1 = AddElectrode("O1", -0.95f, 0.31f, 0.0f, true, GREEN, std::vector<float>(N, -0.2f));
+    DisplayState().m_num_data_points = N;
+    // (A constant trace lies on its row's centre line.)
+    CEEGMontage montage = FpAndO1(fp1, nullptr, o1);
+    CSizedEEGChart* chart = MakeChart(300, 200);
+    chart->SetMontage(&montage, 100.0f);
+    for (bool live : {false, true})
+    {
+        SCOPED_TRACE(live ? "live" : "recorded");
+        if (live)
+        {
+            FillRings({0.1f, -0.2f}, N, 100.0f);
+            DisplayState().m_num_data_points = N;
+            chart->SetCursorMode(0, 1, 1, true);
+        }
+        const wxImage image = chart->RenderBitmap(300, 200).ConvertToImage();
+        for (int x : {10, 150, 290})
+        {
+            EXPECT_TRUE(RowsOf(image, x, RED).empty()) << x;
+            EXPECT_TRUE(Spans(RowsOf(image, x, GREEN), 150)) << x;
+        }
+    }
+    chart->Destroy();
+}
+
 // Live the trace comes from the rings, from the window's start and wrapping to the
 // ring's beginning, whatever the display mode.
 TEST_F(KymEEGChartTest, LiveTraceWrapsAroundTheRing)
@@ -113,9 +161,9 @@ TEST_F(KymEEGChartTest, LiveTraceWrapsAroundTheRing)
     CDisplayChannel* cz = AddElectrode("Cz", 0.0f, 0.0f, 1.0f, true, RED);
     CDisplayRing ring(RING, 0.0f);
     // The window starts at 70: ring samples 70..99 then 0..29; the first half
-    // (screen left) holds 0.2, the second half -0.2.
+    // (screen left) holds 0.2, the third quarter -0.4 and the last 0 (a mean of 0).
     for (int k = 0; k < N; ++k)
-        ring[static_cast<size_t>((70 + k) % RING)] = k < N / 2 ? 0.2f : -0.2f;
+        ring[static_cast<size_t>((70 + k) % RING)] = k < N / 2 ? 0.2f : k < 3 * N / 4 ? -0.4f : 0.0f;
     cz->AttachOnlineBuffer(&ring, N, RING, nullptr);
     CDisplayState& state = DisplayState();
     state.m_buffer_size = RING;
@@ -133,16 +181,19 @@ TEST_F(KymEEGChartTest, LiveTraceWrapsAroundTheRing)
     chart->SetCursorMode(0, 1, 1, true);
     ASSERT_TRUE(CkymBaseChart::IsOnline());
     const wxImage image = chart->RenderBitmap(200, 100).ConvertToImage();
-    // One row of 100: 0.2 lies at 50 + 20 = 70, -0.2 at 30.
+    // One row of 100: 0.2 lies at 50 + 20 = 70, -0.4 at 10, 0 at 50.
     EXPECT_TRUE(Spans(RowsOf(image, 40, RED), 70));
-    EXPECT_TRUE(Spans(RowsOf(image, 160, RED), 30));
+    EXPECT_TRUE(Spans(RowsOf(image, 125, RED), 10));
+    EXPECT_TRUE(Spans(RowsOf(image, 175, RED), 50));
 
     // A new run has filled only the newest half of the window: the older half is
-    // what the run before left in the ring, and is not drawn.
+    // what the run before left in the ring, and is not drawn, nor counted in the
+    // mean (-0.2): -0.4 at 30, 0 at 70.
     state.m_online_filled = N / 2;
     const wxImage fresh = chart->RenderBitmap(200, 100).ConvertToImage();
     EXPECT_TRUE(RowsOf(fresh, 40, RED).empty());
-    EXPECT_TRUE(Spans(RowsOf(fresh, 160, RED), 30));
+    EXPECT_TRUE(Spans(RowsOf(fresh, 125, RED), 30));
+    EXPECT_TRUE(Spans(RowsOf(fresh, 175, RED), 70));
     state.m_online_filled = INT32_MAX;
     chart->Destroy();
     cz->AttachOnlineBuffer(nullptr, 0, 0, nullptr);

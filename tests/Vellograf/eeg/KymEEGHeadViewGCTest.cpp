@@ -21,10 +21,11 @@ protected:
         view->ApplySize(w, h);
         return view;
     }
-    // A trace at the site (x, y) whose four power values are v.
-    static CMontageChannelData Trace(const char* name, float x, float y, std::array<float, 4> v)
+    // A trace of an electrode input at the site (x, y) whose four power values are v.
+    CMontageChannelData Trace(const char* name, float x, float y, std::array<float, 4> v)
     {
         CMontageChannelData trace(name, "Gnd");
+        trace.m_active_channel = AddElectrode(name, x, y, 0.0f);
         trace.m_active_position = {x, y, 0.0f};
         for (int i = 0; i < 4; ++i)
             trace.m_values[static_cast<size_t>(i)] = v[static_cast<size_t>(i)];
@@ -106,6 +107,18 @@ TEST_F(KymEEGHeadViewGCTest, LegendShowsTheScale)
     // Text on either side.
     EXPECT_TRUE(BoxHas(image, 130, 370, 157, 399, BLACK, 90));
     EXPECT_TRUE(BoxHas(image, 242, 370, 270, 399, BLACK, 90));
+}
+
+// A pair whose reference the recording lacks has no value: no dot, at any value.
+TEST_F(KymEEGHeadViewGCTest, APairWithoutItsReferenceHasNoDot)
+{
+    CKymEEGHeadViewGC* view = MakeView(400, 400);
+    std::vector<CMontageChannelData> traces{Trace("Cz", 0.0f, 0.0f, {100.0f, 100.0f, 100.0f, 100.0f})};
+    traces[0].m_reference_electrode = "Pz";
+    view->SetMontageChannels(&traces, 100.0f);
+    const wxImage image = view->CopyToBitmap().ConvertToImage();
+    for (const wxPoint centre : {wxPoint(100, 100), wxPoint(300, 100), wxPoint(100, 300), wxPoint(300, 300)})
+        EXPECT_FALSE(BoxHas(image, centre.x - 3, centre.y - 3, centre.x + 3, centre.y + 3, RED, 60));
 }
 
 // Without a trace list the view is white; an empty client area keeps the last size.

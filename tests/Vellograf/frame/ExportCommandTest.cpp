@@ -14,6 +14,7 @@
 #include "mainwin/ProMainWindow.h"
 #include "../mainwin/ChartTracePicture.h"
 #include "channels/DisplayState.h"
+#include "support/BdfSource.h"
 #include "support/FullFolder.h"
 #include "support/IndependentReaders.h"
 
@@ -536,6 +537,144 @@ TEST_F(ExportCommandTest, TheSimulatorFileHoldsTheChosenChannelInMicrovolts)
     // Cancelling the channel dialog writes nothing.
     Export("none.kymsim", 8);
     EXPECT_FALSE(std::filesystem::exists(PathOf("none.kymsim")));
+}
+
+// A µV channel goes into the simulator file as microvolts: a square wave of
+// ±100 µV is ±100 in every word. A second channel in mmHg is written as if it
+// were millivolts, and the user is told so, as of its values the file cannot hold.
+TEST_F(ExportCommandTest, AMicrovoltChannelGoesToTheSimulatorFileInMicrovolts)
+{
+    const std::string path = PathOf("square.edf");
+    {
+        const int handle = edfopen_file_writeonly(path.c_str(), EDFLIB_FILETYPE_EDFPLUS, 2);
+        ASSERT_GE(handle, 0);
+        const char* labels[] = {"EEG", "BP"};
+        const char* units[] = {"uV", "mmHg"};
+        for (int s = 0; s < 2; ++s)
+        {
+            edf_set_samplefrequency(handle, s, 100);
+            edf_set_physical_maximum(handle, s, s == 0 ? 200.0 : 300.0);
+            edf_set_physical_minimum(handle, s, s == 0 ? -200.0 : -300.0);
+            edf_set_digital_maximum(handle, s, 32767);
+            edf_set_digital_minimum(handle, s, -32768);
+            edf_set_label(handle, s, labels[s]);
+            edf_set_physical_dimension(handle, s, units[s]);
+        }
+        for (int r = 0; r < 2; ++r)
+            for (int s = 0; s < 2; ++s)
+            {
+                std::vector<double> values;
+                for (int i = 0; i < 100; ++i)
+                    values.push_back(s == 0 ? (i % 20 < 10 ? 100.0 : -100.0) : 80.0 + 40.0 * (i % 2));
+                ASSERT_EQ(edfwrite_physical_samples(handle, values.data()), 0);
+            }
+        ASSERT_EQ(edfclose_file(handle), 0);
+    }
+    m_ui_script.open_path = wxString::FromUTF8(path);
+    m_answers.answers.push_back(CDialogAnswers::Reply(wxID_YES)); // "Use Current Settings for Import?"
+    Command(11068);
+    ASSERT_EQ(Module().GetBlockList().size(), 1u);
+    m_log.messages.clear();
+    m_answers.answers.push_back([&](wxDialog* dialog) {
+        auto* d = dynamic_cast<ExportSimulationDataFile*>(dialog);
+        if (d == nullptr)
+            return static_cast<int>(wxID_CANCEL);
+        d->m_channel_1->SetStringSelection("EEG");
+        d->m_channel_2->SetStringSelection("BP");
+        return static_cast<int>(wxID_OK);
+    });
+    Export("square.kymsim", 8);
+    const std::string bytes = ReadExportTestFile(PathOf("square.kymsim"));
+    ASSERT_EQ(bytes.size(), 32u + 4u * 200u) << (m_log.messages.empty() ? "" : m_log.messages.back());
+    for (size_t i = 0; i < 200; ++i)
+    {
+        const auto at = [&](size_t k) { return static_cast<uint8_t>(bytes[32 + 4 * i + k]); };
+        const auto eeg = static_cast<int16_t>(at(0) | at(1) << 8);
+        const auto bp = static_cast<int16_t>(at(2) | at(3) << 8);
+        ASSERT_EQ(eeg, i % 20 < 10 ? 100 : -100) << i;
+        ASSERT_EQ(bp, 32767) << i << " (80 and 120 mmHg taken as mV lie beyond 32.767 mV)";
+    }
+    EXPECT_TRUE(m_log.Has("square.kymsim: \"BP\" is in mmHg, not in volts")) << m_log.messages.front();
+    EXPECT_TRUE(m_log.Has("200 of the 200 values of \"BP\" lie beyond what the file holds"))
+        << m_log.messages.front();
+    EXPECT_FALSE(m_log.Has("\"EEG\"")) << "the microvolts fit";
+}
+
+// A 24-bit recording that starts at 04:05:56.394 (another program's BDF+), saved as
+// the import saves it and opened again: File > Export as EDF says, before anything
+// is written, which channel 16 bits cannot keep and offers BDF+. EDF+ as the user
+// chose writes 16 bits and says what it lost; BDF+ keeps every code; Cancel writes
+// nothing. Either file keeps the start's fraction and the source's identification,
+// as EDFlib reads them.
+TEST_F(ExportCommandTest, A24BitRecordingThatStartsWithinASecondExportsAsTheUserChooses)
+{
+    const auto source = m_dir.Path() / "night.bdf";
+    ASSERT_NO_FATAL_FAILURE(bdf_source::WriteSource(source));
+    const bdf_source::SFields original = bdf_source::ReadWithEdflib(source);
+    m_ui_script.open_path = wxString::FromUTF8(source.string());
+    m_answers.answers.push_back(CDialogAnswers::Reply(wxID_YES)); // "Use Current Settings for Import?"
+    Command(11068);
+    ASSERT_EQ(Module().GetBlockList().size(), 1u) << (m_log.messages.empty() ? "" : m_log.messages.back());
+    m_frame->OpenFile(wxString::FromUTF8(PathOf("night.kymdata")));
+    ASSERT_EQ(Module().GetBlockList().size(), 1u);
+    EXPECT_EQ(Module().GetBlockList().front().GetStartTime(), wxDateTime(4, wxDateTime::Mar, 2024, 4, 5, 56, 394));
+    m_log.messages.clear();
+    m_answers.titles.clear();
+    m_answers.messages.clear();
+
+    const auto expectSame = [&](const std::string& name, int filetype) {
+        SCOPED_TRACE(name);
+        const bdf_source::SFields read = bdf_source::ReadWithEdflib(m_dir.Path() / name);
+        EXPECT_EQ(read.filetype, filetype);
+        EXPECT_EQ(read.subsecond, 3940000);
+        EXPECT_EQ(std::tie(read.hour, read.minute, read.second),
+                  std::tie(original.hour, original.minute, original.second));
+        EXPECT_EQ(std::tie(read.patientcode, read.birthdate, read.name, read.admincode, read.equipment),
+                  std::tie(original.patientcode, original.birthdate, original.name, original.admincode,
+                           original.equipment));
+        EXPECT_EQ(read.transducers, original.transducers);
+        EXPECT_EQ(read.prefilters, original.prefilters);
+        return read;
+    };
+
+    // EDF+ as chosen.
+    m_answers.answers.push_back(CDialogAnswers::Reply(wxID_NO));
+    Export("night_Export.edf", 7);
+    ASSERT_EQ(m_answers.titles.size(), 1u);
+    EXPECT_EQ(m_answers.titles[0], "Export as EDF");
+    ASSERT_EQ(m_answers.messages.size(), 1u);
+    EXPECT_TRUE(m_answers.messages[0].Contains("\"Fp1\" moves in steps of 0.03125 uV")) << m_answers.messages[0];
+    EXPECT_TRUE(m_answers.messages[0].Contains("so its values would move by up to")) << m_answers.messages[0];
+    EXPECT_FALSE(m_answers.messages[0].Contains("Resp")) << m_answers.messages[0];
+    EXPECT_TRUE(m_answers.messages[0].Contains("Export as BDF+ to night_Export.bdf instead?")) << m_answers.messages[0];
+    ASSERT_TRUE(std::filesystem::exists(PathOf("night_Export.edf")));
+    EXPECT_FALSE(std::filesystem::exists(PathOf("night_Export.bdf")));
+    EXPECT_TRUE(m_log.Has("night_Export.edf: \"Fp1\" moves in steps of 0.03125 uV")) << m_log.messages.size();
+    EXPECT_TRUE(m_log.Has("so its values moved by up to")) << m_log.messages.size();
+    expectSame("night_Export.edf", EDFLIB_FILETYPE_EDFPLUS);
+
+    // BDF+ in its place: every code of the source comes back.
+    m_answers.answers.push_back(CDialogAnswers::Reply(wxID_YES));
+    m_log.messages.clear();
+    Export("night_Export.edf", 7);
+    ASSERT_TRUE(std::filesystem::exists(PathOf("night_Export.bdf")));
+    EXPECT_TRUE(m_frame->GetStatusBar()->GetStatusText(0).Contains("night_Export.bdf"));
+    EXPECT_TRUE(m_log.messages.empty()) << m_log.messages.front();
+    const bdf_source::SFields bdf = expectSame("night_Export.bdf", EDFLIB_FILETYPE_BDFPLUS);
+    ASSERT_EQ(bdf.values.size(), 2u);
+    const std::vector<int> codes = bdf_source::EegCodes();
+    ASSERT_EQ(bdf.values[0].size(), codes.size());
+    for (size_t i = 0; i < codes.size(); ++i)
+        ASSERT_EQ(std::lround((bdf.values[0][i] - original.lows[0]) / original.steps[0]) + original.digitalLows[0],
+                  codes[i])
+            << i;
+
+    // Cancel: nothing is written.
+    m_answers.answers.push_back(CDialogAnswers::Reply(wxID_CANCEL));
+    Export("none.edf", 7);
+    EXPECT_FALSE(std::filesystem::exists(PathOf("none.edf")));
+    EXPECT_FALSE(std::filesystem::exists(PathOf("none.bdf")));
+    EXPECT_FALSE(m_frame->GetCursor().IsSameAs(*wxHOURGLASS_CURSOR)) << "the standard cursor again";
 }
 
 TEST_F(ExportCommandTest, AFailedExportSaysWhyAndNotThatItWorked)

@@ -10,6 +10,8 @@
 #include "Vellograf/document/ArchiveRewrite.h"
 #include "Vellograf/document/RecordedDocumentFixture.h"
 #include "ScriptedFrameFixture.h"
+#include "acquisition/AcquisitionSettings.h"
+#include "channels/DataChannel.h"
 #include "datamodule/DataModule.h"
 #include "document/VgfDocumentDialogs.h"
 #include "mainwin/MainChartPanel.h"
@@ -23,6 +25,7 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/ffile.h>
+#include <wx/wfstream.h>
 #include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/menu.h>
@@ -391,6 +394,79 @@ TEST_F(MainFrameFileTest, AFileThatDoesNotLoadKeepsTheOpenDocument)
     m_frame->OpenFile(PathOf("absent.kymdata"));
     EXPECT_TRUE(m_log.messages.empty());
     EXPECT_EQ(m_frame->GetFilePath(), PathOf("good.kymdata"));
+}
+
+// The recovery of a killed run opens as a new document that is not saved yet:
+// Save asks where (the recovery's own file is never written into), and New and
+// Quit ask before the recording is given up.
+TEST_F(MainFrameFileTest, ARecoveredRecordingOpensAsANewUnsavedDocument)
+{
+    // A killed run's working folder: the log says it never ended, and its
+    // buffer folder holds a block of 20 samples.
+    const std::filesystem::path crashed = m_dir.Path() / "crashed";
+    const std::filesystem::path block = crashed / "cur_file" / "blk0";
+    std::filesystem::create_directories(block);
+    std::ofstream(crashed / "kymra.log") << "2\n";
+    {
+        CAcquisitionSettings settings;
+        settings.SetSpeed(1000.0);
+        wxFFileOutputStream out(wxString::FromUTF8((block / "blk_setting.txt").string()));
+        ASSERT_EQ(settings.WriteSettings(out, -1.0, 0, 0), 0);
+    }
+    std::ofstream(block / "CH000.dat", std::ios::binary)
+        << std::string(CDataChannel::BUFFER_FILE_HEADER_SIZE, '\0') + std::string(200, '\x11');
+    wxString recovered;
+    {
+        CScopedEnv folder("VGF_WORKING_FOLDER", crashed.string());
+        CVgfDocument start;
+        start.Initialize();
+        ASSERT_TRUE(start.IsCrashed());
+        recovered = start.GetCrashDataPath();
+    }
+    ASSERT_FALSE(recovered.empty());
+    const std::string recoveredBytes = test_files::ReadFile(recovered.utf8_string());
+
+    for (const char* command : {"save", "new", "quit"})
+    {
+        SCOPED_TRACE(command);
+        m_ui_script = CScriptedFileUi{};
+        ASSERT_TRUE(m_frame->OpenRecoveredFile(recovered));
+        ASSERT_EQ(Module().GetBlockList().size(), 1u) << "the recovered block is open";
+        EXPECT_EQ(Module().GetBlockList().front().GetPointCount(), 20);
+        EXPECT_TRUE(m_frame->GetFilePath().empty());
+        EXPECT_TRUE(IsModified());
+        EXPECT_TRUE(m_frame->GetTitle().StartsWith(_("Untitled") + " - ")) << m_frame->GetTitle();
+        if (std::string(command) == "save")
+        {
+            m_ui_script.save_path = PathOf("recovered run.kymdata");
+            Command(ID_FILE_SAVE);
+            EXPECT_EQ(m_ui_script.save_dialogs, 1) << "Save asks where";
+            EXPECT_EQ(m_ui_script.default_name, _("Untitled"));
+            EXPECT_NE(m_ui_script.save_folder, wxString::FromUTF8(crashed.string()))
+                << "not in the working folder of the recovery";
+            EXPECT_EQ(m_frame->GetFilePath(), PathOf("recovered run.kymdata"));
+            EXPECT_FALSE(IsModified());
+            EXPECT_TRUE(wxFileName::FileExists(PathOf("recovered run.kymdata")));
+        }
+        else if (std::string(command) == "new")
+        {
+            m_ui_script.answer = ESaveAnswer::Cancel;
+            Command(ID_FILE_NEW);
+            EXPECT_EQ(m_ui_script.questions, 1) << "New asks first";
+            EXPECT_EQ(Module().GetBlockList().size(), 1u) << "kept on Cancel";
+        }
+        else
+        {
+            m_ui_script.answer = ESaveAnswer::Cancel;
+            wxCloseEvent event(wxEVT_CLOSE_WINDOW, m_frame->GetId());
+            event.SetEventObject(m_frame);
+            event.SetCanVeto(true);
+            m_frame->ProcessWindowEvent(event);
+            EXPECT_EQ(m_ui_script.questions, 1) << "Quit asks first";
+            EXPECT_TRUE(event.GetVeto());
+        }
+        EXPECT_EQ(test_files::ReadFile(recovered.utf8_string()), recoveredBytes) << "the recovery's own file was written";
+    }
 }
 
 TEST_F(MainFrameFileTest, RecentFilesMenuKeepsTheTenNewestOnceAndOpensTheTenth)

@@ -16,6 +16,8 @@
 #include "datamodule/DataModule.h"
 #include "mainwin/ProMainWindow.h"
 #include "spectrum/FFTWindow.h"
+#include "document/EDFSignalChoiceDialog.h"
+#include "support/EdfOfOtherWriters.h"
 #include "support/EdfPlusByHand.h"
 #include "support/IndependentReaders.h"
 #include "support/IndependentSignals.h"
@@ -23,7 +25,9 @@
 #include <edflib.h>
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/checklst.h>
 #include <wx/grid.h>
+#include <wx/stattext.h>
 
 #include <algorithm>
 #include <cmath>
@@ -423,6 +427,167 @@ TEST_F(MainFrameImportExportTest, AnotherWritersRecordingKeepsItsTextsMarksAndSt
     for (const auto& expected : std::vector<std::pair<std::string, double>>{
              {"RECORD START", 0.0}, {"Apnea (duration 2.5 s)", 5.5}, {"REC STOP", 19.99}})
         EXPECT_NE(std::find(annotations.begin(), annotations.end(), expected), annotations.end()) << expected.first;
+}
+
+namespace
+{
+// 139 signals "S1" .. "S139" at 10 a second for 2 s, sample i of signal s digital
+// s * 100 + i (0.1 uV a step), and one of half a sample a second.
+void WriteManySignals(const std::string& path, const std::filesystem::path& scratch)
+{
+    edf_of_other_writers::SFile file;
+    file.records_written = 2;
+    file.duration = "2";
+    for (int s = 0; s < 140; ++s)
+    {
+        const bool slow = s == 3;
+        edf_of_other_writers::SSignal signal{slow ? "Temp" : "S" + std::to_string(s < 3 ? s + 1 : s), "uV", "",
+                                             slow ? 1 : 20, "-3276.8", "3276.7", "", "", {}};
+        for (int i = 0; i < 2 * signal.perRecord; ++i)
+            signal.digital.push_back(s * 100 + i);
+        file.signals.push_back(signal);
+    }
+    std::string error;
+    ASSERT_TRUE(edf_of_other_writers::Write(path, file, scratch, error)) << error;
+}
+
+// The list's entries ticked, by the number each starts with (the file's, from 1).
+std::vector<int> Ticked(CEDFSignalChoiceDialog& dialog)
+{
+    std::vector<int> numbers;
+    for (unsigned i = 0; i < dialog.GetList()->GetCount(); ++i)
+        if (dialog.GetList()->IsChecked(i))
+            numbers.push_back(wxAtoi(dialog.GetList()->GetString(i).BeforeFirst(' ')));
+    return numbers;
+}
+
+// Ticks or unticks entry i of the list as a click does.
+void Toggle(CEDFSignalChoiceDialog& dialog, unsigned i)
+{
+    dialog.GetList()->Check(i, !dialog.GetList()->IsChecked(i));
+    wxCommandEvent event(wxEVT_CHECKLISTBOX, CEDFSignalChoiceDialog::ID_LIST);
+    event.SetInt(static_cast<int>(i));
+    event.SetEventObject(dialog.GetList());
+    dialog.GetList()->ProcessWindowEvent(event);
+}
+} // namespace
+
+// A file of more signals than a document holds (139 that can be channels and one
+// of half a sample a second): before any question of the import, the user is shown
+// every signal, the first 64 ticked, and the slow one named as left out in any
+// case. More than 64 ticked, or none, and "Import" cannot be pressed; the count
+// says what to do. The signals ticked become the document's channels with their
+// samples, and the import names those left out. Cancel there imports nothing.
+TEST_F(MainFrameImportExportTest, AFileOfMoreSignalsThanADocumentHoldsAsksWhichToImport)
+{
+    WriteManySignals(PathOf("many.edf"), m_dir.Path() / "py");
+    const size_t blocks = Module().GetBlockList().size();
+    // Cancelled: no question follows, nothing changes.
+    m_answers.answers.push_back(CDialogAnswers::Reply(wxID_CANCEL));
+    m_ui_script.open_path = WxPathOf("many.edf");
+    Command(11068);
+    ASSERT_EQ(m_answers.titles, std::vector<wxString>{"Choose the Signals to Import"});
+    EXPECT_EQ(Module().GetBlockList().size(), blocks);
+    EXPECT_FALSE(std::filesystem::exists(PathOf("many.kymdata")));
+
+    // The last 64 signals chosen, the fourth (S3's neighbour) unticked again.
+    std::vector<int> first, shown;
+    wxString intro;
+    std::vector<std::pair<wxString, bool>> counts;
+    m_answers.titles.clear();
+    m_answers.answers.push_back([&](wxDialog* d) {
+        auto* dialog = dynamic_cast<CEDFSignalChoiceDialog*>(d);
+        if (dialog == nullptr)
+            return static_cast<int>(wxID_CANCEL);
+        first = Ticked(*dialog);
+        for (wxWindow* child : dialog->GetChildren())
+            if (auto* text = dynamic_cast<wxStaticText*>(child); text != nullptr && intro.empty())
+                intro = text->GetLabel();
+        const auto count = [&] {
+            counts.emplace_back(dialog->GetCountText()->GetLabel(), dialog->FindWindow(wxID_OK)->IsEnabled());
+        };
+        count();
+        for (unsigned i = 64; i < dialog->GetList()->GetCount(); ++i)
+            Toggle(*dialog, i);
+        count();
+        ClickButton(dialog, CEDFSignalChoiceDialog::ID_UNTICK_ALL);
+        count();
+        for (unsigned i = 75; i < dialog->GetList()->GetCount(); ++i)
+            Toggle(*dialog, i);
+        Toggle(*dialog, 3);
+        Toggle(*dialog, 3);
+        count();
+        shown = Ticked(*dialog);
+        return static_cast<int>(wxID_OK);
+    });
+    m_answers.answers.push_back(CDialogAnswers::Reply(wxID_YES));
+    m_log.messages.clear();
+    Command(11068);
+    ASSERT_EQ(m_answers.titles, (std::vector<wxString>{"Choose the Signals to Import", "Import EDF file"}));
+    // The file's numbers: 1 to 3, then 5 to 140 (4 is the slow one, not listed).
+    std::vector<int> expectedFirst = {1, 2, 3};
+    for (int n = 5; n <= 65; ++n)
+        expectedFirst.push_back(n);
+    EXPECT_EQ(first, expectedFirst);
+    EXPECT_TRUE(intro.Contains("many.edf holds 139 signals; a document holds 64.")) << intro;
+    EXPECT_TRUE(intro.Contains("Left out in any case, with less than one sample a second: 4 (\"Temp\").")) << intro;
+    const std::vector<std::pair<wxString, bool>> expectedCounts = {
+        {"64 of 64 ticked.", true}, {"139 ticked: untick 75.", false}, {"None ticked: tick at least one.", false},
+        {"64 of 64 ticked.", true}};
+    EXPECT_EQ(counts, expectedCounts);
+    std::vector<int> expectedShown;
+    for (int n = 77; n <= 140; ++n)
+        expectedShown.push_back(n);
+    EXPECT_EQ(shown, expectedShown);
+
+    ASSERT_EQ(Module().GetBlockList().size(), 1u) << (m_log.messages.empty() ? "" : m_log.messages.back());
+    const COnlineBlock& block = Module().GetBlockList().front();
+    ASSERT_EQ(block.GetChannels().size(), 64u);
+    for (int ch = 0; ch < 64; ++ch)
+    {
+        // File signal 76 + ch (from 0), labelled "S" and its number less the slow one.
+        EXPECT_EQ(Module().GetAcquisitionSettings().m_ain_settings[static_cast<size_t>(ch)].GetTitle(),
+                  wxString::Format("S%d", 76 + ch))
+            << ch;
+        const CDataChannel* channel = block.FindDataChannel(ch);
+        ASSERT_NE(channel, nullptr);
+        ASSERT_EQ(channel->GetSampleCount(), 40);
+        for (int i = 0; i < 40; i += 13)
+            EXPECT_NEAR(channel->GetSample(i), ((76 + ch) * 100 + i) * 0.1, 1e-3) << ch << " " << i;
+    }
+    // What the user is told: the slow signal and the 75 not chosen, by number and label.
+    EXPECT_TRUE(m_log.Has("Signal 4 (\"Temp\") has 1 sample in each data record of 2 s (0.5 samples/s)"));
+    EXPECT_TRUE(m_log.Has("The file holds 139 signals that can be channels; a document holds 64. These 75 were not "
+                          "imported (not chosen): 1 (\"S1\"), 2 (\"S2\"), 3 (\"S3\"), 5 (\"S4\"), "))
+        << (m_log.messages.empty() ? "" : m_log.messages.back());
+    EXPECT_TRUE(m_log.Has(", 76 (\"S75\")."));
+}
+
+// A recording whose writer stopped in the middle of its last record (EDFlib's
+// three records of 1 s, 100 bytes taken off the end): File > Import takes the two
+// whole records, shows them, and tells the user what was left out and why.
+TEST_F(MainFrameImportExportTest, AFileCutShortImportsItsWholeRecordsAndSaysWhatWasLeft)
+{
+    WriteEdf(PathOf("whole.edf"));
+    const std::string bytes = FileBytes(PathOf("whole.edf"));
+    // Pulse, Resp and the annotation signal: a header of 4 x 256 bytes, then three records.
+    const size_t record = (bytes.size() - 1024) / 3;
+    ASSERT_EQ(bytes.size(), 1024 + 3 * record);
+    std::ofstream(PathOf("cut.edf"), std::ios::binary) << bytes.substr(0, bytes.size() - 100);
+    m_answers.answers.push_back(CDialogAnswers::Reply(wxID_YES));
+    m_ui_script.open_path = WxPathOf("cut.edf");
+    Command(11068);
+    ASSERT_EQ(Module().GetBlockList().size(), 1u) << (m_log.messages.empty() ? "" : m_log.messages.back());
+    const COnlineBlock& block = Module().GetBlockList().front();
+    ASSERT_EQ(block.GetPointCount(), 200);
+    for (int i = 0; i < 200; i += 17)
+        EXPECT_NEAR(block.FindDataChannel(1)->GetSample(i), 100.0 + i / 10, 0.05) << i;
+    EXPECT_EQ(m_frame->GetStatusBar()->GetStatusText(0), "File Imported");
+    EXPECT_TRUE(m_log.Has(wxString::Format("The header announces 3 data records (the header field \"number of data "
+                                           "records\", bytes 237 to 244), but the file holds 2 whole ones and %zu "
+                                           "bytes of the next, which was cut short and left out: 2 s were imported.",
+                                           record - 100)))
+        << (m_log.messages.empty() ? "" : m_log.messages.back());
 }
 
 }  // namespace MainFrameImportExportTestFile

@@ -141,7 +141,7 @@ protected:
     {
         m_frame->Raise();
         window->SetFocus();
-        Pump([&] { return wxWindow::FindFocus() == window; }, 500);
+        Pump([&] { return wxWindow::FindFocus() == window; });
     }
     // The columns of the first chart's picture that hold the cursor colour
     // from its top to its bottom: the cursor lines the user sees.
@@ -368,9 +368,9 @@ TEST_F(MainFrameJournalTest, EditCommandsFollowTheFocus)
     EXPECT_EQ(cell->GetValue(), "cell");
     Focus(editor);
     Run(ID_EDIT_UNDO);
-    EXPECT_TRUE(Pump([&] { return editor->GetValue().empty(); }, 500)) << editor->GetValue();
+    EXPECT_TRUE(Pump([&] { return editor->GetValue().empty(); })) << editor->GetValue();
     Run(ID_EDIT_REDO);
-    EXPECT_TRUE(Pump([&] { return editor->GetValue() == "abc"; }, 500)) << editor->GetValue();
+    EXPECT_TRUE(Pump([&] { return editor->GetValue() == "abc"; })) << editor->GetValue();
     editor->Destroy();
     table->Destroy();
 }

@@ -3,6 +3,7 @@
 // mail program with the right subject, body and attachments, and what is said
 // when that fails.
 #include "support/CapturingLog.h"
+#include "support/CrashDataFiles.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 #include "Vellograf/document/RecordedDocumentFixture.h"
@@ -190,6 +191,8 @@ TEST_F(MainFrameMailTest, BugReportCollectsTheCurrentRunOnNoSendsTheOldFilesOnYe
     EXPECT_TRUE(m_kit.sent.empty());
     EXPECT_FALSE(fs::exists(m_work / "crash_info.txt"));
 
+    // A recovery's file of an earlier version is the user's recording: not written over.
+    WriteText(m_work / "crash_data.kymdata", "recovered by an earlier version");
     m_frame->answer = wxNO;
     m_frame->Run(11187);
     ASSERT_EQ(m_kit.sent.size(), 1u);
@@ -198,9 +201,12 @@ TEST_F(MainFrameMailTest, BugReportCollectsTheCurrentRunOnNoSendsTheOldFilesOnYe
     EXPECT_TRUE(fs::exists(m_work / "crash_info.txt"));
     EXPECT_EQ(ReadText(m_work / "crash_info.txt"), ReadText(m_work / "kymra.log"));
     ASSERT_EQ(m_kit.sent[0].attachments.size(), 3u);
-    EXPECT_EQ(m_kit.sent[0].attachments[2], Work("crash_data.kymdata"));
-    // The current document was written as a zip file.
-    EXPECT_EQ(ReadText(m_work / "crash_data.kymdata").substr(0, 2), "PK");
+    // The current document was written as a zip file of its own.
+    const std::vector<fs::path> written = CrashDataFiles(m_work);
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_EQ(m_kit.sent[0].attachments[2], wxString::FromUTF8(written.front().string()));
+    EXPECT_EQ(ReadText(written.front()).substr(0, 2), "PK");
+    EXPECT_EQ(ReadText(m_work / "crash_data.kymdata"), "recovered by an earlier version");
 
     // Yes: the files as they are, not collected again.
     WriteText(m_work / "crash_info.txt", "kept\n");

@@ -3,6 +3,7 @@
 #include "support/CapturingLog.h"
 #include "support/KeyboardGrab.h"
 #include "support/MenuDescription.h"
+#include "support/YieldUntil.h"
 #include "analysiswindow/AnalysisWindow.h"
 #include "frame/MainFrame.h"
 #include "spectrum/FFTWindow.h"
@@ -479,10 +480,15 @@ TEST(MainFrameNarrow, EveryToolIsReachableAndTheMarkBoxKeepsItsRoom)
         auto* frame = new CMainFrame(nullptr, ID_MAIN_FRAME, PRODUCT_NAME, wxDefaultPosition, size);
         frame->Show();
         frame->SetSize(size);
-        // The bars are fitted after the docking manager has laid the size out.
+        // The bars are fitted after the docking manager has laid out the size the
+        // X server gave the frame: on a loaded machine that comes late.
+        const CProMainWindow* window = frame->GetProMainWindow();
+        EXPECT_TRUE(YieldUntil([&] {
+            return frame->GetSize() == size && window->GetClientSize().x > 0 &&
+                   window->GetClientSize().x <= frame->GetClientSize().x;
+        })) << frame->GetSize().x << "x" << frame->GetSize().y;
         for (int i = 0; i < 20; ++i)
         {
-            wxTheApp->Yield(true);
             wxTheApp->ProcessPendingEvents();
             wxTheApp->ProcessIdle();
         }
@@ -507,7 +513,6 @@ TEST(MainFrameNarrow, EveryToolIsReachableAndTheMarkBoxKeepsItsRoom)
             }
         }
         EXPECT_TRUE(frame->GetMainToolBar()->GetToolFits(ID_FILE_NEW));
-        const CProMainWindow* window = frame->GetProMainWindow();
         EXPECT_GE(window->GetMarkText()->GetSize().x, 80);
         EXPECT_LE(window->GetT2T1Button()->GetRect().GetRight(), window->GetClientSize().x);
         frame->Destroy();

@@ -163,10 +163,12 @@ TEST_F(RefusedFilesCommandTest, ImportNamesTheHeaderFieldThatIsWrong)
          "\"duration of a data record\" (bytes 245 to 252) holds \"0.000\": it is not a positive number"},
         {"bytes in the header", 184, "512     ", "\"number of bytes in the header\" (bytes 185 to 192)"},
         {"a label that is not ASCII", signalField(0, 16, 1), "Re\x01p", "\"label\" of signal 2"},
+        // The field's own bytes: 256 + 3 x 112 + 1 to + 8.
         {"physical maximum equal to the minimum", signalField(16 + 80 + 8 + 8, 8, 0), "-500    ",
-         "\"physical maximum\" of signal 1 (\"Pulse\")"},
+         "\"physical maximum\" of signal 1 (\"Pulse\", bytes 593 to 600)"},
+        // 256 + 3 x 128 + 8 + 1 to + 8.
         {"digital maximum beyond 16 bits", signalField(16 + 80 + 8 + 8 + 8 + 8, 8, 1), "40000   ",
-         "\"digital maximum\" of signal 2 (\"Resp\")"},
+         "\"digital maximum\" of signal 2 (\"Resp\", bytes 649 to 656)"},
         {"no samples in a record", signalField(16 + 80 + 8 * 5 + 80, 8, 0), "0       ",
          "\"number of samples in each data record\" of signal 1"},
     };
@@ -188,15 +190,20 @@ TEST_F(RefusedFilesCommandTest, ImportNamesTheHeaderFieldThatIsWrong)
         EXPECT_TRUE(message.Contains(W(bad))) << message;
         EXPECT_TRUE(Module().GetBlockList().empty());
     }
-    // A file cut short: the header's records do not fit into what is left.
+    // A file cut short before its first whole record (of 2 x 100 samples and the
+    // annotation signal's): nothing to import, and the count the header gives is named.
     m_answers.messages.clear();
-    test_files::WriteFile(PathOf("cut.edf"), bytes.substr(0, bytes.size() - 100));
+    const size_t header = 256 * (ns + 1);
+    test_files::WriteFile(PathOf("cut.edf"), bytes.substr(0, header + 100));
     m_ui_script.open_path = W(PathOf("cut.edf"));
     Command(11068);
     ASSERT_EQ(m_answers.messages.size(), 1u);
-    EXPECT_TRUE(m_answers.messages.back().Contains(wxString::Format("holds %zu bytes", bytes.size() - 100)))
+    EXPECT_TRUE(m_answers.messages.back().Contains("The file holds 100 bytes after its header of 1024 bytes: less "
+                                                   "than one whole data record"))
         << m_answers.messages.back();
-    EXPECT_TRUE(m_answers.messages.back().Contains("\"number of data records\"")) << m_answers.messages.back();
+    EXPECT_TRUE(m_answers.messages.back().Contains("\"number of data records\", bytes 237 to 244, holds \"3\""))
+        << m_answers.messages.back();
+    EXPECT_TRUE(Module().GetBlockList().empty());
 }
 
 // A recording imported and marked (not saved since), then File > Import of a file

@@ -258,7 +258,8 @@ TEST_F(TextImportRoadTest, AppendedChannelsOfAnotherRateAreConvertedAndSaid)
     ASSERT_EQ(added.size(), 1u);
     EXPECT_TRUE(SamplesMatch(added[0], {7, 7.5, 8, 8, 0}));
     EXPECT_TRUE(m_log.Has("Column 1 (\"Channel 1\") of slow.txt was read at 5 samples/s; it was converted to the "
-                          "block's 10 samples/s by band-limited sinc interpolation (libsamplerate, best quality)."))
+                          "block's 10 samples/s by band-limited sinc interpolation (the band up to 2.375 Hz kept "
+                          "within half a step of 24 bits)."))
         << (m_log.messages.empty() ? "" : m_log.messages.back());
 }
 

@@ -730,7 +730,7 @@ TEST_F(JournalPanelTest, TableCommandsAndExport)
     ASSERT_FALSE(m_journal->IsShownOnScreen());
     Frame(ID_TOGGLE_JOURNAL);
     m_journal->GetNotebook()->SetSelection(0);
-    ASSERT_TRUE(Pump([&] { return table->GetGridWindow()->IsShownOnScreen(); }, 500));
+    ASSERT_TRUE(Pump([&] { return table->GetGridWindow()->IsShownOnScreen(); }));
     CScopedKeyboardGrab grab(*m_frame);
     ASSERT_TRUE(grab.IsHeld()) << "the keyboard could not be grabbed";
     m_frame->Raise();
@@ -882,7 +882,7 @@ TEST_F(JournalPanelTest, APictureBelowTheViewAndATypedKeyRepaintOnlyWhatChanged)
     Frame(ID_TOGGLE_JOURNAL);
     m_journal->GetNotebook()->SetSelection(1);
     MyRichTextCtrl* e = Editor();
-    ASSERT_TRUE(Pump([&] { return e->IsShownOnScreen() && e->GetClientSize().y > 100; }, 500));
+    ASSERT_TRUE(Pump([&] { return e->IsShownOnScreen() && e->GetClientSize().y > 100; }));
     WriteParagraphsShowingTheTop(*e, 200);
     Pump([] { return false; }, 5);
     const std::string complaints = StderrOf(m_dir.Path() / "stderr.txt", [&] {
@@ -897,7 +897,7 @@ TEST_F(JournalPanelTest, APictureBelowTheViewAndATypedKeyRepaintOnlyWhatChanged)
     ASSERT_TRUE(grab.IsHeld()) << "the keyboard could not be grabbed";
     m_frame->Raise();
     e->SetFocus();
-    ASSERT_TRUE(Pump([&] { return wxWindow::FindFocus() == e; }, 500));
+    ASSERT_TRUE(Pump([&] { return wxWindow::FindFocus() == e; }));
     const long at = e->GetLastPosition() / 2;
     e->SetInsertionPoint(at);
     e->ShowPosition(at);
@@ -911,7 +911,7 @@ TEST_F(JournalPanelTest, APictureBelowTheViewAndATypedKeyRepaintOnlyWhatChanged)
     const long before = e->GetLastPosition();
     wxUIActionSimulator simulator;
     ASSERT_TRUE(simulator.Char('k'));
-    ASSERT_TRUE(Pump([&] { return e->GetLastPosition() != before; }, 1000)) << "the key did not arrive";
+    ASSERT_TRUE(Pump([&] { return e->GetLastPosition() != before; })) << "the key did not arrive";
     // Whatever the toolkit still draws after the key (an animation's frames) comes now.
     Pump([] { return false; }, 50);
     e->Unbind(wxEVT_PAINT, record);
@@ -950,7 +950,7 @@ TEST_F(JournalPanelTest, KeysTypedAfterASentPictureDrawItAndNoInvalidRectangle)
     Frame(ID_TOGGLE_JOURNAL);
     m_journal->GetNotebook()->SetSelection(1);
     MyRichTextCtrl* e = Editor();
-    ASSERT_TRUE(Pump([&] { return e->IsShownOnScreen() && e->GetClientSize().y > 200; }, 500));
+    ASSERT_TRUE(Pump([&] { return e->IsShownOnScreen() && e->GetClientSize().y > 200; }));
     CScopedKeyboardGrab grab(*m_frame);
     ASSERT_TRUE(grab.IsHeld()) << "the keyboard could not be grabbed";
     constexpr int W = 160, H = 80;
@@ -968,7 +968,7 @@ TEST_F(JournalPanelTest, KeysTypedAfterASentPictureDrawItAndNoInvalidRectangle)
         WriteParagraphsShowingTheTop(*e, c.paragraphs);
         m_frame->Raise();
         e->SetFocus();
-        ASSERT_TRUE(Pump([&] { return wxWindow::FindFocus() == e; }, 500));
+        ASSERT_TRUE(Pump([&] { return wxWindow::FindFocus() == e; }));
         Pump([] { return false; }, 5);
         wxImage picture(W, H);
         picture.SetRGB(wxRect(0, 0, W, H), R, G, B);
@@ -981,7 +981,7 @@ TEST_F(JournalPanelTest, KeysTypedAfterASentPictureDrawItAndNoInvalidRectangle)
             {
                 const long before = e->GetLastPosition();
                 ASSERT_TRUE(simulator.Char(static_cast<int>(ch.GetValue())));
-                ASSERT_TRUE(Pump([&] { return e->GetLastPosition() != before; }, 1000)) << "a key did not arrive";
+                ASSERT_TRUE(Pump([&] { return e->GetLastPosition() != before; })) << "a key did not arrive";
             }
             e->Update();
             Pump([] { return false; }, 20);

@@ -60,7 +60,7 @@ protected:
         {
             m_usb->Recorders().front()->AdvanceClock(1000 * 1000);
             const int32_t expected = static_cast<int32_t>(s * RATE);
-            EXPECT_TRUE(Pump([&] { return Module().GetRecordedPointCount() >= expected; }, 3000));
+            EXPECT_TRUE(Pump([&] { return Module().GetRecordedPointCount() >= expected; }));
         }
         EXPECT_EQ(m_doc->Stop(), 0);
         Pump([&] { return m_frame->GetProMainWindow()->GetRecordingState() == CProMainWindow::STATE_IDLE; });

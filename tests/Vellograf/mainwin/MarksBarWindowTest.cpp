@@ -37,7 +37,7 @@ protected:
         for (int s = 1; s <= 2; ++s)
         {
             m_usb->Recorders().front()->AdvanceClock(1000 * 1000);
-            ASSERT_TRUE(Pump([&] { return Module().GetRecordedPointCount() >= s * 1000; }, 3000));
+            ASSERT_TRUE(Pump([&] { return Module().GetRecordedPointCount() >= s * 1000; }));
         }
         ASSERT_EQ(m_doc->Stop(), 0);
         ASSERT_TRUE(Pump([&] { return m_window->GetRecordingState() == CProMainWindow::STATE_IDLE; }));

@@ -194,7 +194,9 @@ TEST_F(ChPrefBarPanelTest, ShortNamesPaintTheBar)
 }
 
 // The check box: off and on again picks the first mode, not the one before;
-// only clearing a computed channel goes on to the page (which deletes it).
+// every click on a hardware channel goes on to the page (its speed list follows
+// the inputs in use), and of a computed channel's only the clearing (the page
+// deletes it).
 TEST_F(ChPrefBarPanelTest, CheckBoxRules)
 {
     m_bar->SetChannel(&m_units, nullptr, 0, 5, true, nullptr);
@@ -210,7 +212,8 @@ TEST_F(ChPrefBarPanelTest, CheckBoxRules)
     m_units.SetModeIndex(2);
     Click(true);
     EXPECT_EQ(m_units.GetModeIndex(), 2);
-    EXPECT_TRUE(m_host->checks.empty());
+    EXPECT_EQ(m_host->checks.size(), 3u) << "each hardware click reaches the page";
+    m_host->checks.clear();
 
     CChannelUnitsSettings computed;
     computed.SetModeIndex(-1);

@@ -197,8 +197,11 @@ int Command(int type, int sub = 0)
 }
 } // namespace
 
-// The speed list runs from "1" to the highest speed the device and the channels in
-// use allow; the entry of the stored speed is chosen and saved again.
+// The speed list runs from "1" to the highest speed the recorder samples at with
+// the analog inputs in use: its maximum, or that maximum shared among them where
+// they share it. The entry of the stored speed is chosen and saved again, even
+// one beyond what the recorder can do (never lowered); the dialog's OK refuses
+// that one with the reason.
 TEST(ChPrefPanelTest, SpeedListFollowsTheDeviceAndTheChannelsInUse)
 {
     struct Case
@@ -212,23 +215,31 @@ TEST(ChPrefPanelTest, SpeedListFollowsTheDeviceAndTheChannelsInUse)
         const char* chosen;   // "" for no entry
         const char* units;
         double saved;
+        bool refused;         // OK says the recorder cannot record it
     };
     const Case cases[] = {
-        // 100000 shared by four inputs: two steps down to 20000; 4 x 20000 <= 400000.
-        {"shared rate, four inputs", 100000.0f, true, 4, 0, 0, 1000.0, "20000", "1000", "Samples/Sec", 1000.0},
-        // Ten channels of any kind: 400000 / 10 = 40000, so the list ends at 20000.
-        {"ten channels in use", 2000000.0f, false, 6, 2, 2, 1000.0, "20000", "1000", "Samples/Sec", 1000.0},
-        {"speed above what is allowed", 100000.0f, true, 4, 0, 0, 50000.0, "20000", "20000", "Samples/Sec", 20000.0},
-        // One channel of a maximum above the table: 400000 / 1 allows 200000.
-        {"maximum above the table", 5000000.0f, false, 1, 0, 0, 2000000.0, "200000", "200000", "Samples/Sec",
-         200000.0},
+        // 100000 shared by four inputs: 25000 each, so the list ends at 20000.
+        {"shared rate, four inputs", 100000.0f, true, 4, 0, 0, 1000.0, "20000", "1000", "Samples/Sec", 1000.0, false},
+        // 200000 shared by three: 66666 each, so the list ends at 50000.
+        {"shared rate, three inputs", 200000.0f, true, 3, 0, 0, 50000.0, "50000", "50000", "Samples/Sec", 50000.0,
+         false},
+        // Each input of a recorder that does not share takes its whole maximum,
+        // however many channels record.
+        {"ten channels in use", 2000000.0f, false, 6, 2, 2, 1000.0, "2000000", "1000", "Samples/Sec", 1000.0, false},
+        {"eleven inputs at their maximum", 100000.0f, false, 10, 0, 1, 100000.0, "100000", "100000", "Samples/Sec",
+         100000.0, false},
+        {"speed above what is allowed", 100000.0f, true, 4, 0, 0, 50000.0, "50000", "50000", "Samples/Sec", 50000.0,
+         true},
+        {"maximum between two entries", 3000.0f, false, 2, 0, 0, 1000.0, "2000", "1000", "Samples/Sec", 1000.0, false},
+        {"maximum above the table", 5000000.0f, false, 1, 0, 0, 2000000.0, "2000000", "2000000", "Samples/Sec",
+         2000000.0, false},
         {"maximum above the table, nothing in use", 5000000.0f, false, 0, 0, 0, 1000.0, "2000000", "1000",
-         "Samples/Sec", 1000.0},
-        {"shared-rate steps below the first entry", 2.0f, true, 40, 0, 0, 1.0, "1", "1", "Samples/Sec", 1.0},
+         "Samples/Sec", 1000.0, false},
+        {"shared rate below the first entry", 2.0f, true, 40, 0, 0, 1.0, "1", "1", "Samples/Sec", 1.0, true},
         {"stored speed not in the list keeps its value", 100000.0f, false, 1, 0, 0, 150.0, "100000", "",
-         "Samples/Sec", 150.0},
-        {"seconds per sample", 100000.0f, false, 1, 0, 0, 0.2, "100000", "5", "Sec/Samples", 0.2},
-        {"no device maximum known", 0.0f, false, 1, 0, 0, 1000.0, "200000", "1000", "Samples/Sec", 1000.0},
+         "Samples/Sec", 150.0, false},
+        {"seconds per sample", 100000.0f, false, 1, 0, 0, 0.2, "100000", "5", "Sec/Samples", 0.2, false},
+        {"no device maximum known", 0.0f, false, 1, 0, 0, 1000.0, "2000000", "1000", "Samples/Sec", 1000.0, false},
     };
     for (const Case& c : cases)
     {
@@ -252,10 +263,65 @@ TEST(ChPrefPanelTest, SpeedListFollowsTheDeviceAndTheChannelsInUse)
         EXPECT_EQ(entries.back(), c.last);
         EXPECT_EQ(host.Chosen(CChPrefPanel::ID_SPEED_LIST), c.chosen);
         EXPECT_EQ(host.Chosen(CChPrefPanel::ID_SPEED_UNITS), c.units);
+        EXPECT_EQ(!host.page->SpeedRefusal().empty(), c.refused) << host.page->SpeedRefusal();
         double displayTime = 10.0;
         host.page->SaveSettingsToDocument(displayTime);
         EXPECT_DOUBLE_EQ(s.m_speed, c.saved);
     }
+}
+
+// The speed list follows the inputs as they are ticked: on a recorder that shares
+// its rate, a second input halves what each may take. The speed chosen stays
+// chosen (the list never lowers it); while it is beyond what the inputs allow
+// the page says why, naming the recorder, the inputs and the most each may take.
+TEST(ChPrefPanelTest, TheSpeedListFollowsTheTicksAndKeepsTheSpeedChosen)
+{
+    CAcquisitionSettings s = MakeSettings(4, 0, 1);
+    s.m_max_rate = 100000.0f;
+    s.m_rate_is_aggregate = true;
+    s.m_speed = 100000.0;
+    CDisplaySettings display = MakeDisplay();
+    CPageHost host;
+    host.Read(s, 10.0f, display);
+    const auto tick = [&](int position, bool on) {
+        CChPrefBarPanel* bar = host.page->GetBar(position);
+        ASSERT_NE(bar, nullptr);
+        auto* box = dynamic_cast<wxCheckBox*>(wxWindow::FindWindowById(CChPrefBarPanel::ID_CHECK, bar));
+        ASSERT_NE(box, nullptr);
+        box->SetValue(on);
+        wxCommandEvent event(wxEVT_CHECKBOX, CChPrefBarPanel::ID_CHECK);
+        event.SetInt(on ? 1 : 0);
+        event.SetEventObject(box);
+        box->ProcessWindowEvent(event);
+    };
+    EXPECT_EQ(host.Entries(CChPrefPanel::ID_SPEED_LIST).back(), "100000");
+    EXPECT_EQ(host.Chosen(CChPrefPanel::ID_SPEED_LIST), "100000");
+    EXPECT_TRUE(host.page->SpeedRefusal().empty());
+
+    ASSERT_NO_FATAL_FAILURE(tick(1, true));
+    std::vector<wxString> entries = host.Entries(CChPrefPanel::ID_SPEED_LIST);
+    ASSERT_GE(entries.size(), 2u);
+    EXPECT_EQ(entries[entries.size() - 2], "50000") << "the most each of two inputs may take";
+    EXPECT_EQ(entries.back(), "100000") << "the speed chosen stays in the list";
+    EXPECT_EQ(host.Chosen(CChPrefPanel::ID_SPEED_LIST), "100000");
+    const wxString refusal = host.page->SpeedRefusal(wxT("KYM366"));
+    for (const char* said : {"KYM366", "100000", "2 inputs", "50000"})
+        EXPECT_TRUE(refusal.Contains(said)) << said << " in: " << refusal;
+
+    ASSERT_TRUE(host.Pick(CChPrefPanel::ID_SPEED_LIST, "50000"));
+    EXPECT_TRUE(host.page->SpeedRefusal().empty());
+    ASSERT_NO_FATAL_FAILURE(tick(2, true));
+    EXPECT_EQ(host.Entries(CChPrefPanel::ID_SPEED_LIST).back(), "50000") << "three inputs: 33333 each";
+    EXPECT_EQ(host.Entries(CChPrefPanel::ID_SPEED_LIST).size(), 15u) << "the 14 entries 1 to 20000, and the 50000 chosen";
+    EXPECT_FALSE(host.page->SpeedRefusal().empty());
+    ASSERT_NO_FATAL_FAILURE(tick(1, false));
+    ASSERT_NO_FATAL_FAILURE(tick(2, false));
+    EXPECT_EQ(host.Entries(CChPrefPanel::ID_SPEED_LIST).back(), "100000");
+    EXPECT_EQ(host.Chosen(CChPrefPanel::ID_SPEED_LIST), "50000");
+    EXPECT_TRUE(host.page->SpeedRefusal().empty());
+    double displayTime = 10.0;
+    host.page->SaveSettingsToDocument(displayTime);
+    EXPECT_DOUBLE_EQ(s.m_speed, 50000.0);
 }
 
 // What the user picks and types on the upper half of the page is what is saved.

@@ -5,7 +5,13 @@
 
 #include "charts/KymBaseChart.h"
 #include "datamodule/DataModule.h"
+#include "data/OnlineBlock.h"
+#include "platform/usb/SimulatedKym55xRecorder.h"
+#include "prefs/ChPrefBarPanel.h"
+#include "prefs/ChPrefPanel.h"
 #include "prefs/DsplPrefPanel.h"
+#include "support/RecordingWait.h"
+#include "support/SimulatedUsb.h"
 
 #include "Vellograf/frame/DialogAnswers.h"
 #include "Vellograf/prefs/ColourChoiceAnswer.h"
@@ -13,11 +19,15 @@
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
+#include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/combobox.h>
 #include <wx/notebook.h>
 #include <wx/spinctrl.h>
 
 #include <algorithm>
+#include <bit>
+#include <memory>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -341,6 +351,186 @@ TEST_F(PrefDialogTest, OkWithoutOptionsPageStillAppliesTheCopies)
     EXPECT_EQ(Module().GetDisplaySettings().m_graph_line_width, opened_width);
     EXPECT_EQ(CkymBaseChart::SharedSettings().m_graph_line_width, opened_width);
     EXPECT_EQ(m_doc->GetPreferedDisplayTime(), m_doc->GetDisplayTime());
+}
+
+namespace
+{
+// The user's edits on a dialog that really shows: `edit` runs on it once it is
+// up, and then OK is pressed as a click does (the dialog's own check runs). A
+// dialog still open after OK (refused) is left with Cancel; `refused` says so.
+CDialogAnswers::Answer EditAndPressOk(std::function<void(CPrefDialog&)> edit, bool* refused = nullptr)
+{
+    return [edit, refused](wxDialog* shown) {
+        auto* prefs = dynamic_cast<CPrefDialog*>(shown);
+        if (!prefs)
+            return static_cast<int>(wxID_CANCEL);
+        prefs->CallAfter([prefs, edit, refused] {
+            edit(*prefs);
+            ClickButton(prefs, wxID_OK);
+            const bool open = prefs->IsModal();
+            if (refused)
+                *refused = open;
+            if (open)
+                ClickButton(prefs, wxID_CANCEL);
+        });
+        return static_cast<int>(wxID_NONE);
+    };
+}
+
+// Ticks the box of every input bar of the Channel page, as clicks do.
+void TickEveryInput(CChPrefPanel& page)
+{
+    for (int position = 0; position < page.GetHardwareBars(); ++position)
+    {
+        auto* box = dynamic_cast<wxCheckBox*>(wxWindow::FindWindowById(CChPrefBarPanel::ID_CHECK, page.GetBar(position)));
+        ASSERT_NE(box, nullptr);
+        if (box->GetValue())
+            continue;
+        box->SetValue(true);
+        wxCommandEvent event(wxEVT_CHECKBOX, CChPrefBarPanel::ID_CHECK);
+        event.SetInt(1);
+        event.SetEventObject(box);
+        box->ProcessWindowEvent(event);
+    }
+}
+
+wxComboBox* SpeedList(CPrefDialog& prefs)
+{
+    return dynamic_cast<wxComboBox*>(prefs.GetChPrefPanel()->FindWindow(CChPrefPanel::ID_SPEED_LIST));
+}
+
+// Picks the entry of the speed list as a click does; false when the list lacks it.
+bool PickSpeed(CPrefDialog& prefs, const wxString& entry)
+{
+    wxComboBox* list = SpeedList(prefs);
+    const int n = list ? list->FindString(entry, true) : wxNOT_FOUND;
+    if (n == wxNOT_FOUND)
+        return false;
+    list->SetSelection(n);
+    wxCommandEvent event(wxEVT_COMBOBOX, CChPrefPanel::ID_SPEED_LIST);
+    event.SetInt(n);
+    event.SetEventObject(list);
+    list->ProcessWindowEvent(event);
+    return true;
+}
+}   // namespace
+
+// Edit > Preferences on a simulated KYM556 (ten inputs and the digital input,
+// 100 kHz on each): every input ticked at 100000 samples per second records at
+// that speed, which the recorder itself was set to (its timer of 200 kHz
+// divided by 2) and which its samples show (10000 frames in 100 ms of its
+// clock). The dialog opened again shows that speed, and OK after changing only
+// an option of another page keeps it: the next recording runs at it too.
+TEST_F(PrefDialogTest, TheSpeedChosenIsTheSpeedRecorded)
+{
+    CScopedSimulatedUsb usb("kym556:serial=2026K556RATE1,clock=manual");
+    ASSERT_EQ(usb.Recorders().size(), 1u);
+    auto recorder = std::dynamic_pointer_cast<CSimulatedKym55xRecorder>(usb.Recorders().front());
+    ASSERT_TRUE(recorder);
+    wxArrayString lines;
+    ASSERT_EQ(m_doc->FindHardware(lines, 1), 1);
+    const int inputs = m_doc->GetAcquisitionSettings().m_num_analog_inputs;
+    ASSERT_EQ(inputs, 10);
+
+    // 100 ms of the recorder's clock: as many frames as its speed makes.
+    const auto record = [&](int32_t frames) {
+        ASSERT_EQ(m_doc->Start(RECORD_TO_FILE, wxString()), 0);
+        recorder->AdvanceClock(100000);
+        CDataModule& module = Module();
+        ASSERT_TRUE(WaitWhileRecording(nullptr, [&] { return module.GetRecordedPointCount() >= frames; }));
+        EXPECT_EQ(module.GetRecordedPointCount(), frames);
+        EXPECT_EQ(recorder->GetDivider(), 2) << "the recorder samples at 200 kHz / divider";
+        ASSERT_EQ(m_doc->Stop(), 0);
+    };
+
+    std::vector<wxString> shown;
+    CDialogAnswers answers;
+    answers.answers.push_back(EditAndPressOk([&](CPrefDialog& prefs) {
+        ASSERT_TRUE(prefs.GetChPrefPanel());
+        TickEveryInput(*prefs.GetChPrefPanel());
+        EXPECT_TRUE(PickSpeed(prefs, "100000")) << "the list stops short of the recorder's speed";
+    }));
+    Command(PREFERENCES_COMMAND);
+    ASSERT_EQ(answers.titles, std::vector<wxString>{wxT("Preferences Dialog")});
+    const CAcquisitionSettings& settings = m_doc->GetAcquisitionSettings();
+    EXPECT_EQ(settings.m_speed, 100000.0);
+    EXPECT_EQ(std::popcount(settings.m_analog_used), inputs);
+    EXPECT_EQ(settings.m_din_used & 1u, 1u);
+    ASSERT_NO_FATAL_FAILURE(record(10000));
+
+    const int32_t width = Module().GetDisplaySettings().m_graph_line_width;
+    answers.answers.push_back(EditAndPressOk([&](CPrefDialog& prefs) {
+        wxComboBox* list = SpeedList(prefs);
+        ASSERT_NE(list, nullptr);
+        for (unsigned n = 0; n < list->GetCount(); ++n)
+            shown.push_back(list->GetString(n));
+        EXPECT_EQ(list->GetValue(), "100000");
+        PageControl<wxSpinCtrl>(&prefs, 16586)->SetValue(width == 4 ? 5 : 4);   // Graph Line Width
+    }));
+    Command(PREFERENCES_COMMAND);
+    ASSERT_EQ(answers.titles.size(), 2u);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back(), "100000");
+    EXPECT_EQ(Module().GetDisplaySettings().m_graph_line_width, width == 4 ? 5 : 4) << "the other page's change";
+    EXPECT_EQ(m_doc->GetAcquisitionSettings().m_speed, 100000.0);
+    ASSERT_NO_FATAL_FAILURE(record(10000));
+}
+
+// On a recorder that shares its rate among its inputs (the simulated KYM331:
+// 100000 samples per second among its eight), the speed list follows the inputs
+// ticked, and a speed beyond what they allow is refused at OK with the reason,
+// nothing stored; a speed within it is taken.
+TEST_F(PrefDialogTest, ASpeedBeyondTheRecorderIsRefusedWithTheReason)
+{
+    CScopedSimulatedUsb usb("kym331:clock=manual");
+    ASSERT_EQ(usb.Recorders().size(), 1u);
+    wxArrayString lines;
+    ASSERT_EQ(m_doc->FindHardware(lines, 1), 1);
+    const CAcquisitionSettings before = m_doc->GetAcquisitionSettings();
+    ASSERT_TRUE(before.m_rate_is_aggregate);
+    ASSERT_EQ(before.m_max_rate, 100000.0f);
+    ASSERT_EQ(before.m_num_analog_inputs, 8);
+
+    // Every input: 12500 each, so the list ends at 10000.
+    bool refused = true;
+    std::vector<wxString> listed;
+    CDialogAnswers answers;
+    answers.answers.push_back(EditAndPressOk(
+        [&](CPrefDialog& prefs) {
+            TickEveryInput(*prefs.GetChPrefPanel());
+            for (unsigned n = 0; n < SpeedList(prefs)->GetCount(); ++n)
+                listed.push_back(SpeedList(prefs)->GetString(n));
+            EXPECT_TRUE(PickSpeed(prefs, "10000"));
+        },
+        &refused));
+    Command(PREFERENCES_COMMAND);
+    EXPECT_FALSE(refused);
+    ASSERT_FALSE(listed.empty());
+    EXPECT_EQ(listed.back(), "10000");
+    EXPECT_EQ(std::popcount(m_doc->GetAcquisitionSettings().m_analog_used), 8);
+    EXPECT_EQ(m_doc->GetAcquisitionSettings().m_speed, 10000.0);
+
+    // The stored speed raised beyond what those inputs allow, as a settings file
+    // of another set-up may hold it: it is shown as it is, and OK refuses it
+    // without storing anything (not the other page's change either).
+    const double stored = 50000.0;
+    Module().GetAcquisitionSettings().m_speed = stored;
+    const int32_t width = Module().GetDisplaySettings().m_graph_line_width;
+    answers.answers.push_back(EditAndPressOk(
+        [&](CPrefDialog& prefs) {
+            EXPECT_EQ(SpeedList(prefs)->GetValue(), "50000") << "the stored speed is shown, not lowered";
+            PageControl<wxSpinCtrl>(&prefs, 16586)->SetValue(width == 4 ? 5 : 4);
+        },
+        &refused));
+    answers.answers.push_back(CDialogAnswers::Reply(wxID_OK));
+    Command(PREFERENCES_COMMAND);
+    EXPECT_TRUE(refused);
+    ASSERT_EQ(answers.messages.size(), 1u);
+    const wxString& reason = answers.messages.front();
+    for (const char* said : {"KYM331", "100000", "8 inputs", "12500", "50000"})
+        EXPECT_TRUE(reason.Contains(said)) << said << " in: " << reason;
+    EXPECT_EQ(m_doc->GetAcquisitionSettings().m_speed, stored) << "nothing stored: the dialog was left with Cancel";
+    EXPECT_EQ(Module().GetDisplaySettings().m_graph_line_width, width);
 }
 
 }   // namespace PrefDialogTestFile

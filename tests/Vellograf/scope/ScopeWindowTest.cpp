@@ -14,6 +14,7 @@
 #include "scope/SweepManagerDlg.h"
 #include "shared/FnValueStrip.h"
 #include "shared/KymGrid.h"
+#include "support/YieldUntil.h"
 #include "support/CapturingLog.h"
 #include "support/ColumnsOnScreen.h"
 
@@ -434,14 +435,13 @@ TEST_F(ScopeWindowTest, TheSweepManagerDropsDraggedSweepsIntoTheGroupUnderThePoi
         if (!manager)
             return static_cast<int>(wxID_CANCEL);
         manager->Show();
-        for (int i = 0; i < 20; ++i)
-            wxTheApp->Yield(true);
         wxTreeCtrl* tree = manager->GetGroupTree();
         // "Late" is selected (the last group); the drop goes to "Early" under the pointer.
         wxTreeItemIdValue cookie;
         const wxTreeItemId early = tree->GetFirstChild(manager->GetRoot(), cookie);
         wxRect label;
-        EXPECT_TRUE(tree->GetBoundingRect(early, label, true));
+        // The tree places its rows once the X server has shown the dialog.
+        EXPECT_TRUE(YieldUntil([&] { return tree->GetBoundingRect(early, label, true) && label.height > 0; }));
         wxListCtrl* list = manager->GetSweepList();
         for (long item : {1L, 3L})
             list->SetItemState(item, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);

@@ -12,6 +12,7 @@
 #include "spectrum/SpectrumAxis.h"
 #include "support/FullFolder.h"
 #include "support/ScreenShot.h"
+#include "support/YieldUntil.h"
 #include "support/IndependentZipReader.h"
 #include "xy/XYwinChart.h"
 
@@ -1099,10 +1100,11 @@ TEST_F(FFTWindowTest, AShortWindowKeepsTheSpectrumChartTall)
         m_frame->SetClientSize(900, c.height);
         m_frame->Layout();
         m_window->ActivateWindow();
-        for (int i = 0; i < 5; ++i)
-            wxTheApp->Yield(true);
-        m_window->ApplyZoom();
         CkymFFTChart* chart = m_window->GetChart();
+        // The X server applies the new size when it gets to it.
+        EXPECT_TRUE(YieldUntil([&] { return m_frame->GetClientSize().y == c.height && chart->GetClientSize().y >= c.chart; }))
+            << "frame " << m_frame->GetClientSize().y << ", chart " << chart->GetClientSize().y;
+        m_window->ApplyZoom();
         EXPECT_GE(chart->GetClientSize().y, c.chart);
         const wxImage image = chart->GetBitmap().ConvertToImage();
         ASSERT_TRUE(image.IsOk());

@@ -621,6 +621,56 @@ TEST(AcquisitionSettings, HeaderReader)
     EXPECT_EQ(ReadHeader(e, WriteHeader(d)), 25);
 }
 
+// An imported file's identification travels in the header, each text whole (its
+// blanks, other keys' names and letters beyond ASCII kept), and is read back as it
+// was written; a header without it reads none, and a settings object read anew
+// forgets the one it held. Lines for a channel outside 0 .. 255 are not taken.
+TEST(AcquisitionSettings, AnImportedFilesIdentityTravelsInTheHeader)
+{
+    CAcquisitionSettings a;
+    a.m_din_used = 0b1010;
+    a.m_identity.patient = wxString::FromUTF8("MCH-0234567 F 02-MAY-1951 M\xC3\xBCller  SPEED 9");
+    a.m_identity.recording = wxS("Startdate 02-MAR-2002 PSG-1234/2002 NN Telemetry03 END_HEADER");
+    a.m_identity.SetChannel(0, wxS("AgAgCl cup electrode"), wxS("HP:0.1Hz LP:75Hz N:50Hz"));
+    a.m_identity.SetChannel(7, wxString(), wxS("LP:10Hz\tnotch"));
+    a.m_identity.SetChannel(200, wxS("Thermistor: NUM_CHANNELS 3"), wxString());
+    const std::string header = WriteHeader(a);
+    EXPECT_NE(header.find("SOURCE_PATIENT \tMCH-0234567 F 02-MAY-1951 M\xC3\xBCller  SPEED 9\r\n"), std::string::npos)
+        << header;
+
+    CAcquisitionSettings r;
+    r.m_speed = 250.0;
+    ASSERT_EQ(ReadHeader(r, header), 0);
+    EXPECT_EQ(r.m_identity.patient, a.m_identity.patient);
+    EXPECT_EQ(r.m_identity.recording, a.m_identity.recording);
+    ASSERT_EQ(r.m_identity.channels.size(), 3u);
+    EXPECT_EQ(r.m_identity.Channel(0)->transducer, wxS("AgAgCl cup electrode"));
+    EXPECT_EQ(r.m_identity.Channel(0)->prefiltering, wxS("HP:0.1Hz LP:75Hz N:50Hz"));
+    EXPECT_EQ(r.m_identity.Channel(7)->transducer, wxString());
+    EXPECT_EQ(r.m_identity.Channel(7)->prefiltering, wxS("LP:10Hz notch")) << "a tab would end the field";
+    EXPECT_EQ(r.m_identity.Channel(200)->transducer, wxS("Thermistor: NUM_CHANNELS 3"));
+    EXPECT_EQ(r.m_speed, a.m_speed) << "a key inside a text is no key";
+    EXPECT_EQ(r.m_din_used, 0b1010u);
+
+    // The whole settings block carries it too, and a recording's header has none.
+    CAcquisitionSettings whole;
+    ASSERT_EQ(Read(whole, Write(a)), 0);
+    EXPECT_EQ(whole.m_identity, r.m_identity);
+    CAcquisitionSettings plain;
+    plain.m_din_used = 0b1010;
+    EXPECT_EQ(WriteHeader(plain).find("SOURCE_"), std::string::npos);
+    ASSERT_EQ(ReadHeader(whole, WriteHeader(plain)), 0);
+    EXPECT_TRUE(whole.m_identity.IsEmpty());
+
+    const std::string outside =
+        ReplaceLine(header, "BINARY_DATA", "SOURCE_TRANSDUCER \t256\tGone\r\nSOURCE_PREFILTERING \t-1\tGone\r\n"
+                                           "SOURCE_TRANSDUCER \tx\tGone\r\nBINARY_DATA \t0");
+    CAcquisitionSettings bounded;
+    ASSERT_EQ(ReadHeader(bounded, outside), 0);
+    EXPECT_EQ(bounded.m_identity.channels.size(), 3u);
+    EXPECT_EQ(bounded.m_identity.Channel(256), nullptr);
+}
+
 TEST(AcquisitionSettings, ReaderIsTolerantAndBoundsWhatItReads)
 {
     const CAcquisitionSettings a = Sample();

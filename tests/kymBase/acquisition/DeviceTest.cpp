@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <limits>
 
 namespace DeviceTestFile
@@ -263,6 +265,46 @@ TEST(DeviceTest, RateLimits)
     }
     EXPECT_FLOAT_EQ(200000.0f, CDevice::StandardRateAtOrBelow(400000.0f));
     EXPECT_FLOAT_EQ(1.0f, CDevice::StandardRateAtOrBelow(0.5f));
+}
+
+// The highest speed the settings say the recorder takes with the inputs in use
+// (the preferences offer no faster one) is the speed the device samples at when
+// asked for more, and a speed at it is not lowered.
+TEST(DeviceTest, TheSettingsHighestSpeedIsTheOneTheDeviceSamplesAt)
+{
+    const struct
+    {
+        const char* name;
+        float maximum;
+        bool shared;
+        std::initializer_list<int> analogOn;
+        bool dinOn;
+        double highest;   // worked out by hand
+    } cases[] = {
+        {"shared, one input", 200000.0f, true, {0}, false, 200000.0},
+        {"shared, three inputs", 200000.0f, true, {0, 1, 2}, false, 200000.0 / 3.0},
+        {"shared, four inputs and the digital input", 100000.0f, true, {0, 1, 2, 3}, true, 25000.0},
+        {"not shared, four inputs", 100000.0f, false, {0, 1, 2, 3}, true, 100000.0},
+        {"shared, only the digital input", 100000.0f, true, {}, true, 100000.0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        for (const double factor : {1.0, 2.0})
+        {
+            CTestDevice device(4, 0, 1);
+            device.SetRates(c.maximum, c.shared, 10000.0f, 100.0f);
+            CAcquisitionSettings settings = SettingsFor(device, c.analogOn, false, c.dinOn);
+            const int inUse = static_cast<int>(c.analogOn.size());
+            EXPECT_NEAR(settings.GetHighestSpeed(inUse), c.highest, 0.01);
+            settings.m_speed = std::floor(c.highest) * factor;
+            ASSERT_EQ(0, device.DeviceSetup(settings, 10, 1));
+            EXPECT_NEAR(settings.m_speed, factor == 1.0 ? std::floor(c.highest) : c.highest, 0.01) << factor;
+        }
+    }
+    CAcquisitionSettings unknown;
+    unknown.m_max_rate = 0.0f;
+    EXPECT_EQ(unknown.GetHighestSpeed(3), 0.0) << "no maximum known";
 }
 
 TEST(DeviceTest, NoActiveChannel)

@@ -28,9 +28,8 @@ std::vector<double> Convert(const std::vector<double>& x, double from, double to
     if (count < 0)
         count = CBandLimitedResampler::ConvertedCount(static_cast<int64_t>(in.size()), from, to);
     std::vector<float> out;
-    wxString error;
-    EXPECT_TRUE(CBandLimitedResampler::Resample(in.data(), in.size(), from, to, static_cast<size_t>(count), out, error))
-        << error;
+    // At 24 bits, as text imports convert.
+    EXPECT_TRUE(CBandLimitedResampler(from, to, 24).Convert(in.data(), in.size(), static_cast<size_t>(count), out));
     return std::vector<double>(out.begin(), out.end());
 }
 
@@ -222,10 +221,129 @@ TEST(BandLimitedResamplerTest, CountsCoverTheSameSpan)
     for (const Case& c : cases)
         EXPECT_EQ(CBandLimitedResampler::ConvertedCount(c.n, c.from, c.to), c.count) << c.n << " " << c.from;
     std::vector<float> out;
-    wxString error;
     const float x[] = {1, 2};
-    EXPECT_FALSE(CBandLimitedResampler::Resample(x, 2, 0.0, 500.0, 2, out, error));
-    EXPECT_FALSE(error.empty());
+    const CBandLimitedResampler none(0.0, 500.0, 24);
+    EXPECT_FALSE(none.IsUsable());
+    EXPECT_FALSE(none.Convert(x, 2, 2, out));
 }
 
 }  // namespace BandLimitedResamplerTestFile
+
+namespace BandLimitedResamplerTestFile
+{
+// The band the conversion keeps, against the sine's own formula at the new times:
+// sines up to 95 % of the lower rate's Nyquist frequency come through within half
+// a step of the resolution asked for (16 bits: 2^-17 of the amplitude; 24 bits:
+// 2^-25), plus the rounding of the float samples going in and out (2^-24 each),
+// wherever the taps lie within the recording. That bounds the images an
+// up-conversion leaves and the aliases of a down-conversion as well, since the
+// formula has none. Rates whose common period is short get a row of taps for
+// every output; others (a prime to another, a rate no fraction gives) blend rows.
+// Ten minutes at 256 a second take the signal off its line in many pieces.
+TEST(BandLimitedResamplerTest, ThePassbandStaysWithinHalfAStep)
+{
+    struct Case
+    {
+        const char* what;
+        double from, to;
+        int bits;
+        int lower = 3000; // samples at the lower rate
+    };
+    const Case cases[] = {
+        {"90 into 360, 16 bits", 90, 360, 16},
+        {"256 into 1024, 24 bits", 256, 1024, 24},
+        {"200 into 1024 (128 / 25), 24 bits", 200, 1024, 24},
+        {"1 into 512, 16 bits", 1, 512, 16},
+        {"1000 into 1999, 24 bits", 1000, 1999, 24},
+        {"256 into 1000.3 (rows blended), 16 bits", 256, 1000.3, 16},
+        {"100 pi into 1000 (no fraction), 24 bits", 100 * std::numbers::pi, 1000, 24},
+        {"1024 into 256, 24 bits", 1024, 256, 24},
+        {"500 into 360, 16 bits", 500, 360, 16},
+        {"256 into 1024 for ten minutes, 24 bits", 256, 1024, 24, 256 * 600},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const CBandLimitedResampler converter(c.from, c.to, c.bits);
+        ASSERT_TRUE(converter.IsUsable());
+        const double nyquist = 0.5 * std::min(c.from, c.to);
+        EXPECT_NEAR(converter.GetPassband(), 0.95 * nyquist, 1e-9);
+        const double tolerance = std::ldexp(1.0, -(c.bits + 1)) + 2 * std::ldexp(1.0, -24);
+        for (const double share : {0.02, 0.3, 0.7, 0.9, 0.95})
+        {
+            SCOPED_TRACE(share);
+            const double f = share * nyquist;
+            const int n = static_cast<int>(c.lower * c.from / std::min(c.from, c.to));
+            const std::vector<double> x = Sine(f, c.from, n, 0.0);
+            const std::vector<float> in = Floats(x);
+            std::vector<float> y;
+            const auto count = static_cast<size_t>(CBandLimitedResampler::ConvertedCount(n, c.from, c.to));
+            ASSERT_TRUE(converter.Convert(in.data(), in.size(), count, y));
+            ASSERT_EQ(y.size(), count);
+            // Away from the ends by the taps' reach: 400 samples of the lower rate.
+            const double reach = 400.0 / std::min(c.from, c.to);
+            double worst = 0.0;
+            for (size_t k = 0; k < y.size(); ++k)
+            {
+                const double t = static_cast<double>(k) / c.to;
+                if (t < reach || t > (n - 1) / c.from - reach)
+                    continue;
+                worst = std::max(worst, std::abs(y[k] - std::sin(2.0 * std::numbers::pi * f * t)));
+            }
+            EXPECT_LE(worst, tolerance);
+        }
+    }
+}
+
+// A down-conversion leaves out what lies at or above the new Nyquist frequency
+// (180 Hz from 500 into 360, or 128 Hz from 1024 into 256): a sine there, beside one
+// that passes, leaves less than half a step of itself.
+TEST(BandLimitedResamplerTest, ADownConversionLeavesNoAlias)
+{
+    struct Case
+    {
+        double from, to, pass, stop;
+        int bits;
+    };
+    const Case cases[] = {{500, 360, 20, 181, 16}, {500, 360, 20, 240, 16}, {1024, 256, 11, 130, 24}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.stop);
+        std::vector<double> x = Sine(c.pass, c.from, 6000);
+        const std::vector<double> high = Sine(c.stop, c.from, 6000);
+        for (size_t i = 0; i < x.size(); ++i)
+            x[i] += high[i];
+        const std::vector<float> in = Floats(x);
+        std::vector<float> y;
+        const auto count = static_cast<size_t>(CBandLimitedResampler::ConvertedCount(6000, c.from, c.to));
+        ASSERT_TRUE(CBandLimitedResampler(c.from, c.to, c.bits).Convert(in.data(), in.size(), count, y));
+        double worst = 0.0;
+        for (size_t k = 400; k + 400 < y.size(); ++k)
+            worst = std::max(worst, std::abs(y[k] - std::sin(2.0 * std::numbers::pi * c.pass * k / c.to)));
+        EXPECT_LE(worst, std::ldexp(1.0, -(c.bits + 1)) + 4 * std::ldexp(1.0, -24));
+    }
+}
+
+// Held step by step, worked by hand: at 2 a second into 5, output k takes input
+// floor(2 k / 5); past the last input the last one holds. Codes of a status signal
+// keep their values exactly, 0 and 1 and 2^23 - 1 alike, and nothing in between.
+TEST(BandLimitedResamplerTest, HeldSignalsKeepTheirValues)
+{
+    std::vector<float> out;
+    ASSERT_TRUE(CBandLimitedResampler::Hold(std::vector<float>{0, 1, 0, 1, 8388607}.data(), 5, 2, 5, 14, out));
+    EXPECT_EQ(out, (std::vector<float>{0, 0, 0, 1, 1, 0, 0, 0, 1, 1, 8388607, 8388607, 8388607, 8388607}));
+    // 512 into 2048: four outputs an input; 128 / 25 as 200 into 1024.
+    std::vector<float> codes;
+    for (int i = 0; i < 1000; ++i)
+        codes.push_back(static_cast<float>((i / 7) % 3 == 0 ? 0 : 1 << (i % 5)));
+    for (const auto& [from, to] : {std::pair{512.0, 2048.0}, std::pair{200.0, 1024.0}})
+    {
+        const auto count = static_cast<size_t>(CBandLimitedResampler::ConvertedCount(1000, from, to));
+        ASSERT_TRUE(CBandLimitedResampler::Hold(codes.data(), codes.size(), from, to, count, out));
+        ASSERT_EQ(out.size(), count);
+        for (size_t k = 0; k < count; ++k)
+            ASSERT_EQ(out[k], codes[static_cast<size_t>(std::floor(k * from / to + 1e-9))]) << from << " " << k;
+    }
+    EXPECT_FALSE(CBandLimitedResampler::Hold(codes.data(), codes.size(), 0, 100, 10, out));
+}
+} // namespace BandLimitedResamplerTestFile

@@ -544,8 +544,9 @@ TEST(BlockEDFTest, SignalsAtTheBlockRateKeepEverySample)
         {"equal rates, two signals", {100, 100}, 100.0, EDFLIB_FILETYPE_EDFPLUS, 200, {}},
         {"24-bit samples at 360", {360}, 360.0, EDFLIB_FILETYPE_BDFPLUS, 720, {}},
         {"a slower second signal", {360, 90}, 360.0, EDFLIB_FILETYPE_EDFPLUS, 720,
+         // The band kept: 95 % of the 45 Hz the slower rate holds, within half a step of EDF's 16 bits.
          {"Signal 2 (\"Sig 1\") was sampled at 90 samples/s; it was converted to the block's 360 samples/s by "
-          "band-limited sinc interpolation (libsamplerate, best quality)."}},
+          "band-limited sinc interpolation (the band up to 42.75 Hz kept within half a step of 16 bits)."}},
     };
     for (const Case& c : cases)
     {
@@ -574,7 +575,11 @@ TEST(BlockEDFTest, SignalsAtTheBlockRateKeepEverySample)
     }
 }
 
-TEST(BlockEDFTest, DamagedFilesAreRefusedBeforeAnythingIsRead)
+// Three records of 1 s at 100 a second written by EDFlib, damaged as a writer that
+// stopped early leaves them, or as a reader can make nothing of: the whole records
+// the file holds are imported, each sample as written, and what was not read is
+// said; a file without a whole record is refused before anything is read.
+TEST(BlockEDFTest, DamagedFilesImportTheirWholeRecordsOrAreRefused)
 {
     CTempDir dir;
     const auto good = dir.Path() / "good.edf";
@@ -584,28 +589,44 @@ TEST(BlockEDFTest, DamagedFilesAreRefusedBeforeAnythingIsRead)
     {
         const char* what;
         std::string bytes;
+        int32_t points;     // -1: refused when opened
+        const char* note;   // the first words of what the import says
     };
     std::string bigCount = bytes;
-    bigCount.replace(236, 8, "99999999");  // the number of data records
+    bigCount.replace(236, 8, "99999999"); // the number of data records
     const std::vector<Case> cases = {
-        {"cut in the middle of a record", bytes.substr(0, bytes.size() - 50)},
-        {"a header promising more records than the file holds", bigCount},
-        {"only the header", bytes.substr(0, 512)},
+        {"cut in the middle of a record", bytes.substr(0, bytes.size() - 50), 200,
+         "The header announces 3 data records (the header field \"number of data records\", bytes 237 to 244), but "
+         "the file holds 2 whole ones and "},
+        {"a header promising more records than the file holds", bigCount, 300,
+         "The header announces 99999999 data records"},
+        {"only the header", bytes.substr(0, 512), -1, ""},
     };
     for (const Case& c : cases)
     {
+        SCOPED_TRACE(c.what);
         const auto path = dir.Path() / "bad.edf";
         std::ofstream(path, std::ios::binary) << c.bytes;
         CEDFFile file;
-        // The library refuses it, or the import does before it allocates.
-        if (file.Open(Wx(path)) != 0)
+        if (c.points < 0)
+        {
+            EXPECT_NE(file.Open(Wx(path)), 0);
             continue;
+        }
+        ASSERT_EQ(file.Open(Wx(path)), 0) << file.GetOpenError();
         CBlock block(0);
         CAcquisitionSettings s;
         s.m_ain_settings.assign(1, CChannelUnitsSettings());
         s.m_analog_used = 1;
         s.SetSpeed(100.0);
-        EXPECT_NE(block.ImportEDFFile(s, file, Wx(dir.Path() / "blk0")), 0) << c.what;
+        std::vector<wxString> notes;
+        ASSERT_EQ(block.ImportEDFFile(s, file, Wx(dir.Path() / "blk0"), {}, {}, &notes), 0);
+        ASSERT_EQ(block.GetPointCount(), c.points);
+        // Sample i is i / 4 (within the writer's step of 0.31).
+        for (int32_t i = 0; i < c.points; ++i)
+            ASSERT_NEAR(block.FindDataChannel(0)->GetSample(i), i / 4, 0.31) << i;
+        ASSERT_FALSE(notes.empty());
+        EXPECT_TRUE(notes.front().StartsWith(c.note)) << notes.front();
     }
 }
 
@@ -706,10 +727,8 @@ TEST(BlockEDFTest, LongFilesImportAcrossTheirWholeLength)
             if (c.rates[sig] != c.blockRate)
             {
                 const std::vector<float> in = expected;
-                wxString error;
-                ASSERT_TRUE(CBandLimitedResampler::Resample(in.data(), in.size(), c.rates[sig], c.blockRate,
-                                                            static_cast<size_t>(points), expected, error))
-                    << error;
+                ASSERT_TRUE(CBandLimitedResampler(c.rates[sig], c.blockRate, bdf ? 24 : 16)
+                                .Convert(in.data(), in.size(), static_cast<size_t>(points), expected));
             }
             int mismatches = 0;
             for (int32_t i = 0; i < points && mismatches < 5; ++i)

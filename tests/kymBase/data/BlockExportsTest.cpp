@@ -4,6 +4,7 @@
 
 #include "analysis/StimRespMeasurementSettings.h"
 #include "channels/DisplayChannel.h"
+#include "data/ExportParameters.h"
 #include "support/AnalogChannelsBlock.h"
 #include "support/CommaLocale.h"
 #include "support/FileBytes.h"
@@ -14,6 +15,8 @@
 #include <wx/sstream.h>
 
 #include <cstring>
+#include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -362,6 +365,8 @@ TEST(BlockExportsTest, SimulationFile)
             ramp.push_back(static_cast<float>(i));
         FillAnalogChannelsBlock(block, 1000.0, {ramp, std::vector<float>(10, -0.5f)});
         CAcquisitionSettings& s = block.GetAcquisitionSettings();
+        s.m_ain_settings[0].SetUnits("mV");
+        s.m_ain_settings[1].SetUnits("mV");
         CDisplayChannel first(0, 0, &s.m_ain_settings[0]);
         CDisplayChannel second(1, 0, &s.m_ain_settings[1]);
         const std::vector<CDisplayChannel*> traces = {&first, &second};
@@ -392,6 +397,94 @@ TEST(BlockExportsTest, SimulationFile)
     const auto path = dir.Path() / "none.kymsim";
     EXPECT_EQ(block.ExportSimulationFile(wxString(path.string()), {}, 0.0, 1.0, 0, -1), 0);
     EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+// The file holds counts of microvolts (a 16-bit signed half word per channel): every
+// channel is converted from its own unit, the value the file cannot hold is said.
+// Expected words: the value times the unit's microvolts, rounded half away from
+// zero, held to -32768 .. 32767.
+TEST(BlockExportsTest, SimulationFileValuesAreMicrovoltsOfEachChannelsUnit)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        const char* what;
+        const char* units1;
+        std::vector<float> values1;
+        const char* units2; // null: one channel
+        std::vector<float> values2;
+        std::vector<std::pair<int16_t, int16_t>> words;
+        std::vector<std::string> notes; // each expected in one note; none when empty
+    };
+    const std::vector<Case> cases = {
+        {"a square wave of 100 uV", "uV", {100.0f, -100.0f, 100.0f, -100.0f}, nullptr, {},
+         {{100, 0}, {-100, 0}, {100, 0}, {-100, 0}}, {}},
+        {"the micro sign, halves away from zero", "\xC2\xB5V", {12.5f, -12.5f, 0.4f, 32767.0f}, nullptr, {},
+         {{13, 0}, {-13, 0}, {0, 0}, {32767, 0}}, {}},
+        {"millivolts and volts side by side", "mV", {1.211f, -0.5f, 0.0f, 32.767f}, "V",
+         {0.001211f, -2e-6f, 0.0f, 0.01f},
+         {{1211, 1211}, {-500, -2}, {0, 0}, {32767, 10000}}, {}},
+        {"nanovolts", "nV", {1500.0f, -2499.0f, 0.0f, 400.0f}, nullptr, {}, {{2, 0}, {-2, 0}, {0, 0}, {0, 0}}, {}},
+        {"the program's own Volt beyond the file's range", "Volt", {0.5f, -0.04f, 0.0001f, 0.032767f}, nullptr, {},
+         {{32767, 0}, {-32768, 0}, {100, 0}, {32767, 0}},
+         {"2 of the 4 values of \"One\" lie beyond what the file holds", "the farthest was 0.5 Volt"}},
+        {"a unit that is no voltage", "mmHg", {1.2f, 80.0f, -3.0f, 0.0f}, nullptr, {},
+         {{1200, 0}, {32767, 0}, {-3000, 0}, {0, 0}},
+         {"\"One\" is in mmHg, not in volts: its values were written as millivolts",
+          "1 of the 4 values of \"One\" lies beyond what the file holds", "it was 80 mmHg"}},
+        {"values that are not numbers", "mV", {nan, 1.0f, nan, 2.0f}, "uV", {5.0f, nan, 7.0f, 8.0f},
+         {{0, 5}, {1000, 0}, {0, 7}, {2000, 8}},
+         {"2 values of \"One\" are not numbers and were written as 0",
+          "1 value of \"Two\" is not a number and was written as 0"}},
+    };
+    for (const Case& c : cases)
+    {
+        CTempDir dir;
+        CBlock block(0);
+        std::vector<std::vector<float>> columns = {c.values1};
+        if (c.units2 != nullptr)
+            columns.push_back(c.values2);
+        FillAnalogChannelsBlock(block, 500.0, columns);
+        CAcquisitionSettings& s = block.GetAcquisitionSettings();
+        s.m_ain_settings[0].SetTitle("One");
+        s.m_ain_settings[0].SetUnits(wxString::FromUTF8(c.units1));
+        std::vector<std::unique_ptr<CDisplayChannel>> displays;
+        std::vector<CDisplayChannel*> traces;
+        for (size_t k = 0; k < columns.size(); ++k)
+        {
+            if (k == 1)
+            {
+                s.m_ain_settings[1].SetTitle("Two");
+                s.m_ain_settings[1].SetUnits(wxString::FromUTF8(c.units2));
+            }
+            displays.push_back(std::make_unique<CDisplayChannel>(static_cast<uint32_t>(k), 0, &s.m_ain_settings[k]));
+            traces.push_back(displays.back().get());
+        }
+        const auto path = dir.Path() / "units.kymsim";
+        ExportReport report;
+        ASSERT_EQ(block.ExportSimulationFile(wxString::FromUTF8(path.string()), traces, 0.0, 1.0, 0,
+                                             c.units2 != nullptr ? 1 : -1, &report),
+                  0)
+            << c.what;
+        const std::string bytes = test_files::ReadFile(path);
+        ASSERT_EQ(bytes.size(), 32u + 4u * c.words.size()) << c.what;
+        EXPECT_EQ(Word(bytes, 4), c.units2 != nullptr ? 2 : 1) << c.what;
+        for (size_t k = 0; k < c.words.size(); ++k)
+        {
+            const auto w = static_cast<uint32_t>(Word(bytes, 32 + 4 * k));
+            EXPECT_EQ(static_cast<int16_t>(w & 0xFFFF), c.words[k].first) << c.what << " " << k;
+            EXPECT_EQ(static_cast<int16_t>(w >> 16), c.words[k].second) << c.what << " " << k;
+        }
+        wxString all;
+        for (const wxString& note : report.notes)
+            all += note + "\n";
+        if (c.notes.empty())
+            EXPECT_TRUE(report.notes.empty()) << c.what << ": " << all;
+        for (const std::string& note : c.notes)
+            EXPECT_TRUE(all.Contains(wxString::FromUTF8(note))) << c.what << ": " << note << " not in " << all;
+        if (!c.notes.empty())
+            EXPECT_TRUE(all.StartsWith("units.kymsim: ")) << all;
+    }
 }
 
 }  // namespace BlockExportsTestFile

@@ -6,6 +6,7 @@
 #include "analysis/ChamberGasResult.h"
 #include "analysis/DoseResponseData.h"
 #include "analysis/ERGSweepSummary.h"
+#include "analysis/ERPAnalysis.h"
 #include "analysis/ERPGroupData.h"
 #include "analysis/OfflineCalcData.h"
 #include "support/AnalogChannelsBlock.h"
@@ -260,6 +261,58 @@ TEST(BlockPassesTest, ErpEpochPaddedBeforeTheFirstSample)
     // Real samples 0..29: 50, 1, ..., 29.
     EXPECT_FLOAT_EQ(e.m_peak_to_peak, 49.0f);
     EXPECT_EQ(groups[0].m_picked, (std::vector<int32_t>{0})); // equal to the limit: accepted
+}
+
+// The trigger is a sample of its own whatever the rate: the epoch starts the
+// whole samples of the pre-stimulus period before it (51 for 100 ms at 512/s,
+// where 51.2 does not fit), and the averaging counts every time from that
+// sample, so a response on the trigger's sample is at 0 ms and one d samples
+// later at d / rate.
+TEST(BlockPassesTest, ErpTriggerOnItsOwnSampleAtAnyRate)
+{
+    struct Case
+    {
+        double rate;
+        double pre;     // ms
+        size_t trigger; // the trigger's sample in the epoch, by hand
+    };
+    const Case cases[] = {{512.0, 100.0, 51}, {1000.0, 100.0, 100}, {250.0, 100.0, 25}, {2048.0, 100.0, 204},
+                          {500.0, 33.0, 16}, {333.0, 7.3, 2}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.rate);
+        constexpr int MARK = 600;
+        constexpr int LATER = 37;
+        std::vector<float> signal(1200, 0.0f);
+        signal[MARK] = 3.0f;          // on the trigger's sample
+        signal[MARK + LATER] = -2.0f; // a later trough
+        CBlock block(0);
+        FillAnalogChannelsBlock(block, c.rate, {signal});
+        block.AddMark("S", MARK, -1);
+        std::vector<double> p(26, 0.0);
+        p[4] = c.pre;
+        p[5] = 200.0;
+        p[10] = 1000.0;
+        p[13] = 1.0;
+        const COfflineCalcData record = Settings({0}, p, {"S", "X"});
+        std::vector<CERPGroupData> groups;
+        ASSERT_EQ(block.GatherERPEpochs(record, groups), 0);
+        ASSERT_EQ(groups.size(), 1u);
+        ASSERT_EQ(groups[0].m_epochs.size(), 1u);
+        const CSampleStore& epoch = groups[0].m_epochs[0].m_samples;
+        ASSERT_GT(epoch.size(), c.trigger + LATER);
+        EXPECT_EQ(epoch[c.trigger], 3.0f);
+        EXPECT_EQ(epoch[c.trigger + LATER], -2.0f);
+        EXPECT_EQ(CERPSettings::TriggerSample(c.pre, c.rate), static_cast<int32_t>(c.trigger));
+
+        CERPSettings settings = ERPSettingsFromRecord(record);
+        settings.m_baselineMode = 0.0; // "Zero": the samples as they are
+        const std::vector<double> row = MeasureERPStimulus(groups[0], settings, c.rate);
+        EXPECT_DOUBLE_EQ(row[CERPGroupData::PARAM_MAXIMUM], 3.0);
+        EXPECT_DOUBLE_EQ(row[CERPGroupData::PARAM_MAXIMUM_TIME], 0.0);
+        EXPECT_DOUBLE_EQ(row[CERPGroupData::PARAM_MINIMUM], -2.0);
+        EXPECT_NEAR(row[CERPGroupData::PARAM_MINIMUM_TIME], LATER * 1000.0 / c.rate, 1e-9);
+    }
 }
 
 TEST(BlockPassesTest, ErpAcceptanceAndExclusion)

@@ -178,16 +178,30 @@ TEST(EDFFileTest, ReadsAllSignalsRecordByRecord)
         std::vector<SignalSpec> signals;
         int records;
         // Samples (signal, index) overwritten with a digital value, and the physical value
-        // expected there: the header's range holds digital values to -1000..1000.
+        // expected there: the header declares digital values of -1000..1000 for
+        // -100..100, and one outside goes through the same scale (0.1 a step), as
+        // other readers take it.
         std::vector<std::tuple<int, int, int, double>> patches;
+        // Per signal: how many digital values lie outside -1000..1000, the lowest and the highest.
+        std::vector<std::tuple<int64_t, int32_t, int32_t>> outside;
     };
     const std::vector<Case> cases = {
-        {"one signal", {{"ECG", "mV", 256}}, 2, {}},
-        {"signals of different lengths", {{"A", "uV", 2}, {"Flow rate", "l/s", 3}, {"C", "V", 7}}, 5, {}},
+        {"one signal", {{"ECG", "mV", 256}}, 2, {}, {{0, 0, 0}}},
+        {"signals of different lengths",
+         {{"A", "uV", 2}, {"Flow rate", "l/s", 3}, {"C", "V", 7}},
+         5,
+         {},
+         {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}}},
         {"digital values outside the header's range",
          {{"A", "uV", 4}, {"B", "uV", 3}},
          3,
-         {{0, 1, 2000, 100.0}, {0, 6, -32768, -100.0}, {1, 8, 32767, 100.0}, {1, 2, -1001, -100.0}, {1, 3, -999, -99.9}}},
+         {{0, 1, 2000, 200.0},
+          {0, 6, -32768, -3276.8},
+          {1, 8, 32767, 3276.7},
+          {1, 2, -1001, -100.1},
+          {1, 3, -999, -99.9},
+          {0, 9, 1000, 100.0}},
+         {{2, -32768, 2000}, {2, -1001, 32767}}},
     };
     CTempDir dir;
     for (const Case& c : cases)
@@ -224,8 +238,16 @@ TEST(EDFFileTest, ReadsAllSignalsRecordByRecord)
             const int per = c.signals[s].perRecord;
             ASSERT_EQ(edf.GetSamplesPerRecord(i), per);
             std::vector<double> mine(static_cast<size_t>(per * c.records));
+            SEDFOutside outside;
             for (int r = 0; r < c.records; ++r)
-                edf.PhysicalSamples(i, records.data() + r * recordBytes, mine.data() + r * per);
+                edf.PhysicalSamples(i, records.data() + r * recordBytes, mine.data() + r * per, outside);
+            const auto [count, lowest, highest] = c.outside[s];
+            EXPECT_EQ(outside.count, count) << c.what << " signal " << s;
+            if (count > 0)
+            {
+                EXPECT_EQ(outside.lowest, lowest) << c.what << " signal " << s;
+                EXPECT_EQ(outside.highest, highest) << c.what << " signal " << s;
+            }
             std::vector<double> library(mine.size());
             ASSERT_EQ(edf.ReadPhysicalSamples(i, static_cast<int>(library.size()), library.data()),
                       static_cast<int>(library.size()));
@@ -247,7 +269,8 @@ TEST(EDFFileTest, ReadsAllSignalsRecordByRecord)
 // format's own names and places (fixed fields in bytes 1 to 256, then each
 // signal field for every signal in turn: label 16 bytes, transducer 80,
 // dimension 8, physical minimum and maximum 8 each, digital minimum and maximum
-// 8 each, prefiltering 80, samples per record 8, reserved 32). A BDF header
+// 8 each, prefiltering 80, samples per record 8, reserved 32), the bytes of a
+// signal's field worked out here from that layout for two signals. A BDF header
 // differs in its version ("\xFF" "BIOSEMI") and its 24-bit digital range.
 TEST(EDFFileTest, ARefusedHeaderNamesTheFieldAtFault)
 {
@@ -269,20 +292,36 @@ TEST(EDFFileTest, ARefusedHeaderNamesTheFieldAtFault)
         const char* expected; // empty: the file opens
     };
     const Case cases[] = {
+        // 256 + 2 x 128 (label to digital minimum of both signals) + 8: bytes 521 to 528.
         {"EDF digital maximum beyond 16 bits", &edf, field(digitalMaximum, 1, 8), "40000   ",
-         "\"digital maximum\" of signal 2 (\"Resp\") holds \"40000\""},
+         "The header field \"digital maximum\" of signal 2 (\"Resp\", bytes 521 to 528) holds \"40000\": it lies "
+         "outside -32768 to 32767."},
         {"BDF digital maximum of 24 bits", &bdf, field(digitalMaximum, 1, 8), "40000   ", ""},
         {"BDF digital maximum beyond 24 bits", &bdf, field(digitalMaximum, 0, 8), "8388608 ",
-         "\"digital maximum\" of signal 1 (\"ECG\")"},
+         "\"digital maximum\" of signal 1 (\"ECG\", bytes 513 to 520)"},
         {"digital maximum below the minimum", &edf, field(digitalMaximum, 0, 8), "-1001   ",
          "is not above the digital minimum"},
+        // 256 + 2 x 104 + 8.
         {"physical minimum that is no number", &edf, field(16 + 80 + 8, 1, 8), "low     ",
-         "\"physical minimum\" of signal 2"},
+         "\"physical minimum\" of signal 2 (\"Resp\", bytes 473 to 480) holds \"low\": it is not a number."},
+        // 256 + 2 x 112 + 8.
+        {"a decimal comma in the physical maximum", &edf, field(16 + 80 + 8 + 8, 1, 8), "100,5   ",
+         "\"physical maximum\" of signal 2 (\"Resp\", bytes 489 to 496) holds \"100,5\": it is not a number (it is "
+         "written with a decimal comma, where EDF writes a point)."},
+        {"a decimal comma in the record duration", &edf, 244, "0,5     ",
+         "\"duration of a data record\" (bytes 245 to 252) holds \"0,5\": it is not a number of seconds (it is "
+         "written with a decimal comma"},
+        {"a zero byte inside a number", &edf, field(16 + 80 + 8 * 5 + 80, 0, 8), std::string("4\0" "1     ", 8),
+         "\"number of samples in each data record\" of signal 1 (\"ECG\", bytes 689 to 696)"},
+        {"zero bytes after numbers", &edf, field(16 + 80 + 8 * 5 + 80, 1, 8), std::string("2\0\0\0\0\0\0\0", 8), ""},
         {"bytes in the header", &edf, 184, "256     ", "\"number of bytes in the header\" (bytes 185 to 192)"},
         {"start time", &edf, 176, "10:00:00", "\"start time\" (bytes 177 to 184)"},
         {"EDF+ without its annotation signal", &edf, 192, "EDF+C", "no signal is labelled \"EDF Annotations\""},
-        {"discontinuous EDF+", &edf, 192, "EDF+D", "discontinuous"},
+        {"EDF+D without its annotation signal", &edf, 192, "EDF+D", "no signal is labelled \"EDF Annotations\""},
         {"a control character in the recording field", &edf, 100, "\t", "\"recording identification\""},
+        {"no records", &edf, 236, "0       ",
+         "\"number of data records\" (bytes 237 to 244) holds \"0\": it is neither -1 (a file still being written) "
+         "nor above 0."},
     };
     CTempDir dir;
     for (const Case& c : cases)
@@ -300,12 +339,83 @@ TEST(EDFFileTest, ARefusedHeaderNamesTheFieldAtFault)
         EXPECT_EQ(opened, -1) << c.what;
         EXPECT_TRUE(file.GetOpenError().Contains(c.expected)) << c.what << ": " << file.GetOpenError();
     }
-    // Records cut short: the size the header announces against the size there is.
-    CEDFFile file;
-    EXPECT_EQ(file.Open(WriteFile(dir, "cut.edf", edf.substr(0, edf.size() - 5))), -1);
-    EXPECT_TRUE(file.GetOpenError().Contains(wxString::Format("holds %zu bytes", edf.size() - 5)))
-        << file.GetOpenError();
-    EXPECT_TRUE(file.GetOpenError().Contains(wxString::Format("announces %zu", edf.size()))) << file.GetOpenError();
+}
+
+// Records as a writer that stopped, or one still writing, leaves them: three
+// records of 12 bytes (4 + 2 samples of 2 bytes) after a header of 768 bytes.
+// The whole records are read, each sample as written; what is left is said. A
+// file without one whole record is refused, naming the count its header gives.
+TEST(EDFFileTest, WholeRecordsAreReadAndWhatIsLeftIsSaid)
+{
+    const std::string edf = EdfBytes({{"ECG", "mV", 4}, {"Resp", "l/s", 2}}, 3, "1");
+    ASSERT_EQ(edf.size(), 768u + 36u);
+    struct Case
+    {
+        const char* what;
+        std::string records; // the field as written
+        int bytes;           // the file's length against the three records': less or more
+        int64_t read;        // records read, -1: refused
+        std::vector<std::string> notes; // or the refusal
+    };
+    const Case cases[] = {
+        {"as announced", "3", 0, 3, {}},
+        {"a last record cut short", "3", -5, 2,
+         {"The header announces 3 data records (the header field \"number of data records\", bytes 237 to 244), but "
+          "the file holds 2 whole ones and 7 bytes of the next, which was cut short and left out: 2 s were imported."}},
+        {"a record missing", "3", -12, 2,
+         {"The header announces 3 data records (the header field \"number of data records\", bytes 237 to 244), but "
+          "the file holds 2 whole ones: 2 s were imported."}},
+        {"bytes after the records", "3", 5, 3,
+         {"The file holds 5 bytes after the 3 data records its header announces; they were not read."}},
+        {"a record more than announced", "2", 0, 2,
+         {"The file holds 12 bytes after the 2 data records its header announces; they were not read."}},
+        {"still being written", "-1", 0, 3,
+         {"The header gives the number of data records as -1 (a file still being written): 3 whole records (3 s) were "
+          "counted from the file's size."}},
+        {"still being written, in the middle of a record", "-1", -5, 2,
+         {"The header gives the number of data records as -1 (a file still being written): 2 whole records (2 s) were "
+          "counted from the file's size. The 7 bytes after them, a last record of 12 bytes cut short, were left out."}},
+        {"no whole record", "3", -30, -1,
+         {"The file holds 6 bytes after its header of 768 bytes: less than one whole data record of 12 bytes (the "
+          "header field \"number of data records\", bytes 237 to 244, holds \"3\")."}},
+    };
+    CTempDir dir;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::string bytes = edf;
+        bytes.replace(236, 8, Field(c.records, 8));
+        if (c.bytes < 0)
+            bytes.resize(bytes.size() - static_cast<size_t>(-c.bytes));
+        else if (c.records == "2")
+            ; // the third record stays as it is, unannounced
+        else
+            bytes += std::string(static_cast<size_t>(c.bytes), '\x55');
+        CEDFFile file;
+        const int opened = file.Open(WriteFile(dir, "in.edf", bytes));
+        if (c.read < 0)
+        {
+            EXPECT_EQ(opened, -1);
+            EXPECT_EQ(file.GetOpenError(), c.notes.front());
+            continue;
+        }
+        ASSERT_EQ(opened, 0) << file.GetOpenError();
+        EXPECT_EQ(file.GetRecordCount(), c.read);
+        std::vector<std::string> notes;
+        for (const wxString& note : file.GetReadingNotes())
+            notes.push_back(note.utf8_string());
+        EXPECT_EQ(notes, c.notes);
+        // Sample k of signal s is digital s * 100 + k, 0.1 a step.
+        for (int s = 0; s < 2; ++s)
+        {
+            const int64_t count = c.read * (s == 0 ? 4 : 2);
+            ASSERT_EQ(file.GetSamplesInFile(s), count);
+            std::vector<double> samples(static_cast<size_t>(count) + 3);
+            ASSERT_EQ(file.ReadPhysicalSamples(s, static_cast<int>(samples.size()), samples.data()), count);
+            for (int64_t k = 0; k < count; ++k)
+                EXPECT_NEAR(samples[static_cast<size_t>(k)], (s * 100 + k) * 0.1, 1e-9) << s << " " << k;
+        }
+    }
 }
 
 }  // namespace EDFFileTestFile
@@ -376,12 +486,20 @@ TEST(EDFFileTest, TextFieldsOfOtherWritersAreReadAndNumbersStayStrict)
         {"a patient in Latin-1", 8, "X F X Hal\xF6", "ECG", "mV", "", "X F X Hal\xC3\xB6", ""},
         {"a patient in UTF-8", 8, "X F X J\xC3\xB8rgen", "ECG", "mV", "", "X F X J\xC3\xB8rgen", ""},
         {"a degree in the physical maximum", field(physicalMaximum, 1, 8), "100\xB0    ", "", "", "", "",
-         "\"physical maximum\" of signal 2 (\"Resp\") holds \"100\xC2\xB0\": it holds a character that is not "
-         "printable ASCII"},
+         "\"physical maximum\" of signal 2 (\"Resp\", bytes 489 to 496) holds \"100\xC2\xB0\": it holds a character "
+         "that is not printable ASCII"},
         {"a micro in the samples of a record", field(samples, 0, 8), "4\xB5      ", "", "", "", "",
-         "\"number of samples in each data record\" of signal 1 (\"ECG\")"},
+         "\"number of samples in each data record\" of signal 1 (\"ECG\", bytes 689 to 696)"},
         {"a control character in a label", field(label, 1, 16), "Re\x01p", "", "", "", "",
-         "\"label\" of signal 2 (\"Re?p\") holds \"Re?p\": it holds a control character"},
+         "\"label\" of signal 2 (\"Re?p\", bytes 273 to 288) holds \"Re?p\": it holds a control character"},
+        // Zero bytes, which some writers pad text with, read as blanks.
+        {"a label padded with zero bytes", field(label, 0, 16), std::string("ECG\0\0\0\0\0\0\0\0\0\0\0\0\0", 16), "ECG", "mV",
+         "", "X X X X", ""},
+        {"a unit padded with zero bytes", field(unit, 0, 8), std::string("uV\0\0\0\0\0\0", 8), "ECG", "uV", "",
+         "X X X X", ""},
+        {"a transducer padded with zero bytes", field(transducer, 0, 80), "AgCl" + std::string(76, '\0'), "ECG", "mV",
+         "AgCl", "X X X X", ""},
+        {"a patient padded with zero bytes", 8, "P F X Y" + std::string(73, '\0'), "ECG", "mV", "", "P F X Y", ""},
         {"a non-ASCII byte in the number of records", 236, "3\xB0", "", "", "", "",
          "\"number of data records\" (bytes 237 to 244)"},
     };
@@ -436,6 +554,11 @@ TEST(EDFFileTest, TheStartIsTheHeadersDateAndTime)
          "\"start date\" (bytes 169 to 176) holds \"01.01.yy\": it is not a date written dd.mm.yy"},
         {"hour 24", "X", "01.01.94", "24.00.00", 0, 0, 0, 0, 0, 0,
          "\"start time\" (bytes 177 to 184) holds \"24.00.00\": it is not a time of the day"},
+        // Some writers leave the date at zero; no day is, and the field is named.
+        {"a date of zeros", "X", "00.00.00", "00.00.00", 0, 0, 0, 0, 0, 0,
+         "\"start date\" (bytes 169 to 176) holds \"00.00.00\": it is not a day of the calendar"},
+        {"EDF+'s date in a field padded with zero bytes", "Startdate 02-MAR-2090" + std::string(59, '\0'), "02.03.yy",
+         "10.20.30", 2090, 3, 2, 10, 20, 30, ""},
     };
     CTempDir dir;
     for (const Case& c : cases)
@@ -530,8 +653,16 @@ TEST(EDFFileTest, ARecordDurationIsSaidAsTheFileWritesIt)
         {"1e308", "1e308   ", 4,
          "The header field \"duration of a data record\" (bytes 245 to 252) holds \"1e308\": it is not a number of "
          "seconds."},
+        // The bytes of the one signal's samples field: 256 + 216 + 1 to 256 + 216 + 8.
         {"a hundred million seconds", "99999999", 4,
-         "Signal 1 (\"ECG\") has 4 samples in each data record of 99999999 s: less than one sample a second"},
+         "Signal 1 (\"ECG\") has 4 samples in each data record of 99999999 s (4e-08 samples/s): less than one sample "
+         "a second (the header fields \"number of samples in each data record\" of this signal, bytes 473 to 480, and "
+         "\"duration of a data record\", bytes 245 to 252)."},
+        // Not rounded up to one: the rate it is.
+        {"three quarters of a sample a second", "4       ", 3,
+         "Signal 1 (\"ECG\") has 3 samples in each data record of 4 s (0.75 samples/s): less than one sample a second "
+         "(the header fields \"number of samples in each data record\" of this signal, bytes 473 to 480, and "
+         "\"duration of a data record\", bytes 245 to 252)."},
     };
     for (const Case& c : cases)
     {
@@ -541,11 +672,57 @@ TEST(EDFFileTest, ARecordDurationIsSaidAsTheFileWritesIt)
         CEDFFile file;
         if (file.Open(WriteFile(dir, "in.edf", bytes)) != 0)
         {
-            EXPECT_TRUE(file.GetOpenError().Contains(c.refusal)) << file.GetOpenError();
+            EXPECT_EQ(file.GetOpenError(), c.refusal);
             continue;
         }
-        EXPECT_TRUE(file.CheckImportable().Contains(c.refusal)) << file.CheckImportable();
+        EXPECT_EQ(file.CheckImportable(), c.refusal);
     }
 }
 
 }  // namespace EDFFileTestFile
+
+namespace EDFFileTestFile
+{
+// An EDF+D file says when each record starts, in the first list of its annotation
+// signal. Records that follow one another (to within half a sample of the fastest
+// signal: 4 a second here, so 0.125 s) are read as one recording; a gap is named
+// with its record and both times, and the file refused before anything is read.
+TEST(EDFFileTest, DiscontinuousFilesWhoseRecordsFollowOneAnotherAreRead)
+{
+    using namespace std::string_literals;
+    struct Case
+    {
+        const char* what;
+        std::vector<std::string> onsets; // of records 1, 2, 3, as written
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"contiguous", {"+0", "+1", "+2"}, ""},
+        {"contiguous after a start of 0.5 s", {"+0.5", "+1.5", "+2.5"}, ""},
+        {"a record a tenth of a sample late", {"+0", "+1", "+2.0125"}, ""},
+        {"a gap", {"+0", "+1", "+5"},
+         "The file is marked discontinuous (\"EDF+D\" in the header field \"reserved\", bytes 193 to 236), and its "
+         "data record 3 starts at 5 s, where the records before it end at 2 s: a recording with gaps cannot be "
+         "imported as one block."},
+        {"a record a whole sample late", {"+0", "+1.25", "+2.25"},
+         "its data record 2 starts at 1.25 s, where the records before it end at 1 s"},
+    };
+    CTempDir dir;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> tals;
+        for (const std::string& onset : c.onsets)
+            tals.push_back(onset + "\x14\x14\0"s);
+        std::string bytes = EdfPlusBytes({{"ECG", "mV", 4}}, tals, 40);
+        bytes.replace(192, 5, "EDF+D");
+        CEDFFile file;
+        ASSERT_EQ(file.Open(WriteFile(dir, "d.edf", bytes)), 0) << file.GetOpenError();
+        const wxString refusal = file.CheckImportable();
+        if (*c.refusal == '\0')
+            EXPECT_TRUE(refusal.empty()) << refusal;
+        else
+            EXPECT_TRUE(refusal.Contains(c.refusal)) << refusal;
+    }
+}
+} // namespace EDFFileTestFile

@@ -194,7 +194,7 @@ TEST(DataModuleEDFImportTest, ASlowerSignalIsConvertedAndSaid)
         EXPECT_LT(worstConverted, 0.008);
         const wxString note = wxString::Format(
             "Signal %d (\"Lead II 90\") was sampled at 90 samples/s; it was converted to the block's 360 samples/s "
-            "by band-limited sinc interpolation (libsamplerate, best quality).",
+            "by band-limited sinc interpolation (the band up to 42.75 Hz kept within half a step of 16 bits).",
             slowFirst ? 1 : 2);
         EXPECT_EQ(f.module.GetLastImportNotes(), std::vector<wxString>{note});
         std::ifstream in(log);

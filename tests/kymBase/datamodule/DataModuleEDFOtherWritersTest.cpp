@@ -8,6 +8,7 @@
 #include "datamodule/DataModule.h"
 
 #include "channels/DisplayChannel.h"
+#include "support/EdfOfOtherWriters.h"
 #include "support/EdfPlusByHand.h"
 #include "support/IndependentReaders.h"
 #include "support/TempDir.h"
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -356,3 +358,310 @@ TEST(DataModuleEDFOtherWritersTest, AnnotationsLandOnTheSampleOfTheirOnset)
 }
 
 }  // namespace DataModuleEDFOtherWritersTestFile
+
+namespace DataModuleEDFOtherWritersTestFile
+{
+namespace
+{
+namespace habits = edf_of_other_writers;
+
+// Digital sample i of signal s: a saw over much of the 16-bit range, its own for each signal.
+std::vector<double> Saw(int s, int n)
+{
+    std::vector<double> values;
+    for (int i = 0; i < n; ++i)
+        values.push_back(static_cast<double>((s * 977 + i * 131) % 60001 - 30000));
+    return values;
+}
+
+// Status words as a Biosemi recorder writes them: trigger codes in the low 16
+// bits, the recorder's own bits above (which make the 24-bit word negative).
+std::vector<double> StatusWords(int n, int every)
+{
+    std::vector<double> values;
+    for (int i = 0; i < n; ++i)
+    {
+        const int code = (i / every) % 4 == 1 ? 1 + (i / every) % 7 : 0;
+        values.push_back(static_cast<double>(code | 0x1F0000) - 8388608.0 * 2 * ((code | 0x1F0000) >= 8388608));
+    }
+    return values;
+}
+
+habits::SSignal Plain(const std::string& label, int perRecord, int records, int s)
+{
+    return {label, "uV", "", perRecord, "-3000", "3000", "", "", Saw(s, perRecord * records)};
+}
+
+// A Biosemi BDF of 64 + 8 electrodes and its Status, 64 samples a second for 4 s.
+habits::SFile Biosemi(int statusRate)
+{
+    habits::SFile file;
+    file.bdf = true;
+    file.reserved = "24BIT";
+    file.records_written = 4;
+    std::vector<std::string> labels;
+    for (const char* bank : {"A", "B"})
+        for (int k = 1; k <= 32; ++k)
+            labels.push_back(bank + std::to_string(k));
+    for (int k = 1; k <= 8; ++k)
+        labels.push_back("EXG" + std::to_string(k));
+    for (size_t s = 0; s < labels.size(); ++s)
+    {
+        habits::SSignal signal = Plain(labels[s], 64, 4, static_cast<int>(s));
+        signal.physicalMin = "-262144";
+        signal.physicalMax = "262143";
+        file.signals.push_back(signal);
+    }
+    file.signals.push_back({"Status", "Boolean", "Triggers and Status", statusRate, "-8388608", "8388607", "", "",
+                            StatusWords(statusRate * 4, 5)});
+    return file;
+}
+
+// A file of `n` signals at 10 a second for 3 s.
+habits::SFile Many(int n)
+{
+    habits::SFile file;
+    file.records_written = 3;
+    for (int s = 0; s < n; ++s)
+        file.signals.push_back(Plain("S" + std::to_string(s + 1), 10, 3, s));
+    return file;
+}
+
+habits::SFile Two(int records)
+{
+    habits::SFile file;
+    file.records_written = records;
+    file.signals = {Plain("Fp1", 50, records, 0), Plain("Fp2", 50, records, 1)};
+    return file;
+}
+
+std::vector<int> Range(int from, int to)
+{
+    std::vector<int> out;
+    for (int s = from; s < to; ++s)
+        out.push_back(s);
+    return out;
+}
+
+// "65 ("B1"), 66 ("B2"), ..." for the file's signals `signals` (from 0).
+std::string Named(const habits::SFile& file, const std::vector<int>& signals)
+{
+    std::string out;
+    for (const int s : signals)
+        out += (out.empty() ? "" : ", ") + std::to_string(s + 1) + " (\"" +
+               file.signals[static_cast<size_t>(s)].label + "\")";
+    return out;
+}
+} // namespace
+
+// Files with other writers' habits, each read by MNE as well: every signal the
+// document can hold becomes a channel (64 of a 73-signal Biosemi BDF or of a
+// 139-signal EDF, the others named; those chosen, a Status among them), with the
+// samples MNE reads; a status signal keeps its words, held step by step at a
+// lower rate; values outside the declared digital range keep their scale and are
+// counted; a last record cut short, bytes after the records and a count of -1
+// give the whole records, as MNE reads them; zero bytes pad texts and numbers;
+// an EDF+D file whose records follow one another reads as one recording; a signal
+// of less than one sample a second is named and left out. The notes are worked
+// out here from each file's layout.
+TEST(DataModuleEDFOtherWritersTest, EverySignalAndValueOfOtherWritersOrTheReason)
+{
+    struct Case
+    {
+        const char* what;
+        habits::SFile file;
+        std::vector<int> chosen;   // none: the import's own choice
+        std::vector<int> imported; // the file's signals that become channels, in order
+        std::vector<std::string> notes;
+        // Signals whose block samples are worked out here rather than read by MNE
+        // (MNE keeps 17 bits of a Status word at the file's rate).
+        std::vector<int> byHand;
+    };
+    std::vector<Case> cases;
+    {
+        Case c{"a 73-signal Biosemi BDF with its Status", Biosemi(64), {}, Range(0, 64), {}, {}};
+        c.notes = {"The file holds 73 signals that can be channels; a document holds 64. These 9 were not imported (the "
+                   "first ones fill the document): " +
+                   Named(c.file, Range(64, 73)) + "."};
+        cases.push_back(c);
+    }
+    {
+        std::vector<int> chosen = Range(0, 63);
+        chosen.push_back(72);
+        Case c{"the same BDF, its Status chosen", Biosemi(64), chosen, chosen, {}, {72}};
+        c.notes = {"The file holds 73 signals that can be channels; a document holds 64. These 9 were not imported (not "
+                   "chosen): " +
+                   Named(c.file, Range(63, 72)) + "."};
+        cases.push_back(c);
+    }
+    {
+        Case c{"a 139-signal EDF", Many(139), {}, Range(0, 64), {}, {}};
+        c.notes = {"The file holds 139 signals that can be channels; a document holds 64. These 75 were not imported "
+                   "(the first ones fill the document): " +
+                   Named(c.file, Range(64, 139)) + "."};
+        cases.push_back(c);
+    }
+    {
+        Case c{"a 139-signal EDF, its last 64 chosen", Many(139), Range(75, 139), Range(75, 139), {}, {}};
+        c.notes = {"The file holds 139 signals that can be channels; a document holds 64. These 75 were not imported "
+                   "(not chosen): " +
+                   Named(c.file, Range(0, 75)) + "."};
+        cases.push_back(c);
+    }
+    {
+        habits::SFile file = Biosemi(16);
+        file.signals.erase(file.signals.begin() + 4, file.signals.end() - 1);
+        cases.push_back({"a Status at a quarter of the others' rate",
+                         file,
+                         {},
+                         Range(0, 5),
+                         {"Signal 5 (\"Status\") was sampled at 16 samples/s; each of its values was held until the "
+                          "next at the block's 64 samples/s, so that its status or trigger codes stay as written."},
+                         {}});
+    }
+    {
+        // Declared 0 to 100 (digital and physical alike), written from -206 to 50.
+        habits::SFile file;
+        file.records_written = 4;
+        std::vector<double> values;
+        for (int i = 0; i < 200; ++i)
+            values.push_back(static_cast<double>(i % 2 == 0 ? -206 + (i * 7) % 207 : (i * 13) % 51));
+        std::vector<double> outsideValues;
+        std::copy_if(values.begin(), values.end(), std::back_inserter(outsideValues),
+                     [](double v) { return v < 0 || v > 100; });
+        const size_t outside = outsideValues.size();
+        const auto [low, high] = std::minmax_element(outsideValues.begin(), outsideValues.end());
+        file.signals = {{"EMG", "uV", "", 50, "0", "100", "0", "100", values}};
+        cases.push_back({"values outside the digital range",
+                         file,
+                         {},
+                         {0},
+                         {"Signal 1 (\"EMG\") holds " + std::to_string(outside) +
+                          " samples (of 200) outside the digital range of 0 to 100 that its header declares (0 to 100 "
+                          "uV); they were kept through the same scale, from " +
+                          std::to_string(static_cast<int>(*low)) + " to " + std::to_string(static_cast<int>(*high)) +
+                          " uV."},
+                         {}});
+    }
+    {
+        // Records of 2 x 50 samples of 2 bytes: 200 bytes; 30 cut leave 170 of the fourth.
+        habits::SFile file = Two(4);
+        file.cut = 30;
+        cases.push_back({"a last record cut short", file, {}, {0, 1},
+                         {"The header announces 4 data records (the header field \"number of data records\", bytes "
+                          "237 to 244), but the file holds 3 whole ones and 170 bytes of the next, which was cut short "
+                          "and left out: 3 s were imported."},
+                         {}});
+    }
+    {
+        habits::SFile file = Two(4);
+        file.extra = 7;
+        cases.push_back({"bytes after the last record", file, {}, {0, 1},
+                         {"The file holds 7 bytes after the 4 data records its header announces; they were not read."},
+                         {}});
+    }
+    {
+        habits::SFile file = Two(4);
+        file.records = "-1";
+        cases.push_back({"a record count of -1", file, {}, {0, 1},
+                         {"The header gives the number of data records as -1 (a file still being written): 4 whole "
+                          "records (4 s) were counted from the file's size."},
+                         {}});
+    }
+    {
+        habits::SFile file = Two(4);
+        file.records = "-1";
+        file.cut = 30;
+        cases.push_back({"a record count of -1, the last record unfinished", file, {}, {0, 1},
+                         {"The header gives the number of data records as -1 (a file still being written): 3 whole "
+                          "records (3 s) were counted from the file's size. The 170 bytes after them, a last record of "
+                          "200 bytes cut short, were left out."},
+                         {}});
+    }
+    {
+        habits::SFile file = Two(3);
+        file.zeroPadded = true;
+        file.signals[1].transducer = "AgAgCl electrode";
+        cases.push_back({"text fields padded with zero bytes", file, {}, {0, 1}, {}, {}});
+    }
+    {
+        habits::SFile file = Two(3);
+        file.zeroPadded = true;
+        file.numbersZeroPadded = true;
+        cases.push_back({"numbers padded with zero bytes too", file, {}, {0, 1}, {}, {}});
+    }
+    {
+        habits::SFile file = Two(3);
+        file.reserved = "EDF+D";
+        file.onsets = {"+0", "+1", "+2"};
+        cases.push_back({"an EDF+D whose records follow one another", file, {}, {0, 1}, {}, {}});
+    }
+    {
+        // Records of 2 s: 200 samples of each fast signal, 1 of the slow one.
+        habits::SFile file;
+        file.duration = "2";
+        file.records_written = 3;
+        file.signals = {Plain("Fp1", 200, 3, 0), Plain("Temp", 1, 3, 1), Plain("Fp2", 200, 3, 2)};
+        file.signals[1].unit = "degC";
+        // 256 + 3 x 216 + 8 + 1: the slow signal's samples field.
+        cases.push_back({"one signal below one sample a second", file, {}, {0, 2},
+                         {"Signal 2 (\"Temp\") has 1 sample in each data record of 2 s (0.5 samples/s): less than one "
+                          "sample a second (the header fields \"number of samples in each data record\" of this "
+                          "signal, bytes 913 to 920, and \"duration of a data record\", bytes 245 to 252). It was not "
+                          "imported."},
+                         {}});
+    }
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CTempDir dir;
+        const auto path = dir.Path() / (c.file.bdf ? "other.bdf" : "other.edf");
+        std::string error;
+        ASSERT_TRUE(habits::Write(path, c.file, dir.Path() / "py", error)) << error;
+        SMneFile mne;
+        ASSERT_TRUE(ReadWithMne(path.string(), mne, error)) << error;
+
+        CDataModule module;
+        module.SetWorkingFolder(wxString::FromUTF8(dir.Str()));
+        int32_t result = -1;
+        wxString reason;
+        ASSERT_TRUE(module.ImportEDFFile(wxString::FromUTF8(path.string()), &result, &reason,
+                                         c.chosen.empty() ? nullptr : &c.chosen))
+            << reason;
+        const COnlineBlock& block = module.GetBlockList().back();
+        // The rate and length of the fastest signals, as MNE reads them.
+        EXPECT_EQ(block.GetRate(), mne.rate);
+        ASSERT_EQ(block.GetPointCount(), mne.samples);
+        const std::vector<CChannelUnitsSettings>& inputs = module.GetAcquisitionSettings().m_ain_settings;
+        ASSERT_GE(inputs.size(), c.imported.size());
+        ASSERT_EQ(block.GetChannels().size(), c.imported.size());
+        for (size_t ch = 0; ch < c.imported.size(); ++ch)
+        {
+            const int s = c.imported[ch];
+            const habits::SSignal& written = c.file.signals[static_cast<size_t>(s)];
+            EXPECT_EQ(inputs[ch].GetTitle(), Utf8(written.label)) << ch;
+            EXPECT_EQ(inputs[ch].GetUnits(), Utf8(written.unit)) << ch;
+            const CDataChannel* channel = block.FindDataChannel(static_cast<int32_t>(ch));
+            ASSERT_NE(channel, nullptr);
+            const bool byHand = std::find(c.byHand.begin(), c.byHand.end(), s) != c.byHand.end();
+            int wrong = 0;
+            for (int32_t i = 0; i < block.GetPointCount() && wrong < 3; ++i)
+            {
+                // The words as written (their physical range is their digital one).
+                const double expected = byHand ? written.digital[static_cast<size_t>(i)]
+                                               : mne.values[static_cast<size_t>(s)][static_cast<size_t>(i)];
+                if (std::abs(channel->GetSample(i) - expected) > 1e-6 * (std::abs(expected) + 1.0))
+                {
+                    ++wrong;
+                    ADD_FAILURE() << "signal " << s + 1 << " sample " << i << ": " << channel->GetSample(i)
+                                  << " where " << (byHand ? "the file has " : "MNE reads ") << expected;
+                }
+            }
+        }
+        std::vector<std::string> notes;
+        for (const wxString& note : module.GetLastImportNotes())
+            notes.push_back(note.utf8_string());
+        EXPECT_EQ(notes, c.notes);
+    }
+}
+} // namespace DataModuleEDFOtherWritersTestFile

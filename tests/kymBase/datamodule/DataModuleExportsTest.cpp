@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
+#include <iterator>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -435,8 +437,10 @@ TEST(DataModuleExportsTest, AFailedEDFImportChangesNothing)
         const char* what;
         std::string bytes;
     };
+    // The header's length, as its field gives it: a file cut there and 7 bytes on holds no whole record.
+    const size_t header = static_cast<size_t>(std::stoi(bytes.substr(184, 8)));
     for (const Case& c : std::vector<Case>{{"not a file of the format", "hello"},
-                                           {"cut short", bytes.substr(0, bytes.size() - 7)},
+                                           {"cut short before a whole record", bytes.substr(0, header + 7)},
                                            {"empty", ""}})
     {
         std::ofstream(path, std::ios::binary | std::ios::trunc) << c.bytes;
@@ -474,9 +478,61 @@ TEST(DataModuleExportsTest, ScopeSweepsGoToNumberedFiles)
 #endif
 }
 
+// Before an EDF export the channels whose recorded steps 16 bits would merge are
+// named (with the block where the export has several); a ".bdf" name writes BDF+,
+// which keeps them, and the EDF+ export says what it lost. Block 2 holds codes of
+// 0.03125 a step over some 200,000 of them; block 1 whole numbers over 1000.
+TEST(DataModuleExportsTest, EdfExportsSayTheStepsSixteenBitsLoseAndBdfKeepsThem)
+{
+    ExportFixture f(2);
+    CSampleStore& samples = std::next(f.module.GetBlockList().begin())->FindDataChannel(0)->GetSamplesForWriting();
+    std::vector<int> codes;
+    for (int i = 0; i < 1000; ++i)
+        codes.push_back(static_cast<int>(std::lround(100000.0 * std::sin(i * 0.0063))) + (i * 7919) % 13 - 6);
+    codes[0] = -100000;
+    codes[1] = 100000;
+    for (int i = 0; i < 1000; ++i)
+        samples[static_cast<size_t>(i)] = static_cast<float>(codes[static_cast<size_t>(i)] * 0.03125);
+
+    const std::vector<wxString> edf = f.module.EDFExportLosses(f.channels, 0.0, -1.0, false);
+    ASSERT_EQ(edf.size(), 1u);
+    EXPECT_TRUE(edf[0].StartsWith("Block 2: \"Force\" moves in steps of 0.03125 ")) << edf[0];
+    const auto [low, high] = std::minmax_element(codes.begin(), codes.end());
+    EXPECT_TRUE(edf[0].Contains(wxString::Format(" %d of them", *high - *low))) << edf[0];
+    EXPECT_TRUE(edf[0].Contains("up to 1.5 of its steps")) << edf[0];
+    EXPECT_TRUE(f.module.EDFExportLosses(f.channels, 0.0, -1.0, true).empty());
+    // The first block alone loses nothing.
+    EXPECT_TRUE(f.module.EDFExportLosses(f.channels, 0.0, 5.0, false).empty());
+
+    int count = 0;
+    double start = 0.0, duration = -1.0;
+    ASSERT_EQ(f.module.Export(f.Path("x.bdf"), count, f.channels, start, duration, ExportParameters()), 0);
+    ASSERT_EQ(f.module.GetLastExportReport().files.size(), 2u);
+    EXPECT_TRUE(f.module.GetLastExportReport().notes.empty());
+    edf_hdr_struct header{};
+    const std::string bdf = (f.dir.Path() / "x2.bdf").string();
+    ASSERT_EQ(edfopen_file_readonly(bdf.c_str(), &header, EDFLIB_DO_NOT_READ_ANNOTATIONS), 0);
+    EXPECT_EQ(header.filetype, EDFLIB_FILETYPE_BDFPLUS);
+    std::vector<double> values(1000);
+    ASSERT_EQ(edfread_physical_samples(header.handle, 0, 1000, values.data()), 1000);
+    edfclose_file(header.handle);
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_EQ(std::lround(values[static_cast<size_t>(i)] / 0.03125), codes[static_cast<size_t>(i)]) << i;
+
+    start = 0.0;
+    duration = -1.0;
+    ASSERT_EQ(f.module.Export(f.Path("x.edf"), count, f.channels, start, duration, ExportParameters()), 0);
+    const std::vector<wxString>& notes = f.module.GetLastExportReport().notes;
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_TRUE(notes[0].StartsWith("x2.edf: \"Force\" moves in steps of 0.03125 ")) << notes[0];
+}
+
 TEST(DataModuleExportsTest, SimulatorFilesOfTheChosenTracePerBlock)
 {
     ExportFixture f(2);
+    // The channel is in millivolts.
+    f.module.GetAcquisitionSettings().m_ain_settings[0].SetUnits("mV");
+    f.display->OnChannelSettingsChanged();
     ExportParameters options;
     options.sim_channel_1 = 0;
     options.sim_channel_2 = -1;

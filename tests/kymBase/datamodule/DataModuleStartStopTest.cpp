@@ -64,15 +64,18 @@ protected:
     }
 
     // Steps the recorder's clock by 100 ms at a time, letting the worker read
-    // each step, and handles the events as the user interface would.
+    // each step, and handles the events as the user interface would. The next
+    // step waits for the worker however long it takes (a step of the clock
+    // while a sweep is still being read is time the restart of the next sweep
+    // drops), handling the events meanwhile: a part's end waits for them.
     void Run(int milliseconds)
     {
         for (int t = 0; t < milliseconds; t += 100)
         {
             const int64_t steps = m_module->GetStepCount();
             m_recorder->AdvanceClock(100 * 1000);
-            WaitFor([&] { return !m_module->IsAcquiring() || m_module->GetStepCount() >= steps + 1; }, 2000);
-            Pump();
+            EXPECT_TRUE(PumpUntil([&] { return !m_module->IsAcquiring() || m_module->GetStepCount() >= steps + 1; }))
+                << "the worker took no step";
         }
         Pump();
     }
@@ -131,6 +134,11 @@ TEST_F(DataModuleStartStopTest, EachRecordModeStartsRunsAndStops)
         if (c.runMs > 0)
         {
             Run(c.runMs);
+            // A repetitive scope restarts the recorder after each sweep: frames
+            // the USB reader had not yet handed on when a sweep filled are
+            // recorded by no sweep, so the clock goes on until the sweeps are in.
+            for (int i = 0; i < 100 && m_parts < c.parts; ++i)
+                Run(100);
             // The user stops once every frame of the run is in: all the
             // samples of a chart, every complete sweep of a repetitive scope.
             ASSERT_TRUE(PumpUntil([&] {
@@ -297,20 +305,31 @@ TEST_F(DataModuleStartStopTest, TheDelayStatusCountsTheSecondsWaitedOutOfTheDela
 {
     struct SRow
     {
+        float sweep;      // seconds recorded a sweep
         float delay;      // seconds
         int shownDelay;   // the delay in the status text, whole seconds
     };
-    for (const SRow& row : {SRow{2.0f, 2}, SRow{0.5f, 0}})
+    // The interval runs from a sweep's start for its whole seconds and the delay:
+    // a 1 s sweep leaves the whole 0.5 s delay to wait.
+    for (const SRow& row : {SRow{1.5f, 2.0f, 2}, SRow{1.0f, 0.5f, 0}})
     {
         SCOPED_TRACE(row.delay);
         Restart();
         CAcquisitionSettings& settings = m_module->GetAcquisitionSettings();
         settings.m_acquisition_mode = CDataModule::MODE_SCOPE_MULTIPLE;
-        settings.m_stop_time = 1.5f;
+        settings.m_stop_time = row.sweep;
         settings.m_num_sweeps = 3;
         settings.m_sweep_delay = row.delay;
         std::vector<wxString> texts;
         m_module->SetProgressWindows([&](const wxString& text) { texts.push_back(text); }, [](int) {});
+        // The sweeps and the delay are timed on the recorder's clock, which the
+        // test moves (the delay by 100 ms a look), so a slow step cannot use up
+        // the delay before the wait begins.
+        m_module->SetSweepClock([this] { return static_cast<int64_t>(m_recorder->GetClockMicroseconds() / 1000); });
+        m_module->SetSweepDelayWait([this](long, long) {
+            m_recorder->AdvanceClock(100 * 1000);
+            return true;
+        });
         ASSERT_EQ(Start(RECORD_TO_FILE), 0);
         for (int i = 0; i < 30 && m_stopped == 0; ++i)
             Run(1600);

@@ -255,10 +255,11 @@ TEST(DataModuleTextImportTest, AnotherBlockRateConvertsTheLinesBandLimited)
             ASSERT_NEAR(samples[0][i], expected[i], c.scipy ? 0.004 : 1e-5) << i;
         const std::vector<wxString>& notes = f.module.GetLastImportNotes();
         ASSERT_EQ(notes.size(), 1u);
+        // The band kept: 95 % of the lower rate's Nyquist frequency, within half a step of a float's 24 bits.
         EXPECT_EQ(notes[0], wxString::Format("Column 1 (\"Lead II\") of in.txt was read at %d samples/s; it was "
                                              "converted to the block's %d samples/s by band-limited sinc "
-                                             "interpolation (libsamplerate, best quality).",
-                                             c.fileRate, c.blockRate));
+                                             "interpolation (the band up to %g Hz kept within half a step of 24 bits).",
+                                             c.fileRate, c.blockRate, 0.95 * std::min(c.fileRate, c.blockRate) / 2));
     }
     // At the file's own rate every line is a sample, as it stands, and nothing is said.
     TextFixture f;

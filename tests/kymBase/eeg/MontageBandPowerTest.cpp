@@ -157,7 +157,7 @@ TEST_F(MontageBandPowerTest, AveragedBandPowersMatchNumpyAndFollowTheUnits)
 {
     CMontageChannelData trace = Load("mv256");
     std::array<float, 4> values{};
-    ASSERT_TRUE(AverageTraceBandPowers(trace, 256.0f, 0, 2, EEG_FIXED_BANDS, values));
+    ASSERT_TRUE(AverageTraceBandPowers(trace, 256.0f, {0, 256}, EEG_FIXED_BANDS, values));
     const std::vector<double>& first = Values("mv256.epoch0");
     const std::vector<double>& second = Values("mv256.epoch1");
     for (size_t b = 0; b < 4; ++b)
@@ -170,7 +170,7 @@ TEST_F(MontageBandPowerTest, AveragedBandPowersMatchNumpyAndFollowTheUnits)
     // The same samples in volts: a millionth of the power.
     CMontageChannelData volts = Load("mv256", "V");
     std::array<float, 4> small{};
-    ASSERT_TRUE(AverageTraceBandPowers(volts, 256.0f, 0, 2, EEG_FIXED_BANDS, small));
+    ASSERT_TRUE(AverageTraceBandPowers(volts, 256.0f, {0, 256}, EEG_FIXED_BANDS, small));
     for (size_t b = 0; b < 4; ++b)
         ExpectRelative(small[b] * 1.0e6, values[b], "volts, band " + std::to_string(b));
 }
@@ -191,11 +191,11 @@ TEST_F(MontageBandPowerTest, ArtifactsBlankTheirEpochsAndNothingElse)
 
     // Every segment touched: no values (blank), not a division by zero.
     std::array<float, 4> values = {-1.0f, -1.0f, -1.0f, -1.0f};
-    EXPECT_FALSE(AverageTraceBandPowers(trace, 333.0f, 333, 2, EEG_FIXED_BANDS, values));
+    EXPECT_FALSE(AverageTraceBandPowers(trace, 333.0f, {333, 666}, EEG_FIXED_BANDS, values));
     for (float v : values)
         EXPECT_EQ(v, -1.0f);
     // The untouched segment alone gives its own powers.
-    ASSERT_TRUE(AverageTraceBandPowers(trace, 333.0f, 0, 1, EEG_FIXED_BANDS, values));
+    ASSERT_TRUE(AverageTraceBandPowers(trace, 333.0f, {0}, EEG_FIXED_BANDS, values));
     for (size_t b = 0; b < 4; ++b)
         ExpectRelative(values[b], Values("v333.epoch0")[b], "band " + std::to_string(b));
 
@@ -232,7 +232,7 @@ TEST_F(MontageBandPowerTest, TracesWithoutSignalOrChannel)
     ASSERT_EQ(unbound.m_band_powers.size(), 3u);
     EXPECT_EQ(unbound.m_band_powers[1][2], 7.0f);
     std::array<float, 4> values = {5, 5, 5, 5};
-    EXPECT_FALSE(AverageTraceBandPowers(unbound, 50.0f, 0, 1, EEG_FIXED_BANDS, values));
+    EXPECT_FALSE(AverageTraceBandPowers(unbound, 50.0f, {0}, EEG_FIXED_BANDS, values));
     EXPECT_EQ(values[0], 5.0f);
 
     // A rate below one sample per second: no epochs.
@@ -240,7 +240,7 @@ TEST_F(MontageBandPowerTest, TracesWithoutSignalOrChannel)
     DisplayState().m_sampling_rate = 0.5f;
     slow.ComputeBandPowers();
     EXPECT_TRUE(slow.m_band_powers.empty());
-    EXPECT_FALSE(AverageTraceBandPowers(slow, 0.5f, 0, 1, EEG_FIXED_BANDS, values));
+    EXPECT_FALSE(AverageTraceBandPowers(slow, 0.5f, {0}, EEG_FIXED_BANDS, values));
 
     // A montage runs every trace.
     CEEGMontage montage;
@@ -249,6 +249,69 @@ TEST_F(MontageBandPowerTest, TracesWithoutSignalOrChannel)
     ComputeMontageBandPowers(montage);
     EXPECT_EQ(montage.m_channels[0].m_band_powers.size(), 2u);
     EXPECT_EQ(montage.m_channels[1].m_band_powers.size(), 3u);
+}
+
+// A reference-free amplifier records each electrode on an offset of many
+// millivolts (about -16 700 uV on BioSemi's): each segment's own mean goes
+// before the window, so the offset leaves every band as it was. Kept in, the
+// window's main lobe would carry it into the delta band.
+TEST_F(MontageBandPowerTest, AnOffsetLeavesTheBandsAsTheyWere)
+{
+    CMontageChannelData plain = Load("v333");
+    std::vector<double> shifted = Values("v333.active");
+    for (double& v : shifted)
+        v -= 1670.0; // about 1700 times the signal, as -16 700 uV to 10 uV
+    CMontageChannelData offset = plain;
+    offset.m_active_channel = Channel(2, shifted, "V");
+    offset.ComputeBandPowers();
+    ASSERT_EQ(offset.m_band_powers.size(), 3u);
+    for (size_t e = 0; e < 3; ++e)
+        for (size_t b = 0; b < 4; ++b)
+        {
+            const double want = Values("v333.epoch" + std::to_string(e))[b];
+            // The offset costs the float samples their last digits.
+            EXPECT_NEAR(offset.m_band_powers[e][b], want, want * 2e-3) << "epoch " << e << " band " << b;
+        }
+}
+
+// Whole segments of a selection: from its start, inside the data, never across
+// a block seam; what is left over is counted, not filled with zeros.
+TEST_F(MontageBandPowerTest, WholeSegmentsOfASelection)
+{
+    struct Case
+    {
+        const char* what;
+        int32_t start, end, dataEnd;
+        std::vector<int32_t> seams;
+        std::vector<int32_t> starts;
+        int32_t selected, beyond;
+        bool seam;
+    };
+    const std::vector<Case> cases = {
+        {"two and a half seconds", 0, 250, 1000, {}, {0, 100}, 250, 0, false},
+        {"exactly one", 300, 400, 1000, {}, {300}, 100, 0, false},
+        {"a third of a second", 300, 333, 1000, {}, {}, 33, 0, false},
+        {"running past the data", 50, 1200, 1000, {}, {50, 150, 250, 350, 450, 550, 650, 750, 850}, 950, 200, false},
+        {"the last second of the data and beyond", 900, 1233, 1000, {}, {900}, 100, 233, false},
+        {"less than a second before the end", 950, 1283, 1000, {}, {}, 50, 283, false},
+        {"wholly past the data", 1100, 1300, 1000, {}, {}, 0, 200, false},
+        {"a seam starts the segments again", 0, 500, 1000, {230}, {0, 100, 230, 330}, 500, 0, true},
+        {"seams at the selection's ends cut nothing", 100, 300, 1000, {100, 300}, {100, 200}, 200, 0, false},
+        {"seams outside it neither", 100, 300, 1000, {50, 700}, {100, 200}, 200, 0, false},
+        {"two seams, unsorted", 0, 400, 1000, {350, 120}, {0, 120, 220}, 400, 0, true},
+        {"no cursor (from -1)", -1, 150, 1000, {}, {0}, 150, 0, false},
+        {"an empty selection", 300, 300, 1000, {}, {}, 0, 0, false},
+        {"no data", 0, 300, 0, {}, {}, 0, 300, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const CEEGSegmentPlan plan = PlanWholeSegments(c.start, c.end, 100, c.dataEnd, c.seams);
+        EXPECT_EQ(plan.m_starts, c.starts);
+        EXPECT_EQ(plan.m_selected, c.selected);
+        EXPECT_EQ(plan.m_beyond_data, c.beyond);
+        EXPECT_EQ(plan.m_seam, c.seam);
+    }
 }
 
 } // namespace MontageBandPowerTestFile

@@ -1,9 +1,11 @@
 // Binding montage traces to display channels: by the whole label, never a part
-// of it; "Ref" by the chosen channel number, then a channel labelled "Ref",
+// of it, in any case, with an "EEG " prefix and the 10-10 names of the 10-20
+// sites; "Ref" by the chosen channel number, then a channel labelled "Ref",
 // then Cz; "Gnd" never; titles as the last resort; positions copied from the
 // bound channels' hardware channels, else from the 10-20 sites' places.
 #include "channels/ChannelUnitsSettings.h"
 #include "channels/DisplayChannel.h"
+#include "channels/ElectrodePositions.h"
 #include "channels/HardwareChannel.h"
 #include "eeg/BuiltInMontages.h"
 #include "eeg/EEGMontage.h"
@@ -11,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <memory>
 #include <string>
@@ -78,13 +81,23 @@ TEST_F(MontageBindingTest, NamesBindWholeLabelsOnly)
     const std::vector<Case> cases = {
         {"a part of a name binds nothing", {{"F", "", 1}, {"Fz", "", 2}, {"Cz", "", 3}}, "Fz", "Cz", -1, 1, 2},
         {"nor does a longer label", {{"Fz1", "", 1}, {"Fz", "", 2}}, "Fz", "Gnd", -1, 1, -1},
-        {"letter case matters", {{"Cz", "", 1}, {"C3", "", 2}}, "C3", "cz", -1, 1, -1},
+        {"letter case does not matter", {{"Cz", "", 1}, {"C3", "", 2}}, "C3", "cz", -1, 1, 0},
+        {"the 10-20 montage finds an input named in another case", {{"Fp1", "", 1}, {"F7", "", 2}}, "FP1", "F7",
+         -1, 0, 1},
+        {"an EDF+ kind prefix", {{"EEG Fp1", "", 1}, {"EEG F7", "", 2}}, "FP1", "F7", -1, 0, 1},
+        {"the prefix in upper case, on a title", {{"", "EEG FP1", 1}, {"", "EEG F7", 2}}, "FP1", "F7", -1, 0, 1},
+        {"10-10 names for the 10-20 sites", {{"T7", "", 1}, {"P7", "", 2}, {"T8", "", 3}, {"P8", "", 4}}, "T3",
+         "T5", -1, 0, 1},
+        {"and the other way round", {{"T4", "", 1}, {"T6", "", 2}}, "T8", "P8", -1, 0, 1},
+        {"no other 10-10 name is taken", {{"FT7", "", 1}, {"TP7", "", 2}}, "T3", "T5", -1, -1, -1},
+        {"the prefix alone is no electrode", {{"EEG", "", 1}, {"EEG Fz", "", 2}}, "Fz", "Gnd", -1, 1, -1},
         {"an empty label is no electrode", {{"", "", 1}, {"FP1", "", 2}}, "FP1", "F7", -1, 1, -1},
         {"the first of two equal labels", {{"O1", "", 1}, {"O1", "", 2}}, "O1", "O1", -1, 0, 0},
         {"Gnd never binds", {{"FP1", "", 1}, {"Gnd", "", 2}}, "FP1", "Gnd", -1, 0, -1},
         {"Ref by number", {{"F7", "", 1}, {"Cz", "", 2}, {"X", "", 3}, {"Ref", "", 4}}, "F7", "Ref", 2, 0, 2},
         {"Ref by its label", {{"F7", "", 1}, {"Cz", "", 2}, {"Ref", "", 3}}, "F7", "Ref", -1, 0, 2},
         {"Ref falls back to Cz", {{"F7", "", 1}, {"Cz", "", 2}}, "F7", "Ref", -1, 0, 1},
+        {"and to a Cz named by its title", {{"", "Fp1", 1}, {"", "Cz", 2}}, "FP1", "Ref", -1, 0, 1},
         {"Ref is not a part of Cz", {{"F7", "", 1}, {"C", "", 2}, {"z", "", 3}}, "F7", "Ref", -1, 0, -1},
         {"no Cz fallback without the active", {{"T3", "", 1}, {"Cz", "", 2}}, "F7", "Ref", -1, -1, -1},
         {"an unknown channel number", {{"F7", "", 1}, {"Cz", "", 2}}, "F7", "Ref", 40, 0, 1},
@@ -213,6 +226,126 @@ TEST_F(MontageBindingTest, BuiltInMontagesBindEveryElectrodeOfTheAmplifier)
     EXPECT_EQ(montages[11].m_channels[0].m_active_channel, fewer.At(0));
     EXPECT_EQ(montages[11].m_channels[0].m_reference_channel, nullptr);
     EXPECT_EQ(montages[11].m_channels[2].m_active_channel, nullptr);
+}
+
+// A 64-electrode cap of the 10-10 system, as an EDF or BDF import puts it:
+// the file's signal labels become the inputs' titles (the labels stay empty).
+// Every built-in montage then binds every electrode the cap has, whatever the
+// writer's spelling, and names the two ear electrodes the cap lacks; the traces
+// that need one stay empty. The positions come from the same lookup.
+TEST_F(MontageBindingTest, BuiltInMontagesOnATenTenCapOfAnyWriter)
+{
+    static const char* const CAP[64] = {
+        "Fp1", "AF7", "AF3", "F1",  "F3",  "F5",  "F7",  "FT7", "FC5", "FC3", "FC1", "C1",  "C3",
+        "C5",  "T7",  "TP7", "CP5", "CP3", "CP1", "P1",  "P3",  "P5",  "P7",  "P9",  "PO7", "PO3",
+        "O1",  "Iz",  "Oz",  "POz", "Pz",  "CPz", "Fpz", "Fp2", "AF8", "AF4", "AFz", "Fz",  "F2",
+        "F4",  "F6",  "F8",  "FT8", "FC6", "FC4", "FC2", "FCz", "Cz",  "C2",  "C4",  "C6",  "T8",
+        "TP8", "CP6", "CP4", "CP2", "P2",  "P4",  "P6",  "P8",  "P10", "PO8", "PO4", "O2"};
+    // The 10-20 name of a site and the cap's name for it.
+    const auto capName = [](const wxString& site) {
+        const wxString upper = site.Upper();
+        for (const auto& [ten20, ten10] : {std::pair{"T3", "T7"}, {"T4", "T8"}, {"T5", "P7"}, {"T6", "P8"}})
+            if (upper == ten20)
+                return wxString(ten10);
+        for (const char* name : CAP)
+            if (wxString(name).Upper() == upper)
+                return wxString(name);
+        return wxString();
+    };
+    struct Style
+    {
+        const char* what;
+        wxString (*spell)(const char*);
+    };
+    const Style styles[] = {
+        {"as the maker writes them", [](const char* n) { return wxString(n); }},
+        {"in upper case", [](const char* n) { return wxString(n).Upper(); }},
+        {"with the EDF+ kind", [](const char* n) { return wxS("EEG ") + wxString(n); }},
+        {"with the kind, in upper case", [](const char* n) { return (wxS("EEG ") + wxString(n)).Upper(); }},
+        {"in lower case", [](const char* n) { return wxString(n).Lower(); }},
+    };
+    for (const Style& style : styles)
+    {
+        SCOPED_TRACE(style.what);
+        std::vector<Input> inputs;
+        std::vector<std::string> titles;
+        for (const char* name : CAP)
+            titles.push_back(style.spell(name).ToStdString());
+        for (const std::string& title : titles)
+            inputs.push_back({"", title.c_str(), 1000.0f});
+        Channels channels(inputs);
+        CEEGMontageList montages;
+        ResetToBuiltInMontages(montages);
+        for (CEEGMontage& montage : montages)
+        {
+            SCOPED_TRACE(montage.m_name.ToStdString());
+            BindMontageElectrodes(montage, channels.List());
+            std::vector<wxString> wantMissing;
+            for (const CMontageChannelData& trace : montage.m_channels)
+            {
+                const wxString reference = trace.m_reference_electrode == wxS("Ref") ? wxS("Cz") : trace.m_reference_electrode;
+                const bool earActive = trace.m_active_electrode.StartsWith("A");
+                const bool earReference = reference.StartsWith("A");
+                if (earActive)
+                    EXPECT_EQ(trace.m_active_channel, nullptr);
+                else
+                {
+                    ASSERT_NE(trace.m_active_channel, nullptr);
+                    EXPECT_EQ(trace.m_active_channel->GetTitle(), style.spell(capName(trace.m_active_electrode)));
+                    const auto site = electrodes::PositionOfSite(trace.m_active_electrode);
+                    ASSERT_TRUE(site.has_value());
+                    EXPECT_EQ(trace.m_active_position, *site);
+                }
+                if (earReference)
+                    EXPECT_EQ(trace.m_reference_channel, nullptr);
+                else
+                {
+                    ASSERT_NE(trace.m_reference_channel, nullptr);
+                    EXPECT_EQ(trace.m_reference_channel->GetTitle(), style.spell(capName(reference)));
+                }
+                EXPECT_EQ(trace.HasTrace(), !earActive && !earReference);
+                for (const wxString& ear : {trace.m_active_electrode, trace.m_reference_electrode})
+                    if (ear.StartsWith("A") && std::find(wantMissing.begin(), wantMissing.end(), ear) == wantMissing.end())
+                        wantMissing.push_back(ear);
+            }
+            EXPECT_EQ(MissingMontageElectrodes(montage), wantMissing);
+        }
+    }
+}
+
+// A pair whose reference is missing is no trace; "Gnd" and an empty reference
+// want none, so their active electrode alone is the trace.
+TEST_F(MontageBindingTest, APairWithoutItsReferenceIsNoTrace)
+{
+    Channels channels({{"F7", "", 1}, {"Cz", "", 2}});
+    struct Case
+    {
+        const char* active;
+        const char* reference;
+        bool trace;
+        std::vector<const char*> missing;
+    };
+    const Case cases[] = {
+        {"F7", "T3", false, {"T3"}},
+        {"F7", "Gnd", true, {}},
+        {"F7", "gnd", true, {}},
+        {"F7", "", true, {}},
+        {"F7", "Ref", true, {}},  // Cz stands for it
+        {"T3", "F7", false, {"T3"}},
+        {"T3", "T5", false, {"T3", "T5"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.active) + "-" + c.reference);
+        CEEGMontage montage;
+        montage.m_channels.emplace_back(wxString::FromUTF8(c.active), wxString::FromUTF8(c.reference));
+        BindMontageElectrodes(montage, channels.List());
+        EXPECT_EQ(montage.m_channels[0].HasTrace(), c.trace);
+        std::vector<wxString> want;
+        for (const char* name : c.missing)
+            want.push_back(wxString::FromUTF8(name));
+        EXPECT_EQ(MissingMontageElectrodes(montage), want);
+    }
 }
 
 } // namespace MontageBindingTestFile
