@@ -40,8 +40,8 @@ namespace
 {
 constexpr int RATE = 10000;
 constexpr int PERIOD = 500;                  // samples between apexes
-constexpr int EVENTS = 10000;                // analysed: every peak but the last
-constexpr int SAMPLES = (EVENTS + 1) * PERIOD + PERIOD;
+constexpr int EVENTS = 10000;                // analysed: every one, the last too
+constexpr int SAMPLES = EVENTS * PERIOD + PERIOD;
 constexpr double SECONDS = static_cast<double>(SAMPLES) / RATE;
 constexpr int RUNS = 3;
 
@@ -49,7 +49,7 @@ constexpr int RUNS = 3;
 float Wave(int i)
 {
     const int phase = (i - 250 + 20) % PERIOD;
-    if (i < 230 || phase >= 100 || i >= 230 + PERIOD * (EVENTS + 1))
+    if (i < 230 || phase >= 100 || i >= 230 + PERIOD * EVENTS)
         return -70.0f;
     if (phase <= 20)
         return -70.0f + 5.0f * static_cast<float>(phase);

@@ -1,12 +1,12 @@
 // Respiration analysis of one hour of volume at 100 Hz (360 000 samples, 1200 breaths
-// of 3 s) with a pressure channel: the flow and thresholds the window prepares on a
-// channel change, then the breaths of the whole selection with their 17 values each,
-// as "Calculate" runs them, against the hour the recording took. Goal: at least
-// 1000 times real time.
+// of 3 s) with a pressure channel: the flow the window previews on a channel change,
+// then the breaths of the whole selection (spikes looked for, the breath detector,
+// the flow of the cleaned volume) with their 17 values each, as "Calculate" runs
+// them, against the hour the recording took. Goal: at least 1000 times real time.
 //
 // Reported: wall and CPU seconds (best of the runs), the real-time factor of each
 // and the load average. The run checks its own work and fails when it is wrong:
-// 1199 breaths (the last trough begins no whole breath), each of 300 samples with
+// 1199 breaths (the recording ends in the last one's expiration), each of 300 samples with
 // the rate, tidal volume, peak flows, times and compliance of the wave, worked out
 // by hand from its shape (below). VGF_BENCH_SPOIL=1 changes one breath's tidal
 // volume before that comparison.
@@ -79,15 +79,15 @@ int main()
         prepare.Keep(WallSeconds() - w, ProcessCpuSeconds() - c);
         w = WallSeconds();
         c = ProcessCpuSeconds();
-        found = FindBreathCycles(record, volume, signals.flow, pressure, RATE, signals.upper, signals.lower, 0,
-                                 SAMPLES);
+        found = FindBreathCycles(record, volume, pressure, RATE, 0, SAMPLES);
         calculate.Keep(WallSeconds() - w, ProcessCpuSeconds() - c);
     }
 
     // The wave's breaths: troughs at the pause starts 100, 400, ...; every whole breath
     // 300 samples (20 bpm), 0.5 L, flows 0.5 / 110 x 100 and -0.5 / 160 x 100 L/s,
     // inspiration 140 samples (pause and rise), expiration 160, compliance 1 / 4.
-    // Troughs at 100 + 300 k up to 359 800 (1200 of them); the last begins no whole breath.
+    // Troughs at 100 + 300 k up to 359 800 (1200 of them); the recording ends in the
+    // expiration after the last, before its trough.
     const size_t expected = 1199;
     if (found.rows.size() != expected)
     {
@@ -99,7 +99,7 @@ int main()
     for (size_t k = 0; k < found.rows.size(); ++k)
     {
         const std::vector<double>& v = found.rows[k];
-        const bool ok = found.boundaries[k] == static_cast<int32_t>(100 + PERIOD * k) && Near(v[RSP_RATE], 20.0, 1e-9) &&
+        const bool ok = found.starts[k] == static_cast<int32_t>(100 + PERIOD * k) && Near(v[RSP_RATE], 20.0, 1e-9) &&
                         Near(v[RSP_TIDAL_VOLUME], 0.5, 1e-6) &&
                         Near(v[RSP_PEAK_EXPIRATORY_FLOW], 50.0 / 110.0, 1e-4) &&
                         Near(v[RSP_PEAK_INSPIRATORY_FLOW], -50.0 / 160.0, 1e-4) &&
@@ -108,7 +108,7 @@ int main()
         if (!ok)
         {
             std::fprintf(stderr, "breath %zu at %d: rate %g VT %g PEF %g PIF %g Ti %g Te %g C %g apnea %g\n", k,
-                         found.boundaries[k], v[RSP_RATE], v[RSP_TIDAL_VOLUME], v[RSP_PEAK_EXPIRATORY_FLOW],
+                         found.starts[k], v[RSP_RATE], v[RSP_TIDAL_VOLUME], v[RSP_PEAK_EXPIRATORY_FLOW],
                          v[RSP_PEAK_INSPIRATORY_FLOW], v[RSP_INSPIRATION_TIME], v[RSP_EXPIRATION_TIME],
                          v[RSP_COMPLIANCE], v[RSP_APNEIC_TIME]);
             return Fail("a breath's parameters");

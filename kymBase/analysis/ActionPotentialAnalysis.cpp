@@ -151,8 +151,20 @@ SActionPotentialSelection FindActionPotentials(const COfflineCalcData& record, c
 
     CAutoMarkCalculation calc;
     calc.FindCycles(x, signals.derivative, out.peaks, n, signals.upper, signals.lower, start, end, 0, nullptr);
+    // Every peak is an action potential, the last one too once it is whole: where the
+    // selection ends before the potential falls, its largest sample is only where the
+    // rise was cut off.
+    size_t potentials = out.peaks.size();
+    if (potentials > 0)
+    {
+        bool falls = false;
+        for (int64_t j = int64_t{out.peaks.back()} + 1; j < end && !falls; ++j)
+            falls = signals.derivative[static_cast<size_t>(j)] < signals.lower;
+        if (!falls)
+            --potentials;
+    }
     const int64_t ignore = std::max<int64_t>(TruncateToInt32(record.GetParameter(18)), 0);
-    const int64_t count = static_cast<int64_t>(out.peaks.size()) - 1 - ignore;
+    const int64_t count = static_cast<int64_t>(potentials) - ignore;
     const int32_t length = std::max(Samples(record.GetParameter(9), rate), 0);
     out.longest = TruncateToInt32(length * 1.2);
     if (count <= 0)
@@ -160,11 +172,12 @@ SActionPotentialSelection FindActionPotentials(const COfflineCalcData& record, c
 
     const int32_t lead = Samples(record.GetParameter(8), rate);
     const int32_t low = std::clamp(floor, 0, n);
-    // A wall inside the data is a seam; the data's own end keeps its rule (windows cut).
-    const bool walled = ceiling < n;
+    // A window ends inside its block: one that would run on past the block's or the
+    // data's end holds no whole potential to measure (as in the analysis of the file).
+    const int64_t wall = std::min<int64_t>(ceiling, n);
     const auto N = static_cast<size_t>(count);
     int64_t total = 0;
-    for (size_t i = static_cast<size_t>(ignore); i + 1 < out.peaks.size(); ++i)
+    for (size_t i = static_cast<size_t>(ignore); i < potentials; ++i)
     {
         const int64_t w = std::max<int64_t>(int64_t{out.peaks[i]} - lead, low);
         total += std::max<int64_t>(std::min<int64_t>(w + length, n) - w, 0);
@@ -179,16 +192,19 @@ SActionPotentialSelection FindActionPotentials(const COfflineCalcData& record, c
     out.windows.reserve(N);
     out.rows.reserve(N);
     int32_t previous = -1;
-    for (size_t i = static_cast<size_t>(ignore); i + 1 < out.peaks.size(); ++i)
+    for (size_t i = static_cast<size_t>(ignore); i < potentials; ++i)
     {
         const int32_t peak = out.peaks[i];
         const int32_t w = static_cast<int32_t>(std::max<int64_t>(int64_t{peak} - lead, low));
-        const auto we = static_cast<int32_t>(std::min<int64_t>(int64_t{w} + length, INT32_MAX));
-        if (walled && we > ceiling)
+        const int64_t we = int64_t{w} + length;
+        if (we > wall)
+        {
+            ++out.past_end;
             continue;
-        const int32_t cut = std::min(we, n);
-        out.windows.emplace_back(x.begin() + w, x.begin() + std::max(cut, w));
-        std::vector<double> row = calc.CalculateCycleParameterTable(record, x, signals.derivative, rate, w, we, -1);
+        }
+        out.windows.emplace_back(x.begin() + w, x.begin() + static_cast<int32_t>(we));
+        std::vector<double> row =
+            calc.CalculateCycleParameterTable(record, x, signals.derivative, rate, w, static_cast<int32_t>(we), -1);
         row.resize(std::max<size_t>(row.size(), APE_BLOCK + 1), 0.0);
         if (previous > 0)
         {

@@ -80,16 +80,21 @@ struct SActionPotentialSelection
     // The windows would hold more than AP_MAX_WINDOW_SAMPLES samples in all: nothing
     // was analysed (a long "Cycle Duration" over many peaks would exhaust memory).
     bool too_large = false;
+    // Potentials left out because their window would run on past the end of their
+    // block (or of the data).
+    int32_t past_end = 0;
 };
 inline constexpr int64_t AP_MAX_WINDOW_SAMPLES = int64_t{1} << 28;
 
 // The action potentials between the two cursor positions (the smaller one is the
 // start, at least 0; an end below the start, or beyond the data, is the end of the
-// data). Every peak but the last is analysed, after the first P18 are skipped;
-// element 1 holds the AP's place among the peaks and 45 block 0. Refused (too_large,
-// no rows) when the windows would exceed AP_MAX_WINDOW_SAMPLES in all. Where x holds
-// neighbouring blocks, [floor, ceiling) is the block the cursors lie in: no window
-// starts before it, and an AP whose window would run on past it is not analysed.
+// data). Every peak is analysed after the first P18 are skipped, the last one too
+// unless the selection ends before its potential falls; element 1 holds the AP's
+// place among the peaks and 45 block 0. Refused (too_large, no rows) when the windows
+// would exceed AP_MAX_WINDOW_SAMPLES in all. Where x holds neighbouring blocks,
+// [floor, ceiling) is the block the cursors lie in: no window starts before it. An AP
+// whose window would run on past that block, or past the data, is not analysed
+// (counted in past_end).
 SActionPotentialSelection FindActionPotentials(const COfflineCalcData& record, const CAutoMarkQueue& x,
                                                const SActionPotentialSignals& signals, float rate, double cursor1,
                                                double cursor2, int32_t floor = 0, int32_t ceiling = INT32_MAX);

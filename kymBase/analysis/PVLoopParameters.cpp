@@ -59,7 +59,7 @@ const std::array<int32_t, PVLoopParameterCount> PVLoopParameterDecimals = {
     0, 3, 0, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3,
 };
 
-std::array<wxString, PVLoopParameterCount> PVLoopParameterUnits(bool millilitres)
+std::array<wxString, PVLoopParameterCount> PVLoopParameterUnits(int volumeUnit)
 {
     static const char* const UL[PVLoopParameterCount] = {
         "#", "sec", "bpm", "mmHg", "mmHg", "mmHg", "mmHg", "mmHg/sec", "mmHg/sec", "uL", "uL",
@@ -68,12 +68,28 @@ std::array<wxString, PVLoopParameterCount> PVLoopParameterUnits(bool millilitres
     };
     static const char* const ML[] = {"mL", "mL", "mL", "mL", "mL", "mL/min", "%",
                                      "Joule", "Watt", "Watt/(mL*mL)", "mmHg/mL", "Joule", "Joule"};
+    // mmHg x L times the same factor is kJ.
+    static const char* const L[] = {"L", "L", "L", "L", "L", "L/min", "%",
+                                    "kJoule", "kWatt", "kWatt/(L*L)", "mmHg/L", "kJoule", "kJoule"};
+    const char* const* other = volumeUnit == PV_VOLUME_LITRES ? L : volumeUnit == PV_VOLUME_MILLILITRES ? ML : nullptr;
     std::array<wxString, PVLoopParameterCount> units;
     for (size_t i = 0; i < PVLoopParameterCount; ++i)
     {
-        const char* text = millilitres && i >= 9 && i <= 21 ? ML[i - 9] : UL[i];
+        const char* text = other && i >= 9 && i <= 21 ? other[i - 9] : UL[i];
         const wxString plain = wxString::FromUTF8(text);
         units[i] = plain == wxS("#") || plain == wxS("%") ? plain : wxGetTranslation(plain);
     }
     return units;
+}
+
+int PVVolumeUnitOf(const wxString& units)
+{
+    const wxString u = units.Strip(wxString::both).Lower();
+    if (u == wxS("l"))
+        return PV_VOLUME_LITRES;
+    if (u == wxS("ml"))
+        return PV_VOLUME_MILLILITRES;
+    if (u == wxS("ul") || u == wxString::FromUTF8("\u00b5l") || u == wxString::FromUTF8("\u03bcl"))
+        return PV_VOLUME_MICROLITRES;
+    return -1;
 }

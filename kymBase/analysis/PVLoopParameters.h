@@ -24,8 +24,18 @@ const std::array<wxString, PVLoopParameterCount>& PVLoopAnalysisColumns();
 const std::array<wxString, PVLoopParameterCount>& PVLoopParameterShortNames();
 // Decimals of each column: 0 for the beat number and the heart rate, else 3.
 extern const std::array<int32_t, PVLoopParameterCount> PVLoopParameterDecimals;
-// The unit texts for volumes in uL, or in mL (entries 9 to 21 change; the
-// values do not: every quantity is in the volume channel's own unit, and the
-// energy factor reads as mJ for uL and as J for mL). Translated, except "#"
+// The volume units a results table can be read in (the window's choice of units).
+enum : int
+{
+    PV_VOLUME_MICROLITRES = 0,
+    PV_VOLUME_MILLILITRES = 1,
+    PV_VOLUME_LITRES = 2,
+};
+// The unit texts for volumes in uL, mL or L (entries 9 to 21 change; the values
+// do not: every quantity is in the volume channel's own unit, and the energy
+// factor reads as mJ for uL, as J for mL and as kJ for L). Translated, except "#"
 // and "%".
-std::array<wxString, PVLoopParameterCount> PVLoopParameterUnits(bool millilitres);
+std::array<wxString, PVLoopParameterCount> PVLoopParameterUnits(int volumeUnit);
+// The volume unit a channel's units text names ("L", "mL", "uL", "µL", in any
+// case), -1 for any other text.
+int PVVolumeUnitOf(const wxString& units);

@@ -1,7 +1,9 @@
 #include "analysis/RespirationAnalysis.h"
 
 #include "analysis/ActionPotentialAnalysis.h"
+#include "analysis/BreathDetector.h"
 #include "analysis/OfflineCalcData.h"
+#include "foundation/CFormat.h"
 #include "foundation/TruncateToInt.h"
 
 #include <wx/intl.h>
@@ -120,8 +122,8 @@ SRespirationSignals RespirationSignals(const CAutoMarkQueue& volume, float rate,
 }
 
 SBreathCycles FindBreathCycles(const COfflineCalcData& record, const CAutoMarkQueue& volume,
-                               const CAutoMarkQueue& flow, const CAutoMarkQueue& pressure, float rate, float upper,
-                               float lower, double cursor1, double cursor2)
+                               const CAutoMarkQueue& pressure, float rate, double cursor1, double cursor2,
+                               int32_t floor, int32_t ceiling)
 {
     SBreathCycles out;
     const auto n = static_cast<int32_t>(std::min<size_t>(volume.size(), INT32_MAX));
@@ -132,27 +134,87 @@ SBreathCycles FindBreathCycles(const COfflineCalcData& record, const CAutoMarkQu
         out.end = n;
     out.end = std::min(out.end, n);
     out.start = std::min(out.start, out.end);
-    if (n == 0 || flow.size() != volume.size() || !(rate > 0.0f) || !std::isfinite(rate))
+    if (n == 0 || !(rate > 0.0f) || !std::isfinite(rate))
         return out;
 
+    // The block the selection lies in, alone: its spikes are taken out of a copy, its
+    // flow is its own, and the indices found there are put back on the volume's.
+    const int32_t low = std::clamp(floor, 0, n), high = std::clamp(ceiling, low, n);
+    const int32_t from = std::clamp(out.start, low, high), to = std::clamp(out.end, from, high);
+    CAutoMarkQueue cleaned(volume.begin() + low, volume.begin() + high);
+    CBreathDetector detector(rate, record.GetParameter(RESPIRATION_SHORTEST_BREATH), record.GetParameter(2));
+    const SBreathFindings found = detector.Find(cleaned, from - low, to - low);
+    out.shortest = detector.ShortestBreathSamples();
+    out.spikes = found.spikes;
+    out.unreadable = static_cast<int32_t>(found.unreadable.size());
+    for (const auto& [a, b] : found.unreadable)
+        out.unreadable_samples += b - a;
+    out.too_short = found.too_short;
+    out.too_shallow = found.too_shallow;
+    const CAutoMarkQueue flow = RespirationSignals(cleaned, rate, record.GetParameter(2)).flow;
+    const auto pressureEnd = static_cast<int32_t>(std::clamp<int64_t>(static_cast<int64_t>(pressure.size()), low, high));
+    const CAutoMarkQueue pressures =
+        pressureEnd > low ? CAutoMarkQueue(pressure.begin() + low, pressure.begin() + pressureEnd) : CAutoMarkQueue();
+
     CAutoMarkCalculation calc;
-    calc.FindMinimaBetweenCrossings(volume, flow, out.boundaries, n, upper, lower, out.start, out.end);
-    const size_t bounds = out.boundaries.size();
-    if (bounds < 2)
-        return out;
-    out.rows.reserve(bounds - 1);
-    for (size_t k = 0; k + 1 < bounds; ++k)
+    for (size_t p = 0; p < found.pieces.size(); ++p)
     {
-        const int32_t s = out.boundaries[k], e = out.boundaries[k + 1];
-        const int32_t last = k + 2 < bounds ? out.boundaries[k + 2] : out.end;
-        out.longest = std::max(out.longest, e - s);
-        std::vector<double> row = calc.CalculateBreathParameters(record, volume, flow, pressure, rate, s, e, last);
-        if (row[RSP_TICKED] != 0.0 && !HasApneicCrossings(record, volume, s, e, last))
-            row[RSP_APNEIC_TIME] = std::numeric_limits<double>::quiet_NaN();
-        out.rows.push_back(std::move(row));
+        const CAutoMarkIndices& troughs = found.troughs[p];
+        for (int32_t t : troughs)
+            out.boundaries.push_back(t + low);
+        for (size_t k = 0; k + 1 < troughs.size(); ++k)
+        {
+            const int32_t s = troughs[k], e = troughs[k + 1];
+            const int32_t last = k + 2 < troughs.size() ? troughs[k + 2] : found.pieces[p].second;
+            out.longest = std::max(out.longest, e - s);
+            std::vector<double> row = calc.CalculateBreathParameters(record, cleaned, flow, pressures, rate, s, e, last);
+            if (row[RSP_TICKED] != 0.0 && !HasApneicCrossings(record, cleaned, s, e, last))
+                row[RSP_APNEIC_TIME] = std::numeric_limits<double>::quiet_NaN();
+            if (row[RSP_TICKED] != 0.0)
+            {
+                row[RSP_TIME] = static_cast<float>(s + low) / rate;
+                for (size_t at : {RSP_RISING_ISOVOLUME, RSP_FALLING_ISOVOLUME})
+                    if (row[at] >= 0.0 && static_cast<int64_t>(pressures.size()) >= e)
+                        row[at] += low;
+            }
+            out.starts.push_back(s + low);
+            out.rows.push_back(std::move(row));
+        }
     }
     out.window = TruncateToInt32(1.2 * out.longest);
     return out;
+}
+
+wxString BreathsLeftOut(const SBreathCycles& found, float rate)
+{
+    std::vector<wxString> parts;
+    if (found.spikes > 0)
+        parts.push_back(wxString::Format(
+            wxPLURAL("%d spike (taken out of the signal)", "%d spikes (taken out of the signal)", found.spikes),
+            found.spikes));
+    if (found.unreadable > 0)
+        parts.push_back(wxString::Format(wxPLURAL("%d stretch that steps as no breath does (%s s, left out)",
+                                                  "%d stretches that step as no breath does (%s s, left out)",
+                                                  found.unreadable),
+                                         found.unreadable,
+                                         FormatCLocale("%.1f", rate > 0.0f ? found.unreadable_samples / rate : 0.0)));
+    if (found.too_short > 0)
+        parts.push_back(wxString::Format(wxPLURAL("%d swing shorter than the shortest breath (%s ms)",
+                                                  "%d swings shorter than the shortest breath (%s ms)",
+                                                  found.too_short),
+                                         found.too_short,
+                                         FormatCLocale("%.0f", rate > 0.0f ? 1000.0 * found.shortest / rate : 0.0)));
+    if (found.too_shallow > 0)
+        parts.push_back(wxString::Format(wxPLURAL("%d swing too shallow beside the breaths around it",
+                                                  "%d swings too shallow beside the breaths around them",
+                                                  found.too_shallow),
+                                         found.too_shallow));
+    if (parts.empty())
+        return wxString();
+    wxString text = _("Not counted as breaths:");
+    for (size_t k = 0; k < parts.size(); ++k)
+        text += (k == 0 ? wxS(" ") : wxS("; ")) + parts[k];
+    return text + wxS(".");
 }
 
 wxDateTime RespirationTimePlus(const wxDateTime& t, double seconds)

@@ -62,23 +62,41 @@ struct SBreathCycles
 {
     int32_t start = 0; // analysed samples [start, end)
     int32_t end = 0;
-    CAutoMarkIndices boundaries; // volume troughs that begin a breath, strictly inside (start, end)
-    std::vector<std::vector<double>> rows; // one per breath (boundaries - 1 of them)
+    CAutoMarkIndices boundaries; // volume troughs that begin or end a breath, strictly inside (start, end)
+    std::vector<int32_t> starts; // per breath: its first sample
+    std::vector<std::vector<double>> rows; // one per breath
     int32_t longest = 0;                   // samples of the longest breath
     int32_t window = 0;                    // 1.2 x longest, truncated: the overlay's time span
+    // What was left out (CBreathDetector): spikes taken out, stretches that could not
+    // be read (with their length in samples), swings too short or too shallow.
+    int32_t spikes = 0;
+    int32_t unreadable = 0;
+    int64_t unreadable_samples = 0;
+    int32_t too_short = 0;
+    int32_t too_shallow = 0;
+    int32_t shortest = 0; // the shortest breath, samples
 };
 
+// Entries of the record's parameters: 0 the end-of-breath level and 1 the resistance
+// level (percent), 2 the detection sensitivity, 3 the shortest breath (ms; absent or
+// not above 0: CBreathDetector's default).
+inline constexpr size_t RESPIRATION_SHORTEST_BREATH = 3;
+
 // The breaths between the two cursor positions (truncated; the smaller is the start,
-// at least 0; both negative: the whole volume). Breath k runs from boundary k to
-// boundary k + 1; its apneic search runs on to boundary k + 2, or to the selection's
-// end for the last one. Entries 0 and 1 of the record's parameters are the end-of-breath
-// and the resistance levels (percent). Where the volume does not fall below the
-// end-of-breath level within a breath, or does not rise above it again before the
-// search ends, the apneic time is not a number (a blank cell), not a value made up
-// from a missing index.
+// at least 0; both negative: the whole volume), as CBreathDetector finds them in the
+// volume rid of its spikes. Where `volume` holds neighbouring blocks, [floor, ceiling)
+// is the one the cursors lie in: the flow is that block's alone. Each breath is
+// measured on the cleaned volume and its flow; its apneic search runs on to the
+// breath after it, or to the end of its readable piece. Where the volume does not fall
+// below the end-of-breath level within a breath, or does not rise above it again
+// before the search ends, the apneic time is not a number (a blank cell), not a value
+// made up from a missing index.
 SBreathCycles FindBreathCycles(const COfflineCalcData& record, const CAutoMarkQueue& volume,
-                               const CAutoMarkQueue& flow, const CAutoMarkQueue& pressure, float rate, float upper,
-                               float lower, double cursor1, double cursor2);
+                               const CAutoMarkQueue& pressure, float rate, double cursor1, double cursor2,
+                               int32_t floor = 0, int32_t ceiling = INT32_MAX);
+
+// What the last analysis left out, as the status line says it; empty when nothing.
+wxString BreathsLeftOut(const SBreathCycles& found, float rate);
 
 // t plus the whole milliseconds of `seconds` (truncated); an invalid time stays invalid.
 wxDateTime RespirationTimePlus(const wxDateTime& t, double seconds);

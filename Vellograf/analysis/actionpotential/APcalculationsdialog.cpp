@@ -602,6 +602,7 @@ void CAPcalculationsdialog::FindActionPotentials()
         found.peaks.insert(found.peaks.end(), part.peaks.begin(), part.peaks.end());
         found.longest = part.longest;
         found.too_large = found.too_large || part.too_large;
+        found.past_end += part.past_end;
     }
     const double R = m_rate > 0.0f ? m_rate : 1.0;
     // The marks count display points.
@@ -625,7 +626,15 @@ void CAPcalculationsdialog::FindActionPotentials()
         m_status_text->SetLabel(wxString::Format(
             _("%d action potentials with windows of \"Cycle Duration (ms)\" are too much to analyse at once: "
               "shorten the duration or the selection."),
-            static_cast<int>(found.peaks.size()) - 1));
+            static_cast<int>(found.peaks.size())));
+    else if (found.past_end > 0)
+        m_status_text->SetLabel(wxString::Format(
+            wxPLURAL("%d action potential is not analysed: its \"Cycle Duration (ms)\" runs on past the end of "
+                     "its block.",
+                     "%d action potentials are not analysed: their \"Cycle Duration (ms)\" runs on past the end "
+                     "of their block.",
+                     found.past_end),
+            found.past_end));
     if (found.rows.empty())
         return;
 

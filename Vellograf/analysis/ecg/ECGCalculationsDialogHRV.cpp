@@ -24,34 +24,40 @@ void CECGcalculationsdialog::CalculateHRV()
     // The beats in use: without the two summary rows, and only those with a window.
     const int records = m_groups.RealCycleCount();
     m_cycle_count = std::min(records, static_cast<int>(m_groups.m_waveforms.size()));
+    // Each block's beats are a stretch of their own: the last of one block and the
+    // first of the next are no R-R interval, however close the blocks were recorded.
     std::vector<HRVBeat> beats;
     beats.reserve(static_cast<size_t>(std::max(m_cycle_count, 0)));
+    int seams = 0;
     for (int i = 0; i < m_cycle_count; ++i)
     {
         const ECGBeatRecord& cycle = m_groups.m_cycles[static_cast<size_t>(i)];
-        beats.push_back({cycle.m_status >= 1, cycle.m_time, cycle.m_rr_gap});
+        beats.push_back({cycle.m_status >= 1, cycle.m_time, cycle.m_rr_gap, cycle.m_rr_unknown, cycle.m_block_number});
+        seams += i > 0 && beats[static_cast<size_t>(i) - 1].stretch != cycle.m_block_number ? 1 : 0;
     }
-    std::vector<size_t> starts;
-    std::vector<double> rr = CHeartRateVariability::BuildRRIntervals(beats, &starts);
+    std::vector<size_t> starts, runs;
+    std::vector<double> rr = CHeartRateVariability::BuildRRIntervals(beats, &starts, &runs);
     if (rr.empty())
         return; // the report keeps what it showed
     const int halfWidth = m_detrend_spin->GetValue();
     m_calc_data.m_parameters.resize(std::max<size_t>(m_calc_data.m_parameters.size(), ECGSetting::ECG_SETTING_COUNT), 0.0);
     m_calc_data.m_parameters[ECGSetting::DetrendRRFactor] = halfWidth;
-    if (m_hrv.Calculate(std::move(rr), halfWidth) != CHeartRateVariability::EOutcome::Done)
+    if (m_hrv.Calculate(std::move(rr), halfWidth, std::move(runs)) != CHeartRateVariability::EOutcome::Done)
         return;
     m_y2_max = m_hrv.m_max_rr;
     m_y2_min = m_hrv.m_min_rr;
     m_hrv_report = m_hrv.Report() + ExtremesSource(m_hrv.GetRRIntervals(), starts);
+    // What the series leaves out, each on a line of its own.
+    const auto note = [this](int count, const wxString& text) {
+        if (count > 0)
+            m_hrv_report << wxS("\n") << wxString::Format(text, count);
+    };
     const int gaps = m_groups.GapCount();
-    if (gaps > 0)
-        m_hrv_report << wxS("\n")
-                     << wxString::Format(wxPLURAL("The R-R interval across %d gap without detected beats is left out "
-                                                  "(see Outliers).",
-                                                  "The R-R intervals across %d gaps without detected beats are left out "
-                                                  "(see Outliers).",
-                                                  gaps),
-                                         gaps);
+    note(gaps, wxPLURAL("The R-R interval across %d gap without detected beats is left out (see Outliers).",
+                        "The R-R intervals across %d gaps without detected beats are left out (see Outliers).", gaps));
+    note(seams, wxPLURAL("No R-R interval runs over the %d block seam: each block's beats are a series of their own.",
+                         "No R-R interval runs over the %d block seams: each block's beats are a series of their own.",
+                         seams));
 }
 
 wxString CECGcalculationsdialog::ExtremesSource(const std::vector<double>& rr, const std::vector<size_t>& starts) const

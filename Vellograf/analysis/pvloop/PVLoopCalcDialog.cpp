@@ -35,9 +35,9 @@ const wxString& PvHelpPage()
         "<html><head><meta http-equiv=\"content-type\" content=\"text/html; charset=ISO-8859-1\">"
         "<title>PVLoop Algorithms</title></head><body><h2>PVLoop Algorithms</h2>"
         "<p><i>Cycles are found by threshold crossing on the pressure channel. Within each cycle pressure and "
-        "volume are normalised and the ratio pv_ratio = p_normalized / v_normalized is formed. Power is given "
-        "in SI units: 133/1000000 turns mmHg x uL/s into W and 133/1000 turns mmHg x mL/s into W; energy is "
-        "power x time.</i></p>"
+        "volume are normalised and the ratio pv_ratio = p_normalized / v_normalized is formed. Energy and power "
+        "are given in SI units: 0.000133 turns mmHg x uL into mJ (mmHg x uL/s into mW), mmHg x mL into J and "
+        "mmHg x L into kJ; the volumes are read in the volume channel's own unit.</i></p>"
         "<table border=\"1\" width=\"100%\">"
         "<tr><td>ES, ED</td><td>the locations of the maximum and the minimum of pv_ratio (es_index, "
         "ed_index)</td></tr>"
@@ -135,7 +135,7 @@ void CPVLoopCalculationsDialog::InitPV()
     m_column_labels = m_column_names.data();
     m_parameter_titles = m_title_names.data();
     m_parameter_decimals = PVLoopParameterDecimals.data();
-    const auto units = PVLoopParameterUnits(false);
+    const auto units = PVLoopParameterUnits(PV_VOLUME_MICROLITRES);
     m_units.assign(units.begin(), units.end());
     SetAnalysisNames(_("PVLoop"));
     m_help_page = &PvHelpPage();
@@ -196,6 +196,19 @@ void CPVLoopCalculationsDialog::OnChChanged(wxCommandEvent&)
     m_pressure_ch = display(channels[0]);
     channels[1] = ChosenChannel(m_volume_ch_combo, NO_CHANNEL);
     m_volume_ch = display(channels[1]);
+    // A volume channel that names its unit is read in it: the choice of units is for
+    // one in another unit (a catheter's raw signal).
+    const int unit = m_volume_ch ? PVVolumeUnitOf(m_volume_ch->GetUnitsText()) : -1;
+    if (m_volume_units_combo)
+    {
+        m_volume_units_combo->Enable(unit < 0);
+        if (unit >= 0 && m_volume_units_combo->GetSelection() != unit)
+        {
+            m_volume_units_combo->SetSelection(unit);
+            ApplyUnits();
+            OnUpdateTableColumns();
+        }
+    }
     m_use_ecg_for_ed = false;
     const int32_t ecg = ChosenChannel(m_ecg_ch_combo, NO_CHANNEL);
     if (ecg == NO_CHANNEL)
@@ -405,8 +418,8 @@ void CPVLoopCalculationsDialog::OnPrswByChanged(wxCommandEvent&)
 
 void CPVLoopCalculationsDialog::ApplyUnits()
 {
-    const bool ml = m_volume_units_combo && m_volume_units_combo->GetSelection() == 1;
-    const auto units = PVLoopParameterUnits(ml);
+    const int unit = m_volume_units_combo ? std::max(m_volume_units_combo->GetSelection(), 0) : PV_VOLUME_MICROLITRES;
+    const auto units = PVLoopParameterUnits(unit);
     m_units.assign(units.begin(), units.end());
 }
 

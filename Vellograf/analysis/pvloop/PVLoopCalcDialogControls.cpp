@@ -3,6 +3,9 @@
 #include "analysis/pvloop/PVLoopCalcDialog.h"
 
 #include "shared/ResultsSheet.h"
+#include "channels/ChannelRoles.h"
+#include "channels/ChannelUnitsSettings.h"
+#include "channels/DisplayChannel.h"
 #include "channels/DisplayState.h"
 #include "charts/XYDataChart.h"
 #include "document/VgfDocument.h"
@@ -29,6 +32,15 @@ namespace PVLoopCalcDialogControls
 wxStaticText* PvLabel(wxWindow* parent, const wxString& text)
 {
     return new wxStaticText(parent, wxID_STATIC, text);
+}
+
+// An ECG by its title ("ECG", "EKG").
+bool PvLooksLikeEcg(const CDisplayChannel* channel)
+{
+    if (!channel || !channel->GetSettings())
+        return false;
+    const wxString title = channel->GetSettings()->GetTitle().Lower();
+    return title.Contains(wxS("ecg")) || title.Contains(wxS("ekg"));
 }
 
 wxComboBox* PvChoice(wxWindow* parent, int id, const wxArrayString& items)
@@ -100,6 +112,7 @@ void CPVLoopCalculationsDialog::CreateControls()
     wxArrayString volumeUnits;
     volumeUnits.Add(_("uL"));
     volumeUnits.Add(_("mL"));
+    volumeUnits.Add(_("L"));
     m_volume_units_combo = PvChoice(channels, ID_VOLUME_UNITS, volumeUnits);
     row(_("Volume") + wxS(" ") + _("Channel"), m_volume_ch_combo, m_volume_units_combo);
     m_ecg_ch_combo = PvChoice(channels, ID_ECG_CHANNEL, {});
@@ -218,7 +231,35 @@ void CPVLoopCalculationsDialog::LoadParameterData()
 
     std::vector<int32_t>& ch = m_calc_data.m_channels;
     auto entry = [&ch](size_t i) { return i < ch.size() ? ch[i] : 0; };
-    const int32_t pressure = entry(0), volume = entry(1), ecg = entry(3);
+    int32_t pressure = entry(0), volume = entry(1), ecg = entry(3);
+    if (ch.size() < 2 && m_document)
+    {
+        // Nothing stored: a channel of each kind asked for (the first in mmHg or titled
+        // as a pressure, a volume, an ECG), not the first channel for all three, which
+        // would analyse an ECG as the pressure.
+        std::vector<int32_t> numbers;
+        std::vector<const CDisplayChannel*> shown;
+        for (const auto& [number, title] : titles)
+        {
+            numbers.push_back(number);
+            shown.push_back(m_document->FindDsplChannelByMappedIndex(number));
+        }
+        auto numberOf = [&](const CDisplayChannel* channel, int32_t otherwise) {
+            const auto at = std::find(shown.begin(), shown.end(), channel);
+            return channel && at != shown.end() ? numbers[static_cast<size_t>(at - shown.begin())] : otherwise;
+        };
+        const CDisplayChannel* p = FindPressureChannel(shown);
+        pressure = numberOf(p, -1);
+        const CDisplayChannel* v = FindVolumeChannel(shown, p);
+        volume = numberOf(v, -1);
+        ecg = NO_CHANNEL;
+        for (const CDisplayChannel* c : shown)
+            if (c != p && c != v && PvLooksLikeEcg(c))
+            {
+                ecg = numberOf(c, NO_CHANNEL);
+                break;
+            }
+    }
     int p = -1, v = -1, e = -1, i = 0;
     for (const auto& [number, title] : titles)
     {

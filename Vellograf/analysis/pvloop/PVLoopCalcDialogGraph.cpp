@@ -494,7 +494,7 @@ void CPVLoopCalculationsDialog::DrawRegressionGraph(int graph)
     switch (graph)
     {
     case GRAPH_PRSW:
-        yTitle = m_volume_units_combo->GetSelection() == 1 ? _("SW (mmHg*mL)") : _("SW (mmHg*uL)");
+        yTitle = wxS("SW (mmHg*") + m_volume_units_combo->GetStringSelection() + wxS(")");
         xTitle = (byVmax ? _("V Max") : _("EDV")) + wxS(" (") + volume + wxS(")");
         break;
     case GRAPH_DPDT_EDV:

@@ -4,7 +4,7 @@
 #include "analysis/respiration/RESPcalculationsdialog.h"
 
 #include "analysis/AnalysisDialogRegistry.h"
-#include "analysis/LymphContractions.h"
+#include "analysis/BreathDetector.h"
 #include "analysis/ResultUnits.h"
 #include "channels/ChannelRoles.h"
 #include "channels/DisplayChannel.h"
@@ -161,6 +161,18 @@ void CRESPcalculationsdialog::CreateControls()
     row->Add(RESPLabel(settings, _("Cycle Detection Threshold Sensitivity")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     m_sensitivity_spin = spin(ID_SENSITIVITY, 2, 5);
     row->Add(m_sensitivity_spin, 0, wxALL, 5);
+    // No breath is shorter: an adult's fastest is about a breath a second, a rodent's
+    // a few times faster.
+    auto* shortest = new wxBoxSizer(wxHORIZONTAL);
+    settingsSizer->Add(shortest, 0, wxALL, 2);
+    shortest->Add(RESPLabel(settings, _("Shortest Breath")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    m_shortest_breath_spin =
+        new wxSpinCtrl(settings, ID_SHORTEST_BREATH, wxString(), wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS,
+                       SHORTEST_BREATH_MIN_MS, SHORTEST_BREATH_MAX_MS,
+                       static_cast<int>(CBreathDetector::DEFAULT_SHORTEST_BREATH_MS));
+    SetFieldWidth(m_shortest_breath_spin, 90);
+    shortest->Add(m_shortest_breath_spin, 0, wxALL, 5);
+    shortest->Add(RESPLabel(settings, _("ms")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     m_notebook->AddPage(settings, _("Settings"));
 
     // Results
@@ -204,6 +216,12 @@ void CRESPcalculationsdialog::LoadParameterData()
         m_resistance_spin->SetValue(RESPPercentOf(c.GetParameter(1), 1));
     if (held > 2)
         m_sensitivity_spin->SetValue(RESPPercentOf(c.GetParameter(2), 2));
+    // A record of before the setting keeps the default; one outside the range comes in
+    // at its end.
+    const double shortest = c.GetParameter(RESPIRATION_SHORTEST_BREATH);
+    if (held > RESPIRATION_SHORTEST_BREATH && std::isfinite(shortest) && shortest > 0.0)
+        m_shortest_breath_spin->SetValue(static_cast<int>(
+            std::clamp(std::round(shortest), double(SHORTEST_BREATH_MIN_MS), double(SHORTEST_BREATH_MAX_MS))));
     wxCommandEvent changed;
     OnChChanged(changed);
 }
@@ -218,12 +236,11 @@ void CRESPcalculationsdialog::SaveParameterData()
     channels[1] = pressureItem != wxNOT_FOUND ? ChannelOfEntry(m_pressure_combo, pressureItem) : 0;
 
     std::vector<double>& p = m_calc_data.m_parameters;
-    p.resize(std::max<size_t>(p.size(), 3), 0.0);
+    p.resize(std::max<size_t>(p.size(), RESPIRATION_SHORTEST_BREATH + 1), 0.0);
     p[0] = m_end_of_breath_spin->GetValue();
     p[1] = m_resistance_spin->GetValue();
     p[2] = m_sensitivity_spin->GetValue();
-    m_signals.upper = LymphThreshold(m_signals.flow_max, p[2]);
-    m_signals.lower = LymphThreshold(m_signals.flow_min, p[2]);
+    p[RESPIRATION_SHORTEST_BREATH] = m_shortest_breath_spin->GetValue();
 }
 
 // ---- preparing the channels
@@ -239,7 +256,6 @@ void CRESPcalculationsdialog::OnChChanged(wxCommandEvent&)
                              : nullptr;
     m_volume.clear();
     m_pressure.clear();
-    m_signals = SRespirationSignals();
     // Volumes, flows, compliances in the units of the channels chosen.
     const std::vector<wxString>& table = RespirationParameterUnits();
     std::vector<std::pair<wxString, wxString>> words;
@@ -291,11 +307,6 @@ void CRESPcalculationsdialog::OnChChanged(wxCommandEvent&)
         if (pressures.size() == m_volume.size())
             m_pressure = std::move(pressures.values);
     }
-    m_signals = RespirationSignals(m_volume, m_rate, m_calc_data.GetParameter(2));
-    // Each block's volume is differentiated alone: a seam between blocks is no flow.
-    m_signals.flow = m_range.PerPiece(m_volume, [&](const CAutoMarkQueue& part) {
-        return RespirationSignals(part, m_rate, m_calc_data.GetParameter(2)).flow;
-    });
     if (m_autoscale_y)
     {
         m_y_max = m_volume_range_top;
@@ -324,28 +335,29 @@ void CRESPcalculationsdialog::CalculateBreathCycles()
         m_status_text->SetLabel(RangeErrorText(m_range_error));
         return;
     }
-    // The thresholds come from the flow of the selection analysed, not of all that is shown.
+    // Each block's part of the selection is analysed alone: no breath runs over a seam,
+    // and each block's flow is its own.
     const auto [first, last] = ChartSelection(m_range);
-    const auto [largest, smallest] = ExtremesIn(m_signals.flow, first, last);
-    m_signals.upper = LymphThreshold(largest, m_calc_data.GetParameter(2));
-    m_signals.lower = LymphThreshold(smallest, m_calc_data.GetParameter(2));
-    // Each block's part of the selection is analysed alone: no breath runs over a seam.
     SBreathCycles found;
     found.start = first;
     found.end = last;
     std::vector<int32_t> breathStarts;
     for (const auto& [a, b] : m_range.Stretches(first, last))
     {
-        SBreathCycles part = FindBreathCycles(m_calc_data, m_volume, m_signals.flow, m_pressure, m_rate,
-                                              m_signals.upper, m_signals.lower, a, b);
+        const auto [floor, ceiling] = m_range.PieceSpan(a);
+        SBreathCycles part = FindBreathCycles(m_calc_data, m_volume, m_pressure, m_rate, a, b, floor, ceiling);
         found.boundaries.insert(found.boundaries.end(), part.boundaries.begin(), part.boundaries.end());
-        for (size_t k = 0; k < part.rows.size(); ++k)
-        {
-            breathStarts.push_back(part.boundaries[k]);
-            found.rows.push_back(std::move(part.rows[k]));
-        }
+        breathStarts.insert(breathStarts.end(), part.starts.begin(), part.starts.end());
+        for (std::vector<double>& row : part.rows)
+            found.rows.push_back(std::move(row));
         found.longest = std::max(found.longest, part.longest);
         found.window = std::max(found.window, part.window);
+        found.spikes += part.spikes;
+        found.unreadable += part.unreadable;
+        found.unreadable_samples += part.unreadable_samples;
+        found.too_short += part.too_short;
+        found.too_shallow += part.too_shallow;
+        found.shortest = part.shortest;
     }
     const double R = m_rate > 0.0f ? m_rate : 1.0;
     m_range_start_datetime = RecordedDateTimeOf(m_range, found.start);
@@ -381,7 +393,15 @@ void CRESPcalculationsdialog::CalculateBreathCycles()
         // The new values size the columns once.
         m_auto_size_passes = std::max(m_auto_size_passes, 1);
     }
-    m_status_text->SetLabel(m_row_count > 0 ? _("Status") : _("No breath found in the selection"));
+    // What was not taken for a breath is said, so that a setting that does not suit
+    // the subject (a rodent's breaths under a human's shortest breath) shows.
+    const wxString leftOut = BreathsLeftOut(found, m_rate);
+    m_left_out = leftOut;
+    const wxString status = m_row_count > 0 ? (leftOut.empty() ? _("Status") : leftOut)
+                                            : _("No breath found in the selection") +
+                                                  (leftOut.empty() ? wxString() : wxS(". ") + leftOut);
+    m_status_text->SetLabel(status);
+    m_status_text->SetToolTip(status);
     m_graph_update_requested = true;
 }
 
@@ -394,14 +414,18 @@ void CRESPcalculationsdialog::OnCalculate(wxCommandEvent&)
         m_range_start_datetime = wxDateTime();
         m_range_duration = 0.0;
     }
+    m_left_out.clear();
     CalculateBreathCycles();
     m_calc_data.m_column_mask.reset(COfflineCalcData::TIME_DISPLAY_MODE_BIT);
     m_time_format = 0;
     const wxString volumeTitle = m_volume_channel ? m_volume_channel->GetTitle() : wxString();
     const wxString pressureTitle = m_pressure_channel ? m_pressure_channel->GetTitle() : wxString();
+    // The status line is one line: what was not counted as a breath is said in full
+    // on the Results page too.
     if (m_results_text)
         m_results_text->SetValue(RespirationReport(volumeTitle, m_pressure_channel ? &pressureTitle : nullptr,
-                                                   m_range_start_datetime, m_range_duration));
+                                                   m_range_start_datetime, m_range_duration) +
+                                 (m_left_out.empty() ? wxString() : m_left_out + wxS("\n")));
     m_notebook->SetSelection(m_notebook->GetPageCount() - 1);
     m_notebook->Refresh();
 }

@@ -34,7 +34,10 @@ public:
         ID_RESULTS_TEXT = 10050,
         ID_CALCULATE = 10051,
         ID_STATUS = 10052,
+        ID_SHORTEST_BREATH = 10053,
     };
+    static constexpr int SHORTEST_BREATH_MIN_MS = 20;
+    static constexpr int SHORTEST_BREATH_MAX_MS = 60000;
 
     CRESPcalculationsdialog();
     CRESPcalculationsdialog(wxWindow* parent, wxWindowID id, const wxString& caption,
@@ -74,6 +77,7 @@ public:
     wxSpinCtrl* m_end_of_breath_spin = nullptr;
     wxSpinCtrl* m_resistance_spin = nullptr;
     wxSpinCtrl* m_sensitivity_spin = nullptr;
+    wxSpinCtrl* m_shortest_breath_spin = nullptr; // ms
     wxStaticText* m_status_text = nullptr;
     wxNotebook* m_notebook = nullptr;
 
@@ -86,7 +90,7 @@ public:
     int m_range_error = 0;
     CAutoMarkQueue m_volume;
     CAutoMarkQueue m_pressure; // empty without a pressure channel
-    SRespirationSignals m_signals;
+    wxString m_left_out;       // what the last analysis did not count as breaths
     float m_rate = 0.0f;
     double m_volume_range_top = 1.0;
     double m_volume_range_bottom = 0.0;

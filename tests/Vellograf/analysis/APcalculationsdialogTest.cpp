@@ -22,6 +22,7 @@
 
 #include "OneChannelRecording.h"
 #include "../wx/richtextodt/AssertRecorder.h"
+#include "acquisition/DemoPlaybackFile.h"
 #include "shared/ResultsSheet.h"
 #include "analysis/actionpotential/APcalculationsdialog.h"
 #include "charts/XYDataChart.h"
@@ -248,9 +249,10 @@ TEST_F(APcalculationsdialogTest, SelectionAnalysis)
     Calculate(*d);
     EXPECT_EQ(d->m_time_format, 0);
     EXPECT_FALSE(d->m_calc_data.m_column_mask.test(255));
-    ASSERT_EQ(d->m_row_count, 5);
-    ASSERT_EQ(d->m_row_list->GetCount(), 5u);
-    for (unsigned j = 0; j < 5; ++j)
+    // Every potential, the last one (apex at 600 ms, back at 0 by 640) too.
+    ASSERT_EQ(d->m_row_count, 6);
+    ASSERT_EQ(d->m_row_list->GetCount(), 6u);
+    for (unsigned j = 0; j < 6; ++j)
     {
         EXPECT_EQ(d->m_row_list->GetString(j), wxString::Format("%u", j + 1));
         EXPECT_TRUE(d->m_row_list->IsChecked(j));
@@ -261,7 +263,7 @@ TEST_F(APcalculationsdialogTest, SelectionAnalysis)
     struct Cell
     {
         const char* column;
-        std::vector<const char*> values; // APs 1 and 2, then the mean of all five
+        std::vector<const char*> values; // APs 1 and 2, then the mean of all six
     };
     const Cell cells[] = {
         {"Sel", {"Yes", "Yes", "Mean"}},
@@ -282,7 +284,7 @@ TEST_F(APcalculationsdialogTest, SelectionAnalysis)
         ASSERT_GE(column, 0);
         EXPECT_EQ(sheet.GetCellText(1, column), c.values[0]);
         EXPECT_EQ(sheet.GetCellText(2, column), c.values[1]);
-        EXPECT_EQ(sheet.GetCellText(1 + 5 + 2, column), c.values[2]);
+        EXPECT_EQ(sheet.GetCellText(1 + 6 + 2, column), c.values[2]);
     }
     const int period = SheetColumn(sheet, "Period");
     EXPECT_EQ(sheet.GetCellText(1, period), ""); // the first AP has no period
@@ -290,11 +292,11 @@ TEST_F(APcalculationsdialogTest, SelectionAnalysis)
     EXPECT_EQ(sheet.GetCellText(2, SheetColumn(sheet, "Freq")), "10.000");
 
     // The AP graph: the first AP over 0 .. 96 ms (1.2 x 80), drawn to the end of its
-    // 80-sample window; the average of five equal windows is the window itself.
+    // 80-sample window; the average of six equal windows is the window itself.
     EXPECT_DOUBLE_EQ(d->m_x_max, 96.0);
     EXPECT_EQ(d->m_selected_series.size(), 80u);
     ASSERT_EQ(d->m_average.trace.size(), 96u);
-    EXPECT_EQ(d->m_average.ticked, 5);
+    EXPECT_EQ(d->m_average.ticked, 6);
     for (size_t k = 0; k < 96; ++k)
         EXPECT_DOUBLE_EQ(d->m_average.trace[k], k < 80 ? Triangle(static_cast<int>(70 + k)) : 0.0) << k;
     // Peak start and stop markers at window offsets 10 and 75.
@@ -312,8 +314,8 @@ TEST_F(APcalculationsdialogTest, SelectionAnalysis)
 // no onset lies within 0.15 s of the selection's ends (50 s and 140 s). A 1.5 ms
 // artifact of 3000 at 20 s lies on the chart but outside the selection: its slope,
 // were the threshold taken from all that is shown, would hide every potential. The
-// expected rows follow from the onsets put in: every one in the selection but the
-// last, each period the gap to the one before.
+// expected rows follow from the onsets put in: every one in the selection, the last
+// one too, each period the gap to the one before.
 TEST_F(APcalculationsdialogTest, SelectionOfALongRecordingFromTheBlocksSamples)
 {
     constexpr int LONG_RATE = 2000;
@@ -363,7 +365,7 @@ TEST_F(APcalculationsdialogTest, SelectionOfALongRecordingFromTheBlocksSamples)
         if (onsets[k] > 50.0 && onsets[k] < 140.0)
             inside.push_back(k);
     ASSERT_GT(inside.size(), 80u);
-    ASSERT_EQ(d->m_row_count, static_cast<int>(inside.size()) - 1);
+    ASSERT_EQ(d->m_row_count, static_cast<int>(inside.size()));
     CResultsSheet& sheet = *d->m_results_sheet;
     const int period = SheetColumn(sheet, "Period");
     const int max = SheetColumn(sheet, "Max");
@@ -371,7 +373,7 @@ TEST_F(APcalculationsdialogTest, SelectionOfALongRecordingFromTheBlocksSamples)
     ASSERT_GE(period, 0);
     ASSERT_GE(max, 0);
     ASSERT_GE(time, 0);
-    for (size_t j = 0; j + 1 < inside.size(); ++j)
+    for (size_t j = 0; j < inside.size(); ++j)
     {
         SCOPED_TRACE(j);
         const int row = static_cast<int>(j) + 1;
@@ -424,15 +426,15 @@ TEST_F(APcalculationsdialogTest, IgnoredPeaksKeepTheirNumbers)
     ASSERT_NE(d, nullptr);
     Settings(*d, 0, 2);
     Calculate(*d);
-    ASSERT_EQ(d->m_row_list->GetCount(), 3u);
+    ASSERT_EQ(d->m_row_list->GetCount(), 4u);
     EXPECT_EQ(d->m_row_list->GetString(0), "3");
-    EXPECT_EQ(d->m_row_list->GetString(2), "5");
+    EXPECT_EQ(d->m_row_list->GetString(3), "6");
     EXPECT_EQ(d->m_results[0][3], -1.0);
     EXPECT_NEAR(d->m_results[1][3], 0.1, 1e-6);
     // After a selection every AP carries block 0: "Select AP from this block" ticks all.
     Tick(*d, 1, false);
     Menu(*d, Dialog::ID_SELECT_FROM_BLOCK);
-    EXPECT_EQ(Ticks(*d), (std::vector<bool>{true, true, true}));
+    EXPECT_EQ(Ticks(*d), (std::vector<bool>{true, true, true, true}));
 }
 
 TEST_F(APcalculationsdialogTest, UntickedAPsLeaveTheAverage)
@@ -442,17 +444,17 @@ TEST_F(APcalculationsdialogTest, UntickedAPsLeaveTheAverage)
     ASSERT_NE(d, nullptr);
     Settings(*d, 0);
     Calculate(*d);
-    ASSERT_EQ(d->m_row_count, 5);
+    ASSERT_EQ(d->m_row_count, 6);
     Tick(*d, 0, false);
     Idle();
     EXPECT_EQ(d->m_results[0][0], 0.0);
     EXPECT_EQ(d->m_results[1][0], 1.0);
     CResultsSheet& sheet = *d->m_results_sheet;
     EXPECT_EQ(sheet.GetCellText(1, 0), "No");
-    EXPECT_EQ(d->m_average.ticked, 4);
+    EXPECT_EQ(d->m_average.ticked, 5);
 
     // Nothing ticked: no average and blank statistics; the export writes blanks.
-    for (unsigned j = 1; j < 5; ++j)
+    for (unsigned j = 1; j < 6; ++j)
         Tick(*d, j, false);
     Show(*d, Dialog::ShowAverage, true);
     Idle();
@@ -461,8 +463,8 @@ TEST_F(APcalculationsdialogTest, UntickedAPsLeaveTheAverage)
     ASSERT_EQ(d->m_average.trace.size(), 96u);
     EXPECT_TRUE(std::isnan(d->m_average.trace[0]));
     const int max = SheetColumn(sheet, "Max");
-    EXPECT_EQ(sheet.GetCellText(1 + 5 + 1, max), "0");
-    EXPECT_EQ(sheet.GetCellText(1 + 5 + 2, max), "");
+    EXPECT_EQ(sheet.GetCellText(1 + 6 + 1, max), "0");
+    EXPECT_EQ(sheet.GetCellText(1 + 6 + 2, max), "");
     const wxString path = wxFileName::CreateTempFileName("apavg") + ".csv";
     CCalculationsDialogBase::SetFileChooser([&](wxWindow*, const CCalculationsDialogBase::SFileRequest&) {
         return CCalculationsDialogBase::SFileChoice{true, path, 0};
@@ -497,7 +499,7 @@ TEST_F(APcalculationsdialogTest, Cursors)
     ASSERT_NE(d, nullptr);
     Settings(*d, 0);
     Calculate(*d);
-    ASSERT_EQ(d->m_row_count, 5);
+    ASSERT_EQ(d->m_row_count, 6);
     // First tick of "Cursors": a third and two thirds of the way from the peak (offset
     // 30) to the stop (75); the onset is at offset 11.
     Show(*d, Dialog::ShowCursors, true);
@@ -675,9 +677,9 @@ TEST_F(APcalculationsdialogTest, SettingsGoBackToTheRecord)
     EXPECT_EQ(stored.m_channels, (std::vector<int32_t>{0, -1}));
 }
 // 39 potentials 0.600 to 1.130 s apart (gaps of 600 + 53 x (7k mod 11) samples at
-// 1 kHz): the selection lists the first 38, the first without a period. Its period
-// and frequency cells are blank and the statistics under the sheet, and in the
-// exported file, are those of the 37 periods, worked out here from the gaps.
+// 1 kHz): the selection lists all 39, the first without a period. Its period and
+// frequency cells are blank and the statistics under the sheet, and in the exported
+// file, are those of the 38 periods, worked out here from the gaps.
 TEST_F(APcalculationsdialogTest, TheFirstAPsMissingPeriodIsNoValueInTheStatistics)
 {
     std::vector<int> apex = {100};
@@ -687,16 +689,16 @@ TEST_F(APcalculationsdialogTest, TheFirstAPsMissingPeriodIsNoValueInTheStatistic
     Record("AP", RATE, samples, [&apex](int i) { return TrianglesAt(i, apex); });
     Dialog* d = OpenOnSelection(static_cast<float>(samples - 1));
     ASSERT_NE(d, nullptr);
-    ASSERT_EQ(d->m_row_count, 38);
+    ASSERT_EQ(d->m_row_count, 39);
 
     struct SStats
     {
         const char* column;
-        std::vector<double> values;   // the 37 real ones
+        std::vector<double> values;   // the 38 real ones
         double mean, sd, max, min;
     };
     SStats stats[] = {{"Period", {}, 0, 0, 0, 0}, {"Freq", {}, 0, 0, 0, 0}};
-    for (int k = 1; k < 38; ++k)
+    for (int k = 1; k < 39; ++k)
     {
         const double gap = apex[static_cast<size_t>(k)] - apex[static_cast<size_t>(k - 1)];
         stats[0].values.push_back(gap / 1000.0);
@@ -713,13 +715,13 @@ TEST_F(APcalculationsdialogTest, TheFirstAPsMissingPeriodIsNoValueInTheStatistic
             st.max = std::max(st.max, v);
             st.min = std::min(st.min, v);
         }
-        st.mean = sum / 37.0;
+        st.mean = sum / 38.0;
         for (double v : st.values)
             squares += (v - st.mean) * (v - st.mean);
-        st.sd = std::sqrt(squares / 37.0);
+        st.sd = std::sqrt(squares / 38.0);
     }
-    // The mean period is the first to the 38th apex over 37.
-    EXPECT_NEAR(stats[0].mean, (apex[37] - apex[0]) / 37000.0, 1e-12);
+    // The mean period is the first to the 39th apex over 38.
+    EXPECT_NEAR(stats[0].mean, (apex[38] - apex[0]) / 38000.0, 1e-12);
 
     CResultsSheet& sheet = *d->m_results_sheet;
     const wxString path = wxFileName::CreateTempFileName("apstats") + ".csv";
@@ -731,8 +733,8 @@ TEST_F(APcalculationsdialogTest, TheFirstAPsMissingPeriodIsNoValueInTheStatistic
         ASSERT_GE(column, 0);
         EXPECT_EQ(sheet.GetCellText(1, column), "");
         EXPECT_EQ(sheet.GetCellText(2, column), wxString::Format("%.3f", st.values[0]));
-        const int below = 1 + 38;
-        EXPECT_EQ(sheet.GetCellText(below + 1, column), "37");
+        const int below = 1 + 39;
+        EXPECT_EQ(sheet.GetCellText(below + 1, column), "38");
         const wxString expected[] = {wxString::Format("%.3f", st.mean), wxString::Format("%.3f", st.sd),
                                      wxString::Format("%.3f", st.max), wxString::Format("%.3f", st.min)};
         const char* names[] = {"Mean", "SD", "Max", "Min"};
@@ -745,7 +747,7 @@ TEST_F(APcalculationsdialogTest, TheFirstAPsMissingPeriodIsNoValueInTheStatistic
         }
     }
     // Every potential counts where it has a value.
-    EXPECT_EQ(sheet.GetCellText(1 + 38 + 1, SheetColumn(sheet, "Max")), "38");
+    EXPECT_EQ(sheet.GetCellText(1 + 39 + 1, SheetColumn(sheet, "Max")), "39");
     wxRemoveFile(path);
 }
 
@@ -779,27 +781,27 @@ TEST_F(APcalculationsdialogTest, SummaryNamesTheChannelAndWhenTheAnalysedStretch
     wxRemoveFile(path);
 }
 
-// After Export to .csv, a Calculate that lists fewer APs (three ignored: APs 4 and
-// 5 of five) shows them without the toolkit's assertion on rows the sheet no longer
+// After Export to .csv, a Calculate that lists fewer APs (four ignored: APs 5 and
+// 6 of six) shows them without the toolkit's assertion on rows the sheet no longer
 // has, and the next export writes just them.
 TEST_F(APcalculationsdialogTest, FewerAPsAfterAnExportAreShownAndExported)
 {
     Record("AP", RATE, SAMPLES, Triangle);
     Dialog* d = OpenOnSelection();
     ASSERT_NE(d, nullptr);
-    ASSERT_EQ(d->m_row_count, 5);
+    ASSERT_EQ(d->m_row_count, 6);
     const wxString path = wxFileName::CreateTempFileName("apfewer") + ".csv";
     EXPECT_FALSE(CsvLine(ExportCsv(*d, path), "Yes").empty());
     CAssertRecorder asserts;
-    d->m_ignore_spin->SetValue(3);
+    d->m_ignore_spin->SetValue(4);
     Calculate(*d);
     d->Update();
     EXPECT_TRUE(CAssertRecorder::Conditions().empty()) << CAssertRecorder::Conditions().front();
     ASSERT_EQ(d->m_row_count, 2);
     CResultsSheet& sheet = *d->m_results_sheet;
     const int number = SheetColumn(sheet, "#");
-    EXPECT_EQ(sheet.GetCellText(1, number), "4");
-    EXPECT_EQ(sheet.GetCellText(2, number), "5");
+    EXPECT_EQ(sheet.GetCellText(1, number), "5");
+    EXPECT_EQ(sheet.GetCellText(2, number), "6");
     EXPECT_EQ(sheet.GetCellText(1 + 2 + 2, 0), "Mean");
     const wxString text = ExportCsv(*d, path);
     int rows = 0;
@@ -813,12 +815,12 @@ TEST_F(APcalculationsdialogTest, FewerAPsAfterAnExportAreShownAndExported)
 // Two blocks of 0.7 s at 1 kHz, the second begun 2 s after the first: potentials at
 // 100 .. 500 and 680 ms of the first block (the last one's 80 ms window, from 650 ms,
 // would run over the seam at 700) and at 100 .. 600 ms of the second (800 .. 1300 on the
-// display's axis). Each block's part of the selection is analysed alone, every peak
-// but the last: five rows from each block, the potential at the seam none, and the
-// first row of the second block has no period (its previous potential lies in the
-// other block). The times, 30 ms before the apexes (as the first test's 0.070 s), are
-// the file's (0.070 .. 0.470 s, then 2.070 .. 2.470 s) or the block's, as the time
-// mode says.
+// display's axis). Each block's part of the selection is analysed alone, every
+// potential whose window fits in its block: five rows from the first block (the
+// potential at the seam none, and the status line says so) and six from the second,
+// whose first row has no period (its previous potential lies in the other block).
+// The times, 30 ms before the apexes (as the first test's 0.070 s), are the file's
+// (0.070 .. 0.470 s, then 2.070 .. 2.570 s) or the block's, as the time mode says.
 TEST_F(APcalculationsdialogTest, AnActionPotentialCutByABlockSeamIsNotCounted)
 {
     const std::vector<int> apexes = {100, 200, 300, 400, 500, 680, 800, 900, 1000, 1100, 1200, 1300};
@@ -834,19 +836,84 @@ TEST_F(APcalculationsdialogTest, AnActionPotentialCutByABlockSeamIsNotCounted)
         ASSERT_NE(d, nullptr);
         Settings(*d, 0);
         Calculate(*d, 1399.0f);
-        ASSERT_EQ(d->m_row_count, 10);
+        ASSERT_EQ(d->m_row_count, 11);
+        EXPECT_EQ(d->m_status_text->GetLabel(), "1 action potential is not analysed: its \"Cycle Duration (ms)\" "
+                                                "runs on past the end of its block.");
         CResultsSheet& sheet = *d->m_results_sheet;
         const int time = SheetColumn(sheet, "Time"), period = SheetColumn(sheet, "Period");
         ASSERT_GE(time, 0);
         ASSERT_GE(period, 0);
         EXPECT_EQ(sheet.GetCellText(0, time), mode == 0 ? "s of file" : "s of block");
-        for (int j = 0; j < 10; ++j)
+        for (int j = 0; j < 11; ++j)
         {
             SCOPED_TRACE(j);
-            const double into = 0.07 + 0.1 * (j % 5);
+            const int k = j < 5 ? j : j - 5; // the potential's place in its block
+            const double into = 0.07 + 0.1 * k;
             const double offset = j >= 5 && mode == 0 ? 2.0 : 0.0;
             EXPECT_EQ(sheet.GetCellText(1 + j, time), FormatFixedCLocale(into + offset, 3));
-            EXPECT_EQ(sheet.GetCellText(1 + j, period), j % 5 == 0 ? "" : "0.100");
+            EXPECT_EQ(sheet.GetCellText(1 + j, period), k == 0 ? "" : "0.100");
+        }
+        d->Close();
+        Idle();
+    }
+}
+// The demonstration file's ECG stands in for action potentials, as the README's road
+// says ("Selection", "Cycle Duration (ms)" 300). Its R peaks, found apart from the
+// program with scipy.signal.find_peaks (height 0.6 mV, 60 samples apart) on the
+// file's own text, lie at samples 12052, 12268, 12476, 12682, 12895, 13114 and 13326
+// (48.208 .. 53.304 s) within 47.49 .. 53.50 s: seven rows, the last R wave too, each
+// timed 10 ms before its peak. Recorded in two blocks, the first ending at 31.7 s, a
+// selection from 25 to 37.9 s lists the eight R waves of the first block up to the
+// one at 31.252 s (sample 7813, whose 300 ms window ends before the seam) and the
+// seven of the second from 32.112 s.
+TEST_F(APcalculationsdialogTest, TheLastRWaveOfEachStretchOfTheDemonstrationCounts)
+{
+    constexpr int R = DemoPlaybackLayout::SPEED;
+    const std::vector<float> frames = MakeDemoPlaybackSamples();
+    const auto channel = [&frames](int c) {
+        return [&frames, c](int i) { return frames[static_cast<size_t>(i) * DemoPlaybackLayout::CHANNELS + c]; };
+    };
+    const std::vector<Channel> channels = {
+        {"ECG", 2.0, -1.0, true, channel(DemoPlaybackLayout::ECG), "mV"},
+        {"Blood Pressure", 160.0, 40.0, true, channel(DemoPlaybackLayout::PRESSURE), "mmHg"},
+        {"Respiration", 1.0, -0.25, true, channel(DemoPlaybackLayout::RESPIRATION), "L"}};
+    const int peaks[] = {6368, 6569, 6772, 6984, 7198, 7404, 7605, 7813, 8028, 8242,
+                         8448, 8652, 8863, 9080, 9294, 12052, 12268, 12476, 12682, 12895, 13114, 13326};
+    struct Case
+    {
+        const char* what;
+        std::vector<int> blocks;
+        double from, to;
+        std::vector<int> expected; // indices into peaks
+    };
+    const Case cases[] = {
+        {"one block", {DemoPlaybackLayout::FRAMES}, 47.49, 53.50, {15, 16, 17, 18, 19, 20, 21}},
+        {"two blocks", {7925, DemoPlaybackLayout::FRAMES - 7925}, 25.0, 37.9,
+         {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Module().GetBlockList().clear();
+        std::vector<Block> blocks;
+        for (int samples : c.blocks)
+            blocks.push_back({samples, wxDateTime()});
+        RecordBlocks(channels, R, blocks);
+        Dialog* d = Open();
+        ASSERT_NE(d, nullptr);
+        ASSERT_EQ(d->m_channel_combo->GetValue(), "ECG");
+        Select(d->m_data_combo, 0);
+        d->m_length_spin->SetValue(300);
+        Calculate(*d, static_cast<float>(c.to * R), static_cast<float>(c.from * R));
+        ASSERT_EQ(d->m_row_count, static_cast<int>(c.expected.size())) << d->m_status_text->GetLabel();
+        CResultsSheet& sheet = *d->m_results_sheet;
+        const int time = SheetColumn(sheet, "Time");
+        ASSERT_GE(time, 0);
+        for (size_t j = 0; j < c.expected.size(); ++j)
+        {
+            double value = 0.0;
+            ASSERT_TRUE(sheet.GetCellText(1 + static_cast<int>(j), time).ToCDouble(&value)) << j;
+            EXPECT_NEAR(value, peaks[c.expected[j]] / static_cast<double>(R) - 0.010, 0.0045) << j;
         }
         d->Close();
         Idle();

@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <numbers>
@@ -43,10 +44,10 @@ std::string ReadBytes(const wxString& path)
 }
 
 // The 20 intervals of HeartRateVariabilityOracle.py (kymBase tests).
-std::vector<double> Series20()
+std::vector<double> Series(int n)
 {
     std::vector<double> rr;
-    for (int j = 0; j < 20; ++j)
+    for (int j = 0; j < n; ++j)
         rr.push_back(800.0 + std::lround(25.0 * std::sin(2.0 * std::numbers::pi * j / 16.0)) +
                      std::lround(40.0 * std::sin(2.0 * std::numbers::pi * j / 8.0)));
     return rr;
@@ -415,9 +416,10 @@ TEST_F(ECGSettingsSideTest, TheReportAfterAPresetPrecedesTheTable)
         EXPECT_TRUE(text.Contains(line)) << line << "\n---\n" << text;
 }
 
-// "Calculate HRV Parameters" shows the report of the numpy reference; the export
-// writes the intervals and says so; with nothing calculated or a file that cannot be
-// made it says that instead.
+// "Calculate HRV Parameters" shows the report of the numpy reference (20 intervals,
+// 16.1 s: too short for the band powers, which the report says instead of a
+// figure); the export writes the intervals and says so; with nothing calculated or a
+// file that cannot be made it says that instead.
 TEST_F(ECGSettingsSideTest, HeartRateVariabilityReportAndRRExport)
 {
     CECGcalculationsdialog* d = Open();
@@ -432,7 +434,7 @@ TEST_F(ECGSettingsSideTest, HeartRateVariabilityReportAndRRExport)
         EXPECT_FALSE(wxFileExists(TempPath("never.csv")));
     }
 
-    const std::vector<double> rr = Series20();
+    const std::vector<double> rr = Series(20);
     std::vector<double> times{1.0};
     for (double interval : rr)
         times.push_back(times.back() + interval / 1000.0);
@@ -444,8 +446,9 @@ TEST_F(ECGSettingsSideTest, HeartRateVariabilityReportAndRRExport)
         << report;
     // Then where HR Max and HR Min come from: the shortest interval (742 ms)
     // follows the beat at 12.296 s, the longest (858 ms) the one at 2.638 s.
-    EXPECT_TRUE(report.EndsWith("LF (0.04 - 0.15 Hz):\t 11.4907 \nHF (0.15 - 0.40 Hz):\t 22.955 \n"
-                                "LF/HF :\t 0.500573 \n"
+    EXPECT_TRUE(report.EndsWith("LF, HF and LF/HF need 2 minutes of R-R intervals without a break; the longest "
+                                "here lasts 16.1 s.\n"
+                                "LF (0.04 - 0.15 Hz):\t  \nHF (0.15 - 0.40 Hz):\t  \nLF/HF :\t  \n"
                                 "\nHR Max: the R-R of 742.00 ms from cycle# B1:0 at 12.296 (s of file) to the next\n"
                                 "HR Min: the R-R of 858.00 ms from cycle# B1:0 at 2.638 (s of file) to the next\n"))
         << report;
@@ -492,18 +495,33 @@ TEST_F(ECGSettingsSideTest, HeartRateVariabilityReportAndRRExport)
     EXPECT_EQ(d->m_hrv_report_text->GetValue(), report);
 }
 
-// The HRV power graph from the graph menu: its points span 0 to 2 Hz, the largest
-// bin at 1 / 1.1 of the height, "PSD" up the side; an all-zero spectrum draws flat.
+// The HRV power graph from the graph menu over 160 intervals (128 s, long enough for
+// the band powers, whose figures are the numpy reference's): its points span 0 to 2
+// Hz, the largest bin at 1 / 1.1 of the height, "PSD" up the side; an all-zero
+// spectrum draws flat.
 TEST_F(ECGSettingsSideTest, HRVPowerGraphFromTheGraphMenu)
 {
     CECGcalculationsdialog* d = Open();
     ASSERT_NE(d, nullptr);
-    const std::vector<double> rr = Series20();
+    const std::vector<double> rr = Series(160);
     std::vector<double> times{0.5};
     for (double interval : rr)
         times.push_back(times.back() + interval / 1000.0);
     SetBeats(*d, times, std::vector<bool>(times.size(), true));
     ClickButton(d, 10118);
+    // (The reference takes the intervals back from the beat times as the window does:
+    // a hair off whole milliseconds, which moves some 4 Hz holds by 1 ms.)
+    const wxString report = d->m_hrv_report_text->GetValue();
+    const std::pair<const char*, double> bands[] = {
+        {"LF (0.04 - 0.15 Hz):\t ", 111.326442}, {"HF (0.15 - 0.40 Hz):\t ", 627.025552}, {"LF/HF :\t ", 0.177546898}};
+    for (const auto& [line, expected] : bands)
+    {
+        const int at = report.Find(line);
+        double value = 0.0;
+        ASSERT_NE(at, wxNOT_FOUND) << line << report;
+        ASSERT_TRUE(report.Mid(static_cast<size_t>(at) + strlen(line)).BeforeFirst(' ').ToCDouble(&value)) << report;
+        EXPECT_NEAR(value, expected, expected * 1e-5) << line;
+    }
     Menu(d, CECGcalculationsdialog::ID_VIEW_HRV_POWER_GRAPH);
     EXPECT_EQ(d->m_graph_kind, CECGcalculationsdialog::GRAPH_HRV_POWER);
     ASSERT_EQ(d->m_hrv_power_points.size(), 800u);
@@ -511,8 +529,8 @@ TEST_F(ECGSettingsSideTest, HRVPowerGraphFromTheGraphMenu)
     for (const ChartPoint& p : d->m_hrv_power_points)
         top = std::max(top, p.y);
     EXPECT_NEAR(top, 1.0 / 1.1, 1e-12);
-    EXPECT_DOUBLE_EQ(d->m_hrv_power_points[68].x, 68.0 / 800.0); // the reference's peak bin
-    EXPECT_NEAR(d->m_hrv_power_points[68].y, 1.0 / 1.1, 1e-12);
+    EXPECT_DOUBLE_EQ(d->m_hrv_power_points[63].x, 63.0 / 800.0); // the reference's peak bin
+    EXPECT_NEAR(d->m_hrv_power_points[63].y, 1.0 / 1.1, 1e-12);
     EXPECT_EQ(d->m_y_axis_panel->GetTitle(), "PSD");
     EXPECT_NEAR(d->m_x_axis_panel->GetMaximum(), 2.0, 1e-12);
     // "Set X axis Scale" in this graph opens nothing.

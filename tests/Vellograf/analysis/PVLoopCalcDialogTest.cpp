@@ -94,7 +94,7 @@ protected:
         if (!dialog)
             return nullptr;
         Idle();
-        // A first record names channel 0 for every choice: the user picks the volume.
+        // Where the window proposed another volume, the user picks this one.
         if (dialog->m_volume_ch_combo->GetValue() != "Volume")
         {
             dialog->m_volume_ch_combo->SetSelection(1);
@@ -126,8 +126,9 @@ TEST_F(PVLoopCalcDialogTest, OpenedFromTheMenuShowsTheBeatsAndTheFits)
         if (auto* label = dynamic_cast<wxControl*>(child))
             p0v0 = p0v0 || label->GetLabelText() == "Get P0 & V0 from:";
     EXPECT_TRUE(p0v0);
-    // An empty record names channel 0 for the ECG too.
-    EXPECT_EQ(dialog->m_ecg_ch_combo->GetValue(), "Pressure");
+    // An empty record proposes no ECG where no channel is titled as one (not the
+    // pressure again).
+    EXPECT_EQ(dialog->m_ecg_ch_combo->GetValue(), "None");
 
     // Troughs at 160, 360, .. 1160: five beats strictly inside 0 .. 1359.
     ASSERT_EQ(dialog->m_row_count, 5);
@@ -316,6 +317,69 @@ TEST_F(PVLoopCalcDialogTest, VolumeUnitChangesOnlyTheTexts)
         EXPECT_EQ(sheet.GetCellText(0, edv), r.edv);
         EXPECT_EQ(sheet.GetCellText(1, edv), before);
         EXPECT_EQ(dialog->m_calc_data.GetParameter(7), r.item);
+    }
+}
+
+// A new record proposes a channel of each kind asked for, whatever their order: the
+// pressure in mmHg (or titled as a pressure, where none is in mmHg), not the ECG
+// recorded first; a volume; the ECG by its title. A volume channel that names its
+// unit is read in it, and the units row says so (every value is in the channel's own
+// unit and 0.000133 turns mmHg x L into kJ); one in Volt keeps the choice of units.
+TEST_F(PVLoopCalcDialogTest, ANewRecordProposesAChannelOfEachKindInItsOwnUnit)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<const char*> titles, units; // ECG first, then the two others
+        const char *pressure, *volume, *ecg, *unit, *edv, *co, *sw;
+        bool choosable; // the volume's unit is the user's to choose
+    };
+    const Case cases[] = {
+        {"the demonstration's channels", {"ECG", "Blood Pressure", "Respiration"}, {"mV", "mmHg", "L"},
+         "Blood Pressure", "Respiration", "ECG", "L", "L", "L/min", "kJoule", false},
+        {"a catheter in mL", {"ECG", "LVV", "LVP"}, {"mV", "mL", "mmHg"}, "LVP", "LVV", "ECG", "mL", "mL", "mL/min",
+         "Joule", false},
+        {"a pressure titled as one", {"Lead II", "Ventricular Pressure", "Volume"}, {"mV", "V", "V"},
+         "Ventricular Pressure", "Volume", "None", "uL", "uL", "ul/min", "mJoules", true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Module().GetBlockList().clear();
+        COfflineCalcData none;
+        none.m_analysis_type = 0;
+        Module().SetOfflineCalcData(none);
+        const bool pressureSecond = std::string(c.pressure) == c.titles[1];
+        std::vector<Channel> channels = {
+            {c.titles[0], 0.0, 0.0, true, [](int i) { return static_cast<float>(std::sin(i * 0.03)); }, c.units[0]}};
+        for (int k = 1; k <= 2; ++k)
+        {
+            const bool isPressure = (k == 1) == pressureSecond;
+            channels.push_back({c.titles[static_cast<size_t>(k)], isPressure ? 120.0 : 160.0, isPressure ? 0.0 : 60.0,
+                                true, [isPressure](int i) { return Wave(i, isPressure); }, c.units[static_cast<size_t>(k)]});
+        }
+        Record(channels, RATE, SAMPLES);
+        Command(PV_COMMAND);
+        auto* dialog = dynamic_cast<CPVLoopCalculationsDialog*>(m_frame->GetAnalysisDialog(0));
+        ASSERT_NE(dialog, nullptr);
+        dialog->m_data_chart->SetCursorPositions(0.0f, static_cast<float>(SAMPLES - 1));
+        dialog->m_recalc_requested = true;
+        Idle();
+        EXPECT_EQ(dialog->m_pressure_ch_combo->GetValue(), c.pressure);
+        EXPECT_EQ(dialog->m_volume_ch_combo->GetValue(), c.volume);
+        EXPECT_EQ(dialog->m_ecg_ch_combo->GetValue(), c.ecg);
+        EXPECT_EQ(dialog->m_volume_units_combo->GetValue(), c.unit);
+        EXPECT_EQ(dialog->m_volume_units_combo->IsEnabled(), c.choosable);
+        ASSERT_EQ(dialog->m_row_count, 5);
+        CResultsSheet& sheet = *dialog->m_results_sheet;
+        EXPECT_EQ(sheet.GetCellText(0, SheetColumn(sheet, " EDV ")), c.edv);
+        EXPECT_EQ(sheet.GetCellText(0, SheetColumn(sheet, " CO  ")), c.co);
+        EXPECT_EQ(sheet.GetCellText(0, SheetColumn(sheet, " SW  ")), c.sw);
+        EXPECT_EQ(sheet.GetCellText(0, SheetColumn(sheet, " ESP ")), "mmHg");
+        // The volumes as recorded: the first row's EDV is the recording's, 150 x 0.92.
+        EXPECT_NEAR(std::stod(sheet.GetCellText(1, SheetColumn(sheet, " EDV ")).ToStdString()), 138.0, 1.5);
+        dialog->Close(true);
+        Idle();
     }
 }
 

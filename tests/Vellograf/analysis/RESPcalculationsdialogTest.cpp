@@ -116,8 +116,10 @@ TEST_F(RESPcalculationsdialogTest, OpensFromTheMenuWithItsDefaults)
     EXPECT_EQ(d->m_end_of_breath_spin->GetValue(), 1);
     EXPECT_EQ(d->m_resistance_spin->GetValue(), 70);
     EXPECT_EQ(d->m_sensitivity_spin->GetValue(), 5);
+    // The shortest breath suits an adult: a breath a second.
+    EXPECT_EQ(d->m_shortest_breath_spin->GetValue(), 1000);
     EXPECT_EQ(d->m_calc_data.m_channels, (std::vector<int32_t>{0, Dialog::NO_CHANNEL}));
-    EXPECT_EQ(d->m_calc_data.m_parameters, (std::vector<double>{1, 70, 5}));
+    EXPECT_EQ(d->m_calc_data.m_parameters, (std::vector<double>{1, 70, 5, 1000}));
     EXPECT_EQ(d->m_notebook->GetPageCount(), 3u);
     // The 13 parameter columns after "Sel", units in the first row.
     CResultsSheet& sheet = *d->m_results_sheet;
@@ -371,7 +373,7 @@ TEST_F(RESPcalculationsdialogTest, PressureChannelGivesTheMechanics)
     d->Close();
     const COfflineCalcData& stored = Module().GetOfflineCalcData(Dialog::ANALYSIS_KIND);
     EXPECT_EQ(stored.m_channels, (std::vector<int32_t>{0, 1}));
-    EXPECT_EQ(stored.m_parameters, (std::vector<double>{1, 65, 5}));
+    EXPECT_EQ(stored.m_parameters, (std::vector<double>{1, 65, 5, 1000}));
 }
 
 TEST_F(RESPcalculationsdialogTest, NoBreathAndMissingApneaGiveBlanks)
@@ -409,14 +411,16 @@ TEST_F(RESPcalculationsdialogTest, StoredSettingsComeBackIntoTheControls)
         std::vector<double> parameters;
         const char* volume;
         const char* pressure;
-        int levels[3];
+        int levels[4];
     } cases[] = {
-        {"both channels and the levels", {1, 0}, {20, 40, 10}, "Paw", "Volume", {20, 40, 10}},
+        {"both channels and the levels", {1, 0}, {20, 40, 10, 300}, "Paw", "Volume", {20, 40, 10, 300}},
         // One stored entry counts as none: the first channel, no pressure; levels that
         // are not stored leave the spins as the window had them.
-        {"a single channel entry", {1}, {}, "Volume", "None", {20, 40, 10}},
+        {"a single channel entry", {1}, {}, "Volume", "None", {20, 40, 10, 300}},
         // Stored levels outside the spins' ranges come in at their ends.
-        {"a channel no longer recorded", {7, 9}, {0, 500, 1}, "Volume", "None", {1, 100, 2}},
+        {"a channel no longer recorded", {7, 9}, {0, 500, 1, 1e9}, "Volume", "None", {1, 100, 2, 60000}},
+        // A record of before the shortest breath keeps what the window shows.
+        {"three levels", {0, 1000}, {5, 50, 5}, "Volume", "None", {5, 50, 5, 60000}},
     };
     for (const Case& c : cases)
     {
@@ -433,9 +437,33 @@ TEST_F(RESPcalculationsdialogTest, StoredSettingsComeBackIntoTheControls)
         EXPECT_EQ(d->m_end_of_breath_spin->GetValue(), c.levels[0]);
         EXPECT_EQ(d->m_resistance_spin->GetValue(), c.levels[1]);
         EXPECT_EQ(d->m_sensitivity_spin->GetValue(), c.levels[2]);
+        EXPECT_EQ(d->m_shortest_breath_spin->GetValue(), c.levels[3]);
         d->Close();
         Idle();
     }
+}
+
+// The breaths above with a spike of 1 L on four of their ramps (samples 400, 1130, 1777
+// and 2500, one sample each, none near a trough or a top): the same six breaths, each
+// measured without its spike (VT 0.600 L, not 1.6), and the status line and the
+// Results page say what was not taken for a breath.
+TEST_F(RESPcalculationsdialogTest, SpikesAreNoBreathsAndTheWindowSaysSo)
+{
+    Record("Volume", RATE, SAMPLES, [](int i) {
+        return Volume(i) + (i == 400 || i == 1130 || i == 1777 || i == 2500 ? 1.0f : 0.0f);
+    });
+    Dialog* d = Open();
+    ASSERT_NE(d, nullptr);
+    Calculate(*d, 0.0f, static_cast<float>(SAMPLES - 1));
+    ASSERT_EQ(d->m_row_count, 6);
+    for (int row = 1; row <= 6; ++row)
+    {
+        EXPECT_EQ(Cell(*d, row, "VT"), "0.600") << row;
+        EXPECT_EQ(Cell(*d, row, "Rate"), "13") << row;
+    }
+    const wxString said = "Not counted as breaths: 4 spikes (taken out of the signal).";
+    EXPECT_EQ(d->m_status_text->GetLabel(), said);
+    EXPECT_TRUE(d->m_results_text->GetValue().EndsWith(said + "\n")) << d->m_results_text->GetValue();
 }
 
 TEST_F(RESPcalculationsdialogTest, OneBreathIsShownToo)

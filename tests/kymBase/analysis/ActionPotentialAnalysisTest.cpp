@@ -71,7 +71,7 @@ TEST(ActionPotentialAnalysis, DerivativeIsTheSlopePerSecondAfterTenSamples)
     EXPECT_EQ(s.lower, 0.0f);
 }
 
-TEST(ActionPotentialAnalysis, SelectionMeasuresEveryPeakButTheLast)
+TEST(ActionPotentialAnalysis, SelectionMeasuresEveryPeakTheLastToo)
 {
     const CAutoMarkQueue x = Train();
     const COfflineCalcData record = Record();
@@ -81,9 +81,11 @@ TEST(ActionPotentialAnalysis, SelectionMeasuresEveryPeakButTheLast)
     EXPECT_NEAR(s.smallest, -1500.0f, 0.01f);
     const SActionPotentialSelection found = FindActionPotentials(record, x, s, RATE, 0.0, 699.0);
     EXPECT_EQ(found.peaks, (CAutoMarkIndices{100, 200, 300, 400, 500, 600}));
-    ASSERT_EQ(found.rows.size(), 5u);
-    EXPECT_EQ(found.numbers, (std::vector<int32_t>{1, 2, 3, 4, 5}));
-    EXPECT_EQ(found.window_starts, (std::vector<int32_t>{70, 170, 270, 370, 470}));
+    // The last potential falls back to 0 at 640, its window ends at 650: it is whole.
+    ASSERT_EQ(found.rows.size(), 6u);
+    EXPECT_EQ(found.numbers, (std::vector<int32_t>{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(found.window_starts, (std::vector<int32_t>{70, 170, 270, 370, 470, 570}));
+    EXPECT_EQ(found.past_end, 0);
     EXPECT_EQ(found.longest, 96); // 80 x 1.2
     for (size_t j = 0; j < found.rows.size(); ++j)
     {
@@ -129,13 +131,18 @@ TEST(ActionPotentialAnalysis, SelectionEdges)
         int32_t start, end;
     };
     const Case cases[] = {
-        // Two ignored of six: peaks 3, 4 and 5, the first without a period.
-        {"ignore two", 2, 0, 699, {3, 4, 5}, 0, 699},
-        {"cursors reversed", 0, 699, 0, {1, 2, 3, 4, 5}, 0, 699},
-        {"negative start", 0, -50, 350, {1, 2}, 0, 350},
-        {"end beyond the data", 0, 250, 5000, {1, 2, 3}, 250, 700},
-        {"no more peaks than ignored + 1", 5, 0, 699, {}, 0, 699},
-        {"one peak", 0, 50, 150, {}, 50, 150},
+        // Two ignored of six: peaks 3 to 6, the first without a period.
+        {"ignore two", 2, 0, 699, {3, 4, 5, 6}, 0, 699},
+        {"cursors reversed", 0, 699, 0, {1, 2, 3, 4, 5, 6}, 0, 699},
+        // The potential at 300 has fallen back by 340, before the selection ends.
+        {"negative start", 0, -50, 350, {1, 2, 3}, 0, 350},
+        {"end beyond the data", 0, 250, 5000, {1, 2, 3, 4}, 250, 700},
+        {"all but one ignored", 5, 0, 699, {6}, 0, 699},
+        {"all ignored", 6, 0, 699, {}, 0, 699},
+        {"one peak", 0, 50, 150, {1}, 50, 150},
+        // The selection ends on the rise of the sixth potential (apex 600): its largest
+        // sample is the selection's last, no potential.
+        {"end on a rise", 0, 0, 595, {1, 2, 3, 4, 5}, 0, 595},
     };
     for (const Case& c : cases)
     {
@@ -152,26 +159,30 @@ TEST(ActionPotentialAnalysis, SelectionEdges)
     }
 }
 
-TEST(ActionPotentialAnalysis, WindowCutAtTheEndOfTheData)
+TEST(ActionPotentialAnalysis, AWindowRunningPastTheDataIsNotMeasured)
 {
-    // Data ends at 620: the window of the peak at 600 would run to 650. It is not
-    // analysed (the last peak never is), so take the one at 500 with 150 ms windows.
+    // Data ends at 620. With 150 ms windows from 30 ms before each peak, the window of
+    // the peak at 500 (470 .. 620) fits exactly; that of the peak at 600 (570 .. 720)
+    // would run past the data: that potential is left out, and counted.
     const CAutoMarkQueue x = Train(620);
     COfflineCalcData record = Record();
     record.m_parameters[9] = 150;
     const SActionPotentialSignals s = ActionPotentialSignals(x, RATE, 2.0);
     const SActionPotentialSelection found = FindActionPotentials(record, x, s, RATE, 0, 619);
+    EXPECT_EQ(found.peaks.size(), 6u);
     ASSERT_EQ(found.rows.size(), 5u);
-    EXPECT_EQ(found.windows[4].size(), 150u);       // 470 .. 620
-    EXPECT_EQ(found.windows[3].size(), 150u);
-    const std::vector<double>& cut = found.rows[4]; // 470 + 150 = 620: fits exactly
-    EXPECT_DOUBLE_EQ(cut[5], 60.0);
+    EXPECT_EQ(found.past_end, 1);
+    EXPECT_EQ(found.numbers, (std::vector<int32_t>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(found.windows[4].size(), 150u);
+    EXPECT_DOUBLE_EQ(found.rows[4][5], 60.0);
+    EXPECT_DOUBLE_EQ(found.rows[4][32], 500.0);
+    // 160 ms: the window of the peak at 500 (470 .. 630) would run past it too.
     record.m_parameters[9] = 160;
     const SActionPotentialSelection longer = FindActionPotentials(record, x, s, RATE, 0, 619);
-    ASSERT_EQ(longer.rows.size(), 5u);
-    EXPECT_EQ(longer.windows[4].size(), 150u); // cut at the data's end
-    for (size_t k = 0; k < 45; ++k)
-        EXPECT_EQ(longer.rows[4][k], k == 1 ? 5.0 : k == 3 ? 0.1f : k == 4 ? 1000.0f / 100.0f : 0.0) << k;
+    ASSERT_EQ(longer.rows.size(), 4u);
+    EXPECT_EQ(longer.past_end, 2);
+    for (const std::vector<double>& row : longer.rows)
+        EXPECT_DOUBLE_EQ(row[5], 60.0);
 }
 
 TEST(ActionPotentialAnalysis, WindowsBeyondMemoryAreRefused)
@@ -197,7 +208,8 @@ TEST(ActionPotentialAnalysis, WindowsBeyondMemoryAreRefused)
     record.m_parameters[9] = 80;
     const SActionPotentialSelection measured = FindActionPotentials(record, x, s, RATE, 0, n - 1);
     EXPECT_FALSE(measured.too_large);
-    EXPECT_EQ(measured.rows.size(), measured.peaks.size() - 1);
+    // The last potential (apex at 299 940) has fallen back long before the data ends.
+    EXPECT_EQ(measured.rows.size(), measured.peaks.size());
 }
 
 TEST(ActionPotentialAnalysis, CursorValues)

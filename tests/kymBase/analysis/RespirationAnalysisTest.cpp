@@ -71,8 +71,7 @@ SSignals Make(bool withPressure, double sensitivity = 5.0)
 
 SBreathCycles Find(const SSignals& s, const COfflineCalcData& record, double c1, double c2)
 {
-    return FindBreathCycles(record, s.volume, s.derived.flow, s.pressure, RATE, s.derived.upper, s.derived.lower, c1,
-                            c2);
+    return FindBreathCycles(record, s.volume, s.pressure, RATE, c1, c2);
 }
 } // namespace
 
@@ -98,10 +97,11 @@ TEST(RespirationAnalysis, BreathParametersOfKnownBreaths)
     const SBreathCycles c = Find(s, Record(1, 65, 5), -1, -1); // both cursors negative: everything
     EXPECT_EQ(c.start, 0);
     EXPECT_EQ(c.end, SAMPLES);
-    // The trough at 2850 begins no breath: its inspiration never turns into expiration.
-    const CAutoMarkIndices boundaries = {150, 600, 1050, 1500, 1950, 2400};
+    // The trough at 2850 ends the sixth breath: the next inspiration has begun there.
+    const CAutoMarkIndices boundaries = {150, 600, 1050, 1500, 1950, 2400, 2850};
     EXPECT_EQ(c.boundaries, boundaries);
-    ASSERT_EQ(c.rows.size(), 5u);
+    ASSERT_EQ(c.rows.size(), 6u);
+    EXPECT_EQ(c.starts, CAutoMarkIndices(boundaries.begin(), boundaries.end() - 1));
     EXPECT_EQ(c.longest, 450);
     EXPECT_EQ(c.window, 540);
     for (size_t k = 0; k < c.rows.size(); ++k)
@@ -134,7 +134,7 @@ TEST(RespirationAnalysis, WithoutPressureTheMechanicsStayZero)
 {
     const SSignals s = Make(false);
     const SBreathCycles c = Find(s, Record(1, 65, 5), 0, SAMPLES);
-    ASSERT_EQ(c.rows.size(), 5u);
+    ASSERT_EQ(c.rows.size(), 6u);
     for (const auto& v : c.rows)
     {
         EXPECT_NEAR(v[RSP_TIDAL_VOLUME], 0.6, 1e-6);
@@ -156,7 +156,7 @@ TEST(RespirationAnalysis, SelectionsAndTheirBreaths)
         // The cursors in either order; a boundary is never the selection's start or end.
         {"reversed cursors", 1600, 500, {600, 1050, 1500}, 500, 1600},
         {"start on a trough", 600, 1600, {1050, 1500}, 600, 1600},
-        {"end beyond the data", 1000, 99999, {1050, 1500, 1950, 2400}, 1000, SAMPLES},
+        {"end beyond the data", 1000, 99999, {1050, 1500, 1950, 2400, 2850}, 1000, SAMPLES},
         {"start below 0", -5, 1200, {150, 600, 1050}, 0, 1200},
         // No whole breath, and nothing at all: no rows (the sheet shows blanks).
         {"one trough only", 500, 700, {600}, 500, 700},
@@ -185,16 +185,14 @@ TEST(RespirationAnalysis, NoBreathsInFlatOrMissingSignals)
     const SRespirationSignals d = RespirationSignals(flat, RATE, 5);
     EXPECT_EQ(d.flow_max, 0.0f);
     EXPECT_EQ(d.flow_min, 0.0f);
-    EXPECT_TRUE(FindBreathCycles(Record(1, 65, 5), flat, d.flow, {}, RATE, d.upper, d.lower, -1, -1).rows.empty());
+    EXPECT_TRUE(FindBreathCycles(Record(1, 65, 5), flat, {}, RATE, -1, -1).rows.empty());
     const CAutoMarkQueue none;
-    const SBreathCycles c = FindBreathCycles(Record(1, 65, 5), none, none, none, RATE, 0.1f, -0.1f, -1, -1);
+    const SBreathCycles c = FindBreathCycles(Record(1, 65, 5), none, none, RATE, -1, -1);
     EXPECT_TRUE(c.rows.empty());
     EXPECT_EQ(c.end, 0);
-    // A flow that does not match the volume, or no sampling rate: nothing is measured.
+    // No sampling rate: nothing is measured.
     const SSignals s = Make(false);
-    EXPECT_TRUE(FindBreathCycles(Record(1, 65, 5), s.volume, flat, {}, RATE, 0.08f, -0.048f, -1, -1).rows.empty());
-    EXPECT_TRUE(
-        FindBreathCycles(Record(1, 65, 5), s.volume, s.derived.flow, {}, 0.0f, 0.08f, -0.048f, -1, -1).rows.empty());
+    EXPECT_TRUE(FindBreathCycles(Record(1, 65, 5), s.volume, {}, 0.0f, -1, -1).rows.empty());
 }
 
 TEST(RespirationAnalysis, ApneicTimeWithoutTheNextRiseIsBlank)

@@ -164,6 +164,35 @@ TEST(DataModuleRowExportsTest, RRIntervalsOfAHeartRateChannel)
     EXPECT_FALSE(std::filesystem::exists(f.PathOf("missing")));
 }
 
+// A pulse channel ("ECG, Pulse, BP"): block 0 holds 5-sample pulses of 10 every 80
+// samples from 50 (12 pulses, the last from 930), block 1 every 60 samples from 30 (17,
+// the last from 990). Each interval is a block's own, peak to peak: 11 of
+// 0.8 s, then 16 of 0.6 s; none from block 0's last pulse to block 1's first, which
+// would read (1000 - 934 + 34) / 100 = 1.0 s.
+TEST(DataModuleRowExportsTest, RRIntervalsOfAPulseChannelStayInsideTheirBlocks)
+{
+    wxLogNull quiet;
+    RowExportFixture f;
+    const int first[] = {50, 30}, period[] = {80, 60};
+    int b = 0;
+    for (COnlineBlock& block : f.module.GetBlockList())
+    {
+        CSampleStore& samples = block.FindDataChannel(0)->GetSamplesForWriting();
+        for (size_t i = 0; i < samples.size(); ++i)
+        {
+            const int at = static_cast<int>(i) - first[b];
+            samples[i] = at >= 0 && at % period[b] < 5 ? 10.0f : 0.0f;
+        }
+        ++b;
+    }
+    ASSERT_EQ(f.module.ExportRRIntervals(5.0, 2.0, 0, f.WxPathOf("rr.csv"), 1), 0);
+    const std::vector<std::string> lines = Lines(f.PathOf("rr.csv"));
+    ASSERT_EQ(lines.size(), 1u + 11u + 16u);
+    EXPECT_EQ(lines[0], "RR (s)");
+    for (size_t i = 1; i < lines.size(); ++i)
+        EXPECT_DOUBLE_EQ(std::stod(lines[i]), i <= 11 ? 0.8 : 0.6) << i;
+}
+
 TEST(DataModuleRowExportsTest, StimulusResponseFilesPerStimulus)
 {
     wxLogNull quiet;
