@@ -10,6 +10,7 @@
 #include <wx/string.h>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 class COfflineCalcData;
@@ -68,10 +69,13 @@ struct SBreathCycles
     int32_t longest = 0;                   // samples of the longest breath
     int32_t window = 0;                    // 1.2 x longest, truncated: the overlay's time span
     // What was left out (CBreathDetector): spikes taken out, stretches that could not
-    // be read (with their length in samples), swings too short or too shallow.
+    // be read (where, [from, to) in the volume's indices, and their length in samples),
+    // swings too short or too shallow; and the runs past the recorder's range put back.
     int32_t spikes = 0;
     int32_t unreadable = 0;
     int64_t unreadable_samples = 0;
+    std::vector<std::pair<int32_t, int32_t>> unreadable_spans;
+    int32_t unwrapped = 0;
     int32_t too_short = 0;
     int32_t too_shallow = 0;
     int32_t shortest = 0; // the shortest breath, samples
