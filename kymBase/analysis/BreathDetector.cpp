@@ -212,22 +212,37 @@ void CBreathDetector::Clean(CAutoMarkQueue& v, int32_t from, int32_t to, SBreath
     // a step of the whole range, from one end to the other, there and a step back where
     // the value returns. Where the signal between the two stays within half the range
     // of the end it left by, and does not step otherwise, its course is known: the
-    // range is put back (a spike that wrapped round becomes a plain spike).
+    // range is put back (a spike that wrapped round becomes a plain spike). The range
+    // is what each such step leaps beyond the steps either side of it, in the median.
     {
-        double lo = at(from), hi = lo, quantum = std::numeric_limits<double>::infinity();
+        double lo = at(from), hi = lo;
         for (int32_t i = from + 1; i < to; ++i)
         {
             lo = std::min(lo, at(i));
             hi = std::max(hi, at(i));
-            if (at(i) != at(i - 1))
-                quantum = std::min(quantum, std::fabs(at(i) - at(i - 1)));
         }
         const double span = hi - lo;
         auto atEnd = [&](double x) { return std::min(x - lo, hi - x) <= 0.025 * span; };
         std::vector<int32_t> wraps; // the first sample after each step of the whole range
+        std::vector<double> leaps;
         for (int32_t i = from + 1; i < to && span > 0.0; ++i)
-            if (std::fabs(at(i) - at(i - 1)) >= 0.95 * span && atEnd(at(i)) && atEnd(at(i - 1)))
-                wraps.push_back(i);
+        {
+            if (!(std::fabs(at(i) - at(i - 1)) >= 0.95 * span && atEnd(at(i)) && atEnd(at(i - 1))))
+                continue;
+            wraps.push_back(i);
+            // The signal's own step there: those either side, where they are no leaps.
+            double sum = 0.0;
+            int n = 0;
+            for (const int32_t j : {i - 1, i + 1})
+                if (j > from && j < to && std::fabs(at(j) - at(j - 1)) < span / 2.0)
+                {
+                    sum += at(j) - at(j - 1);
+                    ++n;
+                }
+            if (n > 0)
+                leaps.push_back(std::fabs(at(i) - at(i - 1) - sum / n));
+        }
+        const double range = BreathQuantile(leaps, 0.5);
         for (size_t k = 0; k + 1 < wraps.size(); ++k)
         {
             const int32_t a = wraps[k], b = wraps[k + 1];
@@ -240,7 +255,7 @@ void CBreathDetector::Clean(CAutoMarkQueue& v, int32_t from, int32_t to, SBreath
                         (i == a || std::fabs(at(i) - at(i - 1)) < span / 2.0);
             if (!known)
                 continue;
-            const double shift = (over ? 1.0 : -1.0) * (span + quantum);
+            const double shift = (over ? 1.0 : -1.0) * range;
             for (int32_t i = a; i < b; ++i)
                 v[static_cast<size_t>(i)] = static_cast<float>(at(i) + shift);
             out.unwrapped += b - a > width ? 1 : 0;
