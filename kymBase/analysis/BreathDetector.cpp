@@ -65,6 +65,13 @@ struct SBreathJoiner
     double share = 0.3;
     int32_t shortest = 1;
     int32_t too_short = 0, too_shallow = 0;
+    struct SJoined
+    {
+        int32_t at;    // where the swing began
+        double depth;  // its shallower side
+        bool tooShort; // else too shallow
+    };
+    std::vector<SJoined> joined;
 
     static constexpr double SHORT = 1e6; // puts a swing too short before every shallow one
 
@@ -167,11 +174,7 @@ struct SBreathJoiner
         while (!queue.empty() && queue.begin()->first < share)
         {
             const auto [key, j] = *queue.begin();
-            const bool tooShort = key < share - SHORT / 2.0;
-            // Swings too small to be taken for breaths by anyone are noise, not said.
-            const double ratio = tooShort ? key + SHORT : key;
-            if (ratio >= share / 2.0)
-                ++(tooShort ? too_short : too_shallow);
+            joined.push_back({At(j).bottom, std::min(Rise(j), Fall(j)), key < share - SHORT / 2.0});
             // The shallower side goes: the swing joins the breath it is least apart from.
             const int32_t gone = Rise(j) < Fall(j) ? j : At(j).next;
             const int32_t before = At(gone).prev, after = At(gone).next;
@@ -184,6 +187,23 @@ struct SBreathJoiner
             k = after;
             for (int n = 0; n <= CBreathDetector::NEIGHBOURS + 1 && k >= 0; ++n, k = At(k).next)
                 enqueue(k);
+        }
+        // The swings joined that were at least half as deep as the breath they now lie
+        // in needs to be are said; smaller ones are noise (the cardiac ripple in a pause
+        // is joined first, while the swings around it are ripple too, and is weighed
+        // here against the breaths that stand at the end).
+        std::vector<std::pair<int32_t, double>> levels; // the breaths standing: start, level
+        for (size_t j = 0; j < troughs.size(); ++j)
+            if (troughs[j].standing && IsBreath(static_cast<int32_t>(j)))
+                levels.emplace_back(troughs[j].bottom, Level(static_cast<int32_t>(j)));
+        for (const SJoined& swing : joined)
+        {
+            auto in = std::upper_bound(levels.begin(), levels.end(),
+                                       std::make_pair(swing.at, std::numeric_limits<double>::infinity()));
+            if (in != levels.begin())
+                --in;
+            if (in != levels.end() && swing.depth >= share / 2.0 * in->second)
+                ++(swing.tooShort ? too_short : too_shallow);
         }
     }
 };
@@ -356,10 +376,13 @@ SBreathFindings CBreathDetector::Find(CAutoMarkQueue& volume, int32_t from, int3
             if (i + 1 < b)
                 bends.push_back(std::fabs(volume[static_cast<size_t>(i) + 1] - 2.0 * x + volume[static_cast<size_t>(i) - 1]));
         }
-    // White noise of SD s gives second differences of SD s x sqrt(6); within a breath's
-    // time it swings by some 7 SD, and ten are more than noise.
+    // White noise of SD s gives second differences of SD s x sqrt(6), and averaged over
+    // the shortest breath (n samples) an SD of s / sqrt(n); within a breath's time that
+    // swings by some 7 SD, and ten are more than noise. A swing is never smaller than
+    // two of the recorder's least steps.
     const double noise = 1.4826 * BreathQuantile(bends, 0.5) / std::sqrt(6.0);
-    const double floor = std::max({10.0 * noise, std::isfinite(quantum) ? 2.0 * quantum : 0.0,
+    const double averaged = noise / std::sqrt(static_cast<double>(2 * (m_shortest / 2) + 1));
+    const double floor = std::max({10.0 * averaged, std::isfinite(quantum) ? 2.0 * quantum : 0.0,
                                    static_cast<double>(std::numeric_limits<float>::min())});
 
     SBreathJoiner joiner;

@@ -6,7 +6,8 @@
 // a fifth over a minute and back, the cardiac ripple of an impedance signal, spikes of
 // one or two samples, tops past the recorder's range that wrap round to its other end,
 // a stretch that wraps round again and again, sighs between shallow breaths, a flow
-// signal (the volume's derivative), a drifting volume, and a rodent's pace.
+// signal (the volume's derivative), a drifting volume, and a rodent's pace; and noise,
+// and a breath held while the heart beats on.
 //
 // A breath found and a breath put in are the same when each one's top (for the flow,
 // its highest flow) lies within the other, each paired once. Every class: Se and PPV at
@@ -52,7 +53,8 @@ struct CPace
     std::function<double(double)> scale; // the depth's envelope over time
 };
 
-// Breaths over `p.seconds`, the last whole one ending before the signal does.
+// Breaths over `p.seconds`, the last whole one ending before the signal does; where the
+// envelope is 0 the subject holds the breath.
 CSignal Breathe(double rate, const CPace& p, unsigned seed)
 {
     std::mt19937 random(seed);
@@ -74,7 +76,7 @@ CSignal Breathe(double rate, const CPace& p, unsigned seed)
             const double phase = u < inspiration ? u / inspiration : 1.0 + (u - inspiration) / (period - inspiration);
             s.x[i] = static_cast<float>(depth * 0.5 * (1.0 - std::cos(std::numbers::pi * phase)));
         }
-        if (t + period < p.seconds)
+        if (t + period < p.seconds && depth > 0.0)
             s.breaths.push_back({t, t + period, t + inspiration});
         t += period;
     }
@@ -245,6 +247,24 @@ TEST(BreathDetectorClasses, EveryClassOfBreathingSignalIsFound)
                              return s;
                          },
                          0.0});
+    cases.push_back({"noisy breathing (noise a tenth of the depth)",
+                     [] {
+                         CSignal s = Breathe(250.0, Adult(600.0), 20);
+                         AddNoise(s, 0.1, 21);
+                         return s;
+                     },
+                     0.0});
+    cases.push_back({"breath held for half a minute under a ripple slower than the shortest breath",
+                     [] {
+                         CSignal s = Breathe(250.0, Adult(600.0, [](double t) {
+                                                 return std::fmod(t, 150.0) > 100.0 && std::fmod(t, 150.0) < 130.0 ? 0.0 : 1.0;
+                                             }),
+                                             22);
+                         AddRipple(s, 0.1, 50.0);
+                         AddNoise(s, 0.005, 23);
+                         return s;
+                     },
+                     0.0});
     cases.push_back({"spikes on breathing under the ripple",
                      [] {
                          CSignal s = Breathe(250.0, Adult(600.0), 5);
