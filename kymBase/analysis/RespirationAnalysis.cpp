@@ -137,7 +137,7 @@ SBreathCycles FindBreathCycles(const COfflineCalcData& record, const CAutoMarkQu
     if (n == 0 || !(rate > 0.0f) || !std::isfinite(rate))
         return out;
 
-    // The block the selection lies in, alone: its spikes are taken out of a copy, its
+    // The block the selection lies in, alone: a copy of it is cleaned, its
     // flow is its own, and the indices found there are put back on the volume's.
     const int32_t low = std::clamp(floor, 0, n), high = std::clamp(ceiling, low, n);
     const int32_t from = std::clamp(out.start, low, high), to = std::clamp(out.end, from, high);

@@ -88,13 +88,13 @@ inline constexpr size_t RESPIRATION_SHORTEST_BREATH = 3;
 
 // The breaths between the two cursor positions (truncated; the smaller is the start,
 // at least 0; both negative: the whole volume), as CBreathDetector finds them in the
-// volume rid of its spikes. Where `volume` holds neighbouring blocks, [floor, ceiling)
-// is the one the cursors lie in: the flow is that block's alone. Each breath is
-// measured on the cleaned volume and its flow; its apneic search runs on to the
-// breath after it, or to the end of its readable piece. Where the volume does not fall
-// below the end-of-breath level within a breath, or does not rise above it again
-// before the search ends, the apneic time is not a number (a blank cell), not a value
-// made up from a missing index.
+// volume rid of its spikes and put back where it ran past the recorder's range. Where
+// `volume` holds neighbouring blocks, [floor, ceiling) is the one the cursors lie in:
+// the flow is that block's alone. Each breath is measured on the cleaned volume and
+// its flow; its apneic search runs on to the breath after it, or to the end of its
+// readable piece. Where the volume does not fall below the end-of-breath level within
+// a breath, or does not rise above it again before the search ends, the apneic time is
+// not a number (a blank cell), not a value made up from a missing index.
 SBreathCycles FindBreathCycles(const COfflineCalcData& record, const CAutoMarkQueue& volume,
                                const CAutoMarkQueue& pressure, float rate, double cursor1, double cursor2,
                                int32_t floor = 0, int32_t ceiling = INT32_MAX);
