@@ -209,7 +209,6 @@ struct SBreathJoiner
 };
 } // namespace
 
-
 CBreathDetector::CBreathDetector(float rate, double shortestMs, double sensitivity) : m_rate(rate)
 {
     if (!(shortestMs > 0.0) || !std::isfinite(shortestMs))
@@ -218,7 +217,6 @@ CBreathDetector::CBreathDetector(float rate, double shortestMs, double sensitivi
     m_shortest = static_cast<int32_t>(std::clamp(std::round(samples), 1.0, 1e9));
     m_share = 1.5 / std::clamp(std::isfinite(sensitivity) ? sensitivity : 5.0, 2.0, 100.0);
 }
-
 
 void CBreathDetector::Clean(CAutoMarkQueue& v, int32_t from, int32_t to, SBreathFindings& out) const
 {
@@ -262,7 +260,10 @@ void CBreathDetector::Clean(CAutoMarkQueue& v, int32_t from, int32_t to, SBreath
             if (n > 0)
                 leaps.push_back(std::fabs(at(i) - at(i - 1) - sum / n));
         }
+        // Steps that leap less than most of the spread are no wraps the range can undo.
         const double range = BreathQuantile(leaps, 0.5);
+        if (!(range > 0.5 * span))
+            wraps.clear();
         for (size_t k = 0; k + 1 < wraps.size(); ++k)
         {
             const int32_t a = wraps[k], b = wraps[k + 1];

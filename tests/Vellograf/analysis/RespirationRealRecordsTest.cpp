@@ -323,13 +323,14 @@ TEST_F(RespirationRealRecordsTest, EveryBreathingSignalOfTheRealRecords)
             {
                 const CScore r = Score(signal.breaths, eye, signal.unreadable);
                 char text[96];
-                std::snprintf(text, sizeof text, " script: breaths=%zu Se=%.3f PPV=%.3f", r.found, r.Se(), r.PPV());
+                std::snprintf(text, sizeof text, " scriptBreaths=%zu scriptSe=%.3f scriptPPV=%.3f", r.found, r.Se(),
+                              r.PPV());
                 script = text;
             }
             const double duration = Module().GetBlockList().front().GetDurationSeconds();
-            std::printf("REAL %s Respiration %s defaults: breaths=%zu ref=%zu (%s, %zu sure) Se=%.3f PPV=%.3f rate=%.1f "
+            std::printf("REAL %s Respiration %s defaults: breaths=%zu ref=%zu reference=%s sure=%zu Se=%.3f PPV=%.3f rate=%.1f "
                         "refRate=%.1f rows=%d shortest=%.2f leftOut=%.1fs unreadable=%.1fs%s status: %s\n",
-                        name.c_str(), signal.label.c_str(), s.found, s.counted, eye.breaths.empty() ? "script" : "by eye",
+                        name.c_str(), signal.label.c_str(), s.found, s.counted, eye.breaths.empty() ? "script" : "eye",
                         s.sure, s.Se(), s.PPV(), rate, refRate, d->m_row_count, shortest, leftOut, unreadable,
                         script.c_str(), d->m_status_text->GetLabel().utf8_string().c_str());
             ASSERT_GT(s.counted, 0u);
