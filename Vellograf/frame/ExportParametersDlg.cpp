@@ -68,7 +68,9 @@ ExportSimulationDataFile::ExportSimulationDataFile(wxWindow* parent, wxWindowID 
     SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
     wxDialog::Create(parent, id, caption, pos, size, style);
     auto* top = new wxBoxSizer(wxVERTICAL);
-    top->Add(new wxStaticText(this, wxID_STATIC, _("Select upto 2 Channels to Export \nThe Channels should be in mV")),
+    top->Add(new wxStaticText(this, wxID_STATIC,
+                              _("Select up to 2 channels to export.\nEach is written in microvolts, converted "
+                                "from its unit (V, mV, uV or nV).")),
              0, wxALL, 10);
     auto* grid = new wxFlexGridSizer(2, 5, 5);
     grid->AddGrowableCol(1);

@@ -47,7 +47,7 @@ public:
     static constexpr int ID_CHANNEL_2 = 10002;
 
     ExportSimulationDataFile(wxWindow* parent, wxWindowID id = ID_DIALOG,
-                             const wxString& caption = _("ExportSimulationDataFile"),
+                             const wxString& caption = _("Export as Kymra Simulation"),
                              const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxSize(400, 300),
                              long style = wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER | wxTAB_TRAVERSAL);
 

@@ -243,7 +243,7 @@ void CMainFrame::OnExportCommand(wxCommandEvent&)
         std::vector<CDisplayChannel*> channels;
         m_doc->GetDisplayChannelList(channels);
         cursor.Standard();
-        ExportSimulationDataFile dialog(this, ExportSimulationDataFile::ID_DIALOG, _("ExportSimulationDataFile"),
+        ExportSimulationDataFile dialog(this, ExportSimulationDataFile::ID_DIALOG, _("Export as Kymra Simulation"),
                                         wxDefaultPosition, wxSize(400, 300) * ui_scale_factor);
         dialog.SetChannels(channels);
         if (dialog.ShowModal() != wxID_OK)

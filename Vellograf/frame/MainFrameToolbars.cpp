@@ -5,6 +5,7 @@
 #include "mainwin/MainChartPanel.h"
 #include "mainwin/ProMainWindow.h"
 #include "spectrum/FFTWindow.h"
+#include "document/VgfDocument.h"
 
 #include <wx/artprov.h>
 #include <wx/aui/auibar.h>

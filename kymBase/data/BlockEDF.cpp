@@ -11,7 +11,6 @@
 #include "foundation/DiagnosticLog.h"
 #include "foundation/ParallelFor.h"
 
-#include <edflib.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
 

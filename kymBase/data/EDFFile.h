@@ -3,7 +3,7 @@
 // per signal, its label, unit, rate, sample count and physical samples, the
 // recording's start and its annotations, as the EDF import needs them. The
 // header is read by CEDFHeaderCheck, which names any field at fault; the data
-// records are read here. Writing goes to EDFlib's writer directly.
+// records are read here. Writing is CEDFWriter's.
 #include "data/EDFHeaderCheck.h"
 
 #include <wx/datetime.h>

@@ -240,8 +240,11 @@ int CDataModule::GetDeviceInfo(wxString& names, wxString& ids, wxString& firmwar
     const int model = m_acq_module->GetPrimaryModel();
     wxString report;
     m_acq_module->GetDeviceReport(report);
-    // A document kept from another recorder goes on naming the one it was recorded with.
-    if (!m_keeps_other_recorder_settings)
+    // A document kept from another recorder goes on naming the one it was recorded
+    // with; one whose blocks name no recorder (imported from another program's
+    // file) is not given the connected one's name.
+    const bool namesNoRecorder = !m_block_list.empty() && RecorderNames(m_acq_settings.m_device_names).empty();
+    if (!m_keeps_other_recorder_settings && !namesNoRecorder)
         m_acq_settings.SetDeviceInfo(names, ids, wxString(), report);
     if (!names.empty() && !names.Contains(_("None")))
     {

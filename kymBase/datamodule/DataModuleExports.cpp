@@ -432,6 +432,10 @@ bool CDataModule::ImportEDFFile(const wxString& path, int32_t* result, wxString*
     // block takes the highest rate of the signals taken: the signals at that rate
     // keep their samples, and none loses a band it holds.
     CAcquisitionSettings settings = m_acq_settings;
+    // The file's signals were recorded by another program, not by the recorder
+    // connected now: a document made of them names no recorder.
+    if (m_block_list.empty())
+        settings.ClearDeviceNameSN();
     double highest = 0.0;
     for (const int s : taken)
         highest = std::max(highest, file.GetSignalRate(s));

@@ -16,6 +16,7 @@
 #include "foundation/TruncateToInt.h"
 #include "analysis/LymphContractions.h"
 #include "shared/DialogScale.h"
+#include "charts/ChartEvents.h"
 
 #include <wx/button.h>
 #include <wx/checklst.h>

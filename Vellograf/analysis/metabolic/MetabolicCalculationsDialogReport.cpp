@@ -21,6 +21,7 @@
 #include "foundation/TruncateToInt.h"
 #include "shared/DefaultApplication.h"
 #include "shared/HtmlPrinter.h"
+#include "shared/DialogScale.h"
 
 #include <wx/app.h>
 #include <wx/bmpbuttn.h>

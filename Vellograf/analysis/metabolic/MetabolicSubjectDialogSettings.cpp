@@ -12,6 +12,7 @@
 #include "document/VgfDocument.h"
 #include "foundation/CLocaleTextInputStream.h"
 #include "metabolic/OnlineMCGraphSetupData.h"
+#include "shared/DialogScale.h"
 
 #include <wx/choice.h>
 #include <wx/combobox.h>

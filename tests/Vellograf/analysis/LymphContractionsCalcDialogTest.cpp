@@ -9,6 +9,7 @@
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checklst.h>
+#include <wx/spinctrl.h>
 #include <wx/textctrl.h>
 
 #include <cmath>

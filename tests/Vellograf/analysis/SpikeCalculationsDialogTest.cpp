@@ -28,6 +28,7 @@
 #include "data/Block.h"
 #include "support/ColumnsOnScreen.h"
 #include "support/TempDir.h"
+#include "charts/AxisPanel.h"
 
 namespace SpikeCalculationsDialogTestFile
 {

@@ -21,6 +21,7 @@
 #include "support/IndependentZipReader.h"
 #include "support/ScopedEnv.h"
 #include "support/SimulatedUsb.h"
+#include "charts/KymChGraph.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
