@@ -137,7 +137,7 @@ SBreathCycles FindBreathCycles(const COfflineCalcData& record, const CAutoMarkQu
     if (n == 0 || !(rate > 0.0f) || !std::isfinite(rate))
         return out;
 
-    // The block the selection lies in, alone: its spikes are taken out of a copy, its
+    // The block the selection lies in, alone: a copy of it is cleaned, its
     // flow is its own, and the indices found there are put back on the volume's.
     const int32_t low = std::clamp(floor, 0, n), high = std::clamp(ceiling, low, n);
     const int32_t from = std::clamp(out.start, low, high), to = std::clamp(out.end, from, high);
@@ -148,7 +148,11 @@ SBreathCycles FindBreathCycles(const COfflineCalcData& record, const CAutoMarkQu
     out.spikes = found.spikes;
     out.unreadable = static_cast<int32_t>(found.unreadable.size());
     for (const auto& [a, b] : found.unreadable)
+    {
         out.unreadable_samples += b - a;
+        out.unreadable_spans.emplace_back(a + low, b + low);
+    }
+    out.unwrapped = found.unwrapped;
     out.too_short = found.too_short;
     out.too_shallow = found.too_shallow;
     const CAutoMarkQueue flow = RespirationSignals(cleaned, rate, record.GetParameter(2)).flow;
@@ -209,12 +213,21 @@ wxString BreathsLeftOut(const SBreathCycles& found, float rate)
                                                   "%d swings too shallow beside the breaths around them",
                                                   found.too_shallow),
                                          found.too_shallow));
-    if (parts.empty())
-        return wxString();
-    wxString text = _("Not counted as breaths:");
-    for (size_t k = 0; k < parts.size(); ++k)
-        text += (k == 0 ? wxS(" ") : wxS("; ")) + parts[k];
-    return text + wxS(".");
+    wxString text;
+    if (!parts.empty())
+    {
+        text = _("Not counted as breaths:");
+        for (size_t k = 0; k < parts.size(); ++k)
+            text += (k == 0 ? wxS(" ") : wxS("; ")) + parts[k];
+        text += wxS(".");
+    }
+    // The breaths over them are measured on the signal put back, beyond the range.
+    if (found.unwrapped > 0)
+        text += (text.empty() ? wxString() : wxS(" ")) +
+                wxString::Format(wxPLURAL("%d run past the recorder's range put back.",
+                                          "%d runs past the recorder's range put back.", found.unwrapped),
+                                 found.unwrapped);
+    return text;
 }
 
 wxDateTime RespirationTimePlus(const wxDateTime& t, double seconds)

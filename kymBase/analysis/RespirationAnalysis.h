@@ -10,6 +10,7 @@
 #include <wx/string.h>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 class COfflineCalcData;
@@ -68,10 +69,13 @@ struct SBreathCycles
     int32_t longest = 0;                   // samples of the longest breath
     int32_t window = 0;                    // 1.2 x longest, truncated: the overlay's time span
     // What was left out (CBreathDetector): spikes taken out, stretches that could not
-    // be read (with their length in samples), swings too short or too shallow.
+    // be read (where, [from, to) in the volume's indices, and their length in samples),
+    // swings too short or too shallow; and the runs past the recorder's range put back.
     int32_t spikes = 0;
     int32_t unreadable = 0;
     int64_t unreadable_samples = 0;
+    std::vector<std::pair<int32_t, int32_t>> unreadable_spans;
+    int32_t unwrapped = 0;
     int32_t too_short = 0;
     int32_t too_shallow = 0;
     int32_t shortest = 0; // the shortest breath, samples
@@ -84,13 +88,13 @@ inline constexpr size_t RESPIRATION_SHORTEST_BREATH = 3;
 
 // The breaths between the two cursor positions (truncated; the smaller is the start,
 // at least 0; both negative: the whole volume), as CBreathDetector finds them in the
-// volume rid of its spikes. Where `volume` holds neighbouring blocks, [floor, ceiling)
-// is the one the cursors lie in: the flow is that block's alone. Each breath is
-// measured on the cleaned volume and its flow; its apneic search runs on to the
-// breath after it, or to the end of its readable piece. Where the volume does not fall
-// below the end-of-breath level within a breath, or does not rise above it again
-// before the search ends, the apneic time is not a number (a blank cell), not a value
-// made up from a missing index.
+// volume rid of its spikes and put back where it ran past the recorder's range. Where
+// `volume` holds neighbouring blocks, [floor, ceiling) is the one the cursors lie in:
+// the flow is that block's alone. Each breath is measured on the cleaned volume and
+// its flow; its apneic search runs on to the breath after it, or to the end of its
+// readable piece. Where the volume does not fall below the end-of-breath level within
+// a breath, or does not rise above it again before the search ends, the apneic time is
+// not a number (a blank cell), not a value made up from a missing index.
 SBreathCycles FindBreathCycles(const COfflineCalcData& record, const CAutoMarkQueue& volume,
                                const CAutoMarkQueue& pressure, float rate, double cursor1, double cursor2,
                                int32_t floor = 0, int32_t ceiling = INT32_MAX);

@@ -355,6 +355,9 @@ void CRESPcalculationsdialog::CalculateBreathCycles()
         found.spikes += part.spikes;
         found.unreadable += part.unreadable;
         found.unreadable_samples += part.unreadable_samples;
+        found.unreadable_spans.insert(found.unreadable_spans.end(), part.unreadable_spans.begin(),
+                                      part.unreadable_spans.end());
+        found.unwrapped += part.unwrapped;
         found.too_short += part.too_short;
         found.too_shallow += part.too_shallow;
         found.shortest = part.shortest;
@@ -397,6 +400,9 @@ void CRESPcalculationsdialog::CalculateBreathCycles()
     // the subject (a rodent's breaths under a human's shortest breath) shows.
     const wxString leftOut = BreathsLeftOut(found, m_rate);
     m_left_out = leftOut;
+    m_left_out_spans.clear();
+    for (const auto& [a, b] : found.unreadable_spans)
+        m_left_out_spans.emplace_back(m_range.SecondsOf(a), m_range.SecondsOf(b));
     const wxString status = m_row_count > 0 ? (leftOut.empty() ? _("Status") : leftOut)
                                             : _("No breath found in the selection") +
                                                   (leftOut.empty() ? wxString() : wxS(". ") + leftOut);

@@ -91,6 +91,7 @@ public:
     CAutoMarkQueue m_volume;
     CAutoMarkQueue m_pressure; // empty without a pressure channel
     wxString m_left_out;       // what the last analysis did not count as breaths
+    std::vector<std::pair<double, double>> m_left_out_spans; // its stretches left out, s on the recording
     float m_rate = 0.0f;
     double m_volume_range_top = 1.0;
     double m_volume_range_bottom = 0.0;

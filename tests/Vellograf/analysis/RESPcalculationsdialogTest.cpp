@@ -466,6 +466,30 @@ TEST_F(RESPcalculationsdialogTest, SpikesAreNoBreathsAndTheWindowSaysSo)
     EXPECT_TRUE(d->m_results_text->GetValue().EndsWith(said + "\n")) << d->m_results_text->GetValue();
 }
 
+// The breaths above as a recorder whose range ends at 0.5 L keeps them: each top runs
+// past 0.5 L and comes back 0.6 L lower, at the range's other end, until the breath
+// falls below 0.5 L again. The window puts the range back: the same six breaths, each
+// of VT 0.600 L, and the status line and the Results page say what was put back.
+TEST_F(RESPcalculationsdialogTest, TopsPastTheRecordersRangeArePutBackAndTheWindowSaysSo)
+{
+    Record("Volume", RATE, SAMPLES, [](int i) {
+        const float v = Volume(i);
+        return v >= 0.5f ? v - 0.6f : v;
+    });
+    Dialog* d = Open();
+    ASSERT_NE(d, nullptr);
+    Calculate(*d, 0.0f, static_cast<float>(SAMPLES - 1));
+    ASSERT_EQ(d->m_row_count, 6);
+    for (int row = 1; row <= 6; ++row)
+    {
+        EXPECT_EQ(Cell(*d, row, "VT"), "0.600") << row;
+        EXPECT_EQ(Cell(*d, row, "Rate"), "13") << row;
+    }
+    const wxString said = "6 runs past the recorder's range put back.";
+    EXPECT_EQ(d->m_status_text->GetLabel(), said);
+    EXPECT_TRUE(d->m_results_text->GetValue().EndsWith(said + "\n")) << d->m_results_text->GetValue();
+}
+
 TEST_F(RESPcalculationsdialogTest, OneBreathIsShownToo)
 {
     RecordBreaths();

@@ -214,7 +214,7 @@ TEST(BreathDetector, AStretchThatWrapsRoundIsLeftOutAndSaid)
 // the breathing falling to a third of its depth for two minutes, and to a quarter for
 // good: the fast swings are no breaths (averaged over the shortest breath they
 // cancel); the shallow breaths are followed within a few breaths at each fall (the
-// level is the recent breaths', and a breath overdue may be half as deep).
+// level is that of the breaths around, the shallower side's).
 TEST(BreathDetector, FastSwingsAreNoBreathsAndShallowBreathingIsFollowed)
 {
     constexpr double RATE = 125.0;
