@@ -411,9 +411,8 @@ void CBPcalculationsdialog::CalculateSelection()
     selection.display_length = static_cast<int32_t>(m_signals.raw[0].size());
     selection.use_derivative = m_use_derivative_check ? m_use_derivative_check->GetValue() : m_use_derivative;
     m_use_derivative = selection.use_derivative;
-    // The slope thresholds come from the selection analysed, not from all that is shown.
-    std::tie(selection.derivative_max, selection.derivative_min) = ExtremesIn(m_quick_slope, std::max(first, 10), last);
     selection.cycle_lead = m_cycle_lead;
+    selection.range = BPPhysiologicalRange(m_pressure_channels[0]->GetUnitsText());
     CMarkList* marks = m_document ? &m_document->GetMarkList() : nullptr;
     // The marks count display points.
     auto chartPoint = [this](int32_t index) {
@@ -434,6 +433,7 @@ void CBPcalculationsdialog::CalculateSelection()
     // Each block's part of the selection is analysed alone, with nothing beyond its
     // block to read; a cycle that would begin in the block before is not counted.
     CBPCycleResults all;
+    CBPLeftOut leftOut;
     for (const auto& [a, b] : m_range.Stretches(first, last))
     {
         const auto [floor, ceiling] = m_range.PieceSpan(a);
@@ -447,6 +447,7 @@ void CBPcalculationsdialog::CalculateSelection()
         const bool any = CalculateBPCycles(m_calc_data, walled ? before : m_signals, part, found);
         all.upper = found.upper;
         all.lower = found.lower;
+        leftOut.Add(found.artifacts, m_rate);
         if (!any)
             continue;
         for (size_t j = 0; j < found.rows.size(); ++j)
@@ -462,16 +463,21 @@ void CBPcalculationsdialog::CalculateSelection()
     all.cycle_count = static_cast<int32_t>(all.rows.size());
     m_upper_threshold = all.upper;
     m_lower_threshold = all.lower;
+    // What was left out is said beside the count, so that a flush or a line without a
+    // pulse never hides cycles unsaid.
+    auto withLeftOut = [said = leftOut.Text()](const wxString& text) {
+        return said.empty() ? text : text + wxS("; ") + said;
+    };
     if (all.rows.empty())
     {
-        ClearResults(_("No complete cycle between the cursors"));
+        ClearResults(withLeftOut(_("No complete cycle between the cursors")));
         return;
     }
     m_cycles = std::move(all);
     if (m_status_text)
-        m_status_text->SetLabel(wxString::Format(wxPLURAL("%d cycle between the cursors", "%d cycles between the cursors",
-                                                          m_cycles.cycle_count),
-                                                 m_cycles.cycle_count));
+        m_status_text->SetLabel(withLeftOut(wxString::Format(
+            wxPLURAL("%d cycle between the cursors", "%d cycles between the cursors", m_cycles.cycle_count),
+            m_cycles.cycle_count)));
 
     const int count = m_cycles.cycle_count;
     m_results.swap(m_cycles.rows);
@@ -517,16 +523,23 @@ void CBPcalculationsdialog::CalculateAllBlocks()
     m_row_texts.clear();
     m_cycle_waveforms.clear();
     CStatusLineProgress status(m_status_text);
-    module.AnalyzeBlocksCardiac(m_calc_data, m_cycle_waveforms, m_results, m_row_texts, &status);
+    CBPLeftOut leftOut;
+    const CPressureRange range =
+        m_pressure_channels[0] ? BPPhysiologicalRange(m_pressure_channels[0]->GetUnitsText()) : CPressureRange();
+    module.AnalyzeBlocksCardiac(m_calc_data, m_cycle_waveforms, m_results, m_row_texts, &status, &range, &leftOut);
+    auto withLeftOut = [said = leftOut.Text()](const wxString& text) {
+        return said.empty() ? text : text + wxS("; ") + said;
+    };
     m_range_start_datetime = module.GetStartTime();
     const int count = static_cast<int>(m_results.size());
     if (count == 0)
     {
-        ClearResults(wxString::Format(_("Completed Analysis: no complete cycle in %g s from %g s of a block"),
-                                      m_calc_data.GetParameter(FileDuration), m_calc_data.GetParameter(FileStart)));
+        ClearResults(withLeftOut(wxString::Format(_("Completed Analysis: no complete cycle in %g s from %g s of a block"),
+                                                  m_calc_data.GetParameter(FileDuration),
+                                                  m_calc_data.GetParameter(FileStart))));
         return;
     }
-    status.ShowStatus(_("Completed Analysis."));
+    status.ShowStatus(withLeftOut(_("Completed Analysis.")));
     m_row_count = count;
     // The averaged cycles are as long as their windows, at least the cycle duration.
     m_graph_length = static_cast<int32_t>(m_rate * m_calc_data.GetParameter(CycleDuration) / 1000.0);

@@ -3,8 +3,11 @@
 // synthetic pressure wave, its cells, a landmark dragged on its graph, and its
 // export file. The wave (1 kHz, 800-sample cycles: diastolic rise 0 -> 12 mmHg,
 // half-cosine systole to 112 mmHg, fall 112 e^(-t / 40 ms)) starts halfway through
-// a cycle, so its troughs lie at 400 + 800 k; expected values are the wave's own
-// (heart rate 60 s / 805 ms = 74.5 bpm, peak 112, mean 14.758 from numpy).
+// a cycle, so its troughs lie at 400 + 800 k; expected values are the wave's own: heart
+// rate 60 s / 800 ms, peak 112, each cycle's time its upstroke's onset (where the
+// tangent at the steepest rise, 62 mmHg at phase 250 rising 100 pi / 200 mmHg a sample,
+// meets 0 mmHg: 610.53 + 800 k), its samples from its foot (the lowest sample in the 30
+// ms before the onset, 580 + 800 k) less 5.
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
@@ -90,9 +93,10 @@ protected:
 // 0.05 mmHg; no trough lies within 0.5 s of the selection's ends (100 s and 300 s). A
 // 2 ms artifact of 2000 mmHg at 60 s lies on the chart but outside the selection: its
 // slope, were the threshold taken from all that is shown, would hide every cycle.
-// Expected: a row for every cycle between the troughs in the selection, its time 5 ms
-// before the trough put in (the recording's time, not the display's), its peak and rate
-// the ones put in.
+// Expected: a row for every cycle between the troughs in the selection, its time its
+// upstroke's onset (the recording's time, not the display's: the tangent at the
+// half-cosine's steepest point, halfway up from the filled level, meets the trough's
+// level), its peak the one put in and its rate 60 s over the time between two onsets.
 class BPcalculationsdialogLongTest : public COneChannelRecordingFixture
 {
 };
@@ -161,6 +165,12 @@ TEST_F(BPcalculationsdialogLongTest, SelectionOfALongRecordingFromTheBlocksSampl
     ASSERT_GE(hr, 0);
     ASSERT_GE(pmax, 0);
     ASSERT_GE(time, 0);
+    // The onset of cycle k's upstroke: the tangent at the half-cosine's steepest point,
+    // halfway up from the filled level, down to the trough's level.
+    auto onsetOf = [&](size_t k) {
+        const double start = wave[static_cast<size_t>(troughs[k])], rise = peaks[k] - start - 12.0;
+        return troughs[k] + 250.0 - (12.0 + rise / 2.0) / (rise * M_PI / 200.0);
+    };
     for (size_t j = 0; j + 1 < inside.size(); ++j)
     {
         SCOPED_TRACE(j);
@@ -168,13 +178,13 @@ TEST_F(BPcalculationsdialogLongTest, SelectionOfALongRecordingFromTheBlocksSampl
         const size_t k = inside[j];
         double value = 0.0;
         ASSERT_TRUE(sheet.GetCellText(row, time).ToCDouble(&value));
-        // The trough is found in the noise, within a few milliseconds of where it was put;
-        // the time is the recording's, wherever the display starts.
-        EXPECT_NEAR(value, (troughs[k] - 5) / 1000.0, 0.015);
+        // The onset is found in the noise, within a few milliseconds of the tangent's; the
+        // time is the recording's, wherever the display starts.
+        EXPECT_NEAR(value, onsetOf(k) / 1000.0, 0.005);
         ASSERT_TRUE(sheet.GetCellText(row, pmax).ToCDouble(&value));
         EXPECT_NEAR(value, peaks[k], 1.0);
         ASSERT_TRUE(sheet.GetCellText(row, hr).ToCDouble(&value));
-        EXPECT_NEAR(value, 60000.0 / (troughs[k + 1] - troughs[k]), 2.0);
+        EXPECT_NEAR(value, 60000.0 / (onsetOf(k + 1) - onsetOf(k)), 1.5);
     }
 }
 
@@ -204,8 +214,13 @@ TEST_F(BPcalculationsdialogTest, OpenedFromTheMenuShowsOneRowPerCycle)
         EXPECT_EQ(sheet.GetCellText(row, hr), "75");
         EXPECT_EQ(sheet.GetCellText(row, pmax), "112.000");
         EXPECT_EQ(sheet.GetCellText(row, pmin), "0.000");
-        EXPECT_EQ(sheet.GetCellText(row, mean), "14.758");
-        EXPECT_EQ(sheet.GetCellText(row, time), wxString::Format("%.3f", (395 + 800 * j) / 1000.0));
+        double sum = 0.0;
+        for (int i = 575 + 800 * j; i < 1380 + 800 * j; ++i)
+            sum += Wave(i);
+        EXPECT_EQ(sheet.GetCellText(row, mean), wxString::Format("%.3f", sum / 805.0));
+        double t = 0.0;
+        ASSERT_TRUE(sheet.GetCellText(row, time).ToCDouble(&t));
+        EXPECT_NEAR(t, (610.53 + 800 * j) / 1000.0, 0.0015);
     }
     // The statistics under the rows: the mean of four equal cycles.
     EXPECT_EQ(sheet.GetCellText(1 + 4 + 2, pmax), "112.000");
@@ -332,7 +347,10 @@ TEST_F(BPcalculationsdialogTest, ExportWritesTheRowsAndTheReportNamesTheChannels
     const std::string text = all.str();
     EXPECT_NE(text.find("P1:Pmax"), std::string::npos) << text;
     EXPECT_NE(text.find("112.000"), std::string::npos) << text;
-    EXPECT_NE(text.find("14.758"), std::string::npos) << text;
+    double sum = 0.0; // the first cycle's mean, [575, 1380)
+    for (int i = 575; i < 1380; ++i)
+        sum += Wave(i);
+    EXPECT_NE(text.find(wxString::Format("%.3f", sum / 805.0).ToStdString()), std::string::npos) << text;
 }
 
 // The demonstration recording as the user opens it (its ECG first, then its arterial
@@ -343,7 +361,7 @@ TEST_F(BPcalculationsdialogTest, ExportWritesTheRowsAndTheReportNamesTheChannels
 // Expected values come from the samples: a beat is an upstroke through 112 mmHg
 // (above the notch's wave), its trough the lowest sample in the 0.4 s before it;
 // each cycle's HR and Pmax are those of the samples between two troughs, its Pmin
-// the lowest before its peak.
+// the lowest of them.
 class BPcalculationsdialogDemoTest : public COneChannelRecordingFixture
 {
 protected:
@@ -397,9 +415,9 @@ void BPcalculationsdialogDemoTest::OpenOnDemoAndExpectOneCyclePerBeat(const wxSt
         const double rate = v;
         ASSERT_TRUE(sheet.GetCellText(row, pmax).ToCDouble(&v));
         EXPECT_NEAR(v, *std::max_element(from, to), 0.5);
-        // Pmin is the lowest pressure before the peak (the cycle starts 5 samples before its trough).
+        // Pmin is the lowest pressure of the cycle (which starts 5 samples before its foot).
         ASSERT_TRUE(sheet.GetCellText(row, pmin).ToCDouble(&v));
-        EXPECT_NEAR(v, *std::min_element(from - 5, std::max_element(from, to)), 0.5);
+        EXPECT_NEAR(v, *std::min_element(from - 5, to), 0.5);
         double systole = 0.0, diastole = 0.0, cycle = 0.0;
         ASSERT_TRUE(sheet.GetCellText(row, durs).ToCDouble(&systole));
         ASSERT_TRUE(sheet.GetCellText(row, durd).ToCDouble(&diastole));
@@ -506,13 +524,15 @@ TEST_F(BPcalculationsdialogArterialTest, OneRowPerPulseAtTheRateOfItsFeet)
 }
 
 // The whole file (Data To Analyze "File") of exactly 75 a minute, 120/80 mmHg, at
-// 250/s for 60 s: Start 0 and Duration 60 s give one averaged row of 75 a minute and
-// 800 ms, as does a second run; the window closed and opened again shows that row and
-// draws its averaged cycle against an axis in milliseconds of that cycle; and a start
-// beyond the record, or Duration 0, says that it cannot be analysed and clears the row.
+// 250/s for 61 s (the pressure stays at the foot after its last beat, past the stretch
+// analysed): Start 0 and Duration 60 s give one averaged row of 75 a minute and 800 ms
+// (the onsets lie between samples: within 0.005 ms), as does a second run; the window
+// closed and opened again shows that row and draws its averaged cycle against an axis
+// in milliseconds of that cycle; and a start beyond the record, or Duration 0, says
+// that it cannot be analysed and clears the row.
 TEST_F(BPcalculationsdialogArterialTest, WholeFileAveragedRowAndDurationZero)
 {
-    const synthetic_arterial::CWave w = synthetic_arterial::Make(synthetic_arterial::Regular(250.0, 60.0, 75.0));
+    const synthetic_arterial::CWave w = synthetic_arterial::Make(synthetic_arterial::Regular(250.0, 61.0, 75.0));
     constexpr int R = 250;
     CBPcalculationsdialog* dialog = OpenOn(w, R);
     ASSERT_NE(dialog, nullptr);
@@ -534,7 +554,9 @@ TEST_F(BPcalculationsdialogArterialTest, WholeFileAveragedRowAndDurationZero)
         ASSERT_EQ(dialog->m_row_count, 1);
         EXPECT_EQ(dialog->m_row_list->GetCount(), 1u);
         EXPECT_EQ(sheet.GetCellText(1, SheetColumn(sheet, "HR")), "75");
-        EXPECT_EQ(sheet.GetCellText(1, SheetColumn(sheet, "DURc")), "800.000");
+        double duration = 0.0;
+        ASSERT_TRUE(sheet.GetCellText(1, SheetColumn(sheet, "DURc")).ToCDouble(&duration));
+        EXPECT_NEAR(duration, 800.0, 0.005);
         EXPECT_EQ(dialog->m_status_text->GetLabel(), "Completed Analysis.");
         EXPECT_FALSE(dialog->m_selected_cycle_curve.empty());
     }
@@ -558,7 +580,7 @@ TEST_F(BPcalculationsdialogArterialTest, WholeFileAveragedRowAndDurationZero)
     dialog->m_start_spin->SetValue(70);
     calculate(10);
     EXPECT_EQ(dialog->m_row_count, 0);
-    EXPECT_EQ(dialog->m_status_text->GetLabel(), "Start 70 s lies beyond the end of every block (the longest 60 s)");
+    EXPECT_EQ(dialog->m_status_text->GetLabel(), "Start 70 s lies beyond the end of every block (the longest 61 s)");
     dialog->m_start_spin->SetValue(0);
     calculate(60);
     ASSERT_EQ(dialog->m_row_count, 1);

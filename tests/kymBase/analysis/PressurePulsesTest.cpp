@@ -30,25 +30,26 @@ struct CFound
     CAutoMarkQueue pressure;
 };
 
-// The pulses of [from, to) seconds at the window's default threshold: a fifth of the
-// steepest rise in the stretch.
-CFound Pulses(const synthetic_arterial::CWave& w, double rate, double from, double to)
+// The window's defaults: sensitivity 5, rates up to 1000 a minute, pressures in mmHg.
+CPulseSearch Search(double rate, double from, double to)
 {
-    CBPSignals signals;
-    signals.raw[0].assign(w.pressure.begin(), w.pressure.end());
-    signals.Prepare(0, static_cast<float>(rate));
-    const std::vector<float> slope = synthetic_arterial::Slope(w.pressure, rate);
     CPulseSearch search;
     search.start = static_cast<int32_t>(from * rate);
     search.end = static_cast<int32_t>(to * rate);
-    const float steepest = *std::max_element(slope.begin() + search.start, slope.begin() + search.end);
-    search.upper = steepest / 5.0f;
-    search.lower = -steepest / 5.0f;
     search.context = static_cast<int32_t>(6 * rate);
     search.rate = static_cast<float>(rate);
+    search.sensitivity = 5.0;
+    search.rate_max = 1000.0;
+    search.range = BPPhysiologicalRange(wxS("mmHg"));
+    return search;
+}
+
+// The pulses of [from, to] seconds at the window's defaults.
+CFound Pulses(const synthetic_arterial::CWave& w, double rate, double from, double to)
+{
     CFound found;
-    found.pulses = FindPressurePulses(signals.raw[0], signals.slope[0], search);
-    found.pressure = signals.raw[0];
+    found.pressure.assign(w.pressure.begin(), w.pressure.end());
+    found.pulses = FindPressurePulses(found.pressure, Search(rate, from, to)).pulses;
     return found;
 }
 
@@ -200,7 +201,7 @@ TEST(PressurePulses, StretchEdges)
     EXPECT_EQ(one.pulses.size(), 1u);
     // Nothing to read: no pulse.
     CPulseSearch empty;
-    EXPECT_TRUE(FindPressurePulses(CAutoMarkQueue(), CAutoMarkQueue(), empty).empty());
+    EXPECT_TRUE(FindPressurePulses(CAutoMarkQueue(), empty).pulses.empty());
 }
 
 }  // namespace PressurePulsesTestFile
