@@ -370,8 +370,9 @@ constexpr double TRANSIT_CYCLE_SHARE = 0.8;
 
 // The R wave of the beat whose pulse rises steepest at `rise`: the last QRS of the ECG
 // in [earliest, rise] (its last change at least half as steep as the steepest there),
-// at the largest sample within a QRS's half width of it, so that an RS complex whose S
-// is the deeper gives its R. -1 when the ECG does not reach the stretch or is flat there.
+// at the largest sample within a QRS's half width of it (the nearest of equal ones), so
+// that an RS complex whose S is the deeper gives its R. -1 when the ECG does not reach
+// the stretch or is flat there.
 int64_t RWaveBefore(const CCheckedSamples& ecg, int64_t earliest, int64_t rise, float rate)
 {
     const int64_t from = std::max<int64_t>(earliest, 0), to = std::min(rise, ecg.Size() - 1);
@@ -390,10 +391,11 @@ int64_t RWaveBefore(const CCheckedSamples& ecg, int64_t earliest, int64_t rise, 
             break;
         }
     const auto half = std::max<int64_t>(1, std::llround(QRS_HALF_SECONDS * rate));
-    CRunning r{ecg(std::max(from, qrs - half)), std::max(from, qrs - half)};
-    for (int64_t i = std::max(from, qrs - half); i <= std::min(to, qrs + half); ++i)
-        r.Max(ecg(i), i);
-    return r.index;
+    int64_t r = std::max(from, qrs - half);
+    for (int64_t i = r + 1; i <= std::min(to, qrs + half); ++i)
+        if (ecg(i) > ecg(r) || (ecg(i) == ecg(r) && std::abs(i - qrs) < std::abs(r - qrs)))
+            r = i;
+    return r;
 }
 } // namespace
 

@@ -23,6 +23,8 @@ constexpr double PULSATILE_SHARE = 0.2;
 // its two neighbours on either side, and larger than this share of a pulse.
 constexpr double JUMP_RATIO = 4.0;
 constexpr double JUMP_FLOOR_SHARE = 0.25;
+// Pressures out of range less than this apart are one stretch.
+constexpr double OUT_OF_RANGE_JOIN_SECONDS = 0.25;
 // Jumps this many in a row, each within the shortest cycle of the next, are a square wave.
 constexpr size_t STEPS_IN_A_ROW = 3;
 // No pulse: the pressure stays within this share of a pulse for this long.
@@ -41,6 +43,10 @@ constexpr size_t UPSTROKES_KNOWN = 4;
 // The pulses after a flush are measured from the first that starts this long after the
 // pressure was last held high: the line rings as it settles.
 constexpr double FLUSH_SETTLE_SECONDS = 0.25;
+// A line that comes back at another level is taken back after this many pulses in a
+// row that rise between half and this many times as high as the recent pulses.
+constexpr int NEW_LEVEL_PULSES = 3;
+constexpr double NEW_LEVEL_RISES = 2.0;
 // The detection threshold is this share of the recent pulses' slope sum, divided by
 // the sensitivity: at the default 5 a tenth, as small as the smallest pulse kept.
 constexpr double THRESHOLD_SHARE = 0.5;
@@ -157,9 +163,10 @@ std::vector<float> CentredRange(const float* x, int64_t m, int64_t half)
     return out;
 }
 
-// Appends the runs of `mask` as stretches of `kind`, each widened by `pad`.
+// Appends the runs of `mask` as stretches of `kind`, each widened by `pad`; runs less
+// than `join` apart are one.
 void AddRuns(const std::vector<uint8_t>& mask, int64_t pad, int64_t offset, EPressureArtifact kind,
-             std::vector<CPressureArtifact>& out)
+             std::vector<CPressureArtifact>& out, int64_t join = 0)
 {
     const auto m = static_cast<int64_t>(mask.size());
     for (int64_t i = 0; i < m;)
@@ -170,8 +177,16 @@ void AddRuns(const std::vector<uint8_t>& mask, int64_t pad, int64_t offset, EPre
             continue;
         }
         int64_t j = i;
-        while (j + 1 < m && mask[static_cast<size_t>(j + 1)])
-            ++j;
+        for (int64_t gap = 0; j + 1 + gap < m && gap <= join;)
+        {
+            if (mask[static_cast<size_t>(j + 1 + gap)])
+            {
+                j += gap + 1;
+                gap = 0;
+            }
+            else
+                ++gap;
+        }
         out.push_back({static_cast<int32_t>(offset + std::max<int64_t>(i - pad, 0)),
                        static_cast<int32_t>(offset + std::min(j + pad, m - 1)), kind});
         i = j + 1;
@@ -343,7 +358,7 @@ CPulseFindings FindPressurePulses(const CAutoMarkQueue& pressure, const CPulseSe
         for (int64_t i = 0; i < m; ++i)
             outside[static_cast<size_t>(i)] =
                 s.p[static_cast<size_t>(i)] < search.range.lowest || s.p[static_cast<size_t>(i)] > search.range.highest ? 1 : 0;
-        AddRuns(outside, 0, s.lo, EPressureArtifact::OutOfRange, stretches);
+        AddRuns(outside, 0, s.lo, EPressureArtifact::OutOfRange, stretches, std::llround(OUT_OF_RANGE_JOIN_SECONDS * R));
     }
     const double rateMax = search.rate_max > 0.0 ? search.rate_max : DEFAULT_RATE_MAX;
     const auto shortest = static_cast<int64_t>(std::ceil(R * 60.0 / rateMax));
@@ -360,6 +375,10 @@ CPulseFindings FindPressurePulses(const CAutoMarkQueue& pressure, const CPulseSe
     std::vector<uint8_t> left(static_cast<size_t>(m), 0);
     for (const CPressureArtifact& a : stretches)
         std::fill(left.begin() + (a.first - s.lo), left.begin() + (a.last - s.lo) + 1, 1);
+    // For each sample, the last one left out up to it (-1: none).
+    std::vector<int64_t> lastLeft(static_cast<size_t>(m), -1);
+    for (int64_t i = 0; i < m; ++i)
+        lastLeft[static_cast<size_t>(i)] = left[static_cast<size_t>(i)] ? i : (i > 0 ? lastLeft[static_cast<size_t>(i - 1)] : -1);
 
     // The first levels, from the windows that pulse.
     std::vector<float> sums, slopes, tops;
@@ -385,6 +404,9 @@ CPulseFindings FindPressurePulses(const CAutoMarkQueue& pressure, const CPulseSe
     bool armed = true;
     int64_t armedAt = 0, highest = 0, lastTop = -1;
     bool flushing = false;
+    int sameRises = 0;
+    int64_t firstSame = 0;
+    std::vector<CPulseCandidate> pending;
     int64_t flushFrom = 0, lastHigh = -1, highFrom = -1;
     const auto settle = std::llround(FLUSH_SETTLE_SECONDS * R);
     bool haveLast = false, firstAfterLast = true;
@@ -467,6 +489,13 @@ CPulseFindings FindPressurePulses(const CAutoMarkQueue& pressure, const CPulseSe
         int64_t from = std::max<int64_t>(0, steepest - levelBack);
         if (haveLast)
             from = std::max<int64_t>(from, last.pulse.peak - s.lo);
+        // (nor from inside a stretch left out just before)
+        for (int64_t k = steepest; k > from; --k)
+            if (left[static_cast<size_t>(k - 1)])
+            {
+                from = k;
+                break;
+            }
         double level = s.y[static_cast<size_t>(steepest)];
         for (int64_t k = from; k < steepest; ++k)
             level = std::min(level, s.y[static_cast<size_t>(k)]);
@@ -507,8 +536,21 @@ CPulseFindings FindPressurePulses(const CAutoMarkQueue& pressure, const CPulseSe
             c.ejectionFall = static_cast<float>(before - s.y[static_cast<size_t>(foot)]);
             c.fallSlope = steepestFall;
         }
+        // A rise that begins in a stretch left out, or as the pressure comes back from one,
+        // is none of the pulses.
+        const int64_t leftBefore = lastLeft[static_cast<size_t>(foot)];
         if (left[static_cast<size_t>(foot)])
             continue;
+        if (leftBefore >= 0 && foot - leftBefore < settle)
+        {
+            // Still the pulse the next rises are judged after (its dicrotic wave is no
+            // pulse), only not one a cycle starts from.
+            last = c;
+            haveLast = true;
+            firstAfterLast = true;
+            lastKept = false;
+            continue;
+        }
 
         const float rises = riseLevel.Median();
         auto say = [&](const char* what) { if (DBG)
@@ -532,32 +574,65 @@ CPulseFindings FindPressurePulses(const CAutoMarkQueue& pressure, const CPulseSe
         const bool held = s.p[static_cast<size_t>(peak)] > high && heldTo - heldFrom > highFor;
         const bool slow = upstrokeLevel.Count() >= UPSTROKES_KNOWN &&
                           peak - base > SLOW_UPSTROKES * upstrokeLevel.Median();
-        if (steep > FLUSH_SLOPE_RATIO * slopeLevel.Median() || held || slow)
+        const bool steeper = steep > FLUSH_SLOPE_RATIO * slopeLevel.Median();
+        if (held)
+            lastHigh = std::max(lastHigh, heldTo);
+        if (!flushing && (steeper || held || slow))
         {
-            if (!flushing)
-            {
-                flushing = true;
-                flushFrom = foot;
-            }
-            if (held)
-                lastHigh = std::max(lastHigh, heldTo);
+            flushing = true;
+            flushFrom = foot;
             say("FLUSH");
             continue;
         }
         if (flushing)
         {
             // Back among the pulses once a normal rise starts no higher than their tops,
-            // a while after the pressure was last held high.
-            if (s.p[static_cast<size_t>(foot)] > topLevel.Median() || foot - lastHigh < settle)
+            // a while after the pressure was last held high; or, where the line came back
+            // at another level (a sensor put back on), after a few pulses in a row that
+            // rise as the pulses rose: from the first of them, at their level.
+            const bool normal = !steeper && !slow && c.rise > DICROTIC_RISE_SHARE * rises &&
+                                c.rise < NEW_LEVEL_RISES * rises;
+            // (a small rise between them, their dicrotic wave, tells neither way)
+            if (normal)
+                ++sameRises;
+            else if (steeper || slow || c.rise >= NEW_LEVEL_RISES * rises)
             {
+                sameRises = 0;
+                pending.clear();
+            }
+            if (normal && sameRises == 1)
+                firstSame = foot;
+            const bool back = normal && !held && !(s.p[static_cast<size_t>(foot)] > topLevel.Median()) &&
+                              foot - lastHigh >= settle;
+            if (!back && sameRises < NEW_LEVEL_PULSES)
+            {
+                if (normal)
+                    pending.push_back(c);
                 say("HIGH");
                 continue;
             }
+            const int64_t until = back ? foot : firstSame;
             flushing = false;
-            found.artifacts.push_back({static_cast<int32_t>(s.lo + flushFrom), static_cast<int32_t>(s.lo + foot - 1),
+            found.artifacts.push_back({static_cast<int32_t>(s.lo + flushFrom), static_cast<int32_t>(s.lo + until - 1),
                                        EPressureArtifact::Flush});
             haveLast = false;
+            if (!back)
+            {
+                // The pulses that told of the new level are pulses too.
+                topLevel = CRecent(c.top);
+                for (const CPulseCandidate& p : pending)
+                    if (p.seen && p.pulse.foot >= search.start && p.pulse.foot <= search.end)
+                        found.pulses.push_back(p.pulse);
+                if (!pending.empty())
+                {
+                    last = pending.back();
+                    haveLast = true;
+                    firstAfterLast = false;
+                }
+            }
+            pending.clear();
         }
+        sameRises = 0;
         // Noise: a rise too small, or a small one too slow, to be an ejection.
         if (c.rise < NOISE_SHARE * rises ||
             (c.rise < DICROTIC_RISE_SHARE * rises && c.slope < SLOW_SLOPE_SHARE * slopeLevel.Median()))

@@ -365,8 +365,24 @@ wxString CBPcalculationsdialog::BuildReport() const
             text += m_pressure_channels[k]->GetTitle() + wxS("\n");
     }
     const wxString format = wxS("%Y-%m-%d    %H:%M:%S.%l\n");
-    const wxDateTime stop = PlusSeconds(m_range_start_datetime, m_range_duration);
     auto when = [&](const wxDateTime& t) { return t.IsValid() ? t.Format(format) : wxString(wxS("-\n")); };
+    if (m_calc_data.GetParameter(DataSource) != 0.0)
+    {
+        // A run over the file: its own stretches, not the cursors of an earlier selection.
+        const wxString sec = wxS("\t") + _("sec") + wxS("\n");
+        text += _("File") + wxS(" ") + _("Start") + wxString::Format(wxS(":\t%g"), m_calc_data.GetParameter(FileStart)) +
+                sec;
+        text += _("File") + wxS(" ") + _("Duration") +
+                wxString::Format(wxS(":\t%g"), m_calc_data.GetParameter(FileDuration)) + sec;
+        if (m_calc_data.GetParameter(RepeatMode) != 0.0)
+            text += _("Repeat Every") + wxString::Format(wxS(":\t%g"), m_calc_data.GetParameter(RepeatInterval)) + sec;
+        else
+            text += _("Repeat Every Block") + wxS("\n");
+        text += _("Recording") + wxS(" ") + _("Start") + wxS(":\t") + when(m_range_start_datetime);
+        text += _("Time") + wxS(":\t") + TimeColumnBase() + wxS("\n");
+        return text;
+    }
+    const wxDateTime stop = PlusSeconds(m_range_start_datetime, m_range_duration);
     text += _("Selection") + wxS(" ") + _("Start") + wxS(":\t") + when(m_range_start_datetime);
     text += _("Selection") + wxS(" ") + _("Duration") + wxString::Format(wxS(":\t%g\t"), m_range_duration) +
             _("sec") + wxS("\n");

@@ -518,4 +518,65 @@ TEST(BPCycleAnalysisTest, RealPulseWaveFollowsTheEcg)
     EXPECT_GE(within, 0.95 * judged);
 }
 
+// The rows of an arterial pressure at 125/s (75 a minute, 120/80) spoilt two ways: a
+// flush at 20 s (rising at 7000 mmHg/s to 270 mmHg, held 2 s) and a calibration square
+// wave from 40 s to 45 s (-72 and -24 mmHg, 4 samples each). No row crosses either, every
+// cycle before them and from the first foot a quarter of a second after them has its row
+// at 75 a minute and 120 mmHg, and
+// what was left out is said: a selection of the square wave alone has no row (never one
+// of 938 a minute whose Pmax is its Pmin) and says the pressure was out of range.
+TEST(BPCycleAnalysisTest, ArtifactsGiveNoRowsAndAreSaid)
+{
+    constexpr float R = 125.0f;
+    synthetic_arterial::CWave w = synthetic_arterial::Make(synthetic_arterial::Regular(R, 60.0, 75.0));
+    std::vector<float>& p = w.pressure;
+    for (size_t i = 20 * 125; i < 22 * 125; ++i)
+        p[i] = static_cast<float>(std::min(270.0, 80.0 + 7000.0 * (i / 125.0 - 20.0)));
+    for (size_t i = 40 * 125; i < 45 * 125; ++i)
+        p[i] = (i / 4) % 2 ? -24.0f : -72.0f;
+    const CBPSignals signals = SignalsOf(p, R);
+    CBPCycleResults out;
+    ASSERT_TRUE(CalculateBPCycles(ArterialRecord(), signals,
+                                  SelectionOf(p, R, 125, static_cast<int32_t>(p.size()) - 125), out));
+    ASSERT_EQ(out.rows.size(), out.cycles.size());
+    size_t away = 0;
+    for (size_t c = 0; c < out.rows.size(); ++c)
+    {
+        const double a = out.bounds[out.cycles[c]] / R, b = out.bounds[out.cycles[c] + 1] / R;
+        EXPECT_FALSE(a < 22.0 && b > 20.0) << a;
+        EXPECT_FALSE(a < 45.0 && b > 40.0) << a;
+        EXPECT_NEAR(out.rows[c][2], 75.0, 0.5) << a;
+        EXPECT_NEAR(out.rows[c][8], 120.0, 0.5) << a;
+    }
+    // The cycles before each stretch and those from the first foot a quarter of a second
+    // (the line's settling) after it.
+    for (size_t k = 0; k + 1 < w.feet.size(); ++k)
+    {
+        const double a = w.feet[k], b = w.feet[k + 1];
+        if (a < 1.05 || b > 58.95 || (b > 20.0 && a < 22.25) || (b > 40.0 && a < 45.25))
+            continue;
+        ++away;
+    }
+    EXPECT_EQ(out.rows.size(), away);
+    CBPLeftOut leftOut;
+    leftOut.Add(out.artifacts, R);
+    EXPECT_GE(leftOut.total, 6.5);
+    EXPECT_GE(leftOut.by_kind[static_cast<size_t>(EPressureArtifact::Flush)] +
+                  leftOut.by_kind[static_cast<size_t>(EPressureArtifact::Flat)],
+              1.8);
+    EXPECT_GE(leftOut.by_kind[static_cast<size_t>(EPressureArtifact::OutOfRange)], 4.9);
+    EXPECT_GE(leftOut.by_kind[static_cast<size_t>(EPressureArtifact::Steps)], 4.9);
+    const wxString text = leftOut.Text();
+    EXPECT_TRUE(text.StartsWith(wxString::Format("%.1f s left out: ", leftOut.total))) << text;
+    EXPECT_NE(text.Find("pressure out of range"), wxNOT_FOUND) << text;
+
+    // The square wave alone.
+    EXPECT_FALSE(CalculateBPCycles(ArterialRecord(), signals, SelectionOf(p, R, 40 * 125, 45 * 125), out));
+    EXPECT_TRUE(out.rows.empty());
+    CBPLeftOut square;
+    square.Add(out.artifacts, R);
+    EXPECT_NEAR(square.total, 5.0, 0.05);
+    EXPECT_NE(square.Text().Find("pressure out of range"), wxNOT_FOUND) << square.Text();
+}
+
 }  // namespace BPCycleAnalysisTestFile

@@ -204,4 +204,159 @@ TEST(PressurePulses, StretchEdges)
     EXPECT_TRUE(FindPressurePulses(CAutoMarkQueue(), empty).pulses.empty());
 }
 
+namespace
+{
+// A pressure (or pulse wave) made of constructed beats with one stretch spoilt.
+struct CSpoilt
+{
+    synthetic_arterial::CWave wave;
+    double from = 0.0, to = 0.0; // the spoilt stretch, seconds
+    bool pressure = true;        // in mmHg, or a pulse wave in arbitrary units
+};
+
+// 60 s at 125/s of 75 a minute, 120/80 mmHg.
+synthetic_arterial::CWave Beats(double rate = 125.0)
+{
+    return synthetic_arterial::Make(synthetic_arterial::Regular(rate, 60.0, 75.0));
+}
+
+// A flush of the arterial line at 30 s: the pressure rises at 7000 mmHg/s to 270 mmHg,
+// stays there for 2 s and falls back to the wave within two samples.
+CSpoilt Flush()
+{
+    CSpoilt s{Beats(), 30.0, 32.05};
+    const double rate = 125.0;
+    for (size_t i = static_cast<size_t>(30.0 * rate); i < static_cast<size_t>(32.0 * rate); ++i)
+        s.wave.pressure[i] = static_cast<float>(std::min(270.0, 80.0 + 7000.0 * (i / rate - 30.0)));
+    s.wave.pressure[static_cast<size_t>(32.0 * rate)] = 175.0f;
+    return s;
+}
+
+// A calibration square wave from 20 s to 25 s: -72 and -24 mmHg, 4 samples each.
+CSpoilt SquareWave()
+{
+    CSpoilt s{Beats(), 20.0, 25.0};
+    for (size_t i = 20 * 125; i < 25 * 125; ++i)
+        s.wave.pressure[i] = (i / 4) % 2 ? -24.0f : -72.0f;
+    return s;
+}
+
+// The line at zero from 40 s to 50 s (a closed tap), with its converter's last bit.
+CSpoilt LineAtZero()
+{
+    CSpoilt s{Beats(), 40.0, 50.0};
+    for (size_t i = 40 * 125; i < 50 * 125; ++i)
+        s.wave.pressure[i] = (i % 7 == 0) ? 0.4f : 0.0f;
+    return s;
+}
+
+// A finger pulse wave (arbitrary units, 0.4 to 0.6) whose sensor falls off at 30 s,
+// reads 0 for 2 s and comes back with a step onto a baseline 0.3 higher.
+CSpoilt SensorOffAndOn()
+{
+    CSpoilt s{Beats(250.0), 30.0, 32.0, false};
+    std::vector<float>& p = s.wave.pressure;
+    for (size_t i = 0; i < p.size(); ++i)
+    {
+        p[i] = 0.4f + (p[i] - 80.0f) / 200.0f;
+        if (i >= 30 * 250 && i < 32 * 250)
+            p[i] = 0.0f;
+        else if (i >= 32 * 250)
+            p[i] += 0.3f;
+    }
+    return s;
+}
+
+// A pulse wave 3.3 units high on a converter of 3.2768 units full scale that wraps
+// round: twice a beat it jumps by the full scale between two samples.
+CSpoilt Wrapped()
+{
+    CSpoilt s{Beats(250.0), 0.0, 0.0, false};
+    for (float& v : s.wave.pressure)
+    {
+        double x = -2.3 + (v - 80.0) / 40.0 * 3.3;
+        while (x < -1.6384)
+            x += 3.2768;
+        while (x >= 1.6384)
+            x -= 3.2768;
+        v = static_cast<float>(x);
+    }
+    return s;
+}
+} // namespace
+
+// The fault classes of real pressures: every constructed pulse more than a cycle (and
+// the line's settling) away from the spoilt stretch is found once, no pulse is found
+// inside it, the stretch is left out (nearly all of it) and no cycle crosses it; a
+// wrapped pulse wave's pulses are all found and nothing is left out.
+TEST(PressurePulses, ArtifactsAreLeftOutAndThePulsesAroundThemFound)
+{
+    struct Case
+    {
+        const char* name;
+        CSpoilt spoilt;
+        std::vector<EPressureArtifact> kinds; // what may say it was left out
+    };
+    const Case cases[] = {
+        {"a flush at 7000 mmHg/s", Flush(), {EPressureArtifact::Flush, EPressureArtifact::Flat}},
+        {"a calibration square wave", SquareWave(), {EPressureArtifact::OutOfRange, EPressureArtifact::Steps}},
+        {"a line at zero", LineAtZero(), {EPressureArtifact::Flat}},
+        {"a pulse sensor off and on", SensorOffAndOn(), {EPressureArtifact::Flat, EPressureArtifact::Flush}},
+        {"a pulse wave wrapped round its converter", Wrapped(), {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const synthetic_arterial::CWave& w = c.spoilt.wave;
+        const double rate = w.pressure.size() / 60.0;
+        CAutoMarkQueue pressure(w.pressure.begin(), w.pressure.end());
+        CPulseSearch search = Search(rate, 1.0, 59.0);
+        if (!c.spoilt.pressure)
+            search.range = CPressureRange();
+        const CPulseFindings found = FindPressurePulses(pressure, search);
+        const double cycle = 0.8, settle = 0.3;
+        const bool spoilt = c.spoilt.to > c.spoilt.from;
+        // Each constructed foot away from the stretch: one pulse, its onset just after it.
+        for (double t : w.feet)
+        {
+            if (t < 1.05 || t > 58.95 || (spoilt && t > c.spoilt.from - cycle && t < c.spoilt.to + cycle + settle))
+                continue;
+            const auto n = std::count_if(found.pulses.begin(), found.pulses.end(), [&](const CPressurePulse& p) {
+                return p.onset / rate >= t - 0.002 && p.onset / rate <= t + 0.03;
+            });
+            EXPECT_EQ(n, 1) << "the foot at " << t << " s";
+        }
+        size_t expected = 0;
+        for (double t : w.feet)
+            expected += t >= 1.05 && t <= 58.95 ? 1 : 0;
+        if (!spoilt)
+        {
+            EXPECT_EQ(found.pulses.size(), expected);
+            EXPECT_TRUE(found.artifacts.empty()) << found.artifacts.size() << " left out, the first from "
+                                                 << (found.artifacts.empty() ? 0.0 : found.artifacts[0].first / rate);
+            continue;
+        }
+        for (const CPressurePulse& p : found.pulses)
+            EXPECT_FALSE(p.onset / rate > c.spoilt.from && p.onset / rate < c.spoilt.to) << p.onset / rate;
+        // Nearly all of the stretch is left out, as one of the kinds expected.
+        double covered = 0.0;
+        for (const CPressureArtifact& a : found.artifacts)
+        {
+            if (a.last / rate < c.spoilt.from || a.first / rate > c.spoilt.to)
+                continue;
+            EXPECT_NE(std::find(c.kinds.begin(), c.kinds.end(), a.kind), c.kinds.end())
+                << "kind " << static_cast<int>(a.kind) << " from " << a.first / rate;
+            covered += std::min(a.last / rate, c.spoilt.to) - std::max(a.first / rate, c.spoilt.from);
+        }
+        EXPECT_GE(covered, 0.9 * (c.spoilt.to - c.spoilt.from));
+        // No cycle between two pulses found crosses it.
+        for (size_t j = 0; j + 1 < found.pulses.size(); ++j)
+        {
+            const double a = found.pulses[j].foot / rate, b = found.pulses[j + 1].foot / rate;
+            if (a < c.spoilt.to && b > c.spoilt.from)
+                EXPECT_TRUE(found.Crosses(found.pulses[j].foot, found.pulses[j + 1].foot)) << a << " to " << b;
+        }
+    }
+}
+
 }  // namespace PressurePulsesTestFile
