@@ -223,7 +223,9 @@ void MeasureCycle(const COfflineCalcData& record, const CCheckedSamples& p, cons
 {
     const CChannelParameters parameters(record, 0);
     const int64_t s = c.s, e = c.e;
-    const int64_t lvedp = std::max(c.lvedp0, c.ed);
+    // End diastole and LVEDP come no later than the steepest rise.
+    c.ed = std::min(c.ed, c.slopeMax.index);
+    const int64_t lvedp = std::min(std::max(c.lvedp0, c.ed), c.slopeMax.index);
     double esp = -1.0, edp = -1.0;
     if (c.es >= 0 && c.ed >= 0 && lvedp >= 0)
     {
@@ -261,6 +263,9 @@ void MeasureCycle(const COfflineCalcData& record, const CCheckedSamples& p, cons
         out[CS_NOTCH_INDEX] = static_cast<double>(c.notch);
     }
 
+    // The next end diastole follows this end systole.
+    if (c.nextEd <= c.es)
+        c.nextEd = std::max(c.nextLvedp, c.es);
     int64_t fillEnd = c.nextEd;
     for (int64_t j = c.es; j < e; ++j)
         if (p(j) <= edp)
@@ -432,9 +437,15 @@ std::vector<double> CAutoMarkCalculation::CalculateCardiacParameters(
             const float x = p(i);
             sum += x;
             c.pmax.Max(x, i);
-            c.slopeMax.Max(v(i), i);
-            c.slopeMin.Min(v(i), i);
         }
+        // The steepest rise is the upstroke's, up to the peak, and the steepest fall the
+        // relaxation's, after it: the durations between the cycle's points are never
+        // negative.
+        for (int64_t i = s; i <= c.pmax.index; ++i)
+            c.slopeMax.Max(v(i), i);
+        c.slopeMin = {0.0f, c.pmax.index};
+        for (int64_t i = c.pmax.index; i < e; ++i)
+            c.slopeMin.Min(v(i), i);
         // The smallest pressure of the cycle: before its peak lies only its foot, which a
         // cycle that starts at its peak (a square wave) does not have.
         c.pmin = {p(s), s};
@@ -442,7 +453,7 @@ std::vector<double> CAutoMarkCalculation::CalculateCardiacParameters(
             c.pmin.Min(p(i), i);
         result[CS_MEAN] = sum / static_cast<double>(e - s);
 
-        c.lvedp0 = FindMaxIndex(start, static_cast<int32_t>(c.pmax.index), d2.Samples());
+        c.lvedp0 = FindMaxIndex(start, static_cast<int32_t>(c.slopeMax.index), d2.Samples());
         const int64_t nextPeak = FindMaxIndex(end, end2, p.Samples());
         c.nextLvedp = FindMaxIndex(end, static_cast<int32_t>(nextPeak), d2.Samples());
         c.es = EndSystole(*this, d4, c.pmax.index, c.slopeMin.index);
@@ -580,8 +591,10 @@ std::vector<double> CAutoMarkCalculation::CalculateAveragedCardiacParameters(
         {
             sum += p(i);
             c.pmin.Min(p(i), i);
-            c.slopeMax.Max(d1(i), i);
-            c.slopeMin.Min(d1(i), i);
+            if (i <= pk)
+                c.slopeMax.Max(d1(i), i);
+            if (i >= pk)
+                c.slopeMin.Min(d1(i), i);
         }
         result[CS_MEAN] = static_cast<float>(sum / static_cast<double>(u - t));
 

@@ -22,6 +22,13 @@
 // reference's cycles within 3 %, no more than 2 % of the rows across a stretch the
 // reference leaves out, and where the reference leaves out a second or more, the status
 // line saying so with at least half as much.
+//
+// With the record's first ECG lead chosen and "Use ECG for Detecting ED" (end diastole
+// the R wave of the beat whose pulse the cycle holds), a line
+//   REAL <record> BP <signal> ECG <lead>: rows= negative= EDPnearPmin=
+// must show no negative duration (DURs, DURd, DURc, FillT, T:ES-ED, TT Peak, ET, IVT) in
+// any row, and for a pressure the end-diastolic pressure within 20 mmHg of Pmin on at
+// least 95 % of them (a pulse wave has no end-diastolic pressure to judge).
 #include "Vellograf/frame/DialogAnswers.h"
 #include "Vellograf/frame/ScriptedFrameFixture.h"
 #include "OneChannelRecording.h"
@@ -67,6 +74,8 @@ struct CReference
 {
     std::string error;
     std::vector<std::string> signals; // labels, in the record's order
+    std::map<std::string, std::string> kind; // "pressure" or "pulse"
+    std::vector<std::string> ecg;     // its ECG leads
     std::vector<double> beats;
     CStretches unreadable;
     std::map<std::string, double> delay;
@@ -93,8 +102,14 @@ CReference ReferenceOf(const std::filesystem::path& edf, const CTempDir& folder)
         std::string kind, label;
         words >> kind;
         double a = 0.0, b = 0.0;
-        if (kind == "signal" && words >> label)
+        std::string what;
+        if (kind == "signal" && words >> label >> what)
+        {
             r.signals.push_back(label);
+            r.kind[label] = what;
+        }
+        else if (kind == "ecg" && words >> label)
+            r.ecg.push_back(label);
         else if (kind == "beat" && words >> a)
             r.beats.push_back(a);
         else if (kind == "unreadable" && words >> a >> b)
@@ -300,6 +315,58 @@ TEST_F(BPRealRecordsTest, EveryPressureOfEveryRealRecord)
             EXPECT_LE(s.acrossArtifacts, 0.02 * s.rows) << status;
             if (referenceLeftOut >= 1.0)
                 EXPECT_GE(leftOut, 0.5 * referenceLeftOut) << status;
+
+            if (ref.ecg.empty())
+                continue;
+            // The same with end diastole from the ECG.
+            wxComboBox* ecg = dialog->m_ecg_channel_combo;
+            const int lead = ecg->FindString(wxString::FromUTF8(ref.ecg.front()), true);
+            ASSERT_NE(lead, wxNOT_FOUND);
+            ecg->SetSelection(lead);
+            wxCommandEvent ecgChosen(wxEVT_COMBOBOX, CBPcalculationsdialog::ID_ECG_CHANNEL);
+            ecgChosen.SetEventObject(ecg);
+            dialog->GetEventHandler()->ProcessEvent(ecgChosen);
+            dialog->m_edp_detection_combo->SetSelection(1);
+            Idle();
+            dialog->m_data_chart->SetCursorPositions(0.0f, static_cast<float>(dialog->m_sample_count - 1));
+            dialog->m_data_chart->GetEventHandler()->ProcessEvent(moved);
+            dialog->GetEventHandler()->ProcessEvent(calculate);
+            Idle();
+            int negative = 0, near = 0;
+            const char* durations[] = {"DURs", "DURd", "DURc", "FillT", "T:ES-ED", "P1:TT Peak", "P1:ET", "P1:IVT"};
+            const int edp = SheetColumn(sheet, "P1:EDP"), pmin = SheetColumn(sheet, "P1:Pmin");
+            ASSERT_GE(std::min(edp, pmin), 0);
+            for (int r = 0; r < dialog->m_row_count; ++r)
+            {
+                bool any = false;
+                for (const char* name : durations)
+                {
+                    const int column = SheetColumn(sheet, name);
+                    ASSERT_GE(column, 0) << name;
+                    double v = 0.0;
+                    ASSERT_TRUE(sheet.GetCellText(r + 1, column).ToCDouble(&v)) << name;
+                    any = any || v < 0.0;
+                }
+                negative += any ? 1 : 0;
+                double e = 0.0, low = 0.0;
+                ASSERT_TRUE(sheet.GetCellText(r + 1, edp).ToCDouble(&e));
+                ASSERT_TRUE(sheet.GetCellText(r + 1, pmin).ToCDouble(&low));
+                near += e - low <= 20.0 ? 1 : 0;
+            }
+            const int counted = std::max(dialog->m_row_count, 1);
+            std::printf("REAL %s BP %s ECG %s: rows=%d negative=%d EDPnearPmin=%.3f\n", record.stem().string().c_str(),
+                        label.c_str(), ref.ecg.front().c_str(), dialog->m_row_count, negative,
+                        static_cast<double>(near) / counted);
+            EXPECT_GT(dialog->m_row_count, 0);
+            EXPECT_EQ(negative, 0);
+            if (ref.kind.at(label) == "pressure")
+                EXPECT_GE(near, 0.95 * dialog->m_row_count);
+            // Back to the window's defaults for the next pressure.
+            ecg->SetSelection(0);
+            wxCommandEvent none(wxEVT_COMBOBOX, CBPcalculationsdialog::ID_ECG_CHANNEL);
+            none.SetEventObject(ecg);
+            dialog->GetEventHandler()->ProcessEvent(none);
+            dialog->m_edp_detection_combo->SetSelection(wxNOT_FOUND);
         }
         dialog->Close(true);
         Idle();

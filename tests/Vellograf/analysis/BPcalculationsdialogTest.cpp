@@ -593,4 +593,89 @@ TEST_F(BPcalculationsdialogArterialTest, WholeFileAveragedRowAndDurationZero)
     EXPECT_EQ(dialog->m_status_text->GetLabel(), "Duration 0 s: give each stretch to analyse a duration of some cycles");
 }
 
+// "File" over 300 s at 125/s of exactly 62 a minute (120/80 mmHg) with a flush of the
+// line at 150 s (the pressure rising at 7400 mmHg/s to 270 mmHg and held there 2 s):
+// Start 11 s and Duration 289 s give one averaged row of 62 a minute whatever the main
+// window shows (0-300 s, or 100-250 s), the same row both ways, and the status says the
+// flush was left out. The Results page and the export's heading say the run that was
+// made (File Start 11 sec, Duration 289 sec, and what the time column holds: this
+// recording has no date, so seconds of the file, as its cells and units row say too),
+// never the cursors of an earlier selection.
+TEST_F(BPcalculationsdialogArterialTest, FileRunIsTheSameWhateverIsDisplayedAndSaysItsSettings)
+{
+    constexpr int R = 125;
+    synthetic_arterial::CWave w = synthetic_arterial::Make(synthetic_arterial::Regular(R, 300.0, 62.0));
+    for (size_t i = 150 * R; i < 152 * R; ++i)
+        w.pressure[i] = static_cast<float>(std::min(270.0, 80.0 + 7400.0 * (i / static_cast<double>(R) - 150.0)));
+    CBPcalculationsdialog* dialog = OpenOn(w, R);
+    ASSERT_NE(dialog, nullptr);
+    // A selection first, so that its cursors are the last the window knew.
+    dialog->m_data_chart->SetCursorPositions(100.0f, 520.0f);
+    wxCommandEvent moved(wxEVT_CHART_CURSOR_MOVED, CCalculationsDialogBase::ID_DATA_CHART);
+    dialog->m_data_chart->GetEventHandler()->ProcessEvent(moved);
+    Idle();
+    std::vector<wxString> first;
+    for (const auto& [from, span] : {std::pair{0.0, 300.0}, std::pair{100.0, 150.0}})
+    {
+        SCOPED_TRACE(from);
+        m_doc->SetDisplayStartTime(from);
+        m_doc->SetDisplayTime(span);
+        m_frame->OnFileChanged();
+        Command(OFFLINE_BP_COMMAND);
+        dialog = dynamic_cast<CBPcalculationsdialog*>(m_frame->GetAnalysisDialog(1));
+        ASSERT_NE(dialog, nullptr);
+        Idle();
+        dialog->m_data_source_combo->SetSelection(1);
+        wxCommandEvent source(wxEVT_COMBOBOX, CBPcalculationsdialog::ID_DATA_SOURCE);
+        dialog->GetEventHandler()->ProcessEvent(source);
+        dialog->m_start_spin->SetValue(11);
+        dialog->m_duration_spin->SetValue(289);
+        CResultsSheet& sheet = *dialog->m_results_sheet;
+        wxCommandEvent press(wxEVT_BUTTON, CBPcalculationsdialog::ID_CALCULATE);
+        dialog->GetEventHandler()->ProcessEvent(press);
+        Idle();
+        ASSERT_EQ(dialog->m_row_count, 1);
+        double hr = 0.0;
+        ASSERT_TRUE(sheet.GetCellText(1, SheetColumn(sheet, "HR")).ToCDouble(&hr));
+        EXPECT_NEAR(hr, 62.0, 0.5);
+        const wxString status = dialog->m_status_text->GetLabel();
+        EXPECT_TRUE(status.StartsWith("Completed Analysis.; ")) << status;
+        EXPECT_NE(status.Find(" s flush"), wxNOT_FOUND) << status;
+        std::vector<wxString> cells;
+        for (const char* column : {"HR", "DURc", "P1:Pmax", "P1:Pmin", "P1:Pmean"})
+            cells.push_back(sheet.GetCellText(1, SheetColumn(sheet, column)));
+        if (first.empty())
+            first = cells;
+        else
+            EXPECT_EQ(cells, first);
+        const wxString report = dialog->m_results_text->GetValue();
+        EXPECT_NE(report.Find("File Start:\t11\tsec\n"), wxNOT_FOUND) << report;
+        EXPECT_NE(report.Find("File Duration:\t289\tsec\n"), wxNOT_FOUND) << report;
+        EXPECT_NE(report.Find("Repeat Every Block\n"), wxNOT_FOUND) << report;
+        EXPECT_NE(report.Find("Time:\ts of file\n"), wxNOT_FOUND) << report;
+        EXPECT_EQ(report.Find("Selection Duration"), wxNOT_FOUND) << report;
+    }
+
+    // The export's heading says the same.
+    const wxString path = wxString::FromUTF8((m_dir.Path() / "file-run.csv").string());
+    CCalculationsDialogBase::SetFileChooser([&](wxWindow*, const CCalculationsDialogBase::SFileRequest&) {
+        return CCalculationsDialogBase::SFileChoice{true, path, 1};
+    });
+    wxCommandEvent exportButton(wxEVT_BUTTON, CCalculationsDialogBase::ID_EXPORT);
+    dialog->GetEventHandler()->ProcessEvent(exportButton);
+    std::ifstream in(path.ToStdString());
+    ASSERT_TRUE(in.good());
+    std::stringstream all;
+    all << in.rdbuf();
+    const std::string text = all.str();
+    EXPECT_NE(text.find("File Start:\t11\tsec"), std::string::npos) << text;
+    EXPECT_NE(text.find("File Duration:\t289\tsec"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Selection Duration"), std::string::npos) << text;
+    // The recording has no date: its times, and the base the heading and the units row
+    // say, are seconds of the file (the stretch's start, 11 s).
+    EXPECT_NE(text.find("Time:\ts of file"), std::string::npos) << text;
+    EXPECT_EQ(text.find("time of day"), std::string::npos) << text;
+    EXPECT_NE(text.find("\t11.000\t"), std::string::npos) << text;
+}
+
 }  // namespace BPcalculationsdialogTestFile

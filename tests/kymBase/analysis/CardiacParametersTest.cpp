@@ -175,10 +175,13 @@ TEST(CardiacParametersTest, EdgeCases)
     never.m_parameters[1] = -50.0;
     EXPECT_EQ(Measure(never, in)[28], 91.0);
 
-    // A pressure of 0 at the smallest dP/dt leaves the relaxation index at 0.
+    // A pressure of 0 at the smallest dP/dt (after the peak) leaves the relaxation index at 0.
     CCycleInputs zeroAtFall;
-    zeroAtFall.pressure[130] = 0.0f;
-    EXPECT_EQ(Measure(Settings(0.0), zeroAtFall)[15], 0.0);
+    zeroAtFall.slope[135] = -5000.0f;
+    zeroAtFall.pressure[135] = 0.0f;
+    const std::vector<double> zero = Measure(Settings(0.0), zeroAtFall);
+    EXPECT_EQ(zero[142], 135.0);
+    EXPECT_EQ(zero[15], 0.0);
 }
 
 TEST(CardiacParametersTest, OtherChannels)
