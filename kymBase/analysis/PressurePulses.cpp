@@ -4,12 +4,9 @@
 #include <array>
 #include <cmath>
 #include <deque>
-#include <cstdio>
-#include <cstdlib>
 
 namespace
 {
-const bool DBG = std::getenv("VGF_PULSE_DEBUG") != nullptr;
 // Half-width of the moving average the slopes are taken from.
 constexpr double SMOOTH_SECONDS = 0.008;
 // The slope sum's window: about one upstroke.
@@ -199,7 +196,6 @@ struct CPulseCandidate
     float rise = 0.0f;   // top less the level the rise began from
     float slope = 0.0f;  // the steepest change between two smoothed samples
     float top = 0.0f;    // the pressure at the peak
-    float sum = 0.0f;    // the detection signal's peak
     float fall = 0.0f, fallSlope = 0.0f; // the fall just before it
     double fellFrom = 0.0;                // and the pressure it fell from
     float ejectionFall = 0.0f;            // the fall over twice as long
@@ -553,16 +549,6 @@ CPulseFindings FindPressurePulses(const CAutoMarkQueue& pressure, const CPulseSe
         }
 
         const float rises = riseLevel.Median();
-        auto say = [&](const char* what) { if (DBG)
-            std::fprintf(stderr, "%s %.3f onset %.3f rise %.3f/%.3f slope %.3f/%.3f top %.3f/%.3f sum %.3f/%.3f last %.3f lr %.3f lt %.3f up %.3f fall %.3f fslope %.3f\n", what,
-                         (s.lo + foot) / R, c.pulse.onset / R, c.rise, rises, steep, slopeLevel.Median(), c.top, topLevel.Median(),
-                         x, sumLevel.Median(), haveLast ? last.pulse.foot / R : -1.0, last.rise, last.top,
-                         haveLast ? (last.pulse.peak - last.pulse.onset) / R : -1.0, c.fall, c.fallSlope); };
-        if (false)
-            std::fprintf(stderr, "cand %.3f onset %.3f rise %.3f/%.3f slope %.3f/%.3f top %.3f/%.3f sum %.3f/%.3f last %.3f lr %.3f lt %.3f up %.3f\n",
-                         (s.lo + foot) / R, c.pulse.onset / R, c.rise, rises, steep, slopeLevel.Median(), c.top, topLevel.Median(),
-                         x, sumLevel.Median(), haveLast ? last.pulse.foot / R : -1.0, last.rise, last.top,
-                         haveLast ? (last.pulse.peak - last.pulse.onset) / R : -1.0);
         // A flush: far steeper than the pulses, holding the pressure high longer than a
         // pulse's peak lasts, or rising far slower than they do.
         const float high = topLevel.Median() + static_cast<float>(FLUSH_HIGH_RISES) * rises;
@@ -581,7 +567,6 @@ CPulseFindings FindPressurePulses(const CAutoMarkQueue& pressure, const CPulseSe
         {
             flushing = true;
             flushFrom = foot;
-            say("FLUSH");
             continue;
         }
         if (flushing)
@@ -608,7 +593,6 @@ CPulseFindings FindPressurePulses(const CAutoMarkQueue& pressure, const CPulseSe
             {
                 if (normal)
                     pending.push_back(c);
-                say("HIGH");
                 continue;
             }
             const int64_t until = back ? foot : firstSame;
@@ -637,7 +621,6 @@ CPulseFindings FindPressurePulses(const CAutoMarkQueue& pressure, const CPulseSe
         if (c.rise < NOISE_SHARE * rises ||
             (c.rise < DICROTIC_RISE_SHARE * rises && c.slope < SLOW_SLOPE_SHARE * slopeLevel.Median()))
         {
-            say("NOISE");
             continue;
         }
         // Within its first upstroke times after a pulse's onset no other pulse begins:
@@ -655,7 +638,6 @@ CPulseFindings FindPressurePulses(const CAutoMarkQueue& pressure, const CPulseSe
                 {
                     // Whatever rose there (its dicrotic wave, early) was the first rise after it.
                     firstAfterLast = false;
-                    say("REFR");
                     continue;
                 }
             }
@@ -665,7 +647,6 @@ CPulseFindings FindPressurePulses(const CAutoMarkQueue& pressure, const CPulseSe
         if (soon && c.from > last.summit - MERGE_FALL_SHARE * last.rise)
         {
             firstAfterLast = false;
-            say("MERGE");
             continue;
         }
         // The dicrotic wave follows the steepest fall after the pulse's peak, the end of its
@@ -683,7 +664,6 @@ CPulseFindings FindPressurePulses(const CAutoMarkQueue& pressure, const CPulseSe
             c.top < last.top + DICROTIC_TOP_SHARE * last.rise && c.ejectionFall >= DICROTIC_FALL_SHARE * c.rise)
         {
             firstAfterLast = false;
-            say("DICRO");
             continue;
         }
         // A small rise straight out of a fall as deep and as steep, back to no higher than
@@ -693,18 +673,15 @@ CPulseFindings FindPressurePulses(const CAutoMarkQueue& pressure, const CPulseSe
             c.fallSlope >= RECOVERY_RATIO * c.slope && c.fallSlope >= RECOVERY_SLOPE_SHARE * slopeLevel.Median() &&
             c.summit <= c.fellFrom)
         {
-            say("RECOV");
             continue;
         }
         if (replaces)
         {
-            say("REPL");
             if (lastKept)
                 found.pulses.pop_back();
             haveLast = haveBefore;
             last = before;
         }
-        say("PULSE");
         if (haveLast)
             lastCycle = foot - (last.pulse.foot - s.lo);
         before = last;

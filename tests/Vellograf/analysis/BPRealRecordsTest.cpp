@@ -17,20 +17,21 @@
 // the transit time, that cross no stretch left out or disagreed on.
 //
 // Each record prints one line per pressure:
-//   REAL <record> BP <signal> defaults: rows= ref= within10= HR= refHR= leftout= refleftout=
-// and must hold: at least 95 % of the scored rows within 10 bpm, as many rows as the
+//   REAL <record> BP <signal> defaults: rows= ref= within10= HR= refHR= leftout= refleftout= allrows=
+// (rows: those outside the stretches disagreed on; allrows: every row) and must hold: at least 95 % of the scored rows within 10 bpm, as many rows as the
 // reference's cycles within 3 %, no more than 2 % of the rows across a stretch the
 // reference leaves out, and where the reference leaves out a second or more, the status
 // line saying so with at least half as much.
 //
 // With the record's first ECG lead chosen and "Use ECG for Detecting ED" (end diastole
 // the R wave of the beat whose pulse the cycle holds), a line
-//   REAL <record> BP <signal> ECG <lead>: rows= negative= EDPnearPmin=
+//   REAL <record> BP <signal> ECG <lead>: allrows= negative= EDPnearPmin=
 // must show no negative duration (DURs, DURd, DURc, FillT, T:ES-ED, TT Peak, ET, IVT) in
 // any row, and for a pressure the end-diastolic pressure within 20 mmHg of Pmin on at
 // least 95 % of them (a pulse wave has no end-diastolic pressure to judge).
 #include "Vellograf/frame/DialogAnswers.h"
 #include "Vellograf/frame/ScriptedFrameFixture.h"
+#include "BPWindowSteps.h"
 #include "OneChannelRecording.h"
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
@@ -236,12 +237,6 @@ protected:
         m_frame->OnFileChanged();
     }
 
-    void Idle()
-    {
-        for (int k = 0; k < 4; ++k)
-            wxTheApp->ProcessIdle();
-    }
-
     CDialogAnswers m_answers;
 };
 } // namespace
@@ -268,24 +263,14 @@ TEST_F(BPRealRecordsTest, EveryPressureOfEveryRealRecord)
         Command(OFFLINE_BP_COMMAND);
         auto* dialog = dynamic_cast<CBPcalculationsdialog*>(m_frame->GetAnalysisDialog(1));
         ASSERT_NE(dialog, nullptr);
-        Idle();
+        ASSERT_TRUE(bp_window::Settle(dialog));
         for (const std::string& label : ref.signals)
         {
             SCOPED_TRACE(label);
-            wxComboBox* combo = dialog->m_pressure_channel_combos[0];
-            const int item = combo->FindString(wxString::FromUTF8(label), true);
-            ASSERT_NE(item, wxNOT_FOUND);
-            combo->SetSelection(item);
-            wxCommandEvent chosen(wxEVT_COMBOBOX, CBPcalculationsdialog::ID_PRESSURE_CHANNEL_1);
-            chosen.SetEventObject(combo);
-            dialog->GetEventHandler()->ProcessEvent(chosen);
-            Idle();
-            dialog->m_data_chart->SetCursorPositions(0.0f, static_cast<float>(dialog->m_sample_count - 1));
-            wxCommandEvent moved(wxEVT_CHART_CURSOR_MOVED, CCalculationsDialogBase::ID_DATA_CHART);
-            dialog->m_data_chart->GetEventHandler()->ProcessEvent(moved);
-            wxCommandEvent calculate(wxEVT_BUTTON, CBPcalculationsdialog::ID_CALCULATE);
-            dialog->GetEventHandler()->ProcessEvent(calculate);
-            Idle();
+            ASSERT_NO_FATAL_FAILURE(bp_window::Choose(dialog, dialog->m_pressure_channel_combos[0],
+                                                      CBPcalculationsdialog::ID_PRESSURE_CHANNEL_1,
+                                                      wxString::FromUTF8(label)));
+            ASSERT_NO_FATAL_FAILURE(bp_window::CalculateBetweenEnds(dialog));
 
             CResultsSheet& sheet = *dialog->m_results_sheet;
             const int time = SheetColumn(sheet, "Time"), hr = SheetColumn(sheet, "HR");
@@ -304,10 +289,10 @@ TEST_F(BPRealRecordsTest, EveryPressureOfEveryRealRecord)
             const double referenceLeftOut =
                 Covered(ref.artifacts.count(label) ? ref.artifacts.at(label) : CStretches(), 0.0, end);
             std::printf("REAL %s BP %s defaults: rows=%d ref=%d within10=%.3f HR=%.1f refHR=%.1f leftout=%.1fs "
-                        "refleftout=%.1fs\n",
+                        "refleftout=%.1fs allrows=%d\n",
                         record.stem().string().c_str(), label.c_str(), s.rows, s.reference,
                         s.scored > 0 ? static_cast<double>(s.within) / s.scored : 0.0, s.meanRate, s.referenceRate,
-                        leftOut, referenceLeftOut);
+                        leftOut, referenceLeftOut, dialog->m_row_count);
             ++lines;
             ASSERT_GT(s.reference, 0);
             EXPECT_GE(s.within, 0.95 * s.scored) << s.within << " of " << s.scored << "; " << status;
@@ -320,18 +305,10 @@ TEST_F(BPRealRecordsTest, EveryPressureOfEveryRealRecord)
                 continue;
             // The same with end diastole from the ECG.
             wxComboBox* ecg = dialog->m_ecg_channel_combo;
-            const int lead = ecg->FindString(wxString::FromUTF8(ref.ecg.front()), true);
-            ASSERT_NE(lead, wxNOT_FOUND);
-            ecg->SetSelection(lead);
-            wxCommandEvent ecgChosen(wxEVT_COMBOBOX, CBPcalculationsdialog::ID_ECG_CHANNEL);
-            ecgChosen.SetEventObject(ecg);
-            dialog->GetEventHandler()->ProcessEvent(ecgChosen);
-            dialog->m_edp_detection_combo->SetSelection(1);
-            Idle();
-            dialog->m_data_chart->SetCursorPositions(0.0f, static_cast<float>(dialog->m_sample_count - 1));
-            dialog->m_data_chart->GetEventHandler()->ProcessEvent(moved);
-            dialog->GetEventHandler()->ProcessEvent(calculate);
-            Idle();
+            ASSERT_NO_FATAL_FAILURE(bp_window::Choose(dialog, ecg, CBPcalculationsdialog::ID_ECG_CHANNEL,
+                                                      wxString::FromUTF8(ref.ecg.front())));
+            dialog->m_edp_detection_combo->SetSelection(1); // "Use ECG for Detecting ED"
+            ASSERT_NO_FATAL_FAILURE(bp_window::CalculateBetweenEnds(dialog));
             int negative = 0, near = 0;
             const char* durations[] = {"DURs", "DURd", "DURc", "FillT", "T:ES-ED", "P1:TT Peak", "P1:ET", "P1:IVT"};
             const int edp = SheetColumn(sheet, "P1:EDP"), pmin = SheetColumn(sheet, "P1:Pmin");
@@ -354,7 +331,7 @@ TEST_F(BPRealRecordsTest, EveryPressureOfEveryRealRecord)
                 near += e - low <= 20.0 ? 1 : 0;
             }
             const int counted = std::max(dialog->m_row_count, 1);
-            std::printf("REAL %s BP %s ECG %s: rows=%d negative=%d EDPnearPmin=%.3f\n", record.stem().string().c_str(),
+            std::printf("REAL %s BP %s ECG %s: allrows=%d negative=%d EDPnearPmin=%.3f\n", record.stem().string().c_str(),
                         label.c_str(), ref.ecg.front().c_str(), dialog->m_row_count, negative,
                         static_cast<double>(near) / counted);
             EXPECT_GT(dialog->m_row_count, 0);
@@ -369,7 +346,7 @@ TEST_F(BPRealRecordsTest, EveryPressureOfEveryRealRecord)
             dialog->m_edp_detection_combo->SetSelection(wxNOT_FOUND);
         }
         dialog->Close(true);
-        Idle();
+        wxTheApp->ProcessIdle();
     }
     EXPECT_GT(lines, 0);
 }

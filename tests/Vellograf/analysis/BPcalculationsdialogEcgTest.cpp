@@ -14,6 +14,7 @@
 // the transit time and the upstroke, 240 ms; and the graph marks the ED point.
 #include "Vellograf/frame/DialogAnswers.h"
 #include "Vellograf/frame/ScriptedFrameFixture.h"
+#include "BPWindowSteps.h"
 #include "OneChannelRecording.h"
 #include "support/EdfPlusByHand.h"
 
@@ -83,20 +84,6 @@ class BPcalculationsdialogEcgTest : public CScriptedFrameFixture
 {
 protected:
     CDataModule& Module() { return m_doc->GetDataModule(); }
-    void Idle()
-    {
-        for (int k = 0; k < 4; ++k)
-            wxTheApp->ProcessIdle();
-    }
-    static void Choose(wxComboBox* combo, int id, const wxString& title)
-    {
-        const int item = combo->FindString(title, true);
-        ASSERT_NE(item, wxNOT_FOUND) << title;
-        combo->SetSelection(item);
-        wxCommandEvent chosen(wxEVT_COMBOBOX, id);
-        chosen.SetEventObject(combo);
-        combo->GetParent()->GetEventHandler()->ProcessEvent(chosen);
-    }
     CDialogAnswers m_answers;
 };
 } // namespace
@@ -128,17 +115,13 @@ TEST_F(BPcalculationsdialogEcgTest, EndDiastoleIsTheRWaveBeforeTheUpstroke)
     Command(OFFLINE_BP_COMMAND);
     auto* dialog = dynamic_cast<CBPcalculationsdialog*>(m_frame->GetAnalysisDialog(1));
     ASSERT_NE(dialog, nullptr);
-    Idle();
-    ASSERT_NO_FATAL_FAILURE(Choose(dialog->m_pressure_channel_combos[0], CBPcalculationsdialog::ID_PRESSURE_CHANNEL_1, "ABP"));
-    ASSERT_NO_FATAL_FAILURE(Choose(dialog->m_ecg_channel_combo, CBPcalculationsdialog::ID_ECG_CHANNEL, "ECG"));
+    ASSERT_TRUE(bp_window::Settle(dialog));
+    ASSERT_NO_FATAL_FAILURE(bp_window::Choose(dialog, dialog->m_pressure_channel_combos[0],
+                                              CBPcalculationsdialog::ID_PRESSURE_CHANNEL_1, "ABP"));
+    ASSERT_NO_FATAL_FAILURE(
+        bp_window::Choose(dialog, dialog->m_ecg_channel_combo, CBPcalculationsdialog::ID_ECG_CHANNEL, "ECG"));
     dialog->m_edp_detection_combo->SetSelection(1); // "Use ECG for Detecting ED"
-    Idle();
-    dialog->m_data_chart->SetCursorPositions(0.0f, static_cast<float>(dialog->m_sample_count - 1));
-    wxCommandEvent moved(wxEVT_CHART_CURSOR_MOVED, CCalculationsDialogBase::ID_DATA_CHART);
-    dialog->m_data_chart->GetEventHandler()->ProcessEvent(moved);
-    wxCommandEvent calculate(wxEVT_BUTTON, CBPcalculationsdialog::ID_CALCULATE);
-    dialog->GetEventHandler()->ProcessEvent(calculate);
-    Idle();
+    ASSERT_NO_FATAL_FAILURE(bp_window::CalculateBetweenEnds(dialog));
 
     CResultsSheet& sheet = *dialog->m_results_sheet;
     ASSERT_GE(dialog->m_row_count, static_cast<int>(r.size()) - 3);

@@ -15,11 +15,10 @@
 #include <wx/textfile.h>
 
 #include <cmath>
-#include <fstream>
 #include <random>
 #include <vector>
-#include <sstream>
 
+#include "BPWindowSteps.h"
 #include "OneChannelRecording.h"
 #include "acquisition/DemoPlaybackFile.h"
 #include "shared/ResultsSheet.h"
@@ -335,16 +334,8 @@ TEST_F(BPcalculationsdialogTest, ExportWritesTheRowsAndTheReportNamesTheChannels
     EXPECT_TRUE(report.Contains("Selection Duration:\t3.999\tsec\n")) << report;
 
     const wxString path = wxString::FromUTF8((m_dir.Path() / "bp.csv").string());
-    CCalculationsDialogBase::SetFileChooser([&](wxWindow*, const CCalculationsDialogBase::SFileRequest&) {
-        return CCalculationsDialogBase::SFileChoice{true, path, 1};
-    });
-    wxCommandEvent exportButton(wxEVT_BUTTON, CCalculationsDialogBase::ID_EXPORT);
-    dialog->GetEventHandler()->ProcessEvent(exportButton);
-    std::ifstream in(path.ToStdString());
-    ASSERT_TRUE(in.good());
-    std::stringstream all;
-    all << in.rdbuf();
-    const std::string text = all.str();
+    const std::string text = bp_window::ExportedText(dialog, path);
+    ASSERT_FALSE(text.empty());
     EXPECT_NE(text.find("P1:Pmax"), std::string::npos) << text;
     EXPECT_NE(text.find("112.000"), std::string::npos) << text;
     double sum = 0.0; // the first cycle's mean, [575, 1380)
@@ -658,16 +649,8 @@ TEST_F(BPcalculationsdialogArterialTest, FileRunIsTheSameWhateverIsDisplayedAndS
 
     // The export's heading says the same.
     const wxString path = wxString::FromUTF8((m_dir.Path() / "file-run.csv").string());
-    CCalculationsDialogBase::SetFileChooser([&](wxWindow*, const CCalculationsDialogBase::SFileRequest&) {
-        return CCalculationsDialogBase::SFileChoice{true, path, 1};
-    });
-    wxCommandEvent exportButton(wxEVT_BUTTON, CCalculationsDialogBase::ID_EXPORT);
-    dialog->GetEventHandler()->ProcessEvent(exportButton);
-    std::ifstream in(path.ToStdString());
-    ASSERT_TRUE(in.good());
-    std::stringstream all;
-    all << in.rdbuf();
-    const std::string text = all.str();
+    const std::string text = bp_window::ExportedText(dialog, path);
+    ASSERT_FALSE(text.empty());
     EXPECT_NE(text.find("File Start:\t11\tsec"), std::string::npos) << text;
     EXPECT_NE(text.find("File Duration:\t289\tsec"), std::string::npos) << text;
     EXPECT_EQ(text.find("Selection Duration"), std::string::npos) << text;
