@@ -17,11 +17,13 @@
 // the transit time, that cross no stretch left out or disagreed on.
 //
 // Each record prints one line per pressure:
-//   REAL <record> BP <signal> defaults: rows= ref= within10= HR= refHR= leftout= refleftout= allrows=
-// (rows: those outside the stretches disagreed on; allrows: every row) and must hold: at least 95 % of the scored rows within 10 bpm, as many rows as the
-// reference's cycles within 3 %, no more than 2 % of the rows across a stretch the
-// reference leaves out, and where the reference leaves out a second or more, the status
-// line saying so with at least half as much.
+//   REAL <record> BP <signal> defaults: rows= ref= within10= HR= refHR= leftout= refleftout= allrows= timeoff=
+// (rows: those outside the stretches disagreed on; allrows: every row; timeoff: rows whose
+// next row is the next cycle but does not start where its DURc ends) and must hold: at
+// least 95 % of the scored rows within 10 bpm, as many rows as the reference's cycles
+// within 3 %, no more than 2 % of the rows across a stretch the reference leaves out,
+// where the reference leaves out a second or more the status line saying so with at
+// least half as much, and no row's time off the point its DURc counts from.
 //
 // With the record's first ECG lead chosen and "Use ECG for Detecting ED" (end diastole
 // the R wave of the beat whose pulse the cycle holds), a line
@@ -149,7 +151,7 @@ double Covered(const CStretches& stretches, double from, double to)
 
 struct CRow
 {
-    double time = 0.0, rate = 0.0;
+    double time = 0.0, rate = 0.0, duration = 0.0; // s, bpm, ms
 };
 
 struct CScore
@@ -273,15 +275,26 @@ TEST_F(BPRealRecordsTest, EveryPressureOfEveryRealRecord)
             ASSERT_NO_FATAL_FAILURE(bp_window::CalculateBetweenEnds(dialog));
 
             CResultsSheet& sheet = *dialog->m_results_sheet;
-            const int time = SheetColumn(sheet, "Time"), hr = SheetColumn(sheet, "HR");
-            ASSERT_GE(std::min(time, hr), 0);
+            const int time = SheetColumn(sheet, "Time"), hr = SheetColumn(sheet, "HR"),
+                      durc = SheetColumn(sheet, "DURc");
+            ASSERT_GE(std::min({time, hr, durc}), 0);
             std::vector<CRow> rows;
             for (int r = 0; r < dialog->m_row_count; ++r)
             {
                 CRow row;
                 ASSERT_TRUE(sheet.GetCellText(r + 1, time).ToCDouble(&row.time)) << sheet.GetCellText(r + 1, time);
                 ASSERT_TRUE(sheet.GetCellText(r + 1, hr).ToCDouble(&row.rate)) << sheet.GetCellText(r + 1, hr);
+                ASSERT_TRUE(sheet.GetCellText(r + 1, durc).ToCDouble(&row.duration)) << sheet.GetCellText(r + 1, durc);
                 rows.push_back(row);
+            }
+            // Where the next row is the next cycle, it starts where this one's DURc ends
+            // (both cells are rounded to the millisecond).
+            int timeOff = 0;
+            for (size_t r = 0; r + 1 < rows.size(); ++r)
+            {
+                const double next = rows[r + 1].time - rows[r].time, duration = rows[r].duration / 1000.0;
+                if (next < 1.5 * duration && std::fabs(next - duration) > 0.0021)
+                    ++timeOff;
             }
             const wxString status = dialog->m_status_text->GetLabel();
             const CScore s = Score(rows, ref, label, end);
@@ -289,15 +302,16 @@ TEST_F(BPRealRecordsTest, EveryPressureOfEveryRealRecord)
             const double referenceLeftOut =
                 Covered(ref.artifacts.count(label) ? ref.artifacts.at(label) : CStretches(), 0.0, end);
             std::printf("REAL %s BP %s defaults: rows=%d ref=%d within10=%.3f HR=%.1f refHR=%.1f leftout=%.1fs "
-                        "refleftout=%.1fs allrows=%d\n",
+                        "refleftout=%.1fs allrows=%d timeoff=%d\n",
                         record.stem().string().c_str(), label.c_str(), s.rows, s.reference,
                         s.scored > 0 ? static_cast<double>(s.within) / s.scored : 0.0, s.meanRate, s.referenceRate,
-                        leftOut, referenceLeftOut, dialog->m_row_count);
+                        leftOut, referenceLeftOut, dialog->m_row_count, timeOff);
             ++lines;
             ASSERT_GT(s.reference, 0);
             EXPECT_GE(s.within, 0.95 * s.scored) << s.within << " of " << s.scored << "; " << status;
             EXPECT_LE(std::abs(s.rows - s.reference), 0.03 * s.reference) << status;
             EXPECT_LE(s.acrossArtifacts, 0.02 * s.rows) << status;
+            EXPECT_EQ(timeOff, 0);
             if (referenceLeftOut >= 1.0)
                 EXPECT_GE(leftOut, 0.5 * referenceLeftOut) << status;
 

@@ -661,4 +661,78 @@ TEST_F(BPcalculationsdialogArterialTest, FileRunIsTheSameWhateverIsDisplayedAndS
     EXPECT_NE(text.find("\t11.000\t"), std::string::npos) << text;
 }
 
+// Two blocks of 20 s at 125/s, without dates: in the first, 75 a minute at 100/60 mmHg
+// (feet from 0.3 s, 0.8 s apart, its cycle from 19.5 s cut by the block's end at 20 s,
+// at about 70 mmHg); in the second, from 80 mmHg, 60 a minute of pulses five times
+// smaller, 88/80 (feet from 0.3 s of the block, 20.3 s of the file, 1 s apart). The seam
+// steps the pressure up by some 10 mmHg: a detector reading over it would take that
+// step for an upstroke or the first block's diastole for the second's level, and one
+// keeping the first block's pulses as its levels would miss the small ones. Selected
+// from 5.5 s to 35.5 s, by the rule that a cycle lies between two feet of one block:
+// 17 cycles of 75 (feet 5.9 to 19.5 s), none cut by the seam, 15 of 60 (20.3 to
+// 35.3 s), each row's time its upstroke's onset, within 40 ms after its foot (the
+// tangent at a half-cosine's steepest point meets the foot's level 16 ms after it), its
+// peak the one put in; the same when the window is opened again.
+TEST_F(BPcalculationsdialogArterialTest, ACycleCutByABlockSeamIsNoRowAndTheNextBlockCountsFromItsOwnFeet)
+{
+    constexpr int R = 125;
+    synthetic_arterial::CShape first = synthetic_arterial::Regular(R, 21.0, 75.0);
+    first.foot = 60.0;
+    first.peak = 100.0;
+    const synthetic_arterial::CWave a = synthetic_arterial::Make(first);
+    synthetic_arterial::CShape second = synthetic_arterial::Regular(R, 20.0, 60.0);
+    second.foot = 80.0;
+    second.peak = 88.0;
+    second.dicrotic_rise = 2.4;
+    second.dip_above_foot = 0.3;
+    const synthetic_arterial::CWave b = synthetic_arterial::Make(second);
+    std::vector<float> p(a.pressure.begin(), a.pressure.begin() + 20 * R);
+    p.insert(p.end(), b.pressure.begin(), b.pressure.end());
+    RecordBlocks({{"Art", 160.0, 40.0, true, [&p](int i) { return p[static_cast<size_t>(i)]; }, "mmHg"}}, R,
+                 {{20 * R, wxDateTime()}, {20 * R, wxDateTime()}});
+    struct Cycle
+    {
+        double foot, rate, peak;
+    };
+    std::vector<Cycle> cycles;
+    for (int k = 0; k < 17; ++k)
+        cycles.push_back({5.9 + 0.8 * k, 75.0, 100.0});
+    for (int k = 0; k < 15; ++k)
+        cycles.push_back({20.3 + k, 60.0, 88.0});
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        SCOPED_TRACE(pass);
+        Command(OFFLINE_BP_COMMAND);
+        auto* dialog = dynamic_cast<CBPcalculationsdialog*>(m_frame->GetAnalysisDialog(1));
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(bp_window::Settle(dialog));
+        ASSERT_EQ(dialog->m_sample_count, 40 * R);
+        dialog->m_data_chart->SetCursorPositions(5.5f * R, 35.5f * R);
+        wxCommandEvent moved(wxEVT_CHART_CURSOR_MOVED, CCalculationsDialogBase::ID_DATA_CHART);
+        dialog->m_data_chart->GetEventHandler()->ProcessEvent(moved);
+        wxCommandEvent calculate(wxEVT_BUTTON, CBPcalculationsdialog::ID_CALCULATE);
+        dialog->GetEventHandler()->ProcessEvent(calculate);
+        ASSERT_TRUE(bp_window::Settle(dialog));
+        CResultsSheet& sheet = *dialog->m_results_sheet;
+        ASSERT_EQ(dialog->m_row_count, static_cast<int>(cycles.size())) << dialog->m_status_text->GetLabel();
+        const int time = SheetColumn(sheet, "Time"), hr = SheetColumn(sheet, "HR"), pmax = SheetColumn(sheet, "P1:Pmax");
+        ASSERT_GE(std::min({time, hr, pmax}), 0);
+        for (size_t j = 0; j < cycles.size(); ++j)
+        {
+            SCOPED_TRACE(j);
+            const int row = static_cast<int>(j) + 1;
+            double t = 0.0, rate = 0.0, peak = 0.0;
+            ASSERT_TRUE(sheet.GetCellText(row, time).ToCDouble(&t));
+            ASSERT_TRUE(sheet.GetCellText(row, hr).ToCDouble(&rate));
+            ASSERT_TRUE(sheet.GetCellText(row, pmax).ToCDouble(&peak));
+            EXPECT_GE(t, cycles[j].foot);
+            EXPECT_LE(t, cycles[j].foot + 0.04);
+            EXPECT_NEAR(rate, cycles[j].rate, 1.0);
+            EXPECT_NEAR(peak, cycles[j].peak, 0.5);
+        }
+        dialog->Close();
+        ASSERT_TRUE(bp_window::Settle(dialog));
+    }
+}
+
 }  // namespace BPcalculationsdialogTestFile
