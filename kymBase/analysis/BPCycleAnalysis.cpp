@@ -226,6 +226,7 @@ bool CalculateBPCycles(const COfflineCalcData& record, const CBPSignals& signals
         search.rate = R;
         search.rate_max = record.GetParameter(BP_RATE_MAX);
         search.range = selection.range;
+        search.floor = selection.floor;
         const CPulseFindings found = FindPressurePulses(P, search);
         for (const CPressurePulse& pulse : found.pulses)
         {
@@ -263,9 +264,9 @@ bool CalculateBPCycles(const COfflineCalcData& record, const CBPSignals& signals
     for (size_t c = 0; c < cycles; ++c)
     {
         const size_t j = out.cycles[c];
-        // The cycle's samples start `lead` before its foot, never before the display nor
-        // inside a stretch left out just before it.
-        int32_t a = std::max(out.bounds[j] - selection.cycle_lead, 0);
+        // The cycle's samples start `lead` before its foot, never before the display or
+        // its block, nor inside a stretch left out just before it.
+        int32_t a = std::max({out.bounds[j] - selection.cycle_lead, selection.floor, 0});
         for (const CPressureArtifact& art : out.artifacts)
             if (art.last < out.bounds[j] && art.last >= a)
                 a = art.last + 1;

@@ -58,6 +58,8 @@ struct CBPSelection
     int32_t cursor1 = -1, cursor2 = -1; // display-sample cursors; -1 absent
     float rate = 0.0f;
     int32_t display_length = 0;
+    // The first sample that may be read: where the block the stretch lies in begins.
+    int32_t floor = 0;
     bool use_derivative = true;
     int32_t cycle_lead = 5;                            // samples before a foot a cycle starts
     // The pressures a circulation makes in pressure 1's units (BPPhysiologicalRange).

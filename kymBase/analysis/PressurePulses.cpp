@@ -13,6 +13,9 @@ constexpr double SMOOTH_SECONDS = 0.008;
 constexpr double SUM_SECONDS = 0.128;
 // Windows of the first estimate of the pulses' levels, before any pulse is known.
 constexpr double ESTIMATE_SECONDS = 2.0;
+// At least this much is read on either side of the stretch asked for: the first levels
+// come from the pulses of a minute or two, which a short stretch of flushes would not hold.
+constexpr double ESTIMATE_READ_SECONDS = 60.0;
 // A window whose range is below this share of the upper decile of the windows' ranges
 // holds no pulse to estimate from.
 constexpr double PULSATILE_SHARE = 0.2;
@@ -214,6 +217,19 @@ struct CPulseSignals
     std::vector<float> u;     // y[i + 1] - y[i]
     std::vector<float> d;     // the detection signal
 };
+
+// A rise that is more of `pulse` and goes higher: its peak is this rise's. False when
+// the rise stays below the pulse's top.
+bool Extend(CPulseCandidate& pulse, const CPulseCandidate& more)
+{
+    if (!(more.summit > pulse.summit))
+        return false;
+    pulse.pulse.peak = more.pulse.peak;
+    pulse.top = more.top;
+    pulse.summit = more.summit;
+    pulse.rise = static_cast<float>(more.summit - pulse.from);
+    return true;
+}
 } // namespace
 
 bool CPulseFindings::Crosses(int32_t from, int32_t to) const
@@ -222,6 +238,23 @@ bool CPulseFindings::Crosses(int32_t from, int32_t to) const
         if (a.first <= to && a.last >= from)
             return true;
     return false;
+}
+
+CPulseFindings CPulseFindings::Part(int32_t start, int32_t end) const
+{
+    CPulseFindings part;
+    part.threshold = threshold;
+    for (const CPressurePulse& p : pulses)
+        if (p.foot >= start && p.foot <= end)
+            part.pulses.push_back(p);
+    for (CPressureArtifact a : artifacts)
+    {
+        a.first = std::max(a.first, start);
+        a.last = std::min(a.last, end);
+        if (a.first <= a.last)
+            part.artifacts.push_back(a);
+    }
+    return part;
 }
 
 CPulseFindings FindPressurePulses(const CAutoMarkQueue& pressure, const CPulseSearch& search)
@@ -234,9 +267,10 @@ CPulseFindings FindPressurePulses(const CAutoMarkQueue& pressure, const CPulseSe
     if (n < 8 || search.end < search.start || !(R > 0.0) || !std::isfinite(R) || !(search.sensitivity > 0.0) ||
         !std::isfinite(search.sensitivity))
         return found;
-    const int64_t context = std::max(search.context, 0);
+    const int64_t context = std::max<int64_t>(search.context, std::llround(ESTIMATE_READ_SECONDS * R));
     CPulseSignals s;
-    s.lo = std::clamp<int64_t>(int64_t{search.start} - context, 0, n);
+    const int64_t lowest = std::clamp<int64_t>(search.floor, 0, n);
+    s.lo = std::clamp<int64_t>(int64_t{search.start} - context, lowest, n);
     const int64_t hi = std::clamp<int64_t>(int64_t{search.end} + context + 1, s.lo, n);
     s.m = hi - s.lo;
     if (s.m < 8)
@@ -577,6 +611,14 @@ CPulseFindings FindPressurePulses(const CAutoMarkQueue& pressure, const CPulseSe
             // rise as the pulses rose: from the first of them, at their level.
             const bool normal = !steeper && !slow && c.rise > DICROTIC_RISE_SHARE * rises &&
                                 c.rise < NEW_LEVEL_RISES * rises;
+            // A rise within two upstroke times of the last one kept is more of it (the
+            // line rings as it settles), as among the pulses: it counts once.
+            if (normal && !pending.empty())
+            {
+                const CPressurePulse& kept = pending.back().pulse;
+                if (c.pulse.onset - kept.onset < EYE_UPSTROKES * std::max(kept.peak - kept.onset, 1.0))
+                    continue;
+            }
             // (a small rise between them, their dicrotic wave, tells neither way)
             if (normal)
                 ++sameRises;
@@ -636,8 +678,12 @@ CPulseFindings FindPressurePulses(const CAutoMarkQueue& pressure, const CPulseSe
                 replaces = last.rise < DICROTIC_RISE_SHARE * rises && c.rise > REPLACE_RATIO * last.rise;
                 if (!replaces)
                 {
-                    // Whatever rose there (its dicrotic wave, early) was the first rise after it.
-                    firstAfterLast = false;
+                    // Above its top, the pulse still rising past a shoulder; below, whatever
+                    // rose there (its dicrotic wave, early) was the first rise after it.
+                    if (!Extend(last, c))
+                        firstAfterLast = false;
+                    else if (lastKept)
+                        found.pulses.back().peak = last.pulse.peak;
                     continue;
                 }
             }

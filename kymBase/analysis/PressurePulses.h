@@ -53,13 +53,15 @@ struct CPulseSearch
     // the last 128 ms.
     bool on_slope = true;
     // A pulse rises above the level of the recent pulses divided by this (taken as 1
-    // below 1; no positive number finds nothing).
+    // below 1; one that is no positive number finds nothing).
     double sensitivity = 5.0;
     // The stretch whose pulses are wanted: feet in [start, end]. Up to `context`
-    // samples on either side are read as well, so that a pulse is judged among its
-    // neighbours wherever the stretch begins.
+    // samples on either side, and at least a minute, are read as well, so that a pulse
+    // is judged among its neighbours wherever the stretch begins.
     int32_t start = 0, end = 0;
     int32_t context = 0;
+    // Nothing before this sample is read (where a block begins).
+    int32_t floor = 0;
     float rate = 0.0f;
     // The highest heart rate (bpm): steps closer together than its cycle are a square
     // wave. 0: 1000 a minute.
@@ -74,6 +76,9 @@ struct CPulseFindings
     float threshold = 0.0f;                   // the last detection threshold used
     // Whether a cycle from `from` to `to` (feet) crosses a stretch left out.
     bool Crosses(int32_t from, int32_t to) const;
+    // What of these findings lies in [start, end]: the pulses whose feet do, the
+    // stretches left out cut to it.
+    CPulseFindings Part(int32_t start, int32_t end) const;
 };
 
 // An upstroke is a rise of the detection signal above the threshold; its onset is where

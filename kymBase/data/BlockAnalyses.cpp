@@ -429,6 +429,24 @@ int32_t CBlock::AnalyzeBloodPressure(const COfflineCalcData& settings, std::vect
     const bool onSlope = settings.GetParameter(35) == 1.0;
     const double sensitivity = settings.GetParameter(34);
 
+    // The pulses are found once over all the selections will cover (from the first to
+    // the block's end when they repeat), so that each is judged as the whole run is.
+    CPulseFindings all;
+    if (S0 >= 0 && S0 < E && S1 > S0)
+    {
+        CPulseSearch search;
+        search.on_slope = onSlope;
+        search.sensitivity = sensitivity;
+        search.start = static_cast<int32_t>(S0);
+        search.end = static_cast<int32_t>((step < E ? E : std::min<int64_t>(S1, E)) - 1);
+        search.context = BPSearchContext(settings, rate);
+        search.rate = rate;
+        search.rate_max = settings.GetParameter(38);
+        if (range)
+            search.range = *range;
+        all = FindPressurePulses(p1, search);
+    }
+
     const wxString prefix = status ? status->GetStatusText() : wxString();
     std::vector<double> working(CAutoMarkCalculation::CARDIAC_SLOTS, 0.0);
     CAutoMarkCalculation calc;
@@ -440,17 +458,7 @@ int32_t CBlock::AnalyzeBloodPressure(const COfflineCalcData& settings, std::vect
         ++selection;
         const auto from = static_cast<int32_t>(S0);
         const auto to = static_cast<int32_t>(std::min<int64_t>(S1, E));
-        CPulseSearch search;
-        search.on_slope = onSlope;
-        search.sensitivity = sensitivity;
-        search.start = from;
-        search.end = to - 1;
-        search.context = BPSearchContext(settings, rate);
-        search.rate = rate;
-        search.rate_max = settings.GetParameter(38);
-        if (range)
-            search.range = *range;
-        const CPulseFindings found = FindPressurePulses(p1, search);
+        const CPulseFindings found = all.Part(from, to - 1);
         const std::vector<CPressurePulse>& pulses = found.pulses;
         if (leftOut)
             leftOut->Add(found.artifacts, rate);

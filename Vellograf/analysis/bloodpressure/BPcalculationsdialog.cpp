@@ -471,6 +471,7 @@ void CBPcalculationsdialog::CalculateSelection()
         part.cursor1 = a;
         part.cursor2 = b;
         part.display_length = walled ? ceiling : selection.display_length;
+        part.floor = floor;
         CBPCycleResults found;
         const bool any = CalculateBPCycles(m_calc_data, walled ? before : m_signals, part, found);
         all.upper = found.upper;

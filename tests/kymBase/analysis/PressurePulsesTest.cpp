@@ -144,6 +144,12 @@ TEST(PressurePulses, EveryPulseOnceAndNoDicroticWave)
         fast.rate_low = 150.0;
         fast.rate_high = 180.0;
         cases.push_back({"150 to 180 a minute" + at, fast});
+        CShape late = s;
+        late.late_rise = 10.0;
+        late.rate_low = 50.0;
+        late.rate_high = 70.0;
+        late.seed = 2; // (no foot within the score's 50 ms of the stretch's ends)
+        cases.push_back({"a shoulder on the upstroke, then a late systolic peak 10 mmHg higher" + at, late});
     }
     for (const Case& c : cases)
     {
@@ -220,15 +226,37 @@ synthetic_arterial::CWave Beats(double rate = 125.0)
     return synthetic_arterial::Make(synthetic_arterial::Regular(rate, 60.0, 75.0));
 }
 
-// A flush of the arterial line at 30 s: the pressure rises at 7000 mmHg/s to 270 mmHg,
-// stays there for 2 s and falls back to the wave within two samples.
+// A flush of an arterial line at 125/s from `at`: the pressure rises at 7000 mmHg/s to
+// 270 mmHg, stays there until 2 s after `at` and falls back to the wave within two samples.
+void FlushAt(synthetic_arterial::CWave& w, double at)
+{
+    const double rate = 125.0;
+    for (auto i = static_cast<size_t>(at * rate); i < static_cast<size_t>((at + 2.0) * rate); ++i)
+        w.pressure[i] = static_cast<float>(std::min(270.0, 80.0 + 7000.0 * (i / rate - at)));
+    w.pressure[static_cast<size_t>((at + 2.0) * rate)] = 175.0f;
+}
+
+// A flush at 30 s.
 CSpoilt Flush()
 {
     CSpoilt s{Beats(), 30.0, 32.05};
+    FlushAt(s.wave, 30.0);
+    return s;
+}
+
+// A flush at 30 s after which the line rings as it settles: a 7 Hz oscillation of
+// 30 mmHg dying away with a constant of 0.3 s laid over the wave; the pulses are
+// measured again from the first beat after its first quarter second.
+CSpoilt RingingFlush()
+{
+    CSpoilt s = Flush();
     const double rate = 125.0;
-    for (size_t i = static_cast<size_t>(30.0 * rate); i < static_cast<size_t>(32.0 * rate); ++i)
-        s.wave.pressure[i] = static_cast<float>(std::min(270.0, 80.0 + 7000.0 * (i / rate - 30.0)));
-    s.wave.pressure[static_cast<size_t>(32.0 * rate)] = 175.0f;
+    for (auto i = static_cast<size_t>(32.0 * rate); i < static_cast<size_t>(34.0 * rate); ++i)
+    {
+        const double t = i / rate - 32.0;
+        s.wave.pressure[i] += static_cast<float>(30.0 * std::exp(-t / 0.3) * std::cos(2.0 * M_PI * 7.0 * t));
+    }
+    s.to = 32.25;
     return s;
 }
 
@@ -251,10 +279,14 @@ CSpoilt LineAtZero()
 }
 
 // A finger pulse wave (arbitrary units, 0.4 to 0.6) whose sensor falls off at 30 s,
-// reads 0 for 2 s and comes back with a step onto a baseline 0.3 higher.
-CSpoilt SensorOffAndOn()
+// reads 0 for 2 s and comes back with a step onto a baseline 0.3 higher; its beats as
+// made (Beats), or of 60 a minute with a shoulder on each upstroke and a late systolic
+// peak 10 mmHg higher (before the scaling).
+CSpoilt SensorOffAndOn(bool shoulder = false)
 {
-    CSpoilt s{Beats(250.0), 30.0, 32.0, false};
+    synthetic_arterial::CShape shape = synthetic_arterial::Regular(250.0, 60.0, shoulder ? 60.0 : 75.0);
+    shape.late_rise = shoulder ? 10.0 : 0.0;
+    CSpoilt s{synthetic_arterial::Make(shape), 30.0, 32.0, false};
     std::vector<float>& p = s.wave.pressure;
     for (size_t i = 0; i < p.size(); ++i)
     {
@@ -299,9 +331,12 @@ TEST(PressurePulses, ArtifactsAreLeftOutAndThePulsesAroundThemFound)
     };
     const Case cases[] = {
         {"a flush at 7000 mmHg/s", Flush(), {EPressureArtifact::Flush, EPressureArtifact::Flat}},
+        {"a flush, the line ringing as it settles", RingingFlush(), {EPressureArtifact::Flush, EPressureArtifact::Flat}},
         {"a calibration square wave", SquareWave(), {EPressureArtifact::OutOfRange, EPressureArtifact::Steps}},
         {"a line at zero", LineAtZero(), {EPressureArtifact::Flat}},
         {"a pulse sensor off and on", SensorOffAndOn(), {EPressureArtifact::Flat, EPressureArtifact::Flush}},
+        {"a pulse sensor off and on, a shoulder on each upstroke", SensorOffAndOn(true),
+         {EPressureArtifact::Flat, EPressureArtifact::Flush}},
         {"a pulse wave wrapped round its converter", Wrapped(), {}},
     };
     for (const Case& c : cases)
@@ -316,6 +351,9 @@ TEST(PressurePulses, ArtifactsAreLeftOutAndThePulsesAroundThemFound)
         const CPulseFindings found = FindPressurePulses(pressure, search);
         const double cycle = 0.8, settle = 0.3;
         const bool spoilt = c.spoilt.to > c.spoilt.from;
+        // The pulses in order, each once.
+        for (size_t j = 0; j + 1 < found.pulses.size(); ++j)
+            EXPECT_LT(found.pulses[j].onset, found.pulses[j + 1].onset) << found.pulses[j].onset / rate << " s";
         // Each constructed foot away from the stretch: one pulse, its onset just after it.
         for (double t : w.feet)
         {
@@ -357,6 +395,70 @@ TEST(PressurePulses, ArtifactsAreLeftOutAndThePulsesAroundThemFound)
                 EXPECT_TRUE(found.Crosses(found.pulses[j].foot, found.pulses[j + 1].foot)) << a << " to " << b;
         }
     }
+}
+
+// A stretch asked for that begins inside the second of four flushes (at 2, 6, 12 and
+// 16 s, 2 s each, among beats of 75 a minute): what is read around it holds flushes more
+// than pulses, yet the flush is told from the pulses. From 6.5 s to 11.5 s: the flush's
+// part in it (to 8.05 s) is left out (as a flush, or as a line without a pulse where it
+// is held), no pulse lies inside it, and the constructed feet a cycle after the line's
+// settling and a cycle before the next flush (9.9 and 10.7 s) are found once each.
+TEST(PressurePulses, AStretchThatBeginsInAFlushAmongFlushes)
+{
+    synthetic_arterial::CWave w = Beats();
+    for (double at : {2.0, 6.0, 12.0, 16.0})
+        FlushAt(w, at);
+    const double rate = 125.0;
+    CAutoMarkQueue pressure(w.pressure.begin(), w.pressure.end());
+    const CPulseFindings found = FindPressurePulses(pressure, Search(rate, 6.5, 11.5));
+    double covered = 0.0;
+    for (const CPressureArtifact& a : found.artifacts)
+    {
+        EXPECT_TRUE(a.kind == EPressureArtifact::Flush || a.kind == EPressureArtifact::Flat)
+            << "kind " << static_cast<int>(a.kind) << " from " << a.first / rate;
+        covered += std::max(0.0, std::min(a.last / rate, 8.05) - std::max(a.first / rate, 6.5));
+    }
+    EXPECT_GE(covered, 0.9 * (8.05 - 6.5));
+    for (const CPressurePulse& p : found.pulses)
+        EXPECT_FALSE(p.onset / rate < 8.05) << p.onset / rate;
+    for (double t : {9.9, 10.7})
+    {
+        const auto n = std::count_if(found.pulses.begin(), found.pulses.end(), [&](const CPressurePulse& p) {
+            return p.onset / rate >= t - 0.002 && p.onset / rate <= t + 0.03;
+        });
+        EXPECT_EQ(n, 1) << "the foot at " << t << " s";
+    }
+}
+
+// Where a block begins nothing before it is read: the block before ends on a flush held
+// at 270 mmHg until the seam at 20.2 s, and the block's first foot follows 0.1 s later,
+// sooner than a line settles after a flush. Asked for from the seam, the pulses are
+// those of the block alone: every constructed foot from 20.3 s to 29.9 s once, the
+// first too, in order.
+TEST(PressurePulses, NothingBeforeTheFloorIsRead)
+{
+    synthetic_arterial::CWave w = Beats();
+    const double rate = 125.0;
+    for (auto i = static_cast<size_t>(18.0 * rate); i < static_cast<size_t>(20.2 * rate); ++i)
+        w.pressure[i] = 270.0f;
+    CAutoMarkQueue pressure(w.pressure.begin(), w.pressure.end());
+    CPulseSearch search = Search(rate, 20.2, 30.0);
+    search.floor = search.start;
+    const CPulseFindings found = FindPressurePulses(pressure, search);
+    std::vector<double> onsets;
+    for (const CPressurePulse& p : found.pulses)
+        onsets.push_back(p.onset / rate);
+    std::vector<double> feet;
+    for (double t : w.feet)
+        if (t > 20.2 && t < 29.95)
+            feet.push_back(t);
+    ASSERT_EQ(onsets.size(), feet.size()) << (onsets.empty() ? 0.0 : onsets.front());
+    for (size_t k = 0; k < feet.size(); ++k)
+    {
+        EXPECT_GE(onsets[k], feet[k] - 0.002) << k;
+        EXPECT_LE(onsets[k], feet[k] + 0.03) << k;
+    }
+    EXPECT_TRUE(found.artifacts.empty());
 }
 
 }  // namespace PressurePulsesTestFile
