@@ -151,8 +151,8 @@ wxBEGIN_EVENT_TABLE(CBPcalculationsdialog, CCalculationsDialogBase)
     EVT_COMMAND_RANGE(ID_PRESSURE_KIND_1, ID_PRESSURE_KIND_1 + 3, wxEVT_COMBOBOX,
                       CBPcalculationsdialog::OnPressureKindChanged)
     EVT_COMMAND_RANGE(ID_PRESSURE_CHANNEL_1, ID_PRESSURE_CHANNEL_1 + 3, wxEVT_COMBOBOX,
-                      CBPcalculationsdialog::OnChChanged)
-    EVT_COMBOBOX(ID_ECG_CHANNEL, CBPcalculationsdialog::OnChChanged)
+                      CBPcalculationsdialog::OnChannelChosen)
+    EVT_COMBOBOX(ID_ECG_CHANNEL, CBPcalculationsdialog::OnChannelChosen)
     EVT_COMBOBOX(ID_DATA_SOURCE, CBPcalculationsdialog::OnDataSourceChanged)
     EVT_COMBOBOX(ID_REPEAT_MODE, CBPcalculationsdialog::OnRepeatModeChanged)
     EVT_CHECKLISTBOX(ID_SHOW_ON_GRAPH, CBPcalculationsdialog::OnShowOnGraphChanged)
@@ -221,6 +221,16 @@ bool CBPcalculationsdialog::UpdateDialogWithData(CVgfDocument* document)
 void CBPcalculationsdialog::OnChChanged(wxCommandEvent&)
 {
     PrepareChannels();
+}
+
+void CBPcalculationsdialog::OnChannelChosen(wxCommandEvent&)
+{
+    // Another channel of the same display: the stretch the user put the cursors on stays.
+    const float first = m_data_chart->m_cursor_pos[0], second = m_data_chart->m_cursor_pos[1];
+    const int before = m_sample_count;
+    PrepareChannels();
+    if (before > 0 && m_sample_count == before)
+        m_data_chart->SetCursorPositions(first, second);
 }
 
 void CBPcalculationsdialog::PrepareChannels()

@@ -103,6 +103,7 @@ public:
 
     // ---- The analysis (BPcalculationsdialog.cpp) ----
     void OnChChanged(wxCommandEvent& event) override;
+    void OnChannelChosen(wxCommandEvent& event);
     void Recalculate() override;
     void OnCalculate(wxCommandEvent& event);
     void CalculateSelection();

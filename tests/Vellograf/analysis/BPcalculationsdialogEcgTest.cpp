@@ -84,6 +84,28 @@ class BPcalculationsdialogEcgTest : public CScriptedFrameFixture
 {
 protected:
     CDataModule& Module() { return m_doc->GetDataModule(); }
+    // The record written and imported through File > Import, shown whole.
+    void Import(const std::vector<double>& r)
+    {
+        edf_by_hand::SFile file;
+        edf_by_hand::SSignal ecg{"ECG", "mV", "", 500, "-2", "2", {}};
+        edf_by_hand::SSignal abp{"ABP", "mmHg", "", 125, "-50", "300", {}};
+        for (int i = 0; i < SECONDS * 500; ++i)
+            ecg.values.push_back(Ecg(i / 500.0, r));
+        for (int i = 0; i < SECONDS * 125; ++i)
+            abp.values.push_back(Pressure(i / 125.0, r));
+        file.signals = {ecg, abp};
+        const std::filesystem::path path = m_dir.Path() / "monitor.edf";
+        std::string error;
+        ASSERT_TRUE(edf_by_hand::Write(path, file, m_dir.Path() / "py", error)) << error;
+        m_answers.answers.push_back(CDialogAnswers::Reply(wxID_NO));
+        m_ui_script.open_path = wxString::FromUTF8(path.string());
+        Command(IMPORT_COMMAND);
+        ASSERT_EQ(Module().GetBlockList().size(), 1u) << (m_log.messages.empty() ? "" : m_log.messages.back());
+        m_doc->SetDisplayStartTime(0.0);
+        m_doc->SetDisplayTime(SECONDS);
+        m_frame->OnFileChanged();
+    }
     CDialogAnswers m_answers;
 };
 } // namespace
@@ -91,26 +113,10 @@ protected:
 TEST_F(BPcalculationsdialogEcgTest, EndDiastoleIsTheRWaveBeforeTheUpstroke)
 {
     const std::vector<double> r = RWaves();
-    edf_by_hand::SFile file;
-    edf_by_hand::SSignal ecg{"ECG", "mV", "", 500, "-2", "2", {}};
-    edf_by_hand::SSignal abp{"ABP", "mmHg", "", 125, "-50", "300", {}};
-    for (int i = 0; i < SECONDS * 500; ++i)
-        ecg.values.push_back(Ecg(i / 500.0, r));
-    for (int i = 0; i < SECONDS * 125; ++i)
-        abp.values.push_back(Pressure(i / 125.0, r));
-    file.signals = {ecg, abp};
-    const std::filesystem::path path = m_dir.Path() / "monitor.edf";
-    std::string error;
-    ASSERT_TRUE(edf_by_hand::Write(path, file, m_dir.Path() / "py", error)) << error;
-    m_answers.answers.push_back(CDialogAnswers::Reply(wxID_NO));
-    m_ui_script.open_path = wxString::FromUTF8(path.string());
-    Command(IMPORT_COMMAND);
-    ASSERT_EQ(Module().GetBlockList().size(), 1u) << (m_log.messages.empty() ? "" : m_log.messages.back());
+    ASSERT_NO_FATAL_FAILURE(Import(r));
     const double rate = Module().GetBlockList().front().GetRate();
     ASSERT_EQ(rate, 500.0);
-    m_doc->SetDisplayStartTime(0.0);
-    m_doc->SetDisplayTime(SECONDS);
-    m_frame->OnFileChanged();
+
 
     Command(OFFLINE_BP_COMMAND);
     auto* dialog = dynamic_cast<CBPcalculationsdialog*>(m_frame->GetAnalysisDialog(1));
@@ -161,6 +167,43 @@ TEST_F(BPcalculationsdialogEcgTest, EndDiastoleIsTheRWaveBeforeTheUpstroke)
     // The graph's ED marker stands on the selected cycle.
     const auto& markers = dialog->m_xy_graph->GetCursorEntries();
     EXPECT_TRUE(std::any_of(markers.begin(), markers.end(), [](const GraphMarker& m) { return m.m_label == "ED"; }));
+}
+
+// The cursors put on a stretch away from the display's edges (from 5 s to 20 s), then the
+// ECG chosen in its list, as a user does after selecting: the cursors stay where they
+// were, and the rows are the cycles whose feet (the R waves one transit time on) both
+// lie between them, at first and again after "Calculate".
+TEST_F(BPcalculationsdialogEcgTest, ChoosingAChannelKeepsTheCursors)
+{
+    const std::vector<double> r = RWaves();
+    ASSERT_NO_FATAL_FAILURE(Import(r));
+    Command(OFFLINE_BP_COMMAND);
+    auto* dialog = dynamic_cast<CBPcalculationsdialog*>(m_frame->GetAnalysisDialog(1));
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(bp_window::Settle(dialog));
+    ASSERT_NO_FATAL_FAILURE(bp_window::Choose(dialog, dialog->m_pressure_channel_combos[0],
+                                              CBPcalculationsdialog::ID_PRESSURE_CHANNEL_1, "ABP"));
+    const double rate = Module().GetBlockList().front().GetRate();
+    const auto first = static_cast<float>(5.0 * rate), second = static_cast<float>(20.0 * rate);
+    dialog->m_data_chart->SetCursorPositions(first, second);
+    wxCommandEvent moved(wxEVT_CHART_CURSOR_MOVED, CCalculationsDialogBase::ID_DATA_CHART);
+    dialog->m_data_chart->GetEventHandler()->ProcessEvent(moved);
+    ASSERT_TRUE(bp_window::Settle(dialog));
+    int feet = 0;
+    for (double t : r)
+        feet += t + TRANSIT > 5.0 && t + TRANSIT < 20.0 ? 1 : 0;
+    EXPECT_EQ(dialog->m_row_count, feet - 1);
+
+    ASSERT_NO_FATAL_FAILURE(
+        bp_window::Choose(dialog, dialog->m_ecg_channel_combo, CBPcalculationsdialog::ID_ECG_CHANNEL, "ECG"));
+    EXPECT_EQ(dialog->m_data_chart->m_cursor_pos[0], first);
+    EXPECT_EQ(dialog->m_data_chart->m_cursor_pos[1], second);
+    EXPECT_EQ(dialog->m_row_count, feet - 1);
+    dialog->m_edp_detection_combo->SetSelection(1); // "Use ECG for Detecting ED"
+    wxCommandEvent calculate(wxEVT_BUTTON, CBPcalculationsdialog::ID_CALCULATE);
+    dialog->GetEventHandler()->ProcessEvent(calculate);
+    ASSERT_TRUE(bp_window::Settle(dialog));
+    EXPECT_EQ(dialog->m_row_count, feet - 1);
 }
 
 } // namespace BPcalculationsdialogEcgTestFile
