@@ -106,6 +106,16 @@ protected:
         m_doc->SetDisplayTime(SECONDS);
         m_frame->OnFileChanged();
     }
+    // The window opened from its menu, pressure 1 the ABP.
+    void OpenOnTheArterialPressure(CBPcalculationsdialog*& dialog)
+    {
+        Command(OFFLINE_BP_COMMAND);
+        dialog = dynamic_cast<CBPcalculationsdialog*>(m_frame->GetAnalysisDialog(1));
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(bp_window::Settle(dialog));
+        ASSERT_NO_FATAL_FAILURE(bp_window::Choose(dialog, dialog->m_pressure_channel_combos[0],
+                                                  CBPcalculationsdialog::ID_PRESSURE_CHANNEL_1, "ABP"));
+    }
     CDialogAnswers m_answers;
 };
 } // namespace
@@ -116,14 +126,8 @@ TEST_F(BPcalculationsdialogEcgTest, EndDiastoleIsTheRWaveBeforeTheUpstroke)
     ASSERT_NO_FATAL_FAILURE(Import(r));
     const double rate = Module().GetBlockList().front().GetRate();
     ASSERT_EQ(rate, 500.0);
-
-
-    Command(OFFLINE_BP_COMMAND);
-    auto* dialog = dynamic_cast<CBPcalculationsdialog*>(m_frame->GetAnalysisDialog(1));
-    ASSERT_NE(dialog, nullptr);
-    ASSERT_TRUE(bp_window::Settle(dialog));
-    ASSERT_NO_FATAL_FAILURE(bp_window::Choose(dialog, dialog->m_pressure_channel_combos[0],
-                                              CBPcalculationsdialog::ID_PRESSURE_CHANNEL_1, "ABP"));
+    CBPcalculationsdialog* dialog = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenOnTheArterialPressure(dialog));
     ASSERT_NO_FATAL_FAILURE(
         bp_window::Choose(dialog, dialog->m_ecg_channel_combo, CBPcalculationsdialog::ID_ECG_CHANNEL, "ECG"));
     dialog->m_edp_detection_combo->SetSelection(1); // "Use ECG for Detecting ED"
@@ -177,12 +181,8 @@ TEST_F(BPcalculationsdialogEcgTest, ChoosingAChannelKeepsTheCursors)
 {
     const std::vector<double> r = RWaves();
     ASSERT_NO_FATAL_FAILURE(Import(r));
-    Command(OFFLINE_BP_COMMAND);
-    auto* dialog = dynamic_cast<CBPcalculationsdialog*>(m_frame->GetAnalysisDialog(1));
-    ASSERT_NE(dialog, nullptr);
-    ASSERT_TRUE(bp_window::Settle(dialog));
-    ASSERT_NO_FATAL_FAILURE(bp_window::Choose(dialog, dialog->m_pressure_channel_combos[0],
-                                              CBPcalculationsdialog::ID_PRESSURE_CHANNEL_1, "ABP"));
+    CBPcalculationsdialog* dialog = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenOnTheArterialPressure(dialog));
     const double rate = Module().GetBlockList().front().GetRate();
     const auto first = static_cast<float>(5.0 * rate), second = static_cast<float>(20.0 * rate);
     dialog->m_data_chart->SetCursorPositions(first, second);
