@@ -163,13 +163,20 @@ void CBPLeftOut::Add(const std::vector<CPressureArtifact>& artifacts, float rate
     if (!(rate > 0.0f))
         return;
     total += static_cast<double>(SamplesIn(artifacts)) / rate;
-    for (size_t k = 0; k < by_kind.size(); ++k)
+    // A sample left out for two reasons (a flush held flat, a square wave out of range)
+    // counts once, for the cause first in this order, so that the kinds add up to the whole.
+    const EPressureArtifact order[] = {EPressureArtifact::Flush, EPressureArtifact::Steps,
+                                       EPressureArtifact::OutOfRange, EPressureArtifact::Flat};
+    std::vector<CPressureArtifact> so_far;
+    int64_t counted = 0;
+    for (EPressureArtifact kind : order)
     {
-        std::vector<CPressureArtifact> some;
         for (const CPressureArtifact& a : artifacts)
-            if (static_cast<size_t>(a.kind) == k)
-                some.push_back(a);
-        by_kind[k] += static_cast<double>(SamplesIn(some)) / rate;
+            if (a.kind == kind)
+                so_far.push_back(a);
+        const int64_t now = SamplesIn(so_far);
+        by_kind[static_cast<size_t>(kind)] += static_cast<double>(now - counted) / rate;
+        counted = now;
     }
 }
 

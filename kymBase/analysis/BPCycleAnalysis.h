@@ -88,7 +88,7 @@ CPressureRange BPPhysiologicalRange(const wxString& units);
 struct CBPLeftOut
 {
     double total = 0.0;                // seconds, each sample counted once
-    std::array<double, 4> by_kind{};   // seconds, indexed by EPressureArtifact
+    std::array<double, 4> by_kind{};   // seconds, indexed by EPressureArtifact; they add up to total
     void Add(const std::vector<CPressureArtifact>& artifacts, float rate);
     // For the status line: "12.5 s left out: 8.0 s flush, 4.5 s without a pulse"; empty
     // when nothing was.

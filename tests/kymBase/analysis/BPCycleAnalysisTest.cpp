@@ -564,11 +564,15 @@ TEST(BPCycleAnalysisTest, ArtifactsGiveNoRowsAndAreSaid)
     EXPECT_GE(leftOut.by_kind[static_cast<size_t>(EPressureArtifact::Flush)] +
                   leftOut.by_kind[static_cast<size_t>(EPressureArtifact::Flat)],
               1.8);
-    EXPECT_GE(leftOut.by_kind[static_cast<size_t>(EPressureArtifact::OutOfRange)], 4.9);
+    // The square wave is out of range too; it counts once, as what it is.
     EXPECT_GE(leftOut.by_kind[static_cast<size_t>(EPressureArtifact::Steps)], 4.9);
+    double parts = 0.0;
+    for (double seconds : leftOut.by_kind)
+        parts += seconds;
+    EXPECT_NEAR(parts, leftOut.total, 1e-9);
     const wxString text = leftOut.Text();
     EXPECT_TRUE(text.StartsWith(wxString::Format("%.1f s left out: ", leftOut.total))) << text;
-    EXPECT_NE(text.Find("pressure out of range"), wxNOT_FOUND) << text;
+    EXPECT_NE(text.Find("square wave"), wxNOT_FOUND) << text;
 
     // The square wave alone.
     EXPECT_FALSE(CalculateBPCycles(ArterialRecord(), signals, SelectionOf(p, R, 40 * 125, 45 * 125), out));
@@ -576,7 +580,7 @@ TEST(BPCycleAnalysisTest, ArtifactsGiveNoRowsAndAreSaid)
     CBPLeftOut square;
     square.Add(out.artifacts, R);
     EXPECT_NEAR(square.total, 5.0, 0.05);
-    EXPECT_NE(square.Text().Find("pressure out of range"), wxNOT_FOUND) << square.Text();
+    EXPECT_NE(square.Text().Find("square wave"), wxNOT_FOUND) << square.Text();
 }
 
 }  // namespace BPCycleAnalysisTestFile
