@@ -578,7 +578,8 @@ void CBPcalculationsdialog::CalculateAllBlocks()
                                                   m_calc_data.GetParameter(FileStart))));
         return;
     }
-    status.ShowStatus(withLeftOut(_("Completed Analysis.")));
+    const wxString said = leftOut.Text();
+    status.ShowStatus(said.empty() ? _("Completed Analysis.") : _("Completed Analysis. ") + said);
     m_row_count = count;
     // The averaged cycles are as long as their windows, at least the cycle duration.
     m_graph_length = static_cast<int32_t>(m_rate * m_calc_data.GetParameter(CycleDuration) / 1000.0);

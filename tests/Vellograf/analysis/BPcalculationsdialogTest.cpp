@@ -630,7 +630,8 @@ TEST_F(BPcalculationsdialogArterialTest, FileRunIsTheSameWhateverIsDisplayedAndS
         ASSERT_TRUE(sheet.GetCellText(1, SheetColumn(sheet, "HR")).ToCDouble(&hr));
         EXPECT_NEAR(hr, 62.0, 0.5);
         const wxString status = dialog->m_status_text->GetLabel();
-        EXPECT_TRUE(status.StartsWith("Completed Analysis.; ")) << status;
+        EXPECT_TRUE(status.StartsWith("Completed Analysis. ")) << status;
+        EXPECT_NE(status.Find(" s left out: "), wxNOT_FOUND) << status;
         EXPECT_NE(status.Find(" s flush"), wxNOT_FOUND) << status;
         std::vector<wxString> cells;
         for (const char* column : {"HR", "DURc", "P1:Pmax", "P1:Pmin", "P1:Pmean"})
