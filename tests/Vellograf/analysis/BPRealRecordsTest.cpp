@@ -1,9 +1,9 @@
 // The blood-pressure window's lines of the real-records table: every record of
 // tests/fixtures/real imported as a user imports it (File > Import, "No" to the
-// current settings), shown whole, the window opened from its menu at its defaults on
-// each pressure (mmHg, kPa, cmH2O) or pulse wave (PLETH, PPG, PULSE) the record holds,
-// the cursors at the ends of the display, and "Calculate". No file name is written
-// here: a record dropped into the folder is scored as it comes.
+// current settings), shown whole, the window opened from its menu (on one of them) at
+// its defaults on each pressure (mmHg, kPa, cmH2O) or pulse wave (PLETH, PPG, PULSE) the
+// record holds, the cursors at the ends of the display, and "Calculate". No file name is
+// written here: a record dropped into the folder is scored as it comes.
 //
 // The references come from tests/fixtures/analysis/real_bp_reference.py (MNE reads the
 // EDF, SciPy finds the beats on two ECG leads, or two detectors on one, and the pulse
@@ -266,6 +266,9 @@ TEST_F(BPRealRecordsTest, EveryPressureOfEveryRealRecord)
         auto* dialog = dynamic_cast<CBPcalculationsdialog*>(m_frame->GetAnalysisDialog(1));
         ASSERT_NE(dialog, nullptr);
         ASSERT_TRUE(bp_window::Settle(dialog));
+        // It opens on a pressure, or a pulse wave where the record has no pressure.
+        const std::string opened = dialog->m_pressure_channel_combos[0]->GetStringSelection().ToStdString();
+        EXPECT_NE(std::find(ref.signals.begin(), ref.signals.end(), opened), ref.signals.end()) << opened;
         for (const std::string& label : ref.signals)
         {
             SCOPED_TRACE(label);

@@ -105,4 +105,34 @@ TEST(ChannelRolesTest, APressureInMmHgIsProposedFirst)
     }
 }
 
+// A record of an ECG and a pulse oximeter's wave: without a pressure the pulse wave is
+// proposed (its monitors' titles PLETH, Pleth, PPG, Pulse), never a pulse rate; a
+// pressure still comes first.
+TEST(ChannelRoles, APulseWaveWhereThereIsNoPressure)
+{
+    const struct
+    {
+        const char* title;
+        bool pulse;
+    } titles[] = {{"PLETH", true},       {"Pleth", true},  {"PPG", true},         {"Pulse", true},
+                  {"finger PPG", true},  {"II", false},    {"Pulse rate", false}, {"HR", false},
+                  {"Impulse", false},    {"SpO2", false}};
+    for (const auto& t : titles)
+        EXPECT_EQ(LooksLikePulseWave(Channel(t.title, "NU")), t.pulse) << t.title;
+
+    std::deque<CChannelUnitsSettings> settings;
+    std::deque<CDisplayChannel> shown;
+    auto add = [&](const char* title, const char* units) {
+        settings.push_back(Channel(title, units));
+        shown.emplace_back(static_cast<uint32_t>(shown.size()), DISPLAY_KIND_ANALOG, &settings.back());
+        return &shown.back();
+    };
+    const CDisplayChannel* ecg = add("II", "mV");
+    const CDisplayChannel* pleth = add("PLETH", "NU");
+    const CDisplayChannel* abp = add("ABP", "mmHg");
+    EXPECT_EQ(FindPulsatileChannel({ecg, nullptr, pleth}), pleth);
+    EXPECT_EQ(FindPulsatileChannel({ecg, pleth, abp}), abp);
+    EXPECT_EQ(FindPulsatileChannel({ecg}), nullptr);
+}
+
 } // namespace ChannelRolesTestFile
