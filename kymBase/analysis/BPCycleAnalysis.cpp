@@ -180,11 +180,12 @@ void CBPLeftOut::Add(const std::vector<CPressureArtifact>& artifacts, float rate
     }
 }
 
-wxString CBPLeftOut::Text() const
+wxString CBPLeftOut::Text(bool pressure) const
 {
     if (!(total > 0.0))
         return wxString();
-    const wxString names[] = {_("flush"), _("without a pulse"), _("pressure out of range"), _("square wave")};
+    const wxString names[] = {pressure ? _("flush") : _("step"), _("without a pulse"), _("pressure out of range"),
+                              _("square wave")};
     wxString text = wxString::Format(_("%.1f s left out:"), total);
     bool first = true;
     for (size_t k = 0; k < by_kind.size(); ++k)

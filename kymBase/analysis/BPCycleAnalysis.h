@@ -91,8 +91,9 @@ struct CBPLeftOut
     std::array<double, 4> by_kind{};   // seconds, indexed by EPressureArtifact; they add up to total
     void Add(const std::vector<CPressureArtifact>& artifacts, float rate);
     // For the status line: "12.5 s left out: 8.0 s flush, 4.5 s without a pulse"; empty
-    // when nothing was.
-    wxString Text() const;
+    // when nothing was. On a pulse wave (no `pressure`) what would flush a pressure line
+    // is a step (a sensor moved, taken off or put back).
+    wxString Text(bool pressure = true) const;
 };
 
 // Finds the cycles of the stretch between the cursors (both absent: the whole

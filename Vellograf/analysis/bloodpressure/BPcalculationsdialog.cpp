@@ -504,7 +504,7 @@ void CBPcalculationsdialog::CalculateSelection()
     m_lower_threshold = all.lower;
     // What was left out is said beside the count, so that a flush or a line without a
     // pulse never hides cycles unsaid.
-    auto withLeftOut = [said = leftOut.Text()](const wxString& text) {
+    auto withLeftOut = [said = leftOut.Text(selection.range.checks)](const wxString& text) {
         return said.empty() ? text : text + wxS("; ") + said;
     };
     if (all.rows.empty())
@@ -566,9 +566,8 @@ void CBPcalculationsdialog::CalculateAllBlocks()
     const CPressureRange range =
         m_pressure_channels[0] ? BPPhysiologicalRange(m_pressure_channels[0]->GetUnitsText()) : CPressureRange();
     module.AnalyzeBlocksCardiac(m_calc_data, m_cycle_waveforms, m_results, m_row_texts, &status, &range, &leftOut);
-    auto withLeftOut = [said = leftOut.Text()](const wxString& text) {
-        return said.empty() ? text : text + wxS("; ") + said;
-    };
+    const wxString said = leftOut.Text(range.checks);
+    auto withLeftOut = [&said](const wxString& text) { return said.empty() ? text : text + wxS("; ") + said; };
     m_range_start_datetime = module.GetStartTime();
     const int count = static_cast<int>(m_results.size());
     if (count == 0)
@@ -578,7 +577,6 @@ void CBPcalculationsdialog::CalculateAllBlocks()
                                                   m_calc_data.GetParameter(FileStart))));
         return;
     }
-    const wxString said = leftOut.Text();
     status.ShowStatus(said.empty() ? _("Completed Analysis.") : _("Completed Analysis. ") + said);
     m_row_count = count;
     // The averaged cycles are as long as their windows, at least the cycle duration.

@@ -573,6 +573,11 @@ TEST(BPCycleAnalysisTest, ArtifactsGiveNoRowsAndAreSaid)
     const wxString text = leftOut.Text();
     EXPECT_TRUE(text.StartsWith(wxString::Format("%.1f s left out: ", leftOut.total))) << text;
     EXPECT_NE(text.Find("square wave"), wxNOT_FOUND) << text;
+    EXPECT_NE(text.Find(" s flush"), wxNOT_FOUND) << text;
+    // What flushes a pressure line is a step on a pulse wave.
+    const wxString wave = leftOut.Text(false);
+    EXPECT_EQ(wave.Find(" s flush"), wxNOT_FOUND) << wave;
+    EXPECT_NE(wave.Find(" s step"), wxNOT_FOUND) << wave;
 
     // The square wave alone.
     EXPECT_FALSE(CalculateBPCycles(ArterialRecord(), signals, SelectionOf(p, R, 40 * 125, 45 * 125), out));
