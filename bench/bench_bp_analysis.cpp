@@ -7,10 +7,12 @@
 // Reported: wall and CPU seconds of each (best of the runs), their ratio, the
 // real-time factor and the load average. The run checks its own work and fails when
 // it is wrong: the window and the engine find the same cycles, as many as the wave
-// has, and every cycle's start, start time, heart rate, peak and its time, minimum
-// before the peak, mean, weighted mean and pulse height equal those worked out here
-// by a plain loop over the wave (cycles start 5 samples before each trough, as the
-// window bounds them; the rate is 60 s over the wave's period). Every other column (the landmarks found on the smoothed
+// has, and every cycle's start, start time, heart rate, peak and its time, minimum,
+// mean, weighted mean and pulse height equal those worked out here by a plain loop
+// over the wave (cycles start 5 samples before each foot, the last sample of the flat
+// diastole, as the window bounds them; the time is the upstroke's onset, where the
+// tangent at its steepest rise meets the diastolic level; the rate is 60 s over the
+// wave's period). Every other column (the landmarks found on the smoothed
 // derivatives: end diastole and systole, notch, their pressures, durations and
 // time constants) is compared with the wave's period instead: the wave repeats
 // every 900 samples, so each cycle but the first and the last must give the
@@ -54,17 +56,21 @@ constexpr int SAMPLES = RATE * SECONDS;
 constexpr int PERIOD = 900;
 constexpr int RUNS = 3;
 
-// Half a cycle in: the troughs lie at 450 + 900 k. Diastolic rise 0 -> 12 mmHg,
-// half-cosine systole to 112 mmHg, fall 112 e^(-t / 40 ms).
+// Half a cycle in: the feet (the last samples of the flat diastole) lie at 700 + 900 k.
+// Diastole at 0 mmHg, half-cosine systole to 100 mmHg, fall 100 e^(-t / 40 ms).
 float Wave(int i)
 {
     const int phase = (i + PERIOD / 2) % PERIOD;
     if (phase < 250)
-        return static_cast<float>(12.0 * phase / 250.0);
+        return 0.0f;
     if (phase < 350)
-        return static_cast<float>(12.0 + 100.0 * (1.0 - std::cos(M_PI * (phase - 250) / 100.0)) / 2.0);
-    return static_cast<float>(112.0 * std::exp(-(phase - 350) / 40.0));
+        return static_cast<float>(100.0 * (1.0 - std::cos(M_PI * (phase - 250) / 100.0)) / 2.0);
+    return static_cast<float>(100.0 * std::exp(-(phase - 350) / 40.0));
 }
+
+// The upstroke's onset after a foot: its tangent at the steepest rise (phase 300, 50
+// mmHg, 100 pi / 200 mmHg a sample) meets 0 mmHg 50 / (pi / 2) samples earlier.
+constexpr double ONSET_AFTER_FOOT = 50.0 - 50.0 / (M_PI / 2.0);
 
 int Fail(const char* what)
 {
@@ -73,8 +79,8 @@ int Fail(const char* what)
 }
 
 // Every cycle's columns that follow from the wave alone, against a plain loop over
-// it; empty when all agree. Row r is the cycle from 5 samples before trough r
-// (450 + 900 r) to trough r + 1; its heart rate is one cycle of the wave's, from one
+// it; empty when all agree. Row r is the cycle from 5 samples before foot r
+// (700 + 900 r) to foot r + 1; its heart rate is one cycle of the wave's, from one
 // upstroke to the next.
 std::string CompareWithWave(const std::vector<std::vector<double>>& rows, int count)
 {
@@ -89,7 +95,7 @@ std::string CompareWithWave(const std::vector<std::vector<double>>& rows, int co
         const std::vector<double>& row = rows[static_cast<size_t>(r)];
         if (row.size() <= START)
             return "row " + std::to_string(r) + " is short";
-        const int s = PERIOD / 2 + PERIOD * r - 5, e = PERIOD / 2 + PERIOD * (r + 1);
+        const int foot = 700 + PERIOD * r, s = foot - 5, e = foot + PERIOD;
         double sum = 0.0, peak = Wave(s), low = Wave(s);
         int peakAt = s, lowAt = s;
         for (int i = s; i < e; ++i)
@@ -100,19 +106,21 @@ std::string CompareWithWave(const std::vector<std::vector<double>>& rows, int co
                 peak = Wave(i);
                 peakAt = i;
             }
-        }
-        for (int i = s; i < peakAt; ++i)
             if (Wave(i) < low)
             {
                 low = Wave(i);
                 lowAt = i;
             }
-        const std::string wrong = bench::CompareColumns(
+        }
+        std::string wrong = bench::CompareColumns(
             "cycle " + std::to_string(r), row,
-            {{START, s}, {START_TIME, s / static_cast<double>(RATE)}, {RATE_BPM, 60.0 * RATE / PERIOD}, {PEAK, peak},
-             {MINIMUM, low}, {MEAN, sum / (e - s)}, {WEIGHTED, (2.0 * low + peak) / 3.0}, {PULSE, peak - low},
-             {PEAK_AT, peakAt}, {MINIMUM_AT, lowAt}},
+            {{START, s}, {RATE_BPM, 60.0 * RATE / PERIOD}, {PEAK, peak}, {MINIMUM, low}, {MEAN, sum / (e - s)},
+             {WEIGHTED, (2.0 * low + peak) / 3.0}, {PULSE, peak - low}, {PEAK_AT, peakAt}, {MINIMUM_AT, lowAt}},
             1e-4, 1e-5);
+        // The onset is found on the smoothed pressure: within a sample of the tangent's.
+        if (wrong.empty())
+            wrong = bench::CompareColumns("cycle " + std::to_string(r), row,
+                                          {{START_TIME, (foot + ONSET_AFTER_FOOT) / RATE}}, 1.0 / RATE, 0.0);
         if (!wrong.empty())
             return wrong;
     }
@@ -185,39 +193,26 @@ int main(int argc, char** argv)
             dialog->Recalculate();
             window.Keep(WallSeconds() - w, ProcessCpuSeconds() - c);
 
-            // The engines alone on the window's prepared signals.
+            // The engine alone on the window's prepared signals, the whole display selected.
             const CBPSignals& sig = dialog->m_signals;
             w = WallSeconds();
             c = ProcessCpuSeconds();
-            CAutoMarkCalculation calc;
-            CPulseSearch search;
-            search.upper = dialog->m_derivative_max / 5;
-            search.lower = dialog->m_derivative_min / 5;
-            search.start = 0;
-            search.end = SAMPLES - 1;
-            search.context = BPSearchContext(dialog->m_calc_data, RATE);
-            search.rate = RATE;
-            const std::vector<CPressurePulse> pulses = FindPressurePulses(sig.raw[0], sig.slope[0], search);
-            std::vector<const CAutoMarkQueue*> pressures;
-            for (const CAutoMarkQueue& q : sig.raw)
-                pressures.push_back(&q);
-            std::vector<std::vector<double>> rows;
-            rows.reserve(pulses.size());
-            for (size_t j = 0; j + 1 < pulses.size(); ++j)
-            {
-                const int32_t a = std::max(pulses[j].foot - 5, 0), e = pulses[j + 1].foot;
-                const int32_t f = j + 2 < pulses.size() ? pulses[j + 2].foot : std::min(e + (e - a), SAMPLES);
-                rows.push_back(calc.CalculateCardiacParameters(dialog->m_calc_data, pressures, sig.slope, &sig.ecg,
-                                                               sig.second, sig.fourth, RATE, a, e, f));
-                SetBPCycleTiming(rows.back(), pulses[j + 1].onset - pulses[j].onset, RATE);
-            }
+            CBPSelection selection;
+            selection.cursor1 = 0;
+            selection.cursor2 = SAMPLES - 1;
+            selection.rate = RATE;
+            selection.display_length = SAMPLES;
+            selection.range = BPPhysiologicalRange(dialog->m_pressure_channels[0]->GetUnitsText());
+            CBPCycleResults found;
+            CalculateBPCycles(dialog->m_calc_data, sig, selection, found);
+            const std::vector<std::vector<double>>& rows = found.rows;
             engine.Keep(WallSeconds() - w, ProcessCpuSeconds() - c);
             engineCycles = static_cast<int>(rows.size());
             if (!rows.empty())
                 engineRow = rows[rows.size() / 2];
         }
 
-        // The wave's troughs 450 + 900 k, k = 0 .. 3999, each followed by a whole rise
+        // The wave's feet 700 + 900 k, k = 0 .. 3999, each followed by a whole rise
         // inside the hour: 3999 cycles.
         const int cycles = dialog->m_row_count;
         std::printf("cycles: window %d, engine %d\n", cycles, engineCycles);

@@ -66,8 +66,11 @@ struct STimeColumn
     int format = 0;
     int mode = TIME_MODE_FILE;
     int decimals = 3;
+    // Whether the recording's moments have a date and time: without one a time of day is
+    // shown, and said, as the seconds it would count from.
+    bool dayKnown = true;
 
-    bool OfDay() const { return format == 1 || mode == TIME_MODE_DAY; }
+    bool OfDay() const { return (format == 1 || mode == TIME_MODE_DAY) && dayKnown; }
 
     wxString Text(const SRowTime& t) const
     {
@@ -144,13 +147,15 @@ wxString CCalculationsDialogBase::FormatTimeCell(double seconds) const
     if (!std::isfinite(seconds))
         return wxString();
     const int mode = m_document ? m_document->GetDataModule().GetTimeMode() : TIME_MODE_FILE;
-    return STimeColumn{m_time_format, mode, ParameterDecimals(std::max(m_time_parameter, 1))}.Text(RowTimeOf(seconds));
+    return STimeColumn{m_time_format, mode, ParameterDecimals(std::max(m_time_parameter, 1)),
+                       RowTimeOf(0.0).when.IsValid()}
+        .Text(RowTimeOf(seconds));
 }
 
 wxString CCalculationsDialogBase::TimeColumnBase() const
 {
     const int mode = m_document ? m_document->GetDataModule().GetTimeMode() : TIME_MODE_FILE;
-    return STimeColumn{m_time_format, mode, 0}.Base();
+    return STimeColumn{m_time_format, mode, 0, RowTimeOf(0.0).when.IsValid()}.Base();
 }
 
 void CCalculationsDialogBase::PlaceRowTimesOnRecording(const CRangeSamples& range)
@@ -273,7 +278,7 @@ void CCalculationsDialogBase::FillSheet(bool statistics)
 
     // The rows' moments, each as the time column shows it (its block found once here).
     const STimeColumn timeColumn{m_time_format, m_document ? m_document->GetDataModule().GetTimeMode() : TIME_MODE_FILE,
-                                 ParameterDecimals(std::max(m_time_parameter, 1))};
+                                 ParameterDecimals(std::max(m_time_parameter, 1)), RowTimeOf(0.0).when.IsValid()};
     // Times of day are wider than seconds: a new base sizes the columns again.
     if (m_filled_time_mode != timeColumn.mode && rows > 0)
         m_auto_size_passes = std::max(m_auto_size_passes, 1);

@@ -200,18 +200,8 @@ void CkymBaseChart::DrawSampleData(wxGraphicsContext& gc)
             for (int j = 1; j < n; ++j)
                 path.AddLineToPoint(j * step, Y(row[j]));
         };
-        wxGraphicsPath first = gc.CreatePath();
-        addRow(first, m_data);
-        gc.SetPen(SharedPen(m_trace_colour, settings.m_graph_line_width));
-        gc.StrokePath(first);
-        if (m_num_rows > 1)
-        {
-            wxGraphicsPath rows = gc.CreatePath();
-            for (int r = 1; r < m_num_rows; ++r)
-                addRow(rows, m_data + static_cast<size_t>(r) * static_cast<size_t>(n));
-            gc.SetPen(SharedPen(m_row_colour, settings.m_graph_line_width));
-            gc.StrokePath(rows);
-        }
+        // The marks first: where they stand closer than a few pixels (a long stretch of
+        // beats) the traces still show over them.
         if (m_point_flags)
         {
             wxGraphicsPath flags = gc.CreatePath();
@@ -225,6 +215,18 @@ void CkymBaseChart::DrawSampleData(wxGraphicsContext& gc)
             }
             gc.SetPen(SharedPen(settings.m_mark_cursor_colour, settings.m_mark_line_width));
             gc.StrokePath(flags);
+        }
+        wxGraphicsPath first = gc.CreatePath();
+        addRow(first, m_data);
+        gc.SetPen(SharedPen(m_trace_colour, settings.m_graph_line_width));
+        gc.StrokePath(first);
+        if (m_num_rows > 1)
+        {
+            wxGraphicsPath rows = gc.CreatePath();
+            for (int r = 1; r < m_num_rows; ++r)
+                addRow(rows, m_data + static_cast<size_t>(r) * static_cast<size_t>(n));
+            gc.SetPen(SharedPen(m_row_colour, settings.m_graph_line_width));
+            gc.StrokePath(rows);
         }
     }
     else if (m_graph_style == 1)

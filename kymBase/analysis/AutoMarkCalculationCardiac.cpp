@@ -223,7 +223,9 @@ void MeasureCycle(const COfflineCalcData& record, const CCheckedSamples& p, cons
 {
     const CChannelParameters parameters(record, 0);
     const int64_t s = c.s, e = c.e;
-    const int64_t lvedp = std::max(c.lvedp0, c.ed);
+    // End diastole and LVEDP come no later than the steepest rise.
+    c.ed = std::min(c.ed, c.slopeMax.index);
+    const int64_t lvedp = std::min(std::max(c.lvedp0, c.ed), c.slopeMax.index);
     double esp = -1.0, edp = -1.0;
     if (c.es >= 0 && c.ed >= 0 && lvedp >= 0)
     {
@@ -261,6 +263,9 @@ void MeasureCycle(const COfflineCalcData& record, const CCheckedSamples& p, cons
         out[CS_NOTCH_INDEX] = static_cast<double>(c.notch);
     }
 
+    // The next end diastole follows this end systole.
+    if (c.nextEd <= c.es)
+        c.nextEd = std::max(c.nextLvedp, c.es);
     int64_t fillEnd = c.nextEd;
     for (int64_t j = c.es; j < e; ++j)
         if (p(j) <= edp)
@@ -359,6 +364,44 @@ bool UsableRate(float rate)
 {
     return rate > 0.0f && std::isfinite(rate);
 }
+
+// Half the width of a QRS complex.
+constexpr double QRS_HALF_SECONDS = 0.06;
+// A change of the ECG at least this share of the steepest of a stretch is part of a QRS.
+constexpr double QRS_SLOPE_SHARE = 0.5;
+// The R wave of a pulse lies within this share of the cycle before its foot: its
+// transit to the pressure is shorter than a cycle, and the beat before lies earlier.
+constexpr double TRANSIT_CYCLE_SHARE = 0.8;
+
+// The R wave of the beat whose pulse rises steepest at `rise`: the last QRS of the ECG
+// in [earliest, rise] (its last change at least half as steep as the steepest there),
+// at the largest sample within a QRS's half width of it (the nearest of equal ones), so
+// that an RS complex whose S is the deeper gives its R. -1 when the ECG does not reach
+// the stretch or is flat there.
+int64_t RWaveBefore(const CCheckedSamples& ecg, int64_t earliest, int64_t rise, float rate)
+{
+    const int64_t from = std::max<int64_t>(earliest, 0), to = std::min(rise, ecg.Size() - 1);
+    if (to - from < 2)
+        return -1;
+    float steepest = 0.0f;
+    for (int64_t i = from; i < to; ++i)
+        steepest = std::max(steepest, std::fabs(ecg(i + 1) - ecg(i)));
+    if (!(steepest > 0.0f))
+        return -1;
+    int64_t qrs = to;
+    for (int64_t i = to - 1; i >= from; --i)
+        if (std::fabs(ecg(i + 1) - ecg(i)) >= QRS_SLOPE_SHARE * steepest)
+        {
+            qrs = i;
+            break;
+        }
+    const auto half = std::max<int64_t>(1, std::llround(QRS_HALF_SECONDS * rate));
+    int64_t r = std::max(from, qrs - half);
+    for (int64_t i = r + 1; i <= std::min(to, qrs + half); ++i)
+        if (ecg(i) > ecg(r) || (ecg(i) == ecg(r) && std::abs(i - qrs) < std::abs(r - qrs)))
+            r = i;
+    return r;
+}
 } // namespace
 
 std::vector<double> CAutoMarkCalculation::CalculateCardiacParameters(
@@ -388,39 +431,43 @@ std::vector<double> CAutoMarkCalculation::CalculateCardiacParameters(
         c.pmax = {p(s), s};
         c.slopeMax = {0.0f, s};
         c.slopeMin = {0.0f, s};
-        CRunning ecgMax{ecgMode ? (*ecg)[static_cast<size_t>(s)] : 0.0f, s};
         double sum = 0.0;
         for (int64_t i = s; i < e; ++i)
         {
             const float x = p(i);
             sum += x;
             c.pmax.Max(x, i);
-            c.slopeMax.Max(v(i), i);
-            c.slopeMin.Min(v(i), i);
-            if (ecgMode)
-                ecgMax.Max((*ecg)[static_cast<size_t>(i)], i);
         }
+        // The steepest rise is the upstroke's, up to the peak, and the steepest fall the
+        // relaxation's, after it: the durations between the cycle's points are never
+        // negative.
+        for (int64_t i = s; i <= c.pmax.index; ++i)
+            c.slopeMax.Max(v(i), i);
+        c.slopeMin = {0.0f, c.pmax.index};
+        for (int64_t i = c.pmax.index; i < e; ++i)
+            c.slopeMin.Min(v(i), i);
+        // The smallest pressure of the cycle: before its peak lies only its foot, which a
+        // cycle that starts at its peak (a square wave) does not have.
         c.pmin = {p(s), s};
-        for (int64_t i = s; i < c.pmax.index; ++i)
+        for (int64_t i = s; i < e; ++i)
             c.pmin.Min(p(i), i);
         result[CS_MEAN] = sum / static_cast<double>(e - s);
 
-        c.lvedp0 = FindMaxIndex(start, static_cast<int32_t>(c.pmax.index), d2.Samples());
+        c.lvedp0 = FindMaxIndex(start, static_cast<int32_t>(c.slopeMax.index), d2.Samples());
         const int64_t nextPeak = FindMaxIndex(end, end2, p.Samples());
         c.nextLvedp = FindMaxIndex(end, static_cast<int32_t>(nextPeak), d2.Samples());
         c.es = EndSystole(*this, d4, c.pmax.index, c.slopeMin.index);
         if (ecgMode)
         {
-            c.ed = ecgMax.index;
-            c.nextEd = c.nextLvedp;
-            if (nextPeak > e)
-            {
-                const CCheckedSamples ecgSamples(*ecg);
-                CRunning next{ecgSamples(e), c.nextLvedp};
-                for (int64_t i = e; i < nextPeak; ++i)
-                    next.Max(ecgSamples(i), i);
-                c.nextEd = next.index;
-            }
+            // End diastole is the R wave of the beat whose pulse the cycle holds, before
+            // its upstroke, and the next one's before the next upstroke.
+            const CCheckedSamples ecgSamples(*ecg);
+            const auto reach = static_cast<int64_t>(TRANSIT_CYCLE_SHARE * static_cast<double>(e - s));
+            const int64_t nextRise = FindMaxIndex(end, static_cast<int32_t>(std::max<int64_t>(nextPeak, e)), v.Samples());
+            const int64_t r = RWaveBefore(ecgSamples, c.slopeMax.index - reach, c.slopeMax.index, rate);
+            const int64_t next = RWaveBefore(ecgSamples, nextRise - reach, nextRise, rate);
+            c.ed = r >= 0 ? r : EndDiastoleFromFourth(d4, c.lvedp0, s);
+            c.nextEd = next >= 0 ? next : c.nextLvedp;
         }
         else
         {
@@ -470,15 +517,6 @@ std::vector<double> CAutoMarkCalculation::CalculateAveragedCardiacParameters(
         const bool ecgMode = record.GetParameter(CP_ED_FROM_ECG) == 1.0;
         const CCheckedSamples p(pressure), e(ecg);
 
-        // The largest ECG sample of the window; a maximum at index 0 (or no ECG) leaves -1.
-        int64_t ecgPeak = -1;
-        if (ecgMode && e.Size() > 0)
-        {
-            CRunning m{e(0), -1};
-            for (int64_t i = 0; i < (given ? std::min(pk, e.Size()) : e.Size()); ++i)
-                m.Max(e(i), i);
-            ecgPeak = m.index;
-        }
 
         // Derivatives over the whole window.
         const int32_t count = static_cast<int32_t>(n);
@@ -552,26 +590,26 @@ std::vector<double> CAutoMarkCalculation::CalculateAveragedCardiacParameters(
         for (int64_t i = t; i < u; ++i)
         {
             sum += p(i);
-            c.slopeMax.Max(d1(i), i);
-            c.slopeMin.Min(d1(i), i);
+            c.pmin.Min(p(i), i);
+            if (i <= pk)
+                c.slopeMax.Max(d1(i), i);
+            if (i >= pk)
+                c.slopeMin.Min(d1(i), i);
         }
         result[CS_MEAN] = static_cast<float>(sum / static_cast<double>(u - t));
 
         c.lvedp0 = FindMaxIndex(static_cast<int32_t>(bound), static_cast<int32_t>(c.slopeMax.index), d[1]);
         c.nextLvedp = FindMaxIndex(static_cast<int32_t>(u), static_cast<int32_t>(q), d[1]);
         c.es = EndSystole(*this, d4, pk, c.slopeMin.index);
-        if (ecgMode)
+        if (ecgMode && e.Size() > 0)
         {
-            c.ed = ecgPeak;
-            c.nextEd = c.nextLvedp;
-            const int64_t stop = std::min(q, e.Size());
-            if (u < stop)
-            {
-                CRunning next{e(u), c.nextLvedp};
-                for (int64_t i = u; i < stop; ++i)
-                    next.Max(e(i), i);
-                c.nextEd = next.index;
-            }
+            // The R waves before this cycle's upstroke and before the next one's.
+            const auto reach = static_cast<int64_t>(TRANSIT_CYCLE_SHARE * static_cast<double>(u - t));
+            const int64_t nextRise = FindMaxIndex(static_cast<int32_t>(u), static_cast<int32_t>(std::max(q, u)), d[0]);
+            const int64_t r = RWaveBefore(e, c.slopeMax.index - reach, c.slopeMax.index, rate);
+            const int64_t next = RWaveBefore(e, nextRise - reach, nextRise, rate);
+            c.ed = r >= 0 ? r : EndDiastoleFromFourth(d4, c.lvedp0, bound);
+            c.nextEd = next >= 0 ? next : c.nextLvedp;
         }
         else
         {

@@ -36,6 +36,29 @@ const CDisplayChannel* FindPressureChannel(const std::vector<const CDisplayChann
     return nullptr;
 }
 
+bool LooksLikePulseWave(const CChannelUnitsSettings& channel)
+{
+    const wxString title = channel.GetTitle().Lower();
+    if (title.Contains(wxS("rate")))
+        return false;
+    if (title.Contains(wxS("pleth")))
+        return true;
+    for (const wxString& word : wxStringTokenize(title, wxS(" \t:()-_/.,")))
+        if (word == wxS("ppg") || word == wxS("pulse"))
+            return true;
+    return false;
+}
+
+const CDisplayChannel* FindPulsatileChannel(const std::vector<const CDisplayChannel*>& channels)
+{
+    if (const CDisplayChannel* pressure = FindPressureChannel(channels))
+        return pressure;
+    for (const CDisplayChannel* channel : channels)
+        if (channel && channel->GetSettings() && LooksLikePulseWave(*channel->GetSettings()))
+            return channel;
+    return nullptr;
+}
+
 bool LooksLikeVolume(const CChannelUnitsSettings& channel)
 {
     const wxString units = channel.GetUnits().Strip(wxString::both).Lower();

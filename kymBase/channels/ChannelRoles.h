@@ -16,6 +16,14 @@ bool LooksLikePressure(const CChannelUnitsSettings& channel, bool byUnits);
 // passed over).
 const CDisplayChannel* FindPressureChannel(const std::vector<const CDisplayChannel*>& channels);
 
+// A pulse wave (a pulse oximeter's plethysmogram): titled PLETH, PPG or PULSE, but not
+// as a rate ("Pulse rate").
+bool LooksLikePulseWave(const CChannelUnitsSettings& channel);
+
+// What the blood-pressure analysis proposes: the channel FindPressureChannel finds,
+// else the first that looks like a pulse wave; null when none does.
+const CDisplayChannel* FindPulsatileChannel(const std::vector<const CDisplayChannel*>& channels);
+
 // A volume: titled as one ("volume", or the word Vol), or in units of volume
 // (L, mL, uL); never a flow (units per second).
 bool LooksLikeVolume(const CChannelUnitsSettings& channel);

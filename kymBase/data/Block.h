@@ -38,6 +38,8 @@ class CStimRespMeasurementSettings;
 struct CChamberGasResult;
 struct CERGSweepSummary;
 class IAutoMarkProgress;
+struct CBPLeftOut;
+struct CPressureRange;
 class CRecomputeProgress;
 struct SpikeRecord;
 struct ECGBeatRecord;
@@ -267,10 +269,14 @@ public:
     // Blood pressure by selections of fixed length: per selection one averaged cycle
     // of pressure channel 1 (trace), its 149-value row with the environment values of
     // the marks, and the texts of the marks of its cycles. `status` (may be null) shows
-    // its current text followed by the selection's count of cycles. Returns 0.
+    // its current text followed by the selection's count of cycles. A cycle that
+    // crosses a stretch without a pulse to measure (a flush, a line without a pulse, a
+    // pressure outside `range`) is not averaged; those stretches inside the selections
+    // are added to `leftOut` (may be null). Returns 0.
     int32_t AnalyzeBloodPressure(const COfflineCalcData& settings, std::vector<CSampleStore>& traces,
                                  std::vector<std::vector<double>>& rows, std::vector<wxString>& markTexts,
-                                 IAutoMarkProgress* status, const wxDateTime& documentStart);
+                                 IAutoMarkProgress* status, const wxDateTime& documentStart,
+                                 const CPressureRange* range = nullptr, CBPLeftOut* leftOut = nullptr);
     // Lymphatic contractions of channel 0: one parameter vector and one text of the
     // marks inside it per cycle. 0; 43 when channel 0 is not in the block.
     int32_t AnalyzeLymphContractions(const COfflineCalcData& settings, std::vector<std::vector<double>>& rows,

@@ -165,15 +165,18 @@ public:
     bool Empty() const { return m_feet.empty(); }
     double MeanSpan() const { return m_spans / static_cast<double>(m_feet.size()); }
 
-    // Every window starts a fifth of the mean cycle (at least 12 samples, the
-    // derivatives' edge) before its foot and reaches past the longest cycle by as much
+    // Every window starts a fifth of the mean cycle (four fifths with an ECG; at least 12
+    // samples, the derivatives' edge) before its foot and reaches past the longest cycle by as much
     // again, or is `least` long; each value is the mean of the samples that lie in the
     // block's first `points`, a window edge outside it the nearest value that does.
     CAveragedCycle Average(const std::vector<const CSampleStore*>& pressures, const CSampleStore* ecg,
                            int32_t points, int32_t least) const
     {
         const double meanLength = m_lengths / static_cast<double>(m_feet.size());
-        const int32_t lead = std::max<int32_t>(12, static_cast<int32_t>(std::lround(0.2 * meanLength)));
+        // With an ECG the window reaches back to the R wave before the upstroke, which
+        // lies up to most of a cycle earlier.
+        const double share = ecg ? 0.8 : 0.2;
+        const int32_t lead = std::max<int32_t>(12, static_cast<int32_t>(std::lround(share * meanLength)));
         const int32_t length = std::max(least, lead + m_longest + std::max(lead, m_longest / 5));
         CAveragedCycle cycle;
         for (const CSampleStore* p : pressures)
@@ -380,7 +383,8 @@ int32_t CBlock::AnalyzeActionPotentials(const COfflineCalcData& settings, std::v
 
 int32_t CBlock::AnalyzeBloodPressure(const COfflineCalcData& settings, std::vector<CSampleStore>& traces,
                                      std::vector<std::vector<double>>& rows, std::vector<wxString>& markTexts,
-                                     IAutoMarkProgress* status, const wxDateTime& /*documentStart*/)
+                                     IAutoMarkProgress* status, const wxDateTime& /*documentStart*/,
+                                     const CPressureRange* range, CBPLeftOut* leftOut)
 {
     // The pressure channels up to the first missing one; the samples are used as far
     // as every one of them reaches.
@@ -402,11 +406,6 @@ int32_t CBlock::AnalyzeBloodPressure(const COfflineCalcData& settings, std::vect
 
     const double r = GetRate();
     const auto rate = static_cast<float>(r);
-    CSampleStore p1Slope(p1.size());
-    {
-        SmoothedDerivativeState state;
-        SmoothedDerivative(state, p1.data(), p1Slope.data(), rate, 3, E, 0);
-    }
     const CSampleStore* ecg = nullptr;
     if (settings.GetParameter(33) == 1.0 && settings.m_channels.size() > BP_ECG_ENTRY)
         ecg = ChannelStore(settings.m_channels[BP_ECG_ENTRY]);
@@ -430,6 +429,24 @@ int32_t CBlock::AnalyzeBloodPressure(const COfflineCalcData& settings, std::vect
     const bool onSlope = settings.GetParameter(35) == 1.0;
     const double sensitivity = settings.GetParameter(34);
 
+    // The pulses are found once over all the selections will cover (from the first to
+    // the block's end when they repeat), so that each is judged as the whole run is.
+    CPulseFindings all;
+    if (S0 >= 0 && S0 < E && S1 > S0)
+    {
+        CPulseSearch search;
+        search.on_slope = onSlope;
+        search.sensitivity = sensitivity;
+        search.start = static_cast<int32_t>(S0);
+        search.end = static_cast<int32_t>((step < E ? E : std::min<int64_t>(S1, E)) - 1);
+        search.context = BPSearchContext(settings, rate);
+        search.rate = rate;
+        search.rate_max = settings.GetParameter(38);
+        if (range)
+            search.range = *range;
+        all = FindPressurePulses(p1, search);
+    }
+
     const wxString prefix = status ? status->GetStatusText() : wxString();
     std::vector<double> working(CAutoMarkCalculation::CARDIAC_SLOTS, 0.0);
     CAutoMarkCalculation calc;
@@ -441,25 +458,10 @@ int32_t CBlock::AnalyzeBloodPressure(const COfflineCalcData& settings, std::vect
         ++selection;
         const auto from = static_cast<int32_t>(S0);
         const auto to = static_cast<int32_t>(std::min<int64_t>(S1, E));
-        CPulseSearch search;
-        search.on_slope = onSlope;
-        search.start = from;
-        search.end = to;
-        search.context = BPSearchContext(settings, rate);
-        search.rate = rate;
-        if (onSlope)
-        {
-            search.upper = static_cast<float>(settings.GetParameter(36));
-            search.lower = static_cast<float>(settings.GetParameter(37));
-        }
-        else
-        {
-            const auto [lo, hi] = std::minmax_element(p1.begin() + from, p1.begin() + to);
-            const double mid = (*hi + *lo) * 0.5;
-            search.upper = static_cast<float>(mid + (*hi - *lo) / sensitivity);
-            search.lower = static_cast<float>(mid - (*hi - *lo) / sensitivity);
-        }
-        const std::vector<CPressurePulse> pulses = FindPressurePulses(p1, p1Slope, search);
+        const CPulseFindings found = all.Part(from, to - 1);
+        const std::vector<CPressurePulse>& pulses = found.pulses;
+        if (leftOut)
+            leftOut->Add(found.artifacts, rate);
         const int cycles = pulses.empty() ? 0 : static_cast<int>(pulses.size()) - 1;
         ShowStatus(status, prefix + wxString::Format(_(": Sel#: %d  #cycles= %d"), selection, cycles));
 
@@ -469,7 +471,7 @@ int32_t CBlock::AnalyzeBloodPressure(const COfflineCalcData& settings, std::vect
         {
             const int32_t s = pulses[i].foot;
             const int32_t e = pulses[i + 1].foot;
-            if (e - s < shortestCycle || e - s > longestCycle)
+            if (e - s < shortestCycle || e - s > longestCycle || found.Crosses(s, e))
                 continue;
             // The search starts a few samples before the cycle, never before the data.
             const int32_t searchFrom = std::max(s - BP_PEAK_LOOK_BACK, 0);
@@ -485,7 +487,7 @@ int32_t CBlock::AnalyzeBloodPressure(const COfflineCalcData& settings, std::vect
             std::vector<double> row = calc.CalculateAveragedCardiacParameters(
                 settings, cycle.pressures, cycle.ecg, rate, cycle.peak, from, cycle.start, cycle.end);
             row.resize(std::max(row.size(), CAutoMarkCalculation::CARDIAC_SLOTS), 0.0);
-            SetBPCycleTiming(row, average.MeanSpan(), r);
+            SetBPCycleTiming(row, -1.0, average.MeanSpan(), r);
             std::copy_n(working.begin() + BP_BAROMETRIC, BP_ENVIRONMENT_VALUES, row.begin() + BP_BAROMETRIC);
             markTexts.push_back(text);
             rows.push_back(std::move(row));

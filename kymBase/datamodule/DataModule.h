@@ -83,6 +83,8 @@ class CBlockEditHost;
 class CSegmentExportData;
 class CStimRespMeasurementSettings;
 class IAutoMarkProgress;
+struct CBPLeftOut;
+struct CPressureRange;
 struct ECGBeatRecord;
 struct SpikeRecord;
 class wxZipOutputStream;
@@ -402,9 +404,12 @@ public:
     int AnalyzeBlocks(const COfflineCalcData& settings, std::vector<CSampleStore>& traces,
                       std::vector<std::vector<double>>& rows, std::vector<wxString>& markTexts,
                       std::vector<wxString>& labels, IAutoMarkProgress* progress);
+    // The blood-pressure run: `range` the pressures pressure 1 can make (none for a pulse
+    // wave); the stretches left out are added to `leftOut` (may be null).
     int AnalyzeBlocksCardiac(const COfflineCalcData& settings, std::vector<CSampleStore>& traces,
                              std::vector<std::vector<double>>& rows, std::vector<wxString>& markTexts,
-                             IAutoMarkProgress* status);
+                             IAutoMarkProgress* status, const CPressureRange* range = nullptr,
+                             CBPLeftOut* leftOut = nullptr);
     int AnalyzeBlocksLymph(const COfflineCalcData& settings, std::vector<std::vector<double>>& rows,
                            std::vector<wxString>& labels, IAutoMarkProgress* progress);
     int AnalyzeBlocksSegments(const COfflineCalcData& settings, std::vector<std::vector<double>>& results,

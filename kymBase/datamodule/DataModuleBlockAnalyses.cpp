@@ -54,13 +54,14 @@ int CDataModule::AnalyzeBlocks(const COfflineCalcData& settings, std::vector<CSa
 
 int CDataModule::AnalyzeBlocksCardiac(const COfflineCalcData& settings, std::vector<CSampleStore>& traces,
                                       std::vector<std::vector<double>>& rows, std::vector<wxString>& markTexts,
-                                      IAutoMarkProgress* status)
+                                      IAutoMarkProgress* status, const CPressureRange* range,
+                                      CBPLeftOut* leftOut)
 {
     const wxDateTime documentStart =
         m_block_list.empty() ? wxDateTime() : m_block_list.front().GetStartTime();
     ForEachBlockAnalyzed(status, [&](COnlineBlock& block) {
         const size_t before = rows.size();
-        block.AnalyzeBloodPressure(settings, traces, rows, markTexts, status, documentStart);
+        block.AnalyzeBloodPressure(settings, traces, rows, markTexts, status, documentStart, range, leftOut);
         PlaceBlockRowTimes(rows, before, 1, BlockAxisStart(block));
     });
     return 0;

@@ -35,17 +35,29 @@ const wxString& HelpPage()
 {
     static const wxString page = wxString::FromUTF8(
         "<html><head><title>BP Algorithms</title></head><body><h2>BP Algorithms</h2>"
-        "<p>An upstroke is found where the derivative of pressure 1 (or, without it, the pressure itself) "
-        "crosses a threshold; a cycle runs from the foot of one upstroke (its lowest sample) to the foot of "
-        "the next. A rise soon after a beat that stays small and below the beat's peak is its dicrotic wave "
-        "and starts no cycle; any other rise is a pulse, however small. The threshold is the range of the "
-        "signal divided by the <i>Cycle Detection Threshold Sensitivity</i>: a higher sensitivity lowers the "
-        "threshold and so finds more cycles.</p><dl>"
-        "<dt>HR</dt><dd>60 / the time from the onset of the cycle's upstroke to the next (bpm); the onset is "
-        "where the tangent at the steepest rise meets the level the rise began from.</dd>"
-        "<dt>ES, ED, LVEDP</dt><dd>End systole and end diastole from peaks of the higher derivatives (or ED "
-        "from the R wave of the ECG); LVEDP at the peak of the second derivative between the minimum and the "
-        "maximum of the pressure.</dd>"
+        "<p>Upstrokes are found on a slope sum of pressure 1: the rises of the smoothed pressure (or of its "
+        "derivative) added over about an upstroke's time. An upstroke starts where the slope sum passes a "
+        "threshold of half the median of the last pulses' slope sums, divided by the <i>Cycle Detection "
+        "Threshold Sensitivity</i>; the threshold follows the pulses as they grow or shrink, so a flush or a "
+        "large artifact hides no pulse after it, and a higher sensitivity finds smaller pulses. A rise soon "
+        "after a beat that stays small and below the beat's peak is its dicrotic wave and starts no cycle; any "
+        "other rise is a pulse, however small. A cycle runs from the foot of one upstroke (its lowest sample "
+        "just before the onset) to the foot of the next, and its rate must lie between the set minimum and "
+        "maximum.</p>"
+        "<p>Where the pressure holds no pulse to measure, no cycle is made, and the status line says how long "
+        "was left out of what: a flush (with the time until the pulses settle back, or go on at another "
+        "level), a line without a pulse (at zero, a sensor off), pressures outside the physiological range "
+        "(-30 to 300 mmHg) and a calibration square wave.</p>"
+        "<p><i>Selection</i> measures between the cursors of the data chart; <i>File</i> reads the file from its "
+        "<i>Start</i> for its <i>Duration</i>, whatever the main window shows, and the report and the export's "
+        "heading say that run.</p><dl>"
+        "<dt>Time</dt><dd>The onset of the cycle's upstroke: where the tangent at the steepest rise meets the "
+        "level the rise began from.</dd>"
+        "<dt>HR</dt><dd>60 / the time from the onset of the cycle's upstroke to the next (bpm).</dd>"
+        "<dt>ES, ED, LVEDP</dt><dd>End systole and end diastole from peaks of the higher derivatives; with "
+        "<i>Use ECG for Detecting ED</i>, end diastole is the R wave (the QRS's largest sample) of the beat "
+        "before the upstroke. LVEDP at the peak of the second derivative between the minimum and the maximum "
+        "of the pressure.</dd>"
         "<dt>ESP, EDP, LVEDP</dt><dd>The pressures at those points.</dd>"
         "<dt>Pmax, Pmin, Pmean</dt><dd>Largest, smallest and mean pressure of the cycle.</dd>"
         "<dt>MAP</dt><dd>1/3 systolic + 2/3 diastolic pressure.</dd>"
@@ -139,8 +151,8 @@ wxBEGIN_EVENT_TABLE(CBPcalculationsdialog, CCalculationsDialogBase)
     EVT_COMMAND_RANGE(ID_PRESSURE_KIND_1, ID_PRESSURE_KIND_1 + 3, wxEVT_COMBOBOX,
                       CBPcalculationsdialog::OnPressureKindChanged)
     EVT_COMMAND_RANGE(ID_PRESSURE_CHANNEL_1, ID_PRESSURE_CHANNEL_1 + 3, wxEVT_COMBOBOX,
-                      CBPcalculationsdialog::OnChChanged)
-    EVT_COMBOBOX(ID_ECG_CHANNEL, CBPcalculationsdialog::OnChChanged)
+                      CBPcalculationsdialog::OnChannelChosen)
+    EVT_COMBOBOX(ID_ECG_CHANNEL, CBPcalculationsdialog::OnChannelChosen)
     EVT_COMBOBOX(ID_DATA_SOURCE, CBPcalculationsdialog::OnDataSourceChanged)
     EVT_COMBOBOX(ID_REPEAT_MODE, CBPcalculationsdialog::OnRepeatModeChanged)
     EVT_CHECKLISTBOX(ID_SHOW_ON_GRAPH, CBPcalculationsdialog::OnShowOnGraphChanged)
@@ -209,6 +221,16 @@ bool CBPcalculationsdialog::UpdateDialogWithData(CVgfDocument* document)
 void CBPcalculationsdialog::OnChChanged(wxCommandEvent&)
 {
     PrepareChannels();
+}
+
+void CBPcalculationsdialog::OnChannelChosen(wxCommandEvent&)
+{
+    // Another channel of the same display: the stretch the user put the cursors on stays.
+    const float first = m_data_chart->m_cursor_pos[0], second = m_data_chart->m_cursor_pos[1];
+    const int before = m_sample_count;
+    PrepareChannels();
+    if (before > 0 && m_sample_count == before)
+        m_data_chart->SetCursorPositions(first, second);
 }
 
 void CBPcalculationsdialog::PrepareChannels()
@@ -365,8 +387,24 @@ wxString CBPcalculationsdialog::BuildReport() const
             text += m_pressure_channels[k]->GetTitle() + wxS("\n");
     }
     const wxString format = wxS("%Y-%m-%d    %H:%M:%S.%l\n");
-    const wxDateTime stop = PlusSeconds(m_range_start_datetime, m_range_duration);
     auto when = [&](const wxDateTime& t) { return t.IsValid() ? t.Format(format) : wxString(wxS("-\n")); };
+    if (m_calc_data.GetParameter(DataSource) != 0.0)
+    {
+        // A run over the file: its own stretches, not the cursors of an earlier selection.
+        const wxString sec = wxS("\t") + _("sec") + wxS("\n");
+        text += _("File") + wxS(" ") + _("Start") + wxString::Format(wxS(":\t%g"), m_calc_data.GetParameter(FileStart)) +
+                sec;
+        text += _("File") + wxS(" ") + _("Duration") +
+                wxString::Format(wxS(":\t%g"), m_calc_data.GetParameter(FileDuration)) + sec;
+        if (m_calc_data.GetParameter(RepeatMode) != 0.0)
+            text += _("Repeat Every") + wxString::Format(wxS(":\t%g"), m_calc_data.GetParameter(RepeatInterval)) + sec;
+        else
+            text += _("Repeat Every Block") + wxS("\n");
+        text += _("Recording") + wxS(" ") + _("Start") + wxS(":\t") + when(m_range_start_datetime);
+        text += _("Time") + wxS(":\t") + TimeColumnBase() + wxS("\n");
+        return text;
+    }
+    const wxDateTime stop = PlusSeconds(m_range_start_datetime, m_range_duration);
     text += _("Selection") + wxS(" ") + _("Start") + wxS(":\t") + when(m_range_start_datetime);
     text += _("Selection") + wxS(" ") + _("Duration") + wxString::Format(wxS(":\t%g\t"), m_range_duration) +
             _("sec") + wxS("\n");
@@ -411,9 +449,8 @@ void CBPcalculationsdialog::CalculateSelection()
     selection.display_length = static_cast<int32_t>(m_signals.raw[0].size());
     selection.use_derivative = m_use_derivative_check ? m_use_derivative_check->GetValue() : m_use_derivative;
     m_use_derivative = selection.use_derivative;
-    // The slope thresholds come from the selection analysed, not from all that is shown.
-    std::tie(selection.derivative_max, selection.derivative_min) = ExtremesIn(m_quick_slope, std::max(first, 10), last);
     selection.cycle_lead = m_cycle_lead;
+    selection.range = BPPhysiologicalRange(m_pressure_channels[0]->GetUnitsText());
     CMarkList* marks = m_document ? &m_document->GetMarkList() : nullptr;
     // The marks count display points.
     auto chartPoint = [this](int32_t index) {
@@ -434,6 +471,7 @@ void CBPcalculationsdialog::CalculateSelection()
     // Each block's part of the selection is analysed alone, with nothing beyond its
     // block to read; a cycle that would begin in the block before is not counted.
     CBPCycleResults all;
+    CBPLeftOut leftOut;
     for (const auto& [a, b] : m_range.Stretches(first, last))
     {
         const auto [floor, ceiling] = m_range.PieceSpan(a);
@@ -443,10 +481,12 @@ void CBPcalculationsdialog::CalculateSelection()
         part.cursor1 = a;
         part.cursor2 = b;
         part.display_length = walled ? ceiling : selection.display_length;
+        part.floor = floor;
         CBPCycleResults found;
         const bool any = CalculateBPCycles(m_calc_data, walled ? before : m_signals, part, found);
         all.upper = found.upper;
         all.lower = found.lower;
+        leftOut.Add(found.artifacts, m_rate);
         if (!any)
             continue;
         for (size_t j = 0; j < found.rows.size(); ++j)
@@ -462,16 +502,21 @@ void CBPcalculationsdialog::CalculateSelection()
     all.cycle_count = static_cast<int32_t>(all.rows.size());
     m_upper_threshold = all.upper;
     m_lower_threshold = all.lower;
+    // What was left out is said beside the count, so that a flush or a line without a
+    // pulse never hides cycles unsaid.
+    auto withLeftOut = [said = leftOut.Text(selection.range.checks)](const wxString& text) {
+        return said.empty() ? text : text + wxS("; ") + said;
+    };
     if (all.rows.empty())
     {
-        ClearResults(_("No complete cycle between the cursors"));
+        ClearResults(withLeftOut(_("No complete cycle between the cursors")));
         return;
     }
     m_cycles = std::move(all);
     if (m_status_text)
-        m_status_text->SetLabel(wxString::Format(wxPLURAL("%d cycle between the cursors", "%d cycles between the cursors",
-                                                          m_cycles.cycle_count),
-                                                 m_cycles.cycle_count));
+        m_status_text->SetLabel(withLeftOut(wxString::Format(
+            wxPLURAL("%d cycle between the cursors", "%d cycles between the cursors", m_cycles.cycle_count),
+            m_cycles.cycle_count)));
 
     const int count = m_cycles.cycle_count;
     m_results.swap(m_cycles.rows);
@@ -517,16 +562,22 @@ void CBPcalculationsdialog::CalculateAllBlocks()
     m_row_texts.clear();
     m_cycle_waveforms.clear();
     CStatusLineProgress status(m_status_text);
-    module.AnalyzeBlocksCardiac(m_calc_data, m_cycle_waveforms, m_results, m_row_texts, &status);
+    CBPLeftOut leftOut;
+    const CPressureRange range =
+        m_pressure_channels[0] ? BPPhysiologicalRange(m_pressure_channels[0]->GetUnitsText()) : CPressureRange();
+    module.AnalyzeBlocksCardiac(m_calc_data, m_cycle_waveforms, m_results, m_row_texts, &status, &range, &leftOut);
+    const wxString said = leftOut.Text(range.checks);
+    auto withLeftOut = [&said](const wxString& text) { return said.empty() ? text : text + wxS("; ") + said; };
     m_range_start_datetime = module.GetStartTime();
     const int count = static_cast<int>(m_results.size());
     if (count == 0)
     {
-        ClearResults(wxString::Format(_("Completed Analysis: no complete cycle in %g s from %g s of a block"),
-                                      m_calc_data.GetParameter(FileDuration), m_calc_data.GetParameter(FileStart)));
+        ClearResults(withLeftOut(wxString::Format(_("Completed Analysis: no complete cycle in %g s from %g s of a block"),
+                                                  m_calc_data.GetParameter(FileDuration),
+                                                  m_calc_data.GetParameter(FileStart))));
         return;
     }
-    status.ShowStatus(_("Completed Analysis."));
+    status.ShowStatus(said.empty() ? _("Completed Analysis.") : _("Completed Analysis. ") + said);
     m_row_count = count;
     // The averaged cycles are as long as their windows, at least the cycle duration.
     m_graph_length = static_cast<int32_t>(m_rate * m_calc_data.GetParameter(CycleDuration) / 1000.0);

@@ -103,11 +103,14 @@ public:
 
     // ---- The analysis (BPcalculationsdialog.cpp) ----
     void OnChChanged(wxCommandEvent& event) override;
+    void OnChannelChosen(wxCommandEvent& event);
     void Recalculate() override;
     void OnCalculate(wxCommandEvent& event);
     void CalculateSelection();
     void CalculateAllBlocks();
-    // The "Results" page text of the last "Calculate".
+    // The "Results" page text of the last "Calculate": the channels, and the stretch
+    // between the cursors, or for a run over the file its Start, Duration, repeat and
+    // what the time column holds.
     wxString BuildReport() const;
 
     // ---- The graph (BPcalculationsdialogGraph.cpp) ----

@@ -278,7 +278,8 @@ void CBPcalculationsdialog::LoadParameterData()
     m_ecg_channel_combo->Clear();
 
     std::vector<int32_t>& channels = m_calc_data.m_channels;
-    // Nothing chosen yet: the first channel that carries a pressure, else the first.
+    // Nothing chosen yet: the first channel that carries a pressure, else the first pulse
+    // wave, else the first.
     int32_t w0 = channels.empty() ? -1 : channels[0];
     if (w0 < 0 && m_document)
     {
@@ -289,7 +290,7 @@ void CBPcalculationsdialog::LoadParameterData()
             shown.push_back(m_document->FindDsplChannelByMappedIndex(entry.first));
             numbers.push_back(entry.first);
         }
-        const auto found = std::find(shown.begin(), shown.end(), FindPressureChannel(shown));
+        const auto found = std::find(shown.begin(), shown.end(), FindPulsatileChannel(shown));
         if (found != shown.end() && *found)
             w0 = numbers[static_cast<size_t>(found - shown.begin())];
     }

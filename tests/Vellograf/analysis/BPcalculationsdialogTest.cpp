@@ -3,8 +3,11 @@
 // synthetic pressure wave, its cells, a landmark dragged on its graph, and its
 // export file. The wave (1 kHz, 800-sample cycles: diastolic rise 0 -> 12 mmHg,
 // half-cosine systole to 112 mmHg, fall 112 e^(-t / 40 ms)) starts halfway through
-// a cycle, so its troughs lie at 400 + 800 k; expected values are the wave's own
-// (heart rate 60 s / 805 ms = 74.5 bpm, peak 112, mean 14.758 from numpy).
+// a cycle, so its troughs lie at 400 + 800 k; expected values are the wave's own: heart
+// rate 60 s / 800 ms, peak 112, each cycle's time its upstroke's onset (where the
+// tangent at the steepest rise, 62 mmHg at phase 250 rising 100 pi / 200 mmHg a sample,
+// meets 0 mmHg: 610.53 + 800 k), its samples from its foot (the lowest sample in the 30
+// ms before the onset, 580 + 800 k) less 5.
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
@@ -12,11 +15,10 @@
 #include <wx/textfile.h>
 
 #include <cmath>
-#include <fstream>
 #include <random>
 #include <vector>
-#include <sstream>
 
+#include "BPWindowSteps.h"
 #include "OneChannelRecording.h"
 #include "acquisition/DemoPlaybackFile.h"
 #include "shared/ResultsSheet.h"
@@ -90,9 +92,10 @@ protected:
 // 0.05 mmHg; no trough lies within 0.5 s of the selection's ends (100 s and 300 s). A
 // 2 ms artifact of 2000 mmHg at 60 s lies on the chart but outside the selection: its
 // slope, were the threshold taken from all that is shown, would hide every cycle.
-// Expected: a row for every cycle between the troughs in the selection, its time 5 ms
-// before the trough put in (the recording's time, not the display's), its peak and rate
-// the ones put in.
+// Expected: a row for every cycle between the troughs in the selection, its time its
+// upstroke's onset (the recording's time, not the display's: the tangent at the
+// half-cosine's steepest point, halfway up from the filled level, meets the trough's
+// level), its peak the one put in and its rate 60 s over the time between two onsets.
 class BPcalculationsdialogLongTest : public COneChannelRecordingFixture
 {
 };
@@ -161,6 +164,12 @@ TEST_F(BPcalculationsdialogLongTest, SelectionOfALongRecordingFromTheBlocksSampl
     ASSERT_GE(hr, 0);
     ASSERT_GE(pmax, 0);
     ASSERT_GE(time, 0);
+    // The onset of cycle k's upstroke: the tangent at the half-cosine's steepest point,
+    // halfway up from the filled level, down to the trough's level.
+    auto onsetOf = [&](size_t k) {
+        const double start = wave[static_cast<size_t>(troughs[k])], rise = peaks[k] - start - 12.0;
+        return troughs[k] + 250.0 - (12.0 + rise / 2.0) / (rise * M_PI / 200.0);
+    };
     for (size_t j = 0; j + 1 < inside.size(); ++j)
     {
         SCOPED_TRACE(j);
@@ -168,13 +177,13 @@ TEST_F(BPcalculationsdialogLongTest, SelectionOfALongRecordingFromTheBlocksSampl
         const size_t k = inside[j];
         double value = 0.0;
         ASSERT_TRUE(sheet.GetCellText(row, time).ToCDouble(&value));
-        // The trough is found in the noise, within a few milliseconds of where it was put;
-        // the time is the recording's, wherever the display starts.
-        EXPECT_NEAR(value, (troughs[k] - 5) / 1000.0, 0.015);
+        // The onset is found in the noise, within a few milliseconds of the tangent's; the
+        // time is the recording's, wherever the display starts.
+        EXPECT_NEAR(value, onsetOf(k) / 1000.0, 0.005);
         ASSERT_TRUE(sheet.GetCellText(row, pmax).ToCDouble(&value));
         EXPECT_NEAR(value, peaks[k], 1.0);
         ASSERT_TRUE(sheet.GetCellText(row, hr).ToCDouble(&value));
-        EXPECT_NEAR(value, 60000.0 / (troughs[k + 1] - troughs[k]), 2.0);
+        EXPECT_NEAR(value, 60000.0 / (onsetOf(k + 1) - onsetOf(k)), 1.5);
     }
 }
 
@@ -204,8 +213,13 @@ TEST_F(BPcalculationsdialogTest, OpenedFromTheMenuShowsOneRowPerCycle)
         EXPECT_EQ(sheet.GetCellText(row, hr), "75");
         EXPECT_EQ(sheet.GetCellText(row, pmax), "112.000");
         EXPECT_EQ(sheet.GetCellText(row, pmin), "0.000");
-        EXPECT_EQ(sheet.GetCellText(row, mean), "14.758");
-        EXPECT_EQ(sheet.GetCellText(row, time), wxString::Format("%.3f", (395 + 800 * j) / 1000.0));
+        double sum = 0.0;
+        for (int i = 575 + 800 * j; i < 1380 + 800 * j; ++i)
+            sum += Wave(i);
+        EXPECT_EQ(sheet.GetCellText(row, mean), wxString::Format("%.3f", sum / 805.0));
+        double t = 0.0;
+        ASSERT_TRUE(sheet.GetCellText(row, time).ToCDouble(&t));
+        EXPECT_NEAR(t, (610.53 + 800 * j) / 1000.0, 0.0015);
     }
     // The statistics under the rows: the mean of four equal cycles.
     EXPECT_EQ(sheet.GetCellText(1 + 4 + 2, pmax), "112.000");
@@ -320,19 +334,14 @@ TEST_F(BPcalculationsdialogTest, ExportWritesTheRowsAndTheReportNamesTheChannels
     EXPECT_TRUE(report.Contains("Selection Duration:\t3.999\tsec\n")) << report;
 
     const wxString path = wxString::FromUTF8((m_dir.Path() / "bp.csv").string());
-    CCalculationsDialogBase::SetFileChooser([&](wxWindow*, const CCalculationsDialogBase::SFileRequest&) {
-        return CCalculationsDialogBase::SFileChoice{true, path, 1};
-    });
-    wxCommandEvent exportButton(wxEVT_BUTTON, CCalculationsDialogBase::ID_EXPORT);
-    dialog->GetEventHandler()->ProcessEvent(exportButton);
-    std::ifstream in(path.ToStdString());
-    ASSERT_TRUE(in.good());
-    std::stringstream all;
-    all << in.rdbuf();
-    const std::string text = all.str();
+    const std::string text = bp_window::ExportedText(dialog, path);
+    ASSERT_FALSE(text.empty());
     EXPECT_NE(text.find("P1:Pmax"), std::string::npos) << text;
     EXPECT_NE(text.find("112.000"), std::string::npos) << text;
-    EXPECT_NE(text.find("14.758"), std::string::npos) << text;
+    double sum = 0.0; // the first cycle's mean, [575, 1380)
+    for (int i = 575; i < 1380; ++i)
+        sum += Wave(i);
+    EXPECT_NE(text.find(wxString::Format("%.3f", sum / 805.0).ToStdString()), std::string::npos) << text;
 }
 
 // The demonstration recording as the user opens it (its ECG first, then its arterial
@@ -343,7 +352,7 @@ TEST_F(BPcalculationsdialogTest, ExportWritesTheRowsAndTheReportNamesTheChannels
 // Expected values come from the samples: a beat is an upstroke through 112 mmHg
 // (above the notch's wave), its trough the lowest sample in the 0.4 s before it;
 // each cycle's HR and Pmax are those of the samples between two troughs, its Pmin
-// the lowest before its peak.
+// the lowest of them.
 class BPcalculationsdialogDemoTest : public COneChannelRecordingFixture
 {
 protected:
@@ -397,9 +406,9 @@ void BPcalculationsdialogDemoTest::OpenOnDemoAndExpectOneCyclePerBeat(const wxSt
         const double rate = v;
         ASSERT_TRUE(sheet.GetCellText(row, pmax).ToCDouble(&v));
         EXPECT_NEAR(v, *std::max_element(from, to), 0.5);
-        // Pmin is the lowest pressure before the peak (the cycle starts 5 samples before its trough).
+        // Pmin is the lowest pressure of the cycle (which starts 5 samples before its foot).
         ASSERT_TRUE(sheet.GetCellText(row, pmin).ToCDouble(&v));
-        EXPECT_NEAR(v, *std::min_element(from - 5, std::max_element(from, to)), 0.5);
+        EXPECT_NEAR(v, *std::min_element(from - 5, to), 0.5);
         double systole = 0.0, diastole = 0.0, cycle = 0.0;
         ASSERT_TRUE(sheet.GetCellText(row, durs).ToCDouble(&systole));
         ASSERT_TRUE(sheet.GetCellText(row, durd).ToCDouble(&diastole));
@@ -506,13 +515,15 @@ TEST_F(BPcalculationsdialogArterialTest, OneRowPerPulseAtTheRateOfItsFeet)
 }
 
 // The whole file (Data To Analyze "File") of exactly 75 a minute, 120/80 mmHg, at
-// 250/s for 60 s: Start 0 and Duration 60 s give one averaged row of 75 a minute and
-// 800 ms, as does a second run; the window closed and opened again shows that row and
-// draws its averaged cycle against an axis in milliseconds of that cycle; and a start
-// beyond the record, or Duration 0, says that it cannot be analysed and clears the row.
+// 250/s for 61 s (the pressure stays at the foot after its last beat, past the stretch
+// analysed): Start 0 and Duration 60 s give one averaged row of 75 a minute and 800 ms
+// (the onsets lie between samples: within 0.005 ms), as does a second run; the window
+// closed and opened again shows that row and draws its averaged cycle against an axis
+// in milliseconds of that cycle; and a start beyond the record, or Duration 0, says
+// that it cannot be analysed and clears the row.
 TEST_F(BPcalculationsdialogArterialTest, WholeFileAveragedRowAndDurationZero)
 {
-    const synthetic_arterial::CWave w = synthetic_arterial::Make(synthetic_arterial::Regular(250.0, 60.0, 75.0));
+    const synthetic_arterial::CWave w = synthetic_arterial::Make(synthetic_arterial::Regular(250.0, 61.0, 75.0));
     constexpr int R = 250;
     CBPcalculationsdialog* dialog = OpenOn(w, R);
     ASSERT_NE(dialog, nullptr);
@@ -534,7 +545,9 @@ TEST_F(BPcalculationsdialogArterialTest, WholeFileAveragedRowAndDurationZero)
         ASSERT_EQ(dialog->m_row_count, 1);
         EXPECT_EQ(dialog->m_row_list->GetCount(), 1u);
         EXPECT_EQ(sheet.GetCellText(1, SheetColumn(sheet, "HR")), "75");
-        EXPECT_EQ(sheet.GetCellText(1, SheetColumn(sheet, "DURc")), "800.000");
+        double duration = 0.0;
+        ASSERT_TRUE(sheet.GetCellText(1, SheetColumn(sheet, "DURc")).ToCDouble(&duration));
+        EXPECT_NEAR(duration, 800.0, 0.005);
         EXPECT_EQ(dialog->m_status_text->GetLabel(), "Completed Analysis.");
         EXPECT_FALSE(dialog->m_selected_cycle_curve.empty());
     }
@@ -558,7 +571,7 @@ TEST_F(BPcalculationsdialogArterialTest, WholeFileAveragedRowAndDurationZero)
     dialog->m_start_spin->SetValue(70);
     calculate(10);
     EXPECT_EQ(dialog->m_row_count, 0);
-    EXPECT_EQ(dialog->m_status_text->GetLabel(), "Start 70 s lies beyond the end of every block (the longest 60 s)");
+    EXPECT_EQ(dialog->m_status_text->GetLabel(), "Start 70 s lies beyond the end of every block (the longest 61 s)");
     dialog->m_start_spin->SetValue(0);
     calculate(60);
     ASSERT_EQ(dialog->m_row_count, 1);
@@ -569,6 +582,158 @@ TEST_F(BPcalculationsdialogArterialTest, WholeFileAveragedRowAndDurationZero)
     EXPECT_EQ(sheet.GetCellText(1, SheetColumn(sheet, "HR")), wxString());
     EXPECT_TRUE(dialog->m_selected_cycle_curve.empty());
     EXPECT_EQ(dialog->m_status_text->GetLabel(), "Duration 0 s: give each stretch to analyse a duration of some cycles");
+}
+
+// "File" over 300 s at 125/s of exactly 62 a minute (120/80 mmHg) with a flush of the
+// line at 150 s (the pressure rising at 7400 mmHg/s to 270 mmHg and held there 2 s):
+// Start 11 s and Duration 289 s give one averaged row of 62 a minute whatever the main
+// window shows (0-300 s, or 100-250 s), the same row both ways, and the status says the
+// flush was left out. The Results page and the export's heading say the run that was
+// made (File Start 11 sec, Duration 289 sec, and what the time column holds: this
+// recording has no date, so seconds of the file, as its cells and units row say too),
+// never the cursors of an earlier selection.
+TEST_F(BPcalculationsdialogArterialTest, FileRunIsTheSameWhateverIsDisplayedAndSaysItsSettings)
+{
+    constexpr int R = 125;
+    synthetic_arterial::CWave w = synthetic_arterial::Make(synthetic_arterial::Regular(R, 300.0, 62.0));
+    for (size_t i = 150 * R; i < 152 * R; ++i)
+        w.pressure[i] = static_cast<float>(std::min(270.0, 80.0 + 7400.0 * (i / static_cast<double>(R) - 150.0)));
+    CBPcalculationsdialog* dialog = OpenOn(w, R);
+    ASSERT_NE(dialog, nullptr);
+    // A selection first, so that its cursors are the last the window knew.
+    dialog->m_data_chart->SetCursorPositions(100.0f, 520.0f);
+    wxCommandEvent moved(wxEVT_CHART_CURSOR_MOVED, CCalculationsDialogBase::ID_DATA_CHART);
+    dialog->m_data_chart->GetEventHandler()->ProcessEvent(moved);
+    Idle();
+    std::vector<wxString> first;
+    for (const auto& [from, span] : {std::pair{0.0, 300.0}, std::pair{100.0, 150.0}})
+    {
+        SCOPED_TRACE(from);
+        m_doc->SetDisplayStartTime(from);
+        m_doc->SetDisplayTime(span);
+        m_frame->OnFileChanged();
+        Command(OFFLINE_BP_COMMAND);
+        dialog = dynamic_cast<CBPcalculationsdialog*>(m_frame->GetAnalysisDialog(1));
+        ASSERT_NE(dialog, nullptr);
+        Idle();
+        dialog->m_data_source_combo->SetSelection(1);
+        wxCommandEvent source(wxEVT_COMBOBOX, CBPcalculationsdialog::ID_DATA_SOURCE);
+        dialog->GetEventHandler()->ProcessEvent(source);
+        dialog->m_start_spin->SetValue(11);
+        dialog->m_duration_spin->SetValue(289);
+        CResultsSheet& sheet = *dialog->m_results_sheet;
+        wxCommandEvent press(wxEVT_BUTTON, CBPcalculationsdialog::ID_CALCULATE);
+        dialog->GetEventHandler()->ProcessEvent(press);
+        Idle();
+        ASSERT_EQ(dialog->m_row_count, 1);
+        double hr = 0.0;
+        ASSERT_TRUE(sheet.GetCellText(1, SheetColumn(sheet, "HR")).ToCDouble(&hr));
+        EXPECT_NEAR(hr, 62.0, 0.5);
+        const wxString status = dialog->m_status_text->GetLabel();
+        EXPECT_TRUE(status.StartsWith("Completed Analysis. ")) << status;
+        EXPECT_NE(status.Find(" s left out: "), wxNOT_FOUND) << status;
+        EXPECT_NE(status.Find(" s flush"), wxNOT_FOUND) << status;
+        std::vector<wxString> cells;
+        for (const char* column : {"HR", "DURc", "P1:Pmax", "P1:Pmin", "P1:Pmean"})
+            cells.push_back(sheet.GetCellText(1, SheetColumn(sheet, column)));
+        if (first.empty())
+            first = cells;
+        else
+            EXPECT_EQ(cells, first);
+        const wxString report = dialog->m_results_text->GetValue();
+        EXPECT_NE(report.Find("File Start:\t11\tsec\n"), wxNOT_FOUND) << report;
+        EXPECT_NE(report.Find("File Duration:\t289\tsec\n"), wxNOT_FOUND) << report;
+        EXPECT_NE(report.Find("Repeat Every Block\n"), wxNOT_FOUND) << report;
+        EXPECT_NE(report.Find("Time:\ts of file\n"), wxNOT_FOUND) << report;
+        EXPECT_EQ(report.Find("Selection Duration"), wxNOT_FOUND) << report;
+    }
+
+    // The export's heading says the same.
+    const wxString path = wxString::FromUTF8((m_dir.Path() / "file-run.csv").string());
+    const std::string text = bp_window::ExportedText(dialog, path);
+    ASSERT_FALSE(text.empty());
+    EXPECT_NE(text.find("File Start:\t11\tsec"), std::string::npos) << text;
+    EXPECT_NE(text.find("File Duration:\t289\tsec"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Selection Duration"), std::string::npos) << text;
+    // The recording has no date: its times, and the base the heading and the units row
+    // say, are seconds of the file (the stretch's start, 11 s).
+    EXPECT_NE(text.find("Time:\ts of file"), std::string::npos) << text;
+    EXPECT_EQ(text.find("time of day"), std::string::npos) << text;
+    EXPECT_NE(text.find("\t11.000\t"), std::string::npos) << text;
+}
+
+// Two blocks of 20 s at 125/s, without dates: in the first, 75 a minute at 100/60 mmHg
+// (feet from 0.3 s, 0.8 s apart, its cycle from 19.5 s cut by the block's end at 20 s,
+// at about 70 mmHg); in the second, from 80 mmHg, 60 a minute of pulses five times
+// smaller, 88/80 (feet from 0.3 s of the block, 20.3 s of the file, 1 s apart). The seam
+// steps the pressure up by some 10 mmHg: a detector reading over it would take that
+// step for an upstroke or the first block's diastole for the second's level, and one
+// keeping the first block's pulses as its levels would miss the small ones. Selected
+// from 5.5 s to 35.5 s, by the rule that a cycle lies between two feet of one block:
+// 17 cycles of 75 (feet 5.9 to 19.5 s), none cut by the seam, 15 of 60 (20.3 to
+// 35.3 s), each row's time its upstroke's onset, within 40 ms after its foot (the
+// tangent at a half-cosine's steepest point meets the foot's level 16 ms after it), its
+// peak the one put in; the same when the window is opened again.
+TEST_F(BPcalculationsdialogArterialTest, ACycleCutByABlockSeamIsNoRowAndTheNextBlockCountsFromItsOwnFeet)
+{
+    constexpr int R = 125;
+    synthetic_arterial::CShape first = synthetic_arterial::Regular(R, 21.0, 75.0);
+    first.foot = 60.0;
+    first.peak = 100.0;
+    const synthetic_arterial::CWave a = synthetic_arterial::Make(first);
+    synthetic_arterial::CShape second = synthetic_arterial::Regular(R, 20.0, 60.0);
+    second.foot = 80.0;
+    second.peak = 88.0;
+    second.dicrotic_rise = 2.4;
+    second.dip_above_foot = 0.3;
+    const synthetic_arterial::CWave b = synthetic_arterial::Make(second);
+    std::vector<float> p(a.pressure.begin(), a.pressure.begin() + 20 * R);
+    p.insert(p.end(), b.pressure.begin(), b.pressure.end());
+    RecordBlocks({{"Art", 160.0, 40.0, true, [&p](int i) { return p[static_cast<size_t>(i)]; }, "mmHg"}}, R,
+                 {{20 * R, wxDateTime()}, {20 * R, wxDateTime()}});
+    struct Cycle
+    {
+        double foot, rate, peak;
+    };
+    std::vector<Cycle> cycles;
+    for (int k = 0; k < 17; ++k)
+        cycles.push_back({5.9 + 0.8 * k, 75.0, 100.0});
+    for (int k = 0; k < 15; ++k)
+        cycles.push_back({20.3 + k, 60.0, 88.0});
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        SCOPED_TRACE(pass);
+        Command(OFFLINE_BP_COMMAND);
+        auto* dialog = dynamic_cast<CBPcalculationsdialog*>(m_frame->GetAnalysisDialog(1));
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(bp_window::Settle(dialog));
+        ASSERT_EQ(dialog->m_sample_count, 40 * R);
+        dialog->m_data_chart->SetCursorPositions(5.5f * R, 35.5f * R);
+        wxCommandEvent moved(wxEVT_CHART_CURSOR_MOVED, CCalculationsDialogBase::ID_DATA_CHART);
+        dialog->m_data_chart->GetEventHandler()->ProcessEvent(moved);
+        wxCommandEvent calculate(wxEVT_BUTTON, CBPcalculationsdialog::ID_CALCULATE);
+        dialog->GetEventHandler()->ProcessEvent(calculate);
+        ASSERT_TRUE(bp_window::Settle(dialog));
+        CResultsSheet& sheet = *dialog->m_results_sheet;
+        ASSERT_EQ(dialog->m_row_count, static_cast<int>(cycles.size())) << dialog->m_status_text->GetLabel();
+        const int time = SheetColumn(sheet, "Time"), hr = SheetColumn(sheet, "HR"), pmax = SheetColumn(sheet, "P1:Pmax");
+        ASSERT_GE(std::min({time, hr, pmax}), 0);
+        for (size_t j = 0; j < cycles.size(); ++j)
+        {
+            SCOPED_TRACE(j);
+            const int row = static_cast<int>(j) + 1;
+            double t = 0.0, rate = 0.0, peak = 0.0;
+            ASSERT_TRUE(sheet.GetCellText(row, time).ToCDouble(&t));
+            ASSERT_TRUE(sheet.GetCellText(row, hr).ToCDouble(&rate));
+            ASSERT_TRUE(sheet.GetCellText(row, pmax).ToCDouble(&peak));
+            EXPECT_GE(t, cycles[j].foot);
+            EXPECT_LE(t, cycles[j].foot + 0.04);
+            EXPECT_NEAR(rate, cycles[j].rate, 1.0);
+            EXPECT_NEAR(peak, cycles[j].peak, 0.5);
+        }
+        dialog->Close();
+        ASSERT_TRUE(bp_window::Settle(dialog));
+    }
 }
 
 }  // namespace BPcalculationsdialogTestFile

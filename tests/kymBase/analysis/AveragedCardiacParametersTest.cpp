@@ -119,15 +119,18 @@ TEST(AveragedCardiacParametersTest, EcgChannelsAndBlockIndices)
 {
     const CAutoMarkQueue bump = Bump();
 
-    // The largest ECG sample at index 0: ED is -1, so ESP and EDP are -1.
+    // ED is the R wave before the upstroke (the steepest rise at 25): the last QRS there
+    // at least half as steep as the steepest. A spike five times taller at 0 than at 20
+    // is the only QRS; two alike, the later one.
     CAutoMarkQueue ecg(N, 0.0f);
     ecg[0] = 5.0f;
     ecg[20] = 1.0f;
     const std::vector<double> first = Measure(Settings(1.0, true), {bump}, ecg);
-    EXPECT_EQ(first[140], -1.0);
-    EXPECT_EQ(first[17], -1.0);
-    EXPECT_EQ(first[18], -1.0);
-    // Elsewhere it is the ED point.
+    EXPECT_EQ(first[140], 0.0);
+    EXPECT_EQ(first[18], bump[0]);
+    ecg[0] = 1.0f;
+    EXPECT_EQ(Measure(Settings(1.0, true), {bump}, ecg)[140], 20.0);
+    // Without the spike at 0 too.
     ecg[0] = 0.0f;
     const std::vector<double> at20 = Measure(Settings(1.0, true), {bump}, ecg);
     EXPECT_EQ(at20[140], 20.0);

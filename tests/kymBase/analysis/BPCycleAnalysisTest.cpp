@@ -83,52 +83,66 @@ CBPSelection Selection(int32_t n)
     CBPSelection sel;
     sel.rate = RATE;
     sel.display_length = n;
-    // The quick derivative's extremes (numpy: 1569.50 and -2631.52 mmHg/s).
-    sel.derivative_max = 1569.5f;
-    sel.derivative_min = -2631.5f;
     return sel;
+}
+
+// The wave's mean over the samples [a, e) of a display shifted by `shift`.
+double MeanOf(int32_t a, int32_t e, int32_t shift = 400)
+{
+    double sum = 0.0;
+    for (int32_t i = a; i < e; ++i)
+        sum += Wave((i + shift) % PERIOD);
+    return sum / (e - a);
 }
 } // namespace
 
+// A cycle's time is its upstroke's onset, where the tangent at the steepest rise (phase
+// 250: 62 mmHg, 100 pi / 200 mmHg a sample) meets the lowest pressure since the beat
+// before (0 mmHg): phase 250 - 62 / (pi / 2) = 210.53, 610.53 + 800 k on the display;
+// its samples start at its foot, the lowest sample in the 30 ms before the onset (here,
+// as the ventricle fills throughout, the first of them: phase 180), less 5 samples.
 TEST(BPCycleAnalysisTest, CycleValuesOfASyntheticWave)
 {
     const CBPSignals signals = Signals(4000);
     CBPCycleResults out;
     ASSERT_TRUE(CalculateBPCycles(Record(), signals, Selection(4000), out));
-    EXPECT_EQ(out.bounds, (CAutoMarkIndices{400, 1200, 2000, 2800, 3600}));
+    ASSERT_EQ(out.bounds.size(), 5u);
     ASSERT_EQ(out.cycle_count, 4);
     ASSERT_EQ(out.rows.size(), 4u);
-    EXPECT_FLOAT_EQ(out.upper, 1569.5f / 5);
-    EXPECT_FLOAT_EQ(out.lower, -2631.5f / 5);
+    EXPECT_TRUE(out.artifacts.empty());
     for (size_t j = 0; j < 4; ++j)
     {
         const std::vector<double>& row = out.rows[j];
         ASSERT_EQ(row.size(), 149u);
         SCOPED_TRACE(j);
-        const double a = 400.0 + 800.0 * j - 5;
-        EXPECT_EQ(row[148], a);                     // first sample: 5 before the trough
+        const double end = 600.0 + 800.0 * j; // the end of the filling
+        const double onset = end + 10.53;
+        EXPECT_NEAR(row[1], onset / 1000.0, 0.001); // Time: the onset
+        EXPECT_EQ(out.bounds[j], std::floor(onset) - 30);
+        const double a = out.bounds[j] - 5;
+        EXPECT_EQ(row[148], a);                     // first sample: 5 before the foot
         EXPECT_NEAR(row[2], 75.0, 1e-4);            // HR: 60 s / 800 ms, upstroke to upstroke
         EXPECT_NEAR(row[5], 800.0, 1e-3);           // DURc: the same 800 ms
         EXPECT_NEAR(row[8], 112.0, 1e-4);           // Pmax (systolic)
-        EXPECT_NEAR(row[9], 0.0, 1e-4);             // Pmin (diastolic) before the peak
-        EXPECT_NEAR(row[12], 14.758036, 1e-4);      // Pmean over [a, e)
+        EXPECT_NEAR(row[9], 0.0, 1e-4);             // Pmin: the lowest of the cycle, early in its filling
+        EXPECT_NEAR(row[12], MeanOf(static_cast<int32_t>(a), out.bounds[j + 1]), 1e-4); // Pmean over [a, e)
         EXPECT_NEAR(row[10], 1569.5046, 0.05);      // dP/dt max
         EXPECT_NEAR(row[11], -2631.5214, 0.05);     // dP/dt min
-        EXPECT_EQ(row[142], a + 307);               // at phase 302
-        EXPECT_EQ(row[143], a + 305);               // peak at phase 300
+        EXPECT_EQ(row[142], end + 102);             // dP/dt min at phase 302
+        EXPECT_EQ(row[143], end + 100);             // peak at phase 300
         EXPECT_NEAR(row[22], 40.0, 0.2);            // Tau Weiss
         EXPECT_NEAR(row[24], 40.485, 0.2);          // Tau Glantz
         EXPECT_EQ(out.waveforms[j].size(), std::min(1100.0, 4000 - a)); // the graph width, cut at the data
-        EXPECT_EQ(out.waveforms[j][5], 0.0f);       // the trough
+        EXPECT_EQ(out.waveforms[j][0], Wave((static_cast<int32_t>(a) + 400) % PERIOD));
     }
     // The longest cycle (805) plus 10 %, and at least the cycle duration (1000) plus 10 %.
     EXPECT_EQ(out.graph_length, 1100);
 }
 
-TEST(BPCycleAnalysisTest, StretchThresholdsAndEdges)
+TEST(BPCycleAnalysisTest, StretchEdges)
 {
-    // Cursors 1700 and 900 (either order): only the trough at 1200 lies inside: no
-    // whole cycle, and the previous results go.
+    // Cursors 1700 and 900 (either order): only the foot at 1380 lies inside: no whole
+    // cycle, and the previous results go.
     const CBPSignals signals = Signals(4000);
     CBPCycleResults out;
     out.rows.assign(1, std::vector<double>(149, 7.0));
@@ -139,40 +153,53 @@ TEST(BPCycleAnalysisTest, StretchThresholdsAndEdges)
     EXPECT_EQ(out.cycle_count, 0);
     EXPECT_TRUE(out.rows.empty());
     EXPECT_TRUE(out.waveforms.empty());
-    // 700 .. 3300 holds three troughs each followed by a whole rise: two cycles.
+    // 700 .. 3300 holds three feet each followed by a whole rise: two cycles, found on
+    // the slope and on the pressure alike.
     sel.cursor1 = 3300;
     sel.cursor2 = 700;
-    ASSERT_TRUE(CalculateBPCycles(Record(), signals, sel, out));
-    EXPECT_EQ(out.bounds, (CAutoMarkIndices{1200, 2000, 2800}));
-    EXPECT_EQ(out.cycle_count, 2);
+    for (bool slope : {true, false})
+    {
+        SCOPED_TRACE(slope);
+        sel.use_derivative = slope;
+        ASSERT_TRUE(CalculateBPCycles(Record(), signals, sel, out));
+        ASSERT_EQ(out.bounds.size(), 3u);
+        for (size_t j = 0; j < 3; ++j)
+            EXPECT_EQ(out.bounds[j], 1380 + 800 * static_cast<int32_t>(j));
+        EXPECT_EQ(out.cycle_count, 2);
+        EXPECT_GT(out.upper, 0.0f);
+    }
+    sel.use_derivative = true;
 
-    // Without the derivative: the pressure range of the stretch around its midpoint.
-    COfflineCalcData record = Record();
-    sel.use_derivative = false;
-    sel.cursor1 = sel.cursor2 = -1;
-    CalculateBPCycles(record, signals, sel, out);
-    EXPECT_FLOAT_EQ(out.upper, 56.0f + 112.0f / 5);
-    EXPECT_FLOAT_EQ(out.lower, 56.0f - 112.0f / 5);
-
-    // A trough 2 samples into the display: the first cycle starts at sample 0, not before.
-    const CBPSignals early = Signals(2500, 798);
+    // A foot 2 samples into the display (an arterial pressure at 125/s whose upstrokes
+    // rise within a few samples of their feet): the first cycle starts at sample 0, not
+    // before.
+    synthetic_arterial::CShape shape = synthetic_arterial::Regular(125.0, 12.0, 75.0);
+    const synthetic_arterial::CWave w = synthetic_arterial::Make(shape);
+    const auto skip = static_cast<size_t>(std::lround(w.feet[2] * 125.0)) - 2;
+    CBPSignals early;
+    early.raw[0].assign(w.pressure.begin() + static_cast<std::ptrdiff_t>(skip), w.pressure.end());
+    early.Prepare(0, 125.0f);
+    CBPSelection at125 = Selection(static_cast<int32_t>(early.raw[0].size()));
+    at125.rate = 125.0f;
     CBPCycleResults first;
-    ASSERT_TRUE(CalculateBPCycles(Record(), early, Selection(2500), first));
-    ASSERT_EQ(first.bounds.front(), 2);
+    ASSERT_TRUE(CalculateBPCycles(Record(), early, at125, first));
+    ASSERT_LT(first.bounds.front(), 5);
     EXPECT_EQ(first.rows[0][148], 0.0);
     EXPECT_EQ(first.waveforms[0][0], early.raw[0][0]);
+    const size_t rows = first.rows.size();
+    ASSERT_GT(rows, 8u);
 
-    // No pressure channel 1: nothing.
+    // No pressure channel 1: nothing, and the rows stay.
     CBPSignals none;
     EXPECT_FALSE(CalculateBPCycles(Record(), none, Selection(0), first));
-    EXPECT_EQ(first.rows.size(), 2u);
+    EXPECT_EQ(first.rows.size(), rows);
 }
 
 TEST(BPCycleAnalysisTest, MarkValuesCarryFromCycleToCycle)
 {
     const CBPSignals signals = Signals(4000);
     CBPSelection sel = Selection(4000);
-    // Cycle 1 (1195 .. 2000) holds a mark of sensor 3 and the barometric pressure.
+    // Cycle 1 (about 1395 .. 2200) holds a mark of sensor 3 and the barometric pressure.
     sel.label_of = [](int32_t a, int32_t e) {
         return a <= 1600 && 1600 < e ? wxString::FromUTF8("Temp3= 36.6\xC2\xB0" "C Baro.P.= 755 mmHg") : wxString();
     };
@@ -298,8 +325,7 @@ CBPSignals SignalsOf(const std::vector<float>& p, float rate)
     return s;
 }
 
-// A selection between two cursors at the default threshold: a fifth of the steepest
-// slope between them.
+// A selection between two cursors of a pressure in mmHg.
 CBPSelection SelectionOf(const std::vector<float>& p, float rate, int32_t first, int32_t last)
 {
     CBPSelection sel;
@@ -307,9 +333,7 @@ CBPSelection SelectionOf(const std::vector<float>& p, float rate, int32_t first,
     sel.display_length = static_cast<int32_t>(p.size());
     sel.cursor1 = first;
     sel.cursor2 = last;
-    const std::vector<float> slope = synthetic_arterial::Slope(p, rate);
-    sel.derivative_max = *std::max_element(slope.begin() + first, slope.begin() + last);
-    sel.derivative_min = *std::min_element(slope.begin() + first, slope.begin() + last);
+    sel.range = BPPhysiologicalRange(wxS("mmHg"));
     return sel;
 }
 } // namespace
@@ -480,17 +504,88 @@ TEST(BPCycleAnalysisTest, RealPulseWaveFollowsTheEcg)
     const auto first = nearestBeat(onsets.front() - delay), last = nearestBeat(onsets.back() - delay);
     EXPECT_NEAR(static_cast<double>(onsets.size()), static_cast<double>(last - first + 1), 2.0);
     int judged = 0, within = 0;
-    for (size_t j = 0; j + 1 < onsets.size(); ++j)
+    for (size_t c = 0; c < out.cycles.size(); ++c)
     {
+        const size_t j = out.cycles[c];
         const size_t a = nearestBeat(onsets[j] - delay), b = nearestBeat(onsets[j + 1] - delay);
         if (b != a + 1 || std::abs(beats[a] - (onsets[j] - delay)) > 0.06 ||
             std::abs(beats[b] - (onsets[j + 1] - delay)) > 0.06)
             continue;
         ++judged;
-        within += std::abs(out.rows[j][2] - 60.0 / (beats[b] - beats[a])) <= 5.0 ? 1 : 0;
+        within += std::abs(out.rows[c][2] - 60.0 / (beats[b] - beats[a])) <= 5.0 ? 1 : 0;
     }
     EXPECT_GE(judged, 0.9 * out.cycle_count);
     EXPECT_GE(within, 0.95 * judged);
+}
+
+// The rows of an arterial pressure at 125/s (75 a minute, 120/80) spoilt two ways: a
+// flush at 20 s (rising at 7000 mmHg/s to 270 mmHg, held 2 s) and a calibration square
+// wave from 40 s to 45 s (-72 and -24 mmHg, 4 samples each). No row crosses either, every
+// cycle before them and from the first foot a quarter of a second after them has its row
+// at 75 a minute and 120 mmHg, and
+// what was left out is said: a selection of the square wave alone has no row (never one
+// of 938 a minute whose Pmax is its Pmin) and says the pressure was out of range.
+TEST(BPCycleAnalysisTest, ArtifactsGiveNoRowsAndAreSaid)
+{
+    constexpr float R = 125.0f;
+    synthetic_arterial::CWave w = synthetic_arterial::Make(synthetic_arterial::Regular(R, 60.0, 75.0));
+    std::vector<float>& p = w.pressure;
+    for (size_t i = 20 * 125; i < 22 * 125; ++i)
+        p[i] = static_cast<float>(std::min(270.0, 80.0 + 7000.0 * (i / 125.0 - 20.0)));
+    for (size_t i = 40 * 125; i < 45 * 125; ++i)
+        p[i] = (i / 4) % 2 ? -24.0f : -72.0f;
+    const CBPSignals signals = SignalsOf(p, R);
+    CBPCycleResults out;
+    ASSERT_TRUE(CalculateBPCycles(ArterialRecord(), signals,
+                                  SelectionOf(p, R, 125, static_cast<int32_t>(p.size()) - 125), out));
+    ASSERT_EQ(out.rows.size(), out.cycles.size());
+    size_t away = 0;
+    for (size_t c = 0; c < out.rows.size(); ++c)
+    {
+        const double a = out.bounds[out.cycles[c]] / R, b = out.bounds[out.cycles[c] + 1] / R;
+        EXPECT_FALSE(a < 22.0 && b > 20.0) << a;
+        EXPECT_FALSE(a < 45.0 && b > 40.0) << a;
+        EXPECT_NEAR(out.rows[c][2], 75.0, 0.5) << a;
+        EXPECT_NEAR(out.rows[c][8], 120.0, 0.5) << a;
+    }
+    // The cycles before each stretch and those from the first foot a quarter of a second
+    // (the line's settling) after it.
+    for (size_t k = 0; k + 1 < w.feet.size(); ++k)
+    {
+        const double a = w.feet[k], b = w.feet[k + 1];
+        if (a < 1.05 || b > 58.95 || (b > 20.0 && a < 22.25) || (b > 40.0 && a < 45.25))
+            continue;
+        ++away;
+    }
+    EXPECT_EQ(out.rows.size(), away);
+    CBPLeftOut leftOut;
+    leftOut.Add(out.artifacts, R);
+    EXPECT_GE(leftOut.total, 6.5);
+    EXPECT_GE(leftOut.by_kind[static_cast<size_t>(EPressureArtifact::Flush)] +
+                  leftOut.by_kind[static_cast<size_t>(EPressureArtifact::Flat)],
+              1.8);
+    // The square wave is out of range too; it counts once, as what it is.
+    EXPECT_GE(leftOut.by_kind[static_cast<size_t>(EPressureArtifact::Steps)], 4.9);
+    double parts = 0.0;
+    for (double seconds : leftOut.by_kind)
+        parts += seconds;
+    EXPECT_NEAR(parts, leftOut.total, 1e-9);
+    const wxString text = leftOut.Text();
+    EXPECT_TRUE(text.StartsWith(wxString::Format("%.1f s left out: ", leftOut.total))) << text;
+    EXPECT_NE(text.Find("square wave"), wxNOT_FOUND) << text;
+    EXPECT_NE(text.Find(" s flush"), wxNOT_FOUND) << text;
+    // What flushes a pressure line is a step on a pulse wave.
+    const wxString wave = leftOut.Text(false);
+    EXPECT_EQ(wave.Find(" s flush"), wxNOT_FOUND) << wave;
+    EXPECT_NE(wave.Find(" s step"), wxNOT_FOUND) << wave;
+
+    // The square wave alone.
+    EXPECT_FALSE(CalculateBPCycles(ArterialRecord(), signals, SelectionOf(p, R, 40 * 125, 45 * 125), out));
+    EXPECT_TRUE(out.rows.empty());
+    CBPLeftOut square;
+    square.Add(out.artifacts, R);
+    EXPECT_NEAR(square.total, 5.0, 0.05);
+    EXPECT_NE(square.Text().Find("square wave"), wxNOT_FOUND) << square.Text();
 }
 
 }  // namespace BPCycleAnalysisTestFile

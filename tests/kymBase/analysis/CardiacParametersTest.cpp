@@ -163,7 +163,8 @@ TEST(CardiacParametersTest, EdgeCases)
     CCycleInputs shortEcg;
     shortEcg.ecg.resize(199);
     EXPECT_EQ(Measure(Settings(1.0, 0.0, true), shortEcg), reference);
-    // With the whole ECG, ED is its peak (103) and the next ED the next peak (203).
+    // With the whole ECG, ED is the R wave before the cycle's upstroke (103) and the
+    // next ED the one before the next upstroke (203), whatever lies between.
     const std::vector<double> withEcg = Measure(Settings(1.0, 0.0, true), in);
     EXPECT_EQ(withEcg[140], 103.0);
     EXPECT_EQ(withEcg[147], 203.0);
@@ -174,10 +175,13 @@ TEST(CardiacParametersTest, EdgeCases)
     never.m_parameters[1] = -50.0;
     EXPECT_EQ(Measure(never, in)[28], 91.0);
 
-    // A pressure of 0 at the smallest dP/dt leaves the relaxation index at 0.
+    // A pressure of 0 at the smallest dP/dt (after the peak) leaves the relaxation index at 0.
     CCycleInputs zeroAtFall;
-    zeroAtFall.pressure[130] = 0.0f;
-    EXPECT_EQ(Measure(Settings(0.0), zeroAtFall)[15], 0.0);
+    zeroAtFall.slope[135] = -5000.0f;
+    zeroAtFall.pressure[135] = 0.0f;
+    const std::vector<double> zero = Measure(Settings(0.0), zeroAtFall);
+    EXPECT_EQ(zero[142], 135.0);
+    EXPECT_EQ(zero[15], 0.0);
 }
 
 TEST(CardiacParametersTest, OtherChannels)
@@ -222,10 +226,16 @@ TEST(CardiacParametersTest, ShortQueuesAndFailedFits)
     // the calculation instead of reading beyond it.
     CAutoMarkQueue cutSecond(in.second.begin(), in.second.begin() + 200);
     EXPECT_EQ(Measure(Settings(), in, &cutSecond), zeros);
-    // An ECG that ends with the cycle while the next peak lies beyond it.
+    // An ECG that ends with the cycle while the next R wave lies beyond it: the ECG is
+    // not read beyond its end; ED is its R wave (103) and the next ED, which it does
+    // not reach, the next LVEDP (208).
     CCycleInputs cutEcg;
     cutEcg.ecg.resize(200);
-    EXPECT_EQ(Measure(Settings(1.0, 0.0, true), cutEcg), zeros);
+    const std::vector<double> cut = Measure(Settings(1.0, 0.0, true), cutEcg);
+    EXPECT_EQ(cut[0], 1.0);
+    EXPECT_EQ(cut[140], 103.0);
+    EXPECT_EQ(cut[147], 208.0);
+    ExpectAllFinite(cut);
     // No slope queue, a negative start, a rate that is no rate.
     CAutoMarkCalculation calc;
     EXPECT_EQ(calc.CalculateCardiacParameters(Settings(), {&in.pressure}, {}, nullptr, in.second, in.fourth, RATE,

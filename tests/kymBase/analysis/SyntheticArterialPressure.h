@@ -7,8 +7,12 @@
 // (constant 1/1.5 of what is left of the cycle) that meets the next foot. The rate
 // drifts between `rate_low` and `rate_high` over 40 s; every `small_every`-th beat is
 // followed at 70 % of its cycle by a premature small pulse rising only
-// `small_rises[k]`, and then by a pause of 1.25 cycles. Gaussian noise and a 0.25 Hz
-// wander may be laid over it.
+// `small_rises[k]`, and then by a pause of 1.25 cycles. With a `late_rise`, a full
+// beat's upstroke dips 4 mmHg and back over 30 ms at its top (a shoulder) and then rises
+// that much more over 40 ms to a late systolic peak, which the fall to the dip starts
+// from and takes at least 250 ms. Gaussian
+// noise and a 0.25 Hz wander may be laid over it.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -25,6 +29,7 @@ struct CShape
     int small_every = 9; // 0: none
     double dip_above_foot = 1.5;
     double dicrotic_rise = 12.0;
+    double late_rise = 0.0; // mmHg above the shoulder; 0: none
     double noise = 0.0, wander = 0.0; // mmHg
     double rate_low = 110.0, rate_high = 150.0;
     unsigned seed = 1;
@@ -70,7 +75,10 @@ inline CWave Make(const CShape& s)
         const bool small = w.small[j];
         const double rise = small ? s.small_rises[smallCount++ % s.small_rises.size()] : s.peak - s.foot;
         const double up = small ? 0.07 : 0.09;
-        const double ejection = small ? 0.12 : std::max(0.413 - 0.0017 * 60.0 / cycle, 0.12);
+        const double late = small ? 0.0 : s.late_rise;
+        const double hold = late > 0.0 ? 0.03 : 0.0, lateUp = late > 0.0 ? 0.04 : 0.0;
+        const double ejection =
+            small ? 0.12 : std::max({0.413 - 0.0017 * 60.0 / cycle, 0.12, late > 0.0 ? up + hold + lateUp + 0.25 : 0.0});
         const double dip = s.foot + s.dip_above_foot;
         const double waveTop = dip + (small ? 0.3 * rise : s.dicrotic_rise);
         const double wave = 0.05, top = s.foot + rise, tau = 1.5;
@@ -78,10 +86,15 @@ inline CWave Make(const CShape& s)
         {
             const double q = i / s.rate - a;
             double v;
+            const double falls = up + hold + lateUp; // where the fall from the (late) peak starts
             if (q < up)
                 v = s.foot + rise * (1.0 - std::cos(M_PI * q / up)) / 2.0;
+            else if (q < up + hold)
+                v = top - 4.0 * std::sin(M_PI * (q - up) / hold);
+            else if (q < falls)
+                v = top + late * (1.0 - std::cos(M_PI * (q - up - hold) / lateUp)) / 2.0;
             else if (q < ejection)
-                v = dip + (top - dip) * (1.0 + std::cos(M_PI * (q - up) / (ejection - up))) / 2.0;
+                v = dip + (top + late - dip) * (1.0 + std::cos(M_PI * (q - falls) / (ejection - falls))) / 2.0;
             else if (q < ejection + wave)
                 v = dip + (waveTop - dip) * (1.0 - std::cos(M_PI * (q - ejection) / wave)) / 2.0;
             else

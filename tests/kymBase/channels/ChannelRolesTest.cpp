@@ -23,6 +23,19 @@ CChannelUnitsSettings Channel(const char* title, const char* units)
     c.SetUnits(wxString::FromUTF8(units));
     return c;
 }
+
+// Display channels of the titles and units given, in order, alive as long as this is.
+struct CShown
+{
+    std::deque<CChannelUnitsSettings> settings;
+    std::deque<CDisplayChannel> shown;
+    const CDisplayChannel* Add(const char* title, const char* units)
+    {
+        settings.push_back(Channel(title, units));
+        shown.emplace_back(static_cast<uint32_t>(shown.size()), DISPLAY_KIND_ANALOG, &settings.back());
+        return &shown.back();
+    }
+};
 } // namespace
 
 TEST(ChannelRoles, BreathingByTitleOrUnits)
@@ -48,13 +61,8 @@ TEST(ChannelRoles, BreathingByTitleOrUnits)
 // all gives no channel, and the window keeps its first.
 TEST(ChannelRoles, FindBreathingChannelPrefersAVolume)
 {
-    std::deque<CChannelUnitsSettings> settings;
-    std::deque<CDisplayChannel> shown;
-    auto add = [&](const char* title, const char* units) {
-        settings.push_back(Channel(title, units));
-        shown.emplace_back(static_cast<uint32_t>(shown.size()), DISPLAY_KIND_ANALOG, &settings.back());
-        return &shown.back();
-    };
+    CShown channels;
+    auto add = [&](const char* title, const char* units) { return channels.Add(title, units); };
     const CDisplayChannel* ecg = add("ECG", "mV");
     const CDisplayChannel* flow = add("Flow", "L/s");
     const CDisplayChannel* volume = add("Volume", "L");
@@ -103,6 +111,31 @@ TEST(ChannelRolesTest, APressureInMmHgIsProposedFirst)
         const CDisplayChannel* found = FindPressureChannel(candidates);
         EXPECT_EQ(found, c.want < 0 ? nullptr : &list[static_cast<size_t>(c.want)]);
     }
+}
+
+// A record of an ECG and a pulse oximeter's wave: without a pressure the pulse wave is
+// proposed (its monitors' titles PLETH, Pleth, PPG, Pulse), never a pulse rate; a
+// pressure still comes first.
+TEST(ChannelRoles, APulseWaveWhereThereIsNoPressure)
+{
+    const struct
+    {
+        const char* title;
+        bool pulse;
+    } titles[] = {{"PLETH", true},       {"Pleth", true},  {"PPG", true},         {"Pulse", true},
+                  {"finger PPG", true},  {"II", false},    {"Pulse rate", false}, {"HR", false},
+                  {"Impulse", false},    {"SpO2", false}};
+    for (const auto& t : titles)
+        EXPECT_EQ(LooksLikePulseWave(Channel(t.title, "NU")), t.pulse) << t.title;
+
+    CShown channels;
+    auto add = [&](const char* title, const char* units) { return channels.Add(title, units); };
+    const CDisplayChannel* ecg = add("II", "mV");
+    const CDisplayChannel* pleth = add("PLETH", "NU");
+    const CDisplayChannel* abp = add("ABP", "mmHg");
+    EXPECT_EQ(FindPulsatileChannel({ecg, nullptr, pleth}), pleth);
+    EXPECT_EQ(FindPulsatileChannel({ecg, pleth, abp}), abp);
+    EXPECT_EQ(FindPulsatileChannel({ecg}), nullptr);
 }
 
 } // namespace ChannelRolesTestFile
