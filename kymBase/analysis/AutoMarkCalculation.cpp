@@ -543,22 +543,27 @@ int32_t CAutoMarkCalculation::FindQrsBeats(const CAutoMarkQueue& data, CAutoMark
     };
     std::vector<CFound> complexes;
     std::vector<double> leans, heights;
-    for (int64_t i = s; i <= stop; ++i)
+    const auto take = [&]
     {
-        if (i < stop)
-            detector.Step(x[i]);
-        else
-            detector.Finish();
         const int64_t beat = detector.AcceptedBeat();
         if (beat < 0)
-            continue;
+            return;
         const CQrsDetector::CComplex complex = detector.LocateComplex(x, s, stop, s + beat);
         if (complex.centre < 0)
-            continue;
+            return;
         complexes.push_back({complex, detector.GetRefractoryLength()});
         leans.push_back(complex.lean);
         heights.push_back(complex.height);
+    };
+    for (int64_t i = s; i < stop; ++i)
+    {
+        detector.Step(x[i]);
+        take();
     }
+    while (detector.Drain())
+        take();
+    detector.Finish();
+    take();
     int64_t barrier = s;
     int found = 0;
     int direction = 0;

@@ -12,14 +12,27 @@ constexpr double WINDOW_SECONDS = 0.15;
 constexpr double NARROW_QRS_MS = 40.0;
 constexpr double REFRACTORY_OF_INTERVAL = 0.35;
 constexpr double GAP_OF_INTERVAL = 1.66;
-// A peak within this share of the recent R-R interval after a beat (this long after
-// one before that interval is known) is a beat only when it rises at least half as
-// steeply as the beats before it and, unless it rises nearly as steeply, bends at
-// least half as sharply: a T wave as tall as its QRS is slower and wider.
-constexpr double T_WAVE_OF_INTERVAL = 0.55;
-constexpr double T_WAVE_FIRST_SECONDS = 0.5;
+// The wait a lowered threshold is timed against before three R-R intervals are known:
+// as long as the slowest heart's, whatever the complexes' width, so that the waves
+// between the first beats are not taken for more of them.
+constexpr double FIRST_INTERVAL_SECONDS = 2.0;
+// The band the energy is taken in, and the wider one the steepness of a peak is
+// taken in: a QRS complex's fast deflections (up to the aliased bursts of a monitor
+// at 250/s) lie above 15 Hz, a T wave's do not.
+constexpr double LOW_CUT_HZ = 5.0;
+constexpr double HIGH_CUT_HZ = 15.0;
+constexpr double SLOPE_CUT_HZ = 40.0;
+// A peak this soon after a beat is judged for a T wave: longer than a human QT's
+// steepest part lies after its QRS at any rate, fixed in time so that T waves taken
+// for beats cannot widen it for more of them.
+constexpr double T_WAVE_SECONDS = 0.45;
+constexpr double T_WAVE_SCALE_POWER = 1.5;
+// It is a T wave when it rises less than half as steeply as the beats while bending
+// less than 0.7 as sharply, or bends less than half as sharply while rising less than
+// 0.8 as steeply: a T wave as tall as its QRS is slower and smoother.
 constexpr double T_WAVE_SLOPE = 0.5;
 constexpr double T_WAVE_STEEP_QRS = 0.8;
+constexpr double T_WAVE_SHARP_QRS = 0.7;
 // Of the steepest slope and bend of the first seconds, the level the first beats are
 // held to.
 constexpr double LEARNED_SLOPE_SHARE = 0.8;
@@ -31,6 +44,9 @@ constexpr double P_WAVE_SMALL = 0.5;
 // A lead turns over when the median lean of its complexes passes this share of their
 // median height.
 constexpr double CLEAR_LEAN = 0.1;
+// Of a complex that rises and falls, each deflection at least this share of the
+// other, the first is its R wave.
+constexpr double BOTH_WAYS_SHARE = 0.5;
 constexpr double LOWEST_GAP_FACTOR = 0.25;
 // Until three beats give their median, a beat moves the beat level by an eighth (a
 // noise peak the noise level always), and by no more than three times the level:
@@ -54,7 +70,8 @@ double Finite(double value, double fallback)
 }
 } // namespace
 
-CQrsDetector::CQrsDetector(const CQrsDetectorSettings& settings) : m_settings(settings)
+CQrsDetector::CQrsDetector(const CQrsDetectorSettings& settings)
+    : m_settings(settings), m_spikes(settings.rate, settings.qrsWidthMs)
 {
     double& rate = m_settings.rate;
     if (!(rate > 0.0) || !std::isfinite(rate))
@@ -65,9 +82,15 @@ CQrsDetector::CQrsDetector(const CQrsDetectorSettings& settings) : m_settings(se
     m_min_refractory = 60.0 / highest * rate;
     const double sensitivity = Finite(m_settings.sensitivity, 2.0) >= 1.0 ? m_settings.sensitivity : 2.0;
     m_fraction = 0.4 / sensitivity;
-    m_high_cut = 15.0 * m_scale;
+    m_low_cut = LOW_CUT_HZ;
+    m_high_cut = HIGH_CUT_HZ * m_scale;
+    m_slope_cut = SLOPE_CUT_HZ * m_scale;
     m_window = static_cast<int32_t>(std::clamp(std::lround(WINDOW_SECONDS * rate / m_scale), 1L, 1L << 24));
     m_learn_length = std::max<int64_t>(1, std::llround(LEARN_SECONDS * rate));
+    // A narrow-complex heart's T wave follows its QRS sooner still: a rodent's QT is
+    // shorter in proportion than its QRS is narrow.
+    m_t_wave_length = std::llround(T_WAVE_SECONDS * rate / std::pow(m_scale, T_WAVE_SCALE_POWER));
+    m_first_interval = std::max<int64_t>(1, std::llround(FIRST_INTERVAL_SECONDS * rate));
     ResetSignalPath();
 }
 
@@ -95,8 +118,9 @@ void CQrsDetector::ResetSignalPath()
 {
     m_high_pass = Butterworth(true, m_low_cut, m_settings.rate);
     m_low_pass = Butterworth(false, m_high_cut, m_settings.rate);
+    m_slope_pass = Butterworth(false, m_slope_cut, m_settings.rate);
     m_started = false;
-    m_first = m_last_input = m_previous = m_previous_slope = 0.0;
+    m_first = m_last_input = m_previous = m_previous_wide = m_previous_slope = 0.0;
     m_ring.assign(static_cast<size_t>(m_window), 0.0);
     m_ring_position = 0;
     m_ring_sum = 0.0;
@@ -116,12 +140,16 @@ double CQrsDetector::Energy(double x)
         m_started = true;
         m_first = x;
     }
-    const double v = m_low_pass.Run(m_high_pass.Run(x - m_first));
+    const double h = m_high_pass.Run(x - m_first);
+    const double v = m_low_pass.Run(h);
     const double d = (v - m_previous) * m_settings.rate;
     m_previous = v;
-    m_slope = std::fabs(d);
-    m_curvature = std::fabs(d - m_previous_slope) * m_settings.rate;
-    m_previous_slope = d;
+    const double w = m_slope_pass.Run(h);
+    const double dw = (w - m_previous_wide) * m_settings.rate;
+    m_slope = std::fabs(dw);
+    m_curvature = std::fabs(dw - m_previous_slope) * m_settings.rate;
+    m_previous_slope = dw;
+    m_previous_wide = w;
     const double e = d * d;
     m_ring_sum += e - m_ring[m_ring_position];
     m_ring[m_ring_position] = e;
@@ -143,8 +171,11 @@ void CQrsDetector::Learn(const float* samples, size_t count)
         return;
     CQrsDetector probe(m_settings);
     const size_t n = std::min<size_t>(count, static_cast<size_t>(m_learn_length));
+    // The levels of what the detector will see: the stretch without its spikes.
+    std::vector<float> clean(samples, samples + n);
+    m_spikes.Apply(clean.data(), clean.size());
     for (size_t i = 0; i < n; ++i)
-        probe.Gather(probe.Energy(samples[i]));
+        probe.Gather(probe.Energy(clean[i]));
     m_learn = probe.m_learn;
     TakeLearnedLevels();
 }
@@ -167,6 +198,9 @@ void CQrsDetector::TakeLearnedLevels()
     m_slope_level = LEARNED_SLOPE_SHARE * m_learn.steepest;
     m_curvature_level = LEARNED_SLOPE_SHARE * m_learn.sharpest;
     m_learned = true;
+    // Levels learnt from an artefact would leave the detector deaf: they fall, as
+    // after a pause, while no beat comes.
+    m_wait_from = m_n;
 }
 
 void CQrsDetector::CRecent::Add(double value)
@@ -189,17 +223,6 @@ double CQrsDetector::CRecent::Quantile(double share) const
     const auto middle = sorted.begin() + static_cast<ptrdiff_t>(std::min<double>(count - 1, std::floor(share * count)));
     std::nth_element(sorted.begin(), middle, sorted.begin() + static_cast<ptrdiff_t>(count));
     return *middle;
-}
-
-double CQrsDetector::MedianInterval() const
-{
-    if (m_interval_count < 3)
-        return 0.0;
-    std::array<int64_t, 8> sorted = m_intervals;
-    auto end = sorted.begin() + m_interval_count;
-    auto middle = sorted.begin() + m_interval_count / 2;
-    std::nth_element(sorted.begin(), middle, end);
-    return static_cast<double>(*middle);
 }
 
 void CQrsDetector::ClassifyCandidate()
@@ -249,7 +272,6 @@ void CQrsDetector::ClassifyCandidate()
 
 void CQrsDetector::AcceptBeat(const CPeak& c)
 {
-    const double median = MedianInterval();
     // The levels of the beats are medians of the last ones: a burst of noise taken
     // for beats lifts neither the threshold above the beats after it nor the
     // slope they must reach. A beat found only because a long wait lowered the
@@ -281,15 +303,22 @@ void CQrsDetector::AcceptBeat(const CPeak& c)
         // An interval across missed beats would stretch the refractory time and
         // the gap timing: only plausible ones are remembered.
         const int64_t interval = at - m_last_beat;
-        if (median <= 0.0 || static_cast<double>(interval) < 2.0 * median)
+        if (m_median_interval <= 0.0 || static_cast<double>(interval) < 2.0 * m_median_interval)
         {
             m_intervals[static_cast<size_t>(m_interval_next)] = interval;
             m_interval_next = (m_interval_next + 1) % static_cast<int32_t>(m_intervals.size());
             m_interval_count = std::min<int32_t>(m_interval_count + 1, static_cast<int32_t>(m_intervals.size()));
+            if (m_interval_count >= 3)
+            {
+                std::array<int64_t, 8> sorted = m_intervals;
+                const auto middle = sorted.begin() + m_interval_count / 2;
+                std::nth_element(sorted.begin(), middle, sorted.begin() + m_interval_count);
+                m_median_interval = static_cast<double>(*middle);
+            }
         }
     }
-    const double refractory = std::max(m_min_refractory, REFRACTORY_OF_INTERVAL * MedianInterval());
     m_last_beat = at;
+    m_wait_from = at;
     m_accepted = at;
     m_accepted_height = c.height;
     if (!m_history.empty())
@@ -304,7 +333,7 @@ void CQrsDetector::AcceptBeat(const CPeak& c)
             m_last_r = r;
         }
     }
-    m_hold_until = at + static_cast<int64_t>(std::ceil(refractory));
+    m_hold_until = at + GetRefractoryLength();
     // A peak that rose before the beat was taken and within its refractory time
     // belongs to it.
     if (m_has_candidate && m_candidate_start <= m_hold_until)
@@ -313,29 +342,27 @@ void CQrsDetector::AcceptBeat(const CPeak& c)
 
 int64_t CQrsDetector::GetTWaveLength() const
 {
-    // Before the R-R interval is known, long enough for the T wave of a slow heart.
-    const double median = MedianInterval();
-    if (median <= 0.0)
-        return SamplesOf(T_WAVE_FIRST_SECONDS);
-    return static_cast<int64_t>(std::ceil(T_WAVE_OF_INTERVAL * median));
+    return m_t_wave_length;
 }
 
 bool CQrsDetector::LooksLikeTWave() const
 {
     // A T wave is part of the beat before it: neither a beat nor noise, so that a tall
-    // one lifts no level.
-    if (!m_candidate_after_beat || m_open.index - m_last_beat > GetTWaveLength())
+    // one lifts no level. The test can only turn false as the peak grows (its slope and
+    // bend only grow), so that what the detection value showed is what is judged.
+    if (!m_candidate_after_beat || m_open.index - m_last_beat > m_t_wave_length)
         return false;
     // A wide wave bends less sharply than a QRS; a QRS that rises nearly as steeply
-    // as the others is one however it bends (a notched or aberrant complex).
-    return m_open.slope < T_WAVE_SLOPE * m_slope_level ||
-           (m_open.curvature < T_WAVE_SLOPE * m_curvature_level &&
-            m_open.slope < T_WAVE_STEEP_QRS * m_slope_level);
+    // as the others is one however it bends (a notched or aberrant complex), and one
+    // that bends nearly as sharply is one however slowly it rises (a noisy or
+    // premature one).
+    return (m_open.slope < T_WAVE_SLOPE * m_slope_level && m_open.curvature < T_WAVE_SHARP_QRS * m_curvature_level) ||
+           (m_open.curvature < T_WAVE_SLOPE * m_curvature_level && m_open.slope < T_WAVE_STEEP_QRS * m_slope_level);
 }
 
 int64_t CQrsDetector::GetRefractoryLength() const
 {
-    return static_cast<int64_t>(std::ceil(std::max(m_min_refractory, REFRACTORY_OF_INTERVAL * MedianInterval())));
+    return static_cast<int64_t>(std::ceil(std::max(m_min_refractory, REFRACTORY_OF_INTERVAL * m_median_interval)));
 }
 
 void CQrsDetector::KeepHistory()
@@ -376,6 +403,34 @@ int64_t CQrsDetector::LocateInHistory(int64_t peak)
 
 double CQrsDetector::Step(double x)
 {
+    float clean = 0.0f;
+    if (!m_spikes.Push(static_cast<float>(x), clean))
+    {
+        m_accepted = -1;
+        m_accepted_r = -1;
+        return 0.0;
+    }
+    return Process(clean);
+}
+
+bool CQrsDetector::Drain()
+{
+    if (!m_draining)
+    {
+        m_draining = true;
+        m_held = m_spikes.Drain();
+        m_held_next = 0;
+    }
+    m_accepted = -1;
+    m_accepted_r = -1;
+    if (m_held_next >= m_held.size())
+        return false;
+    Process(m_held[m_held_next++]);
+    return true;
+}
+
+double CQrsDetector::Process(double x)
+{
     m_accepted = -1;
     m_accepted_r = -1;
     if (!m_history.empty())
@@ -398,13 +453,10 @@ double CQrsDetector::Step(double x)
     // A long wait for the next beat lowers the threshold, down to a quarter: the
     // beats after a quiet or saturated stretch are found again at once.
     double factor = 1.0;
-    const double median = MedianInterval();
-    if (m_last_beat >= 0 && median > 0.0)
-    {
-        const double late = static_cast<double>(i - m_last_beat) - GAP_OF_INTERVAL * median;
-        if (late > 0.0)
-            factor = std::max(LOWEST_GAP_FACTOR, std::exp2(-late / median));
-    }
+    const double interval = m_median_interval > 0.0 ? m_median_interval : static_cast<double>(m_first_interval);
+    const double late = static_cast<double>(i - m_wait_from) - GAP_OF_INTERVAL * interval;
+    if (late > 0.0)
+        factor = std::max(LOWEST_GAP_FACTOR, std::exp2(-late / interval));
     const double threshold = GetThreshold() * factor;
 
     const double value = threshold > 0.0 ? energy / threshold : 0.0;
@@ -428,6 +480,16 @@ double CQrsDetector::Step(double x)
     // next rise starts afresh.
     if (m_has_candidate && m_candidate_refractory && i > m_hold_until)
         m_has_candidate = false;
+    // How steeply the energy's rise from its last valley went, the part of it inside a
+    // refractory time too: a premature beat that began to rise there keeps its slope.
+    if (energy > m_energy_before)
+    {
+        m_rise_slope = m_rising ? std::max(m_rise_slope, m_slope) : m_slope;
+        m_rise_curvature = m_rising ? std::max(m_rise_curvature, m_curvature) : m_curvature;
+        m_rising = true;
+    }
+    else
+        m_rising = false;
     if (!m_has_candidate)
     {
         if (energy > m_energy_before)
@@ -438,8 +500,8 @@ double CQrsDetector::Step(double x)
             m_candidate_start = i;
             m_open.height = 0.0;
             m_candidate_raw_height = 0.0;
-            m_open.slope = m_slope;
-            m_open.curvature = m_curvature;
+            m_open.slope = m_rise_slope;
+            m_open.curvature = m_rise_curvature;
             // A peak that begins to rise inside the refractory time belongs to the beat
             // before it (or comes too soon): it is never one.
             m_candidate_refractory = i <= m_hold_until;
@@ -512,32 +574,36 @@ CQrsDetector::CComplex CQrsDetector::LocateComplex(const float* samples, int64_t
         return complex;
     const int64_t from = std::max(first, a - pad);
     const int64_t to = std::min(last, b + pad + 1);
+    // The stretch as the detector saw it, without its spikes.
+    std::vector<float> clean(samples + from, samples + to);
+    m_spikes.Apply(clean.data(), clean.size());
+    const auto x = [&clean, from](int64_t k) { return clean[static_cast<size_t>(k - from)]; };
 
-    // The band-passed signal forward and backward: no delay, so its steepest point
-    // is where the complex is, whatever the filters' phase.
-    std::vector<double> z(static_cast<size_t>(to - from));
+    // The high-passed signal forward and backward: no delay, so its energy lies where
+    // the complex is, whatever the filter's phase. Left without a low-pass, it keeps
+    // the fast deflections of a QRS complex that a T or P wave lacks.
+    std::vector<double> z(clean.size());
     double hold = 0.0;
     for (int64_t k = from; k < to; ++k)
-        if (std::isfinite(samples[k]))
+        if (std::isfinite(x(k)))
         {
-            hold = samples[k];
+            hold = x(k);
             break;
         }
     const double origin = hold;
-    Section hp = Butterworth(true, m_low_cut, rate), lp = Butterworth(false, 20.0 * m_scale, rate);
+    Section hp = Butterworth(true, m_low_cut, rate);
     for (int64_t k = from; k < to; ++k)
     {
-        if (std::isfinite(samples[k]))
-            hold = samples[k];
-        z[static_cast<size_t>(k - from)] = lp.Run(hp.Run(hold - origin));
+        if (std::isfinite(x(k)))
+            hold = x(k);
+        z[static_cast<size_t>(k - from)] = hp.Run(hold - origin);
     }
     hp = Butterworth(true, m_low_cut, rate);
-    lp = Butterworth(false, 20.0 * m_scale, rate);
     const double end = z.back();
     for (size_t k = z.size(); k-- > 0;)
-        z[k] = lp.Run(hp.Run(z[k] - end));
+        z[k] = hp.Run(z[k] - end);
 
-    // The centre of the complex's band-passed energy: the middle of a wide beat whose
+    // The centre of the complex's high-passed energy: the middle of a wide beat whose
     // two deflections are about as large, where the larger of them would be either.
     double weight = 0.0, moment = 0.0;
     for (int64_t k = a; k <= b; ++k)
@@ -556,23 +622,40 @@ CQrsDetector::CComplex CQrsDetector::LocateComplex(const float* samples, int64_t
     std::vector<float> finite;
     finite.reserve(static_cast<size_t>(MEDIAN_SAMPLES + 1));
     for (int64_t k = from; k < to; k += stride)
-        if (std::isfinite(samples[k]))
-            finite.push_back(samples[k]);
+        if (std::isfinite(x(k)))
+            finite.push_back(x(k));
     if (finite.empty())
         return complex;
     auto middle = finite.begin() + static_cast<ptrdiff_t>(finite.size() / 2);
     std::nth_element(finite.begin(), middle, finite.end());
     const double baseline = *middle;
     float highest = -std::numeric_limits<float>::infinity(), lowest = std::numeric_limits<float>::infinity();
-    for (int64_t k = std::max(first, complex.centre - half); k <= std::min(last - 1, complex.centre + half); ++k)
-        if (std::isfinite(samples[k]))
+    int64_t atHighest = -1, atLowest = -1;
+    for (int64_t k = std::max(from, complex.centre - half); k <= std::min(to - 1, complex.centre + half); ++k)
+    {
+        const float v = x(k);
+        if (!std::isfinite(v))
+            continue;
+        if (v > highest)
         {
-            highest = std::max(highest, samples[k]);
-            lowest = std::min(lowest, samples[k]);
+            highest = v;
+            atHighest = k;
         }
+        if (v < lowest)
+        {
+            lowest = v;
+            atLowest = k;
+        }
+    }
     if (highest >= lowest)
     {
-        complex.lean = (static_cast<double>(highest) - baseline) + (static_cast<double>(lowest) - baseline);
+        const double up = static_cast<double>(highest) - baseline, down = baseline - static_cast<double>(lowest);
+        // An R wave before a deeper S is still the R wave; the same rule on the lead
+        // turned over finds the same wave, the first of the two.
+        if (up >= BOTH_WAYS_SHARE * down && down >= BOTH_WAYS_SHARE * up)
+            complex.lean = atHighest < atLowest ? up : -down;
+        else
+            complex.lean = up >= down ? up : -down;
         complex.height = static_cast<double>(highest) - static_cast<double>(lowest);
     }
     return complex;
@@ -586,13 +669,19 @@ int64_t CQrsDetector::PeakOfComplex(const float* samples, int64_t first, int64_t
     const int64_t half = std::max<int64_t>(1, SamplesOf(0.06));
     const int64_t lo = std::max(first, centre - half);
     const int64_t hi = std::min(last - 1, centre + half);
+    // Without the spikes, as LocateComplex saw the complex: the quiet either side of a
+    // spike must be at hand.
+    const int64_t margin = 2 * m_spikes.GetDelay();
+    const int64_t from = std::max(first, lo - margin), to = std::min(last, hi + 1 + margin);
+    std::vector<float> clean(samples + from, samples + to);
+    m_spikes.Apply(clean.data(), clean.size());
     int64_t r = -1;
     for (int64_t k = lo; k <= hi; ++k)
     {
-        const float v = samples[k];
+        const float v = clean[static_cast<size_t>(k - from)];
         if (!std::isfinite(v))
             continue;
-        if (r < 0 || (downward ? v < samples[r] : v > samples[r]))
+        if (r < 0 || (downward ? v < clean[static_cast<size_t>(r - from)] : v > clean[static_cast<size_t>(r - from)]))
             r = k;
     }
     return r < 0 ? centre : r;
