@@ -489,14 +489,18 @@ void CECGcalculationsdialog::ScreenCycles()
     {
         wxString status = wxString::Format(_("Done: Creating Groups: %d cycles marked as Artifacts"),
                                            m_groups.RealCycleCount() - outcome.accepted);
-        // Missed beats must not pass for slow ones: the user hears of every gap.
-        const int gaps = m_groups.GapCount();
+        // Missed beats must not pass for slow ones, nor a stretch without beats at the
+        // start or end of the range for part of it: the user hears of every gap, and
+        // of how much of the range they take.
+        const int gaps = m_groups.GapCount() + m_groups.EdgeGapCount();
         if (gaps > 0)
             status << wxS("\n")
-                   << wxString::Format(wxPLURAL("%d gap without detected beats, left out of R-R and HRV (see Outliers)",
-                                                "%d gaps without detected beats, left out of R-R and HRV (see Outliers)",
+                   << wxString::Format(wxPLURAL("%d gap without detected beats (%.1f s), left out of R-R and HRV "
+                                                "(see Outliers)",
+                                                "%d gaps without detected beats (%.1f s in all), left out of R-R and "
+                                                "HRV (see Outliers)",
                                                 gaps),
-                                       gaps);
+                                       gaps, m_groups.GapSeconds());
         m_status_text->SetLabel(status);
     }
 }
