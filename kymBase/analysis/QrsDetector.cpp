@@ -26,13 +26,16 @@ constexpr double SLOPE_CUT_HZ = 40.0;
 // steepest part lies after its QRS at any rate, fixed in time so that T waves taken
 // for beats cannot widen it for more of them.
 constexpr double T_WAVE_SECONDS = 0.45;
-constexpr double T_WAVE_SCALE_POWER = 1.5;
-// It is a T wave when it rises less than half as steeply as the beats while bending
-// less than 0.7 as sharply, or bends less than half as sharply while rising less than
-// 0.8 as steeply: a T wave as tall as its QRS is slower and smoother.
-constexpr double T_WAVE_SLOPE = 0.5;
+constexpr double T_WAVE_FULL_QRS_MS = 30.0;
+// It is a T wave when it rises less than 0.6 as steeply as the beats while bending
+// less than 0.7 as sharply, or bends less than 0.6 as sharply while rising less than
+// 0.8 as steeply: a T wave as tall as its QRS is slower and smoother, and so is the
+// noise of a moving patient between two beats.
+constexpr double T_WAVE_SLOPE = 0.6;
 constexpr double T_WAVE_STEEP_QRS = 0.8;
 constexpr double T_WAVE_SHARP_QRS = 0.7;
+// Anywhere, a peak rising less than this share as steeply as the beats is no QRS.
+constexpr double CRAWLING_SHARE = 0.1;
 // Of the steepest slope and bend of the first seconds, the level the first beats are
 // held to.
 constexpr double LEARNED_SLOPE_SHARE = 0.8;
@@ -87,9 +90,9 @@ CQrsDetector::CQrsDetector(const CQrsDetectorSettings& settings)
     m_slope_cut = SLOPE_CUT_HZ * m_scale;
     m_window = static_cast<int32_t>(std::clamp(std::lround(WINDOW_SECONDS * rate / m_scale), 1L, 1L << 24));
     m_learn_length = std::max<int64_t>(1, std::llround(LEARN_SECONDS * rate));
-    // A narrow-complex heart's T wave follows its QRS sooner still: a rodent's QT is
-    // shorter in proportion than its QRS is narrow.
-    m_t_wave_length = std::llround(T_WAVE_SECONDS * rate / std::pow(m_scale, T_WAVE_SCALE_POWER));
+    // A rodent's T wave follows its QRS within tens of milliseconds: below a rabbit's
+    // or a human's width the window shortens with the square of the complexes' width.
+    m_t_wave_length = std::llround(T_WAVE_SECONDS * rate * std::pow(std::min(1.0, std::max(qrs, 1.0) / T_WAVE_FULL_QRS_MS), 2.0));
     m_first_interval = std::max<int64_t>(1, std::llround(FIRST_INTERVAL_SECONDS * rate));
     ResetSignalPath();
 }
@@ -169,13 +172,17 @@ void CQrsDetector::Learn(const float* samples, size_t count)
 {
     if (!samples || count == 0)
         return;
+    // The levels of what the detector will see: the stretch without its spikes, from
+    // where the lead first shows anything (a lead that comes on late is flat before).
     CQrsDetector probe(m_settings);
-    const size_t n = std::min<size_t>(count, static_cast<size_t>(m_learn_length));
-    // The levels of what the detector will see: the stretch without its spikes.
-    std::vector<float> clean(samples, samples + n);
+    std::vector<float> clean(samples, samples + count);
     m_spikes.Apply(clean.data(), clean.size());
-    for (size_t i = 0; i < n; ++i)
-        probe.Gather(probe.Energy(clean[i]));
+    for (size_t i = 0; i < count && probe.m_learn.count < m_learn_length; ++i)
+    {
+        const double energy = probe.Energy(clean[i]);
+        if (energy > 0.0 || probe.m_learn.count > 0)
+            probe.Gather(energy);
+    }
     m_learn = probe.m_learn;
     TakeLearnedLevels();
 }
@@ -191,6 +198,12 @@ void CQrsDetector::Gather(double energy)
 
 void CQrsDetector::TakeLearnedLevels()
 {
+    // A flat stretch tells no level at all: the next one is learnt from instead.
+    if (!(m_learn.largest > 0.0))
+    {
+        m_learn = CLearned();
+        return;
+    }
     m_signal_level = 0.25 * m_learn.largest;
     m_noise_level = m_learn.count > 0 ? 0.5 * m_learn.sum / static_cast<double>(m_learn.count) : 0.0;
     // The steepest complexes of the first seconds are QRS complexes, not the T waves
@@ -236,7 +249,7 @@ void CQrsDetector::ClassifyCandidate()
             m_candidate_start <= m_pending_until && c.peak > P_WAVE_ENERGY_RATIO * m_pending_peak.peak)
         {
             m_pending = false;
-            AcceptBeat({c.peak, c.index, m_candidate_raw_height, c.slope, c.curvature});
+            AcceptBeat({c.peak, c.index, m_candidate_raw_height, c.slope, c.curvature, c.steepest});
         }
         else if (!m_candidate_refractory && m_candidate_raw_height >= UPPER_THRESHOLD)
         {
@@ -251,7 +264,11 @@ void CQrsDetector::ClassifyCandidate()
     // The refractory time is fixed when a beat is accepted: the detection value is held
     // down for just that long, and a later peak is judged against the same end.
     const bool outside = m_last_beat < 0 || c.index > m_hold_until;
-    if (c.height >= UPPER_THRESHOLD && c.peak > 0.0)
+    // A wave that rises far more slowly than every QRS complex (the tail of a T wave, a
+    // swell of the baseline) is none, unless a long wait lowered the threshold to it:
+    // the beats of a lead whose complexes shrank, judged against stale levels.
+    const bool crawling = c.slope < CRAWLING_SHARE * m_slope_level && c.peak >= GetThreshold();
+    if (c.height >= UPPER_THRESHOLD && c.peak > 0.0 && !crawling)
     {
         // A beat found only because a long wait lowered the threshold may be the P
         // wave of the beat that ends the wait, and before the first beats have set the
@@ -296,8 +313,16 @@ void CQrsDetector::AcceptBeat(const CPeak& c)
         m_curvature_level = m_last_curvatures.Median();
     }
     else
+    {
         m_signal_level += LEVEL_WEIGHT * (step - m_signal_level);
-    const int64_t at = c.index;
+        // The first beats are QRS complexes the T waves after them are judged against,
+        // also where the first seconds held none (a lead that came on late).
+        m_slope_level = std::max(m_slope_level, LEARNED_SLOPE_SHARE * c.slope);
+        m_curvature_level = std::max(m_curvature_level, LEARNED_SLOPE_SHARE * c.curvature);
+    }
+    // A beat's place in time is where its rise is steepest: its QRS complex, whatever
+    // T or P wave its energy peak ran into.
+    const int64_t at = c.steepest;
     if (m_last_beat >= 0)
     {
         // An interval across missed beats would stretch the refractory time and
@@ -319,14 +344,14 @@ void CQrsDetector::AcceptBeat(const CPeak& c)
     }
     m_last_beat = at;
     m_wait_from = at;
-    m_accepted = at;
+    m_accepted = c.index;
     m_accepted_height = c.height;
     if (!m_history.empty())
     {
         // Two R waves closer than the refractory time are one beat placed twice (a
         // noisy complex whose marks moved towards each other): the second is not
         // a beat of its own.
-        const int64_t r = LocateInHistory(at);
+        const int64_t r = LocateInHistory(m_accepted);
         if (r >= 0 && (m_last_r < 0 || r - m_last_r >= GetRefractoryLength()))
         {
             m_accepted_r = r;
@@ -350,7 +375,7 @@ bool CQrsDetector::LooksLikeTWave() const
     // A T wave is part of the beat before it: neither a beat nor noise, so that a tall
     // one lifts no level. The test can only turn false as the peak grows (its slope and
     // bend only grow), so that what the detection value showed is what is judged.
-    if (!m_candidate_after_beat || m_open.index - m_last_beat > m_t_wave_length)
+    if (!m_candidate_after_beat || m_open.steepest - m_last_beat > m_t_wave_length)
         return false;
     // A wide wave bends less sharply than a QRS; a QRS that rises nearly as steeply
     // as the others is one however it bends (a notched or aberrant complex), and one
@@ -429,6 +454,23 @@ bool CQrsDetector::Drain()
     return true;
 }
 
+void CQrsDetector::OpenCandidate(int64_t i, double energy)
+{
+    m_has_candidate = true;
+    m_open.peak = energy;
+    m_open.index = i;
+    m_candidate_start = i;
+    m_open.height = 0.0;
+    m_candidate_raw_height = 0.0;
+    m_open.slope = m_rise_slope;
+    m_open.steepest = m_rise_steepest;
+    m_open.curvature = m_rise_curvature;
+    // A peak that begins to rise inside the refractory time belongs to the beat
+    // before it (or comes too soon): it is never one.
+    m_candidate_refractory = i <= m_hold_until;
+    m_candidate_after_beat = !m_candidate_refractory && m_last_beat >= 0;
+}
+
 double CQrsDetector::Process(double x)
 {
     m_accepted = -1;
@@ -444,7 +486,7 @@ double CQrsDetector::Process(double x)
     if (!m_learned)
     {
         Gather(energy);
-        if (m_n >= m_learn_length)
+        if (m_learn.count >= m_learn_length)
             TakeLearnedLevels();
         m_energy_before = energy;
         return 0.0;
@@ -484,7 +526,11 @@ double CQrsDetector::Process(double x)
     // refractory time too: a premature beat that began to rise there keeps its slope.
     if (energy > m_energy_before)
     {
-        m_rise_slope = m_rising ? std::max(m_rise_slope, m_slope) : m_slope;
+        if (!m_rising || m_slope > m_rise_slope)
+        {
+            m_rise_slope = m_slope;
+            m_rise_steepest = i;
+        }
         m_rise_curvature = m_rising ? std::max(m_rise_curvature, m_curvature) : m_curvature;
         m_rising = true;
     }
@@ -493,24 +539,15 @@ double CQrsDetector::Process(double x)
     if (!m_has_candidate)
     {
         if (energy > m_energy_before)
-        {
-            m_has_candidate = true;
-            m_open.peak = energy;
-            m_open.index = i;
-            m_candidate_start = i;
-            m_open.height = 0.0;
-            m_candidate_raw_height = 0.0;
-            m_open.slope = m_rise_slope;
-            m_open.curvature = m_rise_curvature;
-            // A peak that begins to rise inside the refractory time belongs to the beat
-            // before it (or comes too soon): it is never one.
-            m_candidate_refractory = i <= m_hold_until;
-            m_candidate_after_beat = !m_candidate_refractory && m_last_beat >= 0;
-        }
+            OpenCandidate(i, energy);
     }
     else
     {
-        m_open.slope = std::max(m_open.slope, m_slope);
+        if (m_slope > m_open.slope)
+        {
+            m_open.slope = m_slope;
+            m_open.steepest = i;
+        }
         m_open.curvature = std::max(m_open.curvature, m_curvature);
         if (energy > m_open.peak)
         {
@@ -574,9 +611,9 @@ CQrsDetector::CComplex CQrsDetector::LocateComplex(const float* samples, int64_t
         return complex;
     const int64_t from = std::max(first, a - pad);
     const int64_t to = std::min(last, b + pad + 1);
-    // The stretch as the detector saw it, without its spikes.
+    // The stretch without its spikes, those riding on the complex too.
     std::vector<float> clean(samples + from, samples + to);
-    m_spikes.Apply(clean.data(), clean.size());
+    m_spikes.ApplyWithin(clean.data(), clean.size());
     const auto x = [&clean, from](int64_t k) { return clean[static_cast<size_t>(k - from)]; };
 
     // The high-passed signal forward and backward: no delay, so its energy lies where
@@ -674,7 +711,7 @@ int64_t CQrsDetector::PeakOfComplex(const float* samples, int64_t first, int64_t
     const int64_t margin = 2 * m_spikes.GetDelay();
     const int64_t from = std::max(first, lo - margin), to = std::min(last, hi + 1 + margin);
     std::vector<float> clean(samples + from, samples + to);
-    m_spikes.Apply(clean.data(), clean.size());
+    m_spikes.ApplyWithin(clean.data(), clean.size());
     int64_t r = -1;
     for (int64_t k = lo; k <= hi; ++k)
     {

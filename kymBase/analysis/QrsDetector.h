@@ -15,17 +15,22 @@
 // eight beats' peaks, and falls while no beat comes for longer than 1.66 times the
 // recent R-R interval (two seconds before that interval is known).
 //
-// The refractory time is the shortest interval the highest rate allows, or 0.35 of
-// the recent R-R interval when that is longer: a second bump of a wide complex is not
-// a beat. Within 0.45 s after a beat (a window fixed in time, whatever intervals the
-// detector has seen; narrow complexes shorten it faster than the other windows), a
-// peak that rises less than half as steeply as the last beats (their median, at first
-// the first seconds') and bends less than 0.7 as sharply, or rises less than 0.8 as
-// steeply and bends less than half as sharply, is a T wave, not a beat. Slope and bend are those of the signal
-// band-passed up to 40 Hz, where a QRS complex keeps the fast deflections a T wave
-// lacks, over the whole rise of the peak's energy. A beat
-// found only because a long wait lowered the threshold is taken 0.25 s later, unless
-// a peak three times as large comes by then: the QRS complex whose P wave it was.
+// A beat's place in time, from which its refractory time, its T-wave window and the
+// R-R intervals are counted, is where its rise is steepest: its QRS complex, whatever
+// T or P wave the energy of the complex ran into. The refractory time is the shortest
+// interval the highest rate allows, or 0.35 of the recent R-R interval when that is
+// longer: a second bump of a wide complex is not a beat. Within 0.45 s after a beat
+// (a window fixed in time, whatever intervals the detector has seen; below a typical
+// QRS width of 30 ms, a rodent's, it shortens with the square of the width), a peak
+// that rises less than 0.6 as steeply as the last beats (their median, at first the
+// first seconds') and bends less than 0.7 as sharply, or rises less than 0.8 as
+// steeply and bends less than 0.6 as sharply, is a T wave, not a beat. Slope and bend
+// are those of the signal band-passed up to 40 Hz, where a QRS complex keeps the fast
+// deflections a T wave lacks, over the whole rise of the peak's energy. Anywhere, a
+// peak rising less than a tenth as steeply as the beats is no beat unless a long wait
+// lowered the threshold to it. A beat found only because a long wait lowered the
+// threshold is taken 0.25 s later, unless a peak three times as large comes by then:
+// the QRS complex whose P wave it was.
 //
 // The detection value Step returns is the energy over the threshold: 1 at the
 // threshold, so a comparator at 1 (rise) and 0.5 (fall) sees the detector's own
@@ -150,6 +155,7 @@ private:
     void ResetSignalPath();
     double Energy(double x); // the integrated energy of the next sample
     double Process(double x); // one sample after the spike filter
+    void OpenCandidate(int64_t i, double energy); // a peak begins to rise at sample i
     // What the first seconds tell: the largest and the summed energy, the steepest
     // slope and the sharpest bend of the band-passed signal.
     struct CLearned
@@ -172,6 +178,7 @@ private:
         double height = 0.0;
         double slope = 0.0;
         double curvature = 0.0;
+        int64_t steepest = 0; // where it is steepest: the beat's place in time
     };
     void ClassifyCandidate();
     void AcceptBeat(const CPeak& beat);
@@ -221,6 +228,7 @@ private:
     // The steepest slope and sharpest bend since the energy last rose from a valley.
     double m_rise_slope = 0.0;
     double m_rise_curvature = 0.0;
+    int64_t m_rise_steepest = 0;
     // The open peak: its height is the largest detection value of its samples
     // outside the refractory time, its slope and bend the steepest and sharpest of its
     // rise.

@@ -31,11 +31,19 @@ public:
     int32_t GetDelay() const { return m_reach + 2; }
     // Cleans `count` samples in place.
     void Apply(float* samples, size_t count) const;
+    // As Apply, and takes out as well the spikes that ride on a complex, where the
+    // signal around is not quiet: one or two samples that leave the line of their
+    // neighbours by several times the steps beside them. For placing R on a complex
+    // already found, not for detecting one: a single sample that tall is no R wave.
+    void ApplyWithin(float* samples, size_t count) const;
 
 private:
     // Whether the `length` samples from `at` (indices into `y`, which must hold `m_reach`
     // samples either side) are a spike; if so they are replaced.
     bool Remove(float* y, int64_t at, int32_t length) const;
+    // How clearly the `length` samples from `at` are a spike riding on a complex (its
+    // height over the steps beside it), 0 when they are none or lower than `least`.
+    double RidingScore(const float* y, int64_t at, int32_t length, double least) const;
     int32_t m_reach = 3;       // steps either side that must be quiet
     int32_t m_longest = 2;     // the longest spike, in samples
     std::vector<float> m_ring; // the last samples, newest at m_next - 1
