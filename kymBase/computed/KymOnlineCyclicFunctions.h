@@ -88,6 +88,9 @@ public:
     // trigger's samples, and rising): the rate of the interval since the last counted
     // beat, with the same limits as a rise of the trigger.
     float CountBeatAt(int64_t position);
+    // The next beat starts a new interval, as the first of a block does: the stretch
+    // since the last beat is no interval a heart had.
+    void RestartInterval() { m_c = 0; }
 
 private:
     void Count(int64_t at);

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <memory>
@@ -98,6 +99,8 @@ TEST_P(QrsChannelsOnRealEcg, TheDetectorChannelRisesAtEveryBeat)
 
 // The rate channel: just before each reference beat it shows the rate of the interval
 // that ended at the beat before, and its rate over the record is the reference's.
+// Across the record's saturated stretch, where no beat comes for more than twice the
+// usual interval, it shows no value (a gap, not the rate of the beats before it).
 TEST_P(QrsChannelsOnRealEcg, TheRateChannelShowsEachIntervalsRate)
 {
     const int rate = GetParam();
@@ -107,7 +110,7 @@ TEST_P(QrsChannelsOnRealEcg, TheRateChannelShowsEachIntervalsRate)
     const std::vector<float> bpm = RunLive(NewChannel(RATE_COMMAND, rate), ecg);
     ASSERT_EQ(bpm.size(), ecg.size());
     const std::vector<double>& r = real_ecg::ReferenceBeats();
-    int right = 0, judged = 0;
+    int right = 0, judged = 0, shown = 0;
     double sum = 0.0;
     for (size_t k = 2; k + 1 < r.size(); ++k)
     {
@@ -118,7 +121,11 @@ TEST_P(QrsChannelsOnRealEcg, TheRateChannelShowsEachIntervalsRate)
         if (before >= bpm.size())
             break;
         ++judged;
-        sum += bpm[before];
+        if (std::isfinite(bpm[before]))
+        {
+            sum += bpm[before];
+            ++shown;
+        }
         if (std::fabs(bpm[before] - expected) <= 0.05 * expected)
             ++right;
     }
@@ -128,7 +135,20 @@ TEST_P(QrsChannelsOnRealEcg, TheRateChannelShowsEachIntervalsRate)
     for (size_t k = 1; k < r.size(); ++k)
         if (r[k - 1] >= 3.0)
             counted.push_back(r[k]);
-    EXPECT_GT(sum / judged, 0.9 * real_ecg::MeanRate(counted));
+    ASSERT_GT(shown, 0);
+    EXPECT_GT(sum / shown, 0.9 * real_ecg::MeanRate(counted));
+    // The longest stretch between reference beats, a second before its end.
+    size_t longest = 1;
+    for (size_t k = 1; k < r.size(); ++k)
+        if (r[k] - r[k - 1] > r[longest] - r[longest - 1])
+            longest = k;
+    std::vector<double> intervals;
+    for (size_t k = 1; k < r.size(); ++k)
+        intervals.push_back(r[k] - r[k - 1]);
+    std::nth_element(intervals.begin(), intervals.begin() + intervals.size() / 2, intervals.end());
+    ASSERT_GT(r[longest] - r[longest - 1], 3.0 * intervals[intervals.size() / 2] + 1.0);
+    EXPECT_TRUE(std::isnan(bpm[static_cast<size_t>((r[longest] - 1.0) * rate)]))
+        << "at " << r[longest] - 1.0 << " s, within the " << r[longest] - r[longest - 1] << " s without a beat";
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, QrsChannelsOnRealEcg, ::testing::Values(250, 360, 500, 1000, 2000),
