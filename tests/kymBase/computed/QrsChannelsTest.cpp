@@ -10,6 +10,7 @@
 #include "computed/KymOnlineGenericFn.h"
 #include "computed/KymOnlineMOBD_ECGData.h"
 #include "support/RealEcg.h"
+#include "LiveCardiacChannel.h"
 #include "RecomputeJobTable.h"
 
 #include <gtest/gtest.h>
@@ -22,37 +23,7 @@
 
 namespace QrsChannelsTestFile
 {
-constexpr int32_t DETECTOR_COMMAND = 20049; // Cardiac > QRS detector
-constexpr int32_t RATE_COMMAND = 20050;     // Cardiac > Rate
-
-// A new computed channel on analog channel 0 at `rate`, as Add Function makes it.
-CCompChannelSettings NewChannel(int32_t command, double rate)
-{
-    CAcquisitionSettings settings;
-    settings.m_speed = rate;
-    CChannelUnitsSettings units;
-    CCompChannelSettings d = CComputedChannelDefaults::Make(settings, command, 0, units);
-    d.m_samplingRate = rate;
-    return d;
-}
-
-// The channel's output sample by sample, its source in frame slot 0.
-std::vector<float> RunLive(CCompChannelSettings d, const std::vector<float>& ecg)
-{
-    int32_t code = 0;
-    std::unique_ptr<CKymOnlineGenericFn> f = BuildOnlineFunction(d, nullptr, code);
-    std::vector<float> out;
-    if (!f)
-        return out;
-    std::array<float, CKymOnlineGenericFn::FRAME_SIZE> frame{};
-    out.reserve(ecg.size());
-    for (float x : ecg)
-    {
-        frame[0] = x;
-        out.push_back(f->Calculate(frame.data()));
-    }
-    return out;
-}
+using namespace live_cardiac;
 
 // The rises of a comparator at 1 after a fall below 0.5, in seconds.
 std::vector<double> Rises(const std::vector<float>& detection, double rate)
