@@ -438,7 +438,7 @@ double CQrsDetector::Step(double x)
     return Process(clean);
 }
 
-bool CQrsDetector::Drain()
+bool CQrsDetector::Drain(double* value)
 {
     if (!m_draining)
     {
@@ -450,8 +450,27 @@ bool CQrsDetector::Drain()
     m_accepted_r = -1;
     if (m_held_next >= m_held.size())
         return false;
-    Process(m_held[m_held_next++]);
+    const double y = Process(m_held[m_held_next++]);
+    if (value)
+        *value = y;
     return true;
+}
+
+std::vector<double> CQrsDetector::Trace(const float* samples, size_t count)
+{
+    std::vector<double> trace;
+    trace.reserve(count);
+    const auto delay = static_cast<size_t>(GetDelay());
+    for (size_t i = 0; i < count; ++i)
+    {
+        const double y = Step(samples[i]);
+        if (i >= delay)
+            trace.push_back(y);
+    }
+    for (double y = 0.0; trace.size() < count && Drain(&y);)
+        trace.push_back(y);
+    trace.resize(count, 0.0);
+    return trace;
 }
 
 void CQrsDetector::OpenCandidate(int64_t i, double energy)

@@ -66,9 +66,12 @@ public:
     // until that many have come).
     double Step(double x);
     // The end of the samples: each call runs one of the samples the spike filter
-    // still holds through the detector (AcceptedBeat then tells), false when none is
-    // left. Then Finish.
-    bool Drain();
+    // still holds through the detector (AcceptedBeat then tells, `value` takes its
+    // detection value), false when none is left. Then Finish.
+    bool Drain(double* value = nullptr);
+    // The detection value of each of `count` samples, in line with them: Step over
+    // them, then Drain. For a trace drawn under the samples.
+    std::vector<double> Trace(const float* samples, size_t count);
     // After Drain: a peak the energy has begun to fall from is judged now (a beat at
     // the very end of a stretch), one still rising only once it has reached the
     // threshold. AcceptedBeat then tells.
@@ -93,8 +96,8 @@ public:
     // index in `samples`), and which of its waves is its R wave: `lean` is the height
     // of that wave from the median of the stretch around it (within 60 ms of the
     // centre, scaled like the window), above 0 for a wave above the median. Of a
-    // complex that rises above the median and falls below it, each by at least a
-    // third of the other, the wave that comes first is its R wave (an RS complex's R,
+    // complex that rises above the median and falls below it, each by at least
+    // half the other, the wave that comes first is its R wave (an RS complex's R,
     // however deep its S; the same wave with the electrodes swapped); otherwise its
     // larger one. The search stays inside [first, last); centre -1 when that holds
     // nothing.

@@ -48,5 +48,4 @@ private:
     int32_t m_longest = 2;     // the longest spike, in samples
     std::vector<float> m_ring; // the last samples, newest at m_next - 1
     int64_t m_count = 0;       // samples pushed
-    std::vector<float> m_window; // a straight copy of the ring for the tests
 };

@@ -276,9 +276,11 @@ void CECGcalculationsdialog::FillDetectorTrace()
     }
     CQrsDetector detector(EcgQrsDetectorSettings(m_calc_data.m_parameters, m_sample_rate));
     detector.Learn(m_channel_data.data(), m_channel_data.size());
+    // In line with the samples: the detector gives each value a few samples late.
+    const std::vector<double> values = detector.Trace(m_channel_data.data(), static_cast<size_t>(n));
     for (int i = 0; i < n; ++i)
     {
-        const double y = detector.Step(m_channel_data[static_cast<size_t>(i)]);
+        const double y = values[static_cast<size_t>(i)];
         m_detector_peak = std::max(m_detector_peak, y);
         trace[i] = static_cast<float>(std::clamp(y, 0.0, DETECTOR_TRACE_TOP) * 0.5 / DETECTOR_TRACE_TOP);
     }
