@@ -89,6 +89,7 @@ CQrsDetector::CQrsDetector(const CQrsDetectorSettings& settings)
     m_high_cut = HIGH_CUT_HZ * m_scale;
     m_slope_cut = SLOPE_CUT_HZ * m_scale;
     m_window = static_cast<int32_t>(std::clamp(std::lround(WINDOW_SECONDS * rate / m_scale), 1L, 1L << 24));
+    m_per_window = 1.0 / static_cast<double>(m_window);
     m_learn_length = std::max<int64_t>(1, std::llround(LEARN_SECONDS * rate));
     // A rodent's T wave follows its QRS within tens of milliseconds: below a rabbit's
     // or a human's width the window shortens with the square of the complexes' width.
@@ -165,7 +166,7 @@ double CQrsDetector::Energy(double x)
         for (double r : m_ring)
             m_ring_sum += r;
     }
-    return std::max(m_ring_sum, 0.0) / static_cast<double>(m_window);
+    return std::max(m_ring_sum, 0.0) * m_per_window;
 }
 
 void CQrsDetector::Learn(const float* samples, size_t count)
@@ -173,16 +174,23 @@ void CQrsDetector::Learn(const float* samples, size_t count)
     if (!samples || count == 0)
         return;
     // The levels of what the detector will see: the stretch without its spikes, from
-    // where the lead first shows anything (a lead that comes on late is flat before).
+    // where the lead first shows anything (a lead that comes on late is flat before),
+    // as far as it takes to learn them.
     CQrsDetector probe(m_settings);
-    std::vector<float> clean(samples, samples + count);
-    m_spikes.Apply(clean.data(), clean.size());
-    for (size_t i = 0; i < count && probe.m_learn.count < m_learn_length; ++i)
+    const auto gather = [&probe](float clean)
     {
-        const double energy = probe.Energy(clean[i]);
+        const double energy = probe.Energy(clean);
         if (energy > 0.0 || probe.m_learn.count > 0)
             probe.Gather(energy);
-    }
+    };
+    size_t i = 0;
+    for (float clean = 0.0f; i < count && probe.m_learn.count < m_learn_length; ++i)
+        if (probe.m_spikes.Push(samples[i], clean))
+            gather(clean);
+    if (i == count)
+        for (float clean : probe.m_spikes.Drain())
+            if (probe.m_learn.count < m_learn_length)
+                gather(clean);
     m_learn = probe.m_learn;
     TakeLearnedLevels();
 }
@@ -421,8 +429,8 @@ int64_t CQrsDetector::LocateInHistory(int64_t peak)
     m_heights[m_lean_next] = complex.height;
     m_lean_next = (m_lean_next + 1) % m_leans.size();
     m_lean_count = std::min(m_lean_count + 1, m_leans.size());
-    const int64_t r = PeakOfComplex(m_history_line.data(), 0, held, complex.centre,
-                                    PointsDownward(m_leans.data(), m_heights.data(), m_lean_count, m_direction));
+    const bool down = PointsDownward(m_leans.data(), m_heights.data(), m_lean_count, m_direction);
+    const int64_t r = down ? complex.bottom : complex.top;
     return r < 0 ? -1 : r + base;
 }
 
@@ -501,6 +509,7 @@ double CQrsDetector::Process(double x)
             m_history_position = 0;
     }
     const int64_t i = m_n++;
+    m_last_sample = static_cast<float>(x);
     const double energy = Energy(x);
     if (!m_learned)
     {
@@ -520,7 +529,13 @@ double CQrsDetector::Process(double x)
         factor = std::max(LOWEST_GAP_FACTOR, std::exp2(-late / interval));
     const double threshold = GetThreshold() * factor;
 
-    const double value = threshold > 0.0 ? energy / threshold : 0.0;
+    // The threshold changes far less often than every sample: a division only then.
+    if (threshold != m_threshold_of_inverse)
+    {
+        m_threshold_of_inverse = threshold;
+        m_inverse_threshold = threshold > 0.0 ? 1.0 / threshold : 0.0;
+    }
+    const double value = energy * m_inverse_threshold;
     bool judged = false;
     if (m_rejudge)
     {
@@ -614,6 +629,18 @@ void CQrsDetector::Finish()
     }
 }
 
+void CQrsDetector::ComplexStretch(int64_t peak, int64_t first, int64_t last, int64_t& from, int64_t& to) const
+{
+    // The complex lies up to a window and a reach before the energy's peak, and a reach
+    // after it; the high-pass settles over a quarter of a second either side.
+    const int64_t reach = SamplesOf(0.05);
+    const int64_t pad = SamplesOf(0.25);
+    const int64_t a = std::clamp(peak - m_window - reach, first, last - 1);
+    const int64_t b = std::clamp(peak + reach, first, last - 1);
+    from = std::max(first, a - pad);
+    to = std::min(last, b + pad + 1);
+}
+
 CQrsDetector::CComplex CQrsDetector::LocateComplex(const float* samples, int64_t first, int64_t last,
                                                    int64_t peak) const
 {
@@ -623,16 +650,20 @@ CQrsDetector::CComplex CQrsDetector::LocateComplex(const float* samples, int64_t
     const double rate = m_settings.rate;
     const int64_t reach = SamplesOf(0.05);
     const int64_t half = std::max<int64_t>(1, SamplesOf(0.06));
-    const int64_t pad = SamplesOf(0.25);
     const int64_t a = std::clamp(peak - m_window - reach, first, last - 1);
     const int64_t b = std::clamp(peak + reach, first, last - 1);
     if (b < a)
         return complex;
-    const int64_t from = std::max(first, a - pad);
-    const int64_t to = std::min(last, b + pad + 1);
-    // The stretch without its spikes, those riding on the complex too.
+    int64_t from = 0, to = 0;
+    ComplexStretch(peak, first, last, from, to);
+    // The spikes that ride on the complex out of the way, where its waves and their
+    // centre are measured (the rest of the stretch only lets the high-pass settle).
     std::vector<float> clean(samples + from, samples + to);
-    m_spikes.ApplyWithin(clean.data(), clean.size());
+    {
+        const int64_t margin = 2 * m_spikes.GetDelay();
+        const int64_t lo = std::max(from, a - half - margin), hi = std::min(to, b + half + margin + 1);
+        m_spikes.ApplyRiding(clean.data() + (lo - from), static_cast<size_t>(hi - lo));
+    }
     const auto x = [&clean, from](int64_t k) { return clean[static_cast<size_t>(k - from)]; };
 
     // The high-passed signal forward and backward: no delay, so its energy lies where
@@ -713,34 +744,10 @@ CQrsDetector::CComplex CQrsDetector::LocateComplex(const float* samples, int64_t
         else
             complex.lean = up >= down ? up : -down;
         complex.height = static_cast<double>(highest) - static_cast<double>(lowest);
+        complex.top = atHighest;
+        complex.bottom = atLowest;
     }
     return complex;
-}
-
-int64_t CQrsDetector::PeakOfComplex(const float* samples, int64_t first, int64_t last, int64_t centre,
-                                    bool downward) const
-{
-    if (!samples || centre < 0 || first < 0 || last <= first)
-        return -1;
-    const int64_t half = std::max<int64_t>(1, SamplesOf(0.06));
-    const int64_t lo = std::max(first, centre - half);
-    const int64_t hi = std::min(last - 1, centre + half);
-    // Without the spikes, as LocateComplex saw the complex: the quiet either side of a
-    // spike must be at hand.
-    const int64_t margin = 2 * m_spikes.GetDelay();
-    const int64_t from = std::max(first, lo - margin), to = std::min(last, hi + 1 + margin);
-    std::vector<float> clean(samples + from, samples + to);
-    m_spikes.ApplyWithin(clean.data(), clean.size());
-    int64_t r = -1;
-    for (int64_t k = lo; k <= hi; ++k)
-    {
-        const float v = clean[static_cast<size_t>(k - from)];
-        if (!std::isfinite(v))
-            continue;
-        if (r < 0 || (downward ? v < clean[static_cast<size_t>(r - from)] : v > clean[static_cast<size_t>(r - from)]))
-            r = k;
-    }
-    return r < 0 ? centre : r;
 }
 
 bool CQrsDetector::PointsDownward(const double* leans, const double* heights, size_t count, int& direction)

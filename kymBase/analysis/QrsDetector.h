@@ -91,26 +91,35 @@ public:
     void KeepHistory();
     int64_t AcceptedR() const { return m_accepted_r; }
 
-    // Where the complex of an accepted beat lies in the samples (spikes taken out):
-    // the centre of its high-passed energy near the beat's energy peak (`peak`, its
-    // index in `samples`), and which of its waves is its R wave: `lean` is the height
-    // of that wave from the median of the stretch around it (within 60 ms of the
-    // centre, scaled like the window), above 0 for a wave above the median. Of a
-    // complex that rises above the median and falls below it, each by at least
-    // half the other, the wave that comes first is its R wave (an RS complex's R,
-    // however deep its S; the same wave with the electrodes swapped); otherwise its
-    // larger one. The search stays inside [first, last); centre -1 when that holds
-    // nothing.
+    // Where the complex of an accepted beat lies in the samples as the detector saw
+    // them (spikes taken out: LastSample, or the history it keeps): the centre of its
+    // high-passed energy near the beat's energy peak (`peak`, its index in `samples`),
+    // and which of its waves is its R wave: `lean` is the height of that wave from the
+    // median of the stretch around it (within 60 ms of the centre, scaled like the
+    // window), above 0 for a wave above the median. Of a complex that rises above the
+    // median and falls below it, each by at least half the other, the wave that comes
+    // first is its R wave (an RS complex's R, however deep its S; the same wave with the
+    // electrodes swapped); otherwise its larger one. `top` and `bottom` are its largest
+    // and smallest samples within 60 ms of its centre, spikes riding on it taken out:
+    // its R wave on a lead that points up, and on one that points down. The search
+    // stays inside [first, last) (ComplexStretch tells which part of it is read);
+    // centre -1 when that holds nothing.
     struct CComplex
     {
         int64_t centre = -1;
         double lean = 0.0;
         double height = 0.0; // its highest less its lowest sample there
+        int64_t top = -1;
+        int64_t bottom = -1;
     };
     CComplex LocateComplex(const float* samples, int64_t first, int64_t last, int64_t peak) const;
-    // The R wave of a complex: its largest sample (its smallest when `downward`) within
-    // 60 ms of its centre, spikes taken out; -1 for a complex not found.
-    int64_t PeakOfComplex(const float* samples, int64_t first, int64_t last, int64_t centre, bool downward) const;
+    // The samples [from, to) LocateComplex reads of [first, last) for a complex whose
+    // energy peaks at `peak`.
+    void ComplexStretch(int64_t peak, int64_t first, int64_t last, int64_t& from, int64_t& to) const;
+    // How many samples have run through the detector, and the last of them, spikes
+    // taken out: the samples its beats' indices count.
+    int64_t GetSampleCount() const { return m_n; }
+    float LastSample() const { return m_last_sample; }
     // Whether a lead's R waves point downward, judged over a stretch of complexes:
     // their median lean below 0 (when it is 0, their sum), once it passes a tenth of
     // their median height; until then the `direction` judged before holds (-1 down, 1
@@ -196,6 +205,9 @@ private:
     double m_high_cut = 15.0;
     double m_slope_cut = 40.0;
     int32_t m_window = 1;
+    double m_per_window = 1.0;
+    double m_threshold_of_inverse = 0.0; // the threshold m_inverse_threshold is the inverse of
+    double m_inverse_threshold = 0.0;
     double m_min_refractory = 0.0; // samples
     int64_t m_learn_length = 0;
     int64_t m_t_wave_length = 0;
@@ -207,6 +219,7 @@ private:
     bool m_draining = false;
 
     // Signal path.
+    float m_last_sample = 0.0f;
     Section m_high_pass, m_low_pass, m_slope_pass;
     bool m_started = false;
     double m_first = 0.0;    // the first sample: the filters start as if it had always been there

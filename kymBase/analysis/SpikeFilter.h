@@ -31,11 +31,11 @@ public:
     int32_t GetDelay() const { return m_reach + 2; }
     // Cleans `count` samples in place.
     void Apply(float* samples, size_t count) const;
-    // As Apply, and takes out as well the spikes that ride on a complex, where the
+    // After Apply (or Push), takes out the spikes that ride on a complex, where the
     // signal around is not quiet: one or two samples that leave the line of their
     // neighbours by several times the steps beside them. For placing R on a complex
     // already found, not for detecting one: a single sample that tall is no R wave.
-    void ApplyWithin(float* samples, size_t count) const;
+    void ApplyRiding(float* samples, size_t count) const;
 
 private:
     // Whether the `length` samples from `at` (indices into `y`, which must hold `m_reach`
@@ -46,6 +46,7 @@ private:
     double RidingScore(const float* y, int64_t at, int32_t length, double least) const;
     int32_t m_reach = 3;       // steps either side that must be quiet
     int32_t m_longest = 2;     // the longest spike, in samples
-    std::vector<float> m_ring; // the last samples, newest at m_next - 1
+    std::vector<float> m_ring; // the last samples, twice over, newest at m_position - 1
     int64_t m_count = 0;       // samples pushed
+    int64_t m_position = 0;    // where the next one goes
 };

@@ -69,7 +69,7 @@ TEST(SpikeFilter, TakesOutOnlySpikesOfOneOrTwoSamples)
 }
 
 // A spike beside another deflection (not quiet around it) stays for the detector; one
-// riding on a complex is taken out only when R is placed (ApplyWithin). A sample
+// riding on a complex is taken out only when R is placed (ApplyRiding). A sample
 // without a value is no spike.
 TEST(SpikeFilter, RidingSpikesOnlyWhenPlacingR)
 {
@@ -84,7 +84,7 @@ TEST(SpikeFilter, RidingSpikesOnlyWhenPlacingR)
     std::vector<float> y = complex;
     filter.Apply(y.data(), y.size());
     EXPECT_EQ(y, complex);
-    filter.ApplyWithin(y.data(), y.size());
+    filter.ApplyRiding(y.data(), y.size());
     for (size_t i = 0; i < y.size(); ++i)
         EXPECT_NEAR(y[i], plain[i], 1e-6) << i;
 
