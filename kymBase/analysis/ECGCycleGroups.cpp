@@ -343,7 +343,9 @@ wxString CECGCycleGroups::GapReport() const
 {
     if (GapCount() + EdgeGapCount() == 0)
         return wxString();
-    wxString text = wxS("\n\n") + _("Gaps without detected beats (R-R above twice the median), left out of R-R and HRV") +
+    wxString text = wxS("\n\n") +
+                    _("Gaps without detected beats (an R-R above twice the median, or none from the start or to the "
+                      "end), left out of R-R and HRV") +
                     wxS(":\n\n");
     for (int i = 0; i < RealCycleCount(); ++i)
     {

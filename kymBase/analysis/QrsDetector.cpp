@@ -93,7 +93,8 @@ CQrsDetector::CQrsDetector(const CQrsDetectorSettings& settings)
     m_learn_length = std::max<int64_t>(1, std::llround(LEARN_SECONDS * rate));
     // A rodent's T wave follows its QRS within tens of milliseconds: below a rabbit's
     // or a human's width the window shortens with the square of the complexes' width.
-    m_t_wave_length = std::llround(T_WAVE_SECONDS * rate * std::pow(std::min(1.0, std::max(qrs, 1.0) / T_WAVE_FULL_QRS_MS), 2.0));
+    const double narrow = std::min(1.0, std::max(qrs, 1.0) / T_WAVE_FULL_QRS_MS);
+    m_t_wave_length = std::llround(T_WAVE_SECONDS * rate * narrow * narrow);
     m_first_interval = std::max<int64_t>(1, std::llround(FIRST_INTERVAL_SECONDS * rate));
     ResetSignalPath();
 }

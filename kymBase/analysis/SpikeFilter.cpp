@@ -49,7 +49,8 @@ inline bool StandOut(const float* y, int64_t at, int32_t length)
         high = std::max(std::fabs(y[at] - (before + third)), std::fabs(y[at + 1] - (after - third)));
     }
     const float quiet = static_cast<float>(QUIET_SHARE) * high;
-    return static_cast<int>(std::fabs(after - before) < quiet) & static_cast<int>(std::fabs(before - y[at - 2]) < quiet) &
+    return static_cast<int>(std::fabs(after - before) < quiet) &
+           static_cast<int>(std::fabs(before - y[at - 2]) < quiet) &
            static_cast<int>(std::fabs(y[at + length + 1] - after) < quiet);
 }
 } // namespace

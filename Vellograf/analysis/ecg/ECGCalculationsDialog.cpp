@@ -137,9 +137,11 @@ void CECGcalculationsdialog::CreateControls()
     calculateRow->Add(m_calculate_button, 0, wxALIGN_CENTER_VERTICAL | wxALL, 2);
     m_status_text = new wxStaticText(m_settings_panel, ID_STATUS_TEXT, _("Status"), wxDefaultPosition,
                                      wxDefaultSize, wxST_NO_AUTORESIZE);
-    // Two lines: the second says where beats were not found.
-    m_status_text->SetMinSize(wxSize(-1, 2 * m_status_text->GetCharHeight() + 2));
-    calculateRow->Add(m_status_text, 1, wxALIGN_CENTER_VERTICAL | wxALL, 2);
+    // Three lines under the button, as wide as the pages: the last two say where beats
+    // were not found, and beside the button they would not be read whole on a smaller
+    // screen.
+    m_status_text->SetMinSize(wxSize(-1, 3 * m_status_text->GetCharHeight() + 2));
+    first->Add(m_status_text, 0, wxEXPAND | wxALL, 4);
 
     const wxSize listSize(ScaledPixels(100), -1);
     auto* second = new wxBoxSizer(wxVERTICAL);
@@ -497,12 +499,10 @@ void CECGcalculationsdialog::ScreenCycles()
         const int gaps = m_groups.GapCount() + m_groups.EdgeGapCount();
         if (gaps > 0)
             status << wxS("\n")
-                   << wxString::Format(wxPLURAL("%d gap without detected beats (%.1f s), left out of R-R and HRV "
-                                                "(see Outliers)",
-                                                "%d gaps without detected beats (%.1f s in all), left out of R-R and "
-                                                "HRV (see Outliers)",
-                                                gaps),
-                                       gaps, m_groups.GapSeconds());
+                   << wxString::Format(wxPLURAL("%d gap without detected beats (%.1f s),",
+                                                "%d gaps without detected beats (%.1f s in all),", gaps),
+                                       gaps, m_groups.GapSeconds())
+                   << wxS("\n") << _("left out of R-R and HRV (see Outliers)");
         m_status_text->SetLabel(status);
     }
 }

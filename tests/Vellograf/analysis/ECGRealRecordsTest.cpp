@@ -15,6 +15,7 @@
 #include "support/RealEcg.h"
 #include "support/TestPaths.h"
 
+#include "analysis/ECGBeatRecord.h"
 #include "analysis/ECGParameterTables.h"
 #include "analysis/ECGSettings.h"
 #include "analysis/ecg/ECGCalculationsDialog.h"
@@ -23,6 +24,7 @@
 #include <wx/checklst.h>
 #include <wx/choice.h>
 #include <wx/choicdlg.h>
+#include <wx/dcclient.h>
 #include <wx/textctrl.h>
 
 #include <algorithm>
@@ -106,6 +108,51 @@ bool WriteInverted(const std::filesystem::path& from, const std::filesystem::pat
         const std::string low = bytes.substr(a, 8);
         bytes.replace(a, 8, bytes.substr(b, 8));
         bytes.replace(b, 8, low);
+    }
+    std::ofstream out(to, std::ios::binary);
+    out << bytes;
+    return static_cast<bool>(out);
+}
+
+// A copy of an EDF record whose signal `signal` holds its value at `seconds` from
+// there to the end, as a lead that comes off leaves it (the digital values of every
+// data record rewritten; the header stays).
+bool WriteFlatAfter(const std::filesystem::path& from, const std::filesystem::path& to, int signal, double seconds)
+{
+    std::ifstream in(from, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    if (bytes.size() < 256)
+        return false;
+    const int count = std::atoi(bytes.substr(252, 4).c_str());
+    const int records = std::atoi(bytes.substr(236, 8).c_str());
+    const double duration = std::strtod(bytes.substr(244, 8).c_str(), nullptr);
+    if (signal >= count || records <= 0 || !(duration > 0.0))
+        return false;
+    std::vector<int> samples(static_cast<size_t>(count));
+    const size_t samplesField = 256 + static_cast<size_t>(count) * (16 + 80 + 8 + 8 + 8 + 8 + 8 + 80);
+    for (int k = 0; k < count; ++k)
+        samples[static_cast<size_t>(k)] = std::atoi(bytes.substr(samplesField + static_cast<size_t>(k) * 8, 8).c_str());
+    size_t record = 0, before = 0;
+    for (int k = 0; k < count; ++k)
+    {
+        record += static_cast<size_t>(samples[static_cast<size_t>(k)]) * 2;
+        if (k < signal)
+            before += static_cast<size_t>(samples[static_cast<size_t>(k)]) * 2;
+    }
+    const size_t data = 256 + static_cast<size_t>(count) * 256;
+    if (bytes.size() < data + record * static_cast<size_t>(records))
+        return false;
+    const int perRecord = samples[static_cast<size_t>(signal)];
+    const auto at = static_cast<int64_t>(seconds * perRecord / duration);
+    std::string held;
+    for (int64_t i = 0; i < static_cast<int64_t>(records) * perRecord; ++i)
+    {
+        const size_t offset = data + static_cast<size_t>(i / perRecord) * record + before +
+                              static_cast<size_t>(i % perRecord) * 2;
+        if (i == at)
+            held = bytes.substr(offset, 2);
+        else if (i > at)
+            bytes.replace(offset, 2, held);
     }
     std::ofstream out(to, std::ios::binary);
     out << bytes;
@@ -549,6 +596,48 @@ TEST_F(ECGRealRecordsTest, EveryRealRecordsLeadsMeetTheBeatGoals)
     }
     for (const std::string& line : printed)
         std::printf("%s\n", line.c_str());
+}
+
+// Lead II of the 125/s record with an arterial line (beats about 61 per minute) goes
+// flat between two beats after 18.4 s of its 144 s: the window finds the beats before
+// and none after, and it says so where the user looks: the status line counts one gap
+// without detected beats with the seconds it takes (from the last beat, about 18 s, to
+// the end), on lines short enough to be read whole beside the button, and the
+// Outliers page names the cycle it follows, "to the end". The sheet's heart rate is
+// the rate of the beats found; the gap is no interval of theirs.
+TEST_F(ECGRealRecordsTest, ALeadGoneFlatLeavesAGapToTheEndThatTheWindowSays)
+{
+    const std::filesystem::path flat = m_dir.Path() / "flat.edf";
+    ASSERT_TRUE(WriteFlatAfter(RealFolder() / "s00001_13.edf", flat, 0, 18.4));
+    m_answers.answers.push_back(CDialogAnswers::Reply(wxID_NO));
+    m_ui_script.open_path = wxString::FromUTF8(flat.string());
+    Command(IMPORT_COMMAND);
+    ASSERT_EQ(Module().GetBlockList().size(), 1u) << (m_log.messages.empty() ? "" : m_log.messages.back());
+    CECGcalculationsdialog* dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(ChooseChannel(dialog, "II"));
+    CalculateBlock(dialog);
+    const std::vector<double> beats = BeatTimes(dialog);
+    ASSERT_GE(beats.size(), 15u);
+    EXPECT_LT(beats.back(), 18.4);
+    EXPECT_GT(beats.back(), 17.0);
+    const double silent = 144.0 - beats.back();
+    const wxString status = dialog->m_status_text->GetLabel();
+    const wxString expected = wxString::Format("\n1 gap without detected beats (%.1f s),", silent);
+    EXPECT_TRUE(status.Contains(expected)) << status << " / " << expected;
+    // Each line fits the space the label has.
+    wxClientDC dc(dialog->m_status_text);
+    dc.SetFont(dialog->m_status_text->GetFont());
+    for (const wxString& line : wxSplit(status, '\n'))
+        EXPECT_LE(dc.GetTextExtent(line).GetWidth(), dialog->m_status_text->GetClientSize().GetWidth()) << line;
+    EXPECT_GE(dialog->m_status_text->GetClientSize().GetHeight(),
+              static_cast<int>(wxSplit(status, '\n').size()) * dialog->m_status_text->GetCharHeight());
+    const wxString outliers = dialog->m_results_text->GetValue();
+    EXPECT_TRUE(outliers.Contains(wxString::Format("no beat for %.2f s, to the end", silent))) << outliers;
+    const ECGBeatRecord& first = dialog->m_groups.m_cycles.front();
+    EXPECT_NEAR(first.m_parameters[ECGBeatRecord::HEART_RATE], 61.0, 3.0);
+    dialog->Close(true);
+    wxTheApp->ProcessIdle();
 }
 
 } // namespace ECGRealRecordsTestFile
