@@ -15,9 +15,15 @@
 // record's reference beats (found by SciPy, checked against MNE; within 50 ms) and
 // fails below a sensitivity and positive predictivity of 0.97 or with a mean heart
 // rate more than 2 beats/min from the reference's. The anchor of the day's pass is
-// a plain loop over the same samples that any energy detector must make: squared
-// first differences summed over a 150 ms window (anchor_cpu_ms, x_anchor_cpu).
-// Goal: at least 200 times real time on one core, that is one hour in 18 s or less.
+// a plain loop over the same samples, written here and sharing no code with the
+// detector, of the front end any energy detector runs on every sample: a 5 to 15 Hz
+// band-pass, the first difference squared and summed over 150 ms, the largest sum
+// (anchor_cpu_ms, the least of three runs; x_anchor_cpu, the pass's steady CPU over
+// it). Goals: at least 200 times real time on one core, that is one hour in 18 s or
+// less; and the day's pass within 7.5 times its anchor's CPU. On the machine this
+// was written on the pass took 6.0 times the anchor before its interval median was
+// worked out at every sample, 8.5 times with it (1.42 times slower), 6.4 to 6.5 times
+// now (with the spike filter): 1.45 times the earlier pass (8.7) misses the goal.
 //
 // Reported: the wall time of the first pass apart from the steady ones (first_ms,
 // steady_ms), the steady pass as a multiple of real time (x_real_time), the same by
@@ -35,7 +41,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <numbers>
 #include <vector>
 
 namespace
@@ -165,6 +174,49 @@ bool MeetsTheGoal(benchmark::State& state, const std::vector<double>& found, int
     return true;
 }
 
+// The anchor of the day's pass: the front end any energy detector runs on every
+// sample, in a plain loop of its own that shares no code with the detector (so that a
+// slower detector cannot slow it too): a band-pass of 5 to 15 Hz (two second-order
+// Butterworth sections by the bilinear transform), the first difference squared and
+// summed over 150 ms, and the largest sum.
+double PlainEnergyFrontEnd(const CAutoMarkQueue& ecg, double rate)
+{
+    struct CSection
+    {
+        double b0, b1, b2, a1, a2, z1 = 0.0, z2 = 0.0;
+    };
+    const auto design = [rate](bool highPass, double cutoff)
+    {
+        const double w = 2.0 * std::numbers::pi * cutoff / rate;
+        const double c = std::cos(w), alpha = std::sin(w) / std::numbers::sqrt2, a0 = 1.0 + alpha;
+        const double k = (highPass ? 1.0 + c : 1.0 - c) / 2.0 / a0;
+        return CSection{k, highPass ? -2.0 * k : 2.0 * k, k, -2.0 * c / a0, (1.0 - alpha) / a0};
+    };
+    CSection sections[2] = {design(true, 5.0), design(false, 15.0)};
+    std::vector<double> ring(static_cast<size_t>(0.15 * rate), 0.0);
+    size_t next = 0;
+    double previous = 0.0, sum = 0.0, largest = 0.0;
+    for (float sample : ecg)
+    {
+        double v = sample;
+        for (CSection& s : sections)
+        {
+            const double y = s.b0 * v + s.z1;
+            s.z1 = s.b1 * v - s.a1 * y + s.z2;
+            s.z2 = s.b2 * v - s.a2 * y;
+            v = y;
+        }
+        const double d = (v - previous) * rate;
+        previous = v;
+        sum += d * d - ring[next];
+        ring[next] = d * d;
+        if (++next == ring.size())
+            next = 0;
+        largest = std::max(largest, sum);
+    }
+    return largest;
+}
+
 struct CRealDay
 {
     static constexpr int COPIES = 288;
@@ -205,21 +257,14 @@ void BM_QrsBeatsRealDay(benchmark::State& state)
                                          nullptr, false);
                        benchmark::DoNotOptimize(beats.data());
                    });
-    // The anchor: squared first differences over a 150 ms window, once over the day.
-    const double c0 = ThreadCpuSeconds();
-    const size_t w = 150;
-    double sum = 0.0, largest = 0.0;
-    std::vector<double> ring(w, 0.0);
-    for (size_t i = 1; i < day.ecg.size(); ++i)
+    // The anchor, the least of three runs over the day.
+    double anchor = HUGE_VAL;
+    for (int run = 0; run < 3; ++run)
     {
-        const double d = static_cast<double>(day.ecg[i]) - day.ecg[i - 1];
-        const double e = d * d;
-        sum += e - ring[i % w];
-        ring[i % w] = e;
-        largest = std::max(largest, sum);
+        const double c0 = ThreadCpuSeconds();
+        benchmark::DoNotOptimize(PlainEnergyFrontEnd(day.ecg, CRealDay::RATE));
+        anchor = std::min(anchor, ThreadCpuSeconds() - c0);
     }
-    benchmark::DoNotOptimize(largest);
-    const double anchor = ThreadCpuSeconds() - c0;
     state.counters["anchor_cpu_ms"] = anchor * 1e3;
     state.counters["x_anchor_cpu"] = state.counters["steady_cpu_ms"] / (anchor * 1e3);
     std::vector<double> found;
@@ -281,7 +326,11 @@ int main(int argc, char** argv)
     bench::PrintAnchor("bench_beats", "every beat's R index against the places the synthetic ECG put them; the real "
                                       "record's beats against its reference beats (SciPy, checked against MNE) within "
                                       "50 ms; the beats' screening parameters only for their window's length (no rule "
-                                      "short enough to restate)");
+                                      "short enough to restate); the day's pass beside a plain loop of this file over "
+                                      "the same samples that shares no code with the detector (5-15 Hz band-pass, "
+                                      "squared difference summed over 150 ms: x_anchor_cpu), the other passes as "
+                                      "multiples of real time");
     AddCounterGoal("", "x_real_time_cpu", ">=", 200.0, "x real time on one core");
+    AddCounterGoal("BM_QrsBeatsRealDay", "x_anchor_cpu", "<=", 7.5, "day's pass CPU / plain front-end loop CPU");
     return RunBenchmarksWithToolkit(argc, argv);
 }

@@ -98,9 +98,11 @@ void CQRSRateSetupDlg::UpdateGraph()
             CQrsDetector detector(settings);
             detector.Learn(samples.data(), samples.size());
             constexpr float TOP = 3.0f;
+            // In line with the samples: the detector gives each value a few samples late.
+            const std::vector<double> values = detector.Trace(samples.data(), samples.size());
             for (int i = 0; i < n; ++i)
                 m_detector_output[static_cast<size_t>(i)] =
-                    std::clamp(static_cast<float>(detector.Step(samples[static_cast<size_t>(i)])), 0.0f, TOP);
+                    std::clamp(static_cast<float>(values[static_cast<size_t>(i)]), 0.0f, TOP);
             m_top = TOP;
         }
         else

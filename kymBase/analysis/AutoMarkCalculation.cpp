@@ -535,30 +535,79 @@ int32_t CAutoMarkCalculation::FindQrsBeats(const CAutoMarkQueue& data, CAutoMark
     detector.Learn(x + s, static_cast<size_t>(stop - s));
     // The complexes first, then their R waves: each on the deflection that most
     // complexes around it point to, so that every beat's R lies on the same wave of
-    // the lead whichever way the lead is turned, and turns with it.
+    // the lead whichever way the lead is turned, and turns with it. A complex is
+    // located in the samples as the detector saw them (spikes taken out), once all of
+    // its stretch has run through: the last seconds of them are kept in a ring.
     struct CFound
     {
         CQrsDetector::CComplex complex;
         int64_t refractory;
     };
-    std::vector<CFound> complexes;
-    std::vector<double> leans, heights;
-    for (int64_t i = s; i <= stop; ++i)
+    struct CWaiting
     {
-        if (i < stop)
-            detector.Step(x[i]);
-        else
-            detector.Finish();
+        int64_t peak, from, to, refractory;
+    };
+    std::vector<CFound> complexes;
+    std::vector<CWaiting> waiting;
+    size_t located = 0;
+    std::vector<double> leans, heights;
+    int64_t span = 0, ignored = 0;
+    detector.ComplexStretch(0, -(int64_t{1} << 40), int64_t{1} << 40, span, ignored);
+    span = ignored - span;
+    // A beat is taken at most a window and the longest wait for its QRS complex after
+    // its energy's peak: well within two stretches and a second more.
+    size_t ringLength = 1;
+    while (ringLength < static_cast<size_t>(2 * span + static_cast<int64_t>(settings.rate) + 2))
+        ringLength *= 2;
+    std::vector<float> ring(ringLength), line;
+    const size_t mask = ringLength - 1;
+    int64_t kept = 0; // samples in the ring so far, counted like the beats
+    const auto locate = [&](bool all)
+    {
+        for (; located < waiting.size() && (all || waiting[located].to <= kept); ++located)
+        {
+            const CWaiting& w = waiting[located];
+            const int64_t from = std::max(w.from, kept - static_cast<int64_t>(ringLength));
+            const int64_t to = std::min(w.to, kept);
+            if (to <= from)
+                continue;
+            line.resize(static_cast<size_t>(to - from));
+            for (int64_t k = from; k < to; ++k)
+                line[static_cast<size_t>(k - from)] = ring[static_cast<size_t>(k) & mask];
+            CQrsDetector::CComplex complex = detector.LocateComplex(line.data(), 0, to - from, w.peak - from);
+            if (complex.centre < 0)
+                continue;
+            for (int64_t* at : {&complex.centre, &complex.top, &complex.bottom})
+                if (*at >= 0)
+                    *at += from + s;
+            complexes.push_back({complex, w.refractory});
+            leans.push_back(complex.lean);
+            heights.push_back(complex.height);
+        }
+    };
+    const auto take = [&]
+    {
+        if (detector.GetSampleCount() > kept)
+            ring[static_cast<size_t>(kept++) & mask] = detector.LastSample();
         const int64_t beat = detector.AcceptedBeat();
-        if (beat < 0)
-            continue;
-        const CQrsDetector::CComplex complex = detector.LocateComplex(x, s, stop, s + beat);
-        if (complex.centre < 0)
-            continue;
-        complexes.push_back({complex, detector.GetRefractoryLength()});
-        leans.push_back(complex.lean);
-        heights.push_back(complex.height);
+        if (beat >= 0)
+        {
+            CWaiting w{beat, 0, 0, detector.GetRefractoryLength()};
+            detector.ComplexStretch(beat, 0, stop - s, w.from, w.to);
+            waiting.push_back(w);
+        }
+        locate(false);
+    };
+    for (int64_t i = s; i < stop; ++i)
+    {
+        detector.Step(x[i]);
+        take();
     }
+    while (detector.Drain())
+        take();
+    detector.Finish();
+    take();
+    locate(true);
     int64_t barrier = s;
     int found = 0;
     int direction = 0;
@@ -568,7 +617,7 @@ int32_t CAutoMarkCalculation::FindQrsBeats(const CAutoMarkQueue& data, CAutoMark
         const size_t from = std::min(j - std::min(j, stretch / 2), leans.size() - stretch);
         const bool down =
             CQrsDetector::PointsDownward(leans.data() + from, heights.data() + from, stretch, direction) || inverted;
-        const int64_t r = detector.PeakOfComplex(x, s, stop, complexes[j].complex.centre, down);
+        const int64_t r = down ? complexes[j].complex.bottom : complexes[j].complex.top;
         if (r <= s || r >= stop || (!out.empty() && r < barrier))
             continue;
         // R waves closer than the detector's refractory time are one noisy complex

@@ -22,6 +22,7 @@ namespace
 enum
 {
     P_DATA_RANGE = 0,
+    P_RATE_LOWER = 3,
     P_RATE_UPPER = 4,
     P_QRS_WIDTH = 5,
     P_PRE_P = 6,
@@ -336,17 +337,20 @@ int32_t CAutoMarkCalculation::FindRWaveCycles(const CAutoMarkQueue& channel, std
     const int64_t K = static_cast<int64_t>(beats.size()) - 1;
     // An R-R interval above twice the block's median spans beats that were not found
     // (or a stretch without signal): its beat keeps its measures, but the interval is
-    // flagged so that heart rate and R-R series leave it out.
+    // flagged so that heart rate and R-R series leave it out. Before three intervals
+    // tell the median, only one longer than the lowest rate allows is such a gap.
     std::vector<int64_t> deltas;
     for (int64_t k = 0; k < K; ++k)
         deltas.push_back(static_cast<int64_t>(beats[static_cast<size_t>(k + 1)]) - beats[static_cast<size_t>(k)]);
-    double medianDelta = 0.0;
-    if (!deltas.empty())
+    double longestDelta = std::numeric_limits<double>::infinity();
+    if (K >= 3)
     {
         std::vector<int64_t> sorted = deltas;
         std::nth_element(sorted.begin(), sorted.begin() + static_cast<ptrdiff_t>(sorted.size() / 2), sorted.end());
-        medianDelta = static_cast<double>(sorted[sorted.size() / 2]);
+        longestDelta = 2.0 * static_cast<double>(sorted[sorted.size() / 2]);
     }
+    else if (par(P_RATE_LOWER) > 0.0)
+        longestDelta = 60.0 * r / par(P_RATE_LOWER);
     // Every beat is a cycle, the last one too when another came before it.
     const int64_t cycles = K >= 1 ? K + 1 : 0;
     show(prefix + wxString::Format(_("Detected %d cycles"), static_cast<int>(cycles)));
@@ -396,7 +400,7 @@ int32_t CAutoMarkCalculation::FindRWaveCycles(const CAutoMarkQueue& channel, std
             last ? 0.0 : static_cast<float>(static_cast<float>(delta - previous) * 1000.0f / rate);
         previous = delta;
         record.m_time = static_cast<double>(static_cast<float>(R) / rate) + blockTimeOffset;
-        record.m_rr_gap = !last && K >= 3 && static_cast<double>(delta) > 2.0 * medianDelta;
+        record.m_rr_gap = !last && static_cast<double>(delta) > longestDelta;
         record.m_rr_unknown = last;
 
         // A beat near the end of the samples keeps the part of its window they hold,
@@ -460,6 +464,20 @@ int32_t CAutoMarkCalculation::FindRWaveCycles(const CAutoMarkQueue& channel, std
         records.push_back(record);
     }
 
+    // A stretch without beats from the start of the range to its first cycle, or from
+    // its last cycle to the end, is a gap like one between beats: the cycles found say
+    // nothing of it, so it is told with them.
+    if (appended > 0)
+    {
+        ECGBeatRecord& firstCycle = records[records.size() - static_cast<size_t>(appended)];
+        ECGBeatRecord& lastCycle = records.back();
+        const double before = static_cast<double>(firstCycle.m_r_index - std::max<int64_t>(start, 0));
+        const double after = static_cast<double>(std::min<int64_t>(end, N) - lastCycle.m_r_index);
+        if (before > longestDelta)
+            firstCycle.m_silent_before = before / r;
+        if (after > longestDelta)
+            lastCycle.m_silent_after = after / r;
+    }
     for (const double* extremes : {lowest, highest})
     {
         ECGBeatRecord row;

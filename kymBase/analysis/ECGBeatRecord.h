@@ -35,4 +35,9 @@ struct ECGBeatRecord
     // heart rate is that of the interval that ends at it (its R-R change 0), which
     // the heart rate of its group does not count twice.
     bool m_rr_unknown = false;
+    // The first cycle of its stretch: the stretch had no beat for this long before it
+    // (s), longer than the R-R intervals allow, a gap like one between beats; the last
+    // cycle likewise after it, up to the end of the stretch. 0: no such gap.
+    double m_silent_before = 0.0;
+    double m_silent_after = 0.0;
 };

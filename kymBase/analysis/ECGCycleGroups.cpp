@@ -315,22 +315,58 @@ int CECGCycleGroups::GapCount() const
     return gaps;
 }
 
+int CECGCycleGroups::EdgeGapCount() const
+{
+    int gaps = 0;
+    for (int i = 0; i < RealCycleCount(); ++i)
+    {
+        const ECGBeatRecord& c = m_cycles[static_cast<size_t>(i)];
+        gaps += (c.m_silent_before > 0.0 ? 1 : 0) + (c.m_silent_after > 0.0 ? 1 : 0);
+    }
+    return gaps;
+}
+
+double CECGCycleGroups::GapSeconds() const
+{
+    double seconds = 0.0;
+    for (int i = 0; i < RealCycleCount(); ++i)
+    {
+        const ECGBeatRecord& c = m_cycles[static_cast<size_t>(i)];
+        const double bpm = c.m_parameters[ECGBeatRecord::HEART_RATE];
+        if (c.m_rr_gap && bpm > 0.0)
+            seconds += 60.0 / bpm;
+        seconds += c.m_silent_before + c.m_silent_after;
+    }
+    return seconds;
+}
+
 wxString CECGCycleGroups::GapReport() const
 {
-    if (GapCount() == 0)
+    if (GapCount() + EdgeGapCount() == 0)
         return wxString();
-    wxString text = wxS("\n\n") + _("Gaps without detected beats (R-R above twice the median), left out of R-R and HRV") +
+    wxString text = wxS("\n\n") +
+                    _("Gaps without detected beats (an R-R above twice the median, or none from the start or to the "
+                      "end), left out of R-R and HRV") +
                     wxS(":\n\n");
     for (int i = 0; i < RealCycleCount(); ++i)
     {
         const ECGBeatRecord& c = m_cycles[static_cast<size_t>(i)];
-        if (!c.m_rr_gap)
-            continue;
-        const double bpm = c.m_parameters[ECGBeatRecord::HEART_RATE];
-        const double seconds = bpm > 0.0 ? 60.0 / bpm : 0.0;
-        text << wxString::Format(_("after cycle#\tB%d:%d\tat %.2f s\tno beat for %.2f s"), c.m_block_number + 1,
-                                 c.m_beat_number, c.m_time, seconds)
-             << wxS("\n");
+        if (c.m_silent_before > 0.0)
+            text << wxString::Format(_("before cycle#\tB%d:%d\tfrom %.2f s\tno beat for %.2f s"), c.m_block_number + 1,
+                                     c.m_beat_number, c.m_time - c.m_silent_before, c.m_silent_before)
+                 << wxS("\n");
+        if (c.m_rr_gap)
+        {
+            const double bpm = c.m_parameters[ECGBeatRecord::HEART_RATE];
+            const double seconds = bpm > 0.0 ? 60.0 / bpm : 0.0;
+            text << wxString::Format(_("after cycle#\tB%d:%d\tat %.2f s\tno beat for %.2f s"), c.m_block_number + 1,
+                                     c.m_beat_number, c.m_time, seconds)
+                 << wxS("\n");
+        }
+        if (c.m_silent_after > 0.0)
+            text << wxString::Format(_("after cycle#\tB%d:%d\tat %.2f s\tno beat for %.2f s, to the end"),
+                                     c.m_block_number + 1, c.m_beat_number, c.m_time, c.m_silent_after)
+                 << wxS("\n");
     }
     return text;
 }

@@ -99,6 +99,10 @@ public:
     // The beats whose R-R interval spans beats not found (or a stretch without
     // signal), and one line for each: where the gap begins and how long it lasts.
     int GapCount() const;
+    // The stretches without beats at the start or the end of an analysed stretch,
+    // which no R-R interval spans, and how long all the gaps last together (s).
+    int EdgeGapCount() const;
+    double GapSeconds() const;
     wxString GapReport() const;
     // A beat ticked (true) or unticked in the cycle list; true when its state changed
     // (which sets m_manual_edits).

@@ -12,14 +12,30 @@ constexpr double WINDOW_SECONDS = 0.15;
 constexpr double NARROW_QRS_MS = 40.0;
 constexpr double REFRACTORY_OF_INTERVAL = 0.35;
 constexpr double GAP_OF_INTERVAL = 1.66;
-// A peak within this share of the recent R-R interval after a beat (this long after
-// one before that interval is known) is a beat only when it rises at least half as
-// steeply as the beats before it and, unless it rises nearly as steeply, bends at
-// least half as sharply: a T wave as tall as its QRS is slower and wider.
-constexpr double T_WAVE_OF_INTERVAL = 0.55;
-constexpr double T_WAVE_FIRST_SECONDS = 0.5;
-constexpr double T_WAVE_SLOPE = 0.5;
+// The wait a lowered threshold is timed against before three R-R intervals are known:
+// as long as the slowest heart's, whatever the complexes' width, so that the waves
+// between the first beats are not taken for more of them.
+constexpr double FIRST_INTERVAL_SECONDS = 2.0;
+// The band the energy is taken in, and the wider one the steepness of a peak is
+// taken in: a QRS complex's fast deflections (up to the aliased bursts of a monitor
+// at 250/s) lie above 15 Hz, a T wave's do not.
+constexpr double LOW_CUT_HZ = 5.0;
+constexpr double HIGH_CUT_HZ = 15.0;
+constexpr double SLOPE_CUT_HZ = 40.0;
+// A peak this soon after a beat is judged for a T wave: longer than a human QT's
+// steepest part lies after its QRS at any rate, fixed in time so that T waves taken
+// for beats cannot widen it for more of them.
+constexpr double T_WAVE_SECONDS = 0.45;
+constexpr double T_WAVE_FULL_QRS_MS = 30.0;
+// It is a T wave when it rises less than 0.6 as steeply as the beats while bending
+// less than 0.7 as sharply, or bends less than 0.6 as sharply while rising less than
+// 0.8 as steeply: a T wave as tall as its QRS is slower and smoother, and so is the
+// noise of a moving patient between two beats.
+constexpr double T_WAVE_SLOPE = 0.6;
 constexpr double T_WAVE_STEEP_QRS = 0.8;
+constexpr double T_WAVE_SHARP_QRS = 0.7;
+// Anywhere, a peak rising less than this share as steeply as the beats is no QRS.
+constexpr double CRAWLING_SHARE = 0.1;
 // Of the steepest slope and bend of the first seconds, the level the first beats are
 // held to.
 constexpr double LEARNED_SLOPE_SHARE = 0.8;
@@ -31,6 +47,9 @@ constexpr double P_WAVE_SMALL = 0.5;
 // A lead turns over when the median lean of its complexes passes this share of their
 // median height.
 constexpr double CLEAR_LEAN = 0.1;
+// Of a complex that rises and falls, each deflection at least this share of the
+// other, the first is its R wave.
+constexpr double BOTH_WAYS_SHARE = 0.5;
 constexpr double LOWEST_GAP_FACTOR = 0.25;
 // Until three beats give their median, a beat moves the beat level by an eighth (a
 // noise peak the noise level always), and by no more than three times the level:
@@ -54,7 +73,8 @@ double Finite(double value, double fallback)
 }
 } // namespace
 
-CQrsDetector::CQrsDetector(const CQrsDetectorSettings& settings) : m_settings(settings)
+CQrsDetector::CQrsDetector(const CQrsDetectorSettings& settings)
+    : m_settings(settings), m_spikes(settings.rate, settings.qrsWidthMs)
 {
     double& rate = m_settings.rate;
     if (!(rate > 0.0) || !std::isfinite(rate))
@@ -65,9 +85,17 @@ CQrsDetector::CQrsDetector(const CQrsDetectorSettings& settings) : m_settings(se
     m_min_refractory = 60.0 / highest * rate;
     const double sensitivity = Finite(m_settings.sensitivity, 2.0) >= 1.0 ? m_settings.sensitivity : 2.0;
     m_fraction = 0.4 / sensitivity;
-    m_high_cut = 15.0 * m_scale;
+    m_low_cut = LOW_CUT_HZ;
+    m_high_cut = HIGH_CUT_HZ * m_scale;
+    m_slope_cut = SLOPE_CUT_HZ * m_scale;
     m_window = static_cast<int32_t>(std::clamp(std::lround(WINDOW_SECONDS * rate / m_scale), 1L, 1L << 24));
+    m_per_window = 1.0 / static_cast<double>(m_window);
     m_learn_length = std::max<int64_t>(1, std::llround(LEARN_SECONDS * rate));
+    // A rodent's T wave follows its QRS within tens of milliseconds: below a rabbit's
+    // or a human's width the window shortens with the square of the complexes' width.
+    const double narrow = std::min(1.0, std::max(qrs, 1.0) / T_WAVE_FULL_QRS_MS);
+    m_t_wave_length = std::llround(T_WAVE_SECONDS * rate * narrow * narrow);
+    m_first_interval = std::max<int64_t>(1, std::llround(FIRST_INTERVAL_SECONDS * rate));
     ResetSignalPath();
 }
 
@@ -95,8 +123,9 @@ void CQrsDetector::ResetSignalPath()
 {
     m_high_pass = Butterworth(true, m_low_cut, m_settings.rate);
     m_low_pass = Butterworth(false, m_high_cut, m_settings.rate);
+    m_slope_pass = Butterworth(false, m_slope_cut, m_settings.rate);
     m_started = false;
-    m_first = m_last_input = m_previous = m_previous_slope = 0.0;
+    m_first = m_last_input = m_previous = m_previous_wide = m_previous_slope = 0.0;
     m_ring.assign(static_cast<size_t>(m_window), 0.0);
     m_ring_position = 0;
     m_ring_sum = 0.0;
@@ -116,12 +145,16 @@ double CQrsDetector::Energy(double x)
         m_started = true;
         m_first = x;
     }
-    const double v = m_low_pass.Run(m_high_pass.Run(x - m_first));
+    const double h = m_high_pass.Run(x - m_first);
+    const double v = m_low_pass.Run(h);
     const double d = (v - m_previous) * m_settings.rate;
     m_previous = v;
-    m_slope = std::fabs(d);
-    m_curvature = std::fabs(d - m_previous_slope) * m_settings.rate;
-    m_previous_slope = d;
+    const double w = m_slope_pass.Run(h);
+    const double dw = (w - m_previous_wide) * m_settings.rate;
+    m_slope = std::fabs(dw);
+    m_curvature = std::fabs(dw - m_previous_slope) * m_settings.rate;
+    m_previous_slope = dw;
+    m_previous_wide = w;
     const double e = d * d;
     m_ring_sum += e - m_ring[m_ring_position];
     m_ring[m_ring_position] = e;
@@ -134,17 +167,31 @@ double CQrsDetector::Energy(double x)
         for (double r : m_ring)
             m_ring_sum += r;
     }
-    return std::max(m_ring_sum, 0.0) / static_cast<double>(m_window);
+    return std::max(m_ring_sum, 0.0) * m_per_window;
 }
 
 void CQrsDetector::Learn(const float* samples, size_t count)
 {
     if (!samples || count == 0)
         return;
+    // The levels of what the detector will see: the stretch without its spikes, from
+    // where the lead first shows anything (a lead that comes on late is flat before),
+    // as far as it takes to learn them.
     CQrsDetector probe(m_settings);
-    const size_t n = std::min<size_t>(count, static_cast<size_t>(m_learn_length));
-    for (size_t i = 0; i < n; ++i)
-        probe.Gather(probe.Energy(samples[i]));
+    const auto gather = [&probe](float clean)
+    {
+        const double energy = probe.Energy(clean);
+        if (energy > 0.0 || probe.m_learn.count > 0)
+            probe.Gather(energy);
+    };
+    size_t i = 0;
+    for (float clean = 0.0f; i < count && probe.m_learn.count < m_learn_length; ++i)
+        if (probe.m_spikes.Push(samples[i], clean))
+            gather(clean);
+    if (i == count)
+        for (float clean : probe.m_spikes.Drain())
+            if (probe.m_learn.count < m_learn_length)
+                gather(clean);
     m_learn = probe.m_learn;
     TakeLearnedLevels();
 }
@@ -160,6 +207,12 @@ void CQrsDetector::Gather(double energy)
 
 void CQrsDetector::TakeLearnedLevels()
 {
+    // A flat stretch tells no level at all: the next one is learnt from instead.
+    if (!(m_learn.largest > 0.0))
+    {
+        m_learn = CLearned();
+        return;
+    }
     m_signal_level = 0.25 * m_learn.largest;
     m_noise_level = m_learn.count > 0 ? 0.5 * m_learn.sum / static_cast<double>(m_learn.count) : 0.0;
     // The steepest complexes of the first seconds are QRS complexes, not the T waves
@@ -167,6 +220,9 @@ void CQrsDetector::TakeLearnedLevels()
     m_slope_level = LEARNED_SLOPE_SHARE * m_learn.steepest;
     m_curvature_level = LEARNED_SLOPE_SHARE * m_learn.sharpest;
     m_learned = true;
+    // Levels learnt from an artefact would leave the detector deaf: they fall, as
+    // after a pause, while no beat comes.
+    m_wait_from = m_n;
 }
 
 void CQrsDetector::CRecent::Add(double value)
@@ -191,17 +247,6 @@ double CQrsDetector::CRecent::Quantile(double share) const
     return *middle;
 }
 
-double CQrsDetector::MedianInterval() const
-{
-    if (m_interval_count < 3)
-        return 0.0;
-    std::array<int64_t, 8> sorted = m_intervals;
-    auto end = sorted.begin() + m_interval_count;
-    auto middle = sorted.begin() + m_interval_count / 2;
-    std::nth_element(sorted.begin(), middle, end);
-    return static_cast<double>(*middle);
-}
-
 void CQrsDetector::ClassifyCandidate()
 {
     const CPeak c = m_open;
@@ -213,7 +258,7 @@ void CQrsDetector::ClassifyCandidate()
             m_candidate_start <= m_pending_until && c.peak > P_WAVE_ENERGY_RATIO * m_pending_peak.peak)
         {
             m_pending = false;
-            AcceptBeat({c.peak, c.index, m_candidate_raw_height, c.slope, c.curvature});
+            AcceptBeat({c.peak, c.index, m_candidate_raw_height, c.slope, c.curvature, c.steepest});
         }
         else if (!m_candidate_refractory && m_candidate_raw_height >= UPPER_THRESHOLD)
         {
@@ -228,7 +273,11 @@ void CQrsDetector::ClassifyCandidate()
     // The refractory time is fixed when a beat is accepted: the detection value is held
     // down for just that long, and a later peak is judged against the same end.
     const bool outside = m_last_beat < 0 || c.index > m_hold_until;
-    if (c.height >= UPPER_THRESHOLD && c.peak > 0.0)
+    // A wave that rises far more slowly than every QRS complex (the tail of a T wave, a
+    // swell of the baseline) is none, unless a long wait lowered the threshold to it:
+    // the beats of a lead whose complexes shrank, judged against stale levels.
+    const bool crawling = c.slope < CRAWLING_SHARE * m_slope_level && c.peak >= GetThreshold();
+    if (c.height >= UPPER_THRESHOLD && c.peak > 0.0 && !crawling)
     {
         // A beat found only because a long wait lowered the threshold may be the P
         // wave of the beat that ends the wait, and before the first beats have set the
@@ -249,7 +298,6 @@ void CQrsDetector::ClassifyCandidate()
 
 void CQrsDetector::AcceptBeat(const CPeak& c)
 {
-    const double median = MedianInterval();
     // The levels of the beats are medians of the last ones: a burst of noise taken
     // for beats lifts neither the threshold above the beats after it nor the
     // slope they must reach. A beat found only because a long wait lowered the
@@ -274,37 +322,52 @@ void CQrsDetector::AcceptBeat(const CPeak& c)
         m_curvature_level = m_last_curvatures.Median();
     }
     else
+    {
         m_signal_level += LEVEL_WEIGHT * (step - m_signal_level);
-    const int64_t at = c.index;
+        // The first beats are QRS complexes the T waves after them are judged against,
+        // also where the first seconds held none (a lead that came on late).
+        m_slope_level = std::max(m_slope_level, LEARNED_SLOPE_SHARE * c.slope);
+        m_curvature_level = std::max(m_curvature_level, LEARNED_SLOPE_SHARE * c.curvature);
+    }
+    // A beat's place in time is where its rise is steepest: its QRS complex, whatever
+    // T or P wave its energy peak ran into.
+    const int64_t at = c.steepest;
     if (m_last_beat >= 0)
     {
         // An interval across missed beats would stretch the refractory time and
         // the gap timing: only plausible ones are remembered.
         const int64_t interval = at - m_last_beat;
-        if (median <= 0.0 || static_cast<double>(interval) < 2.0 * median)
+        if (m_median_interval <= 0.0 || static_cast<double>(interval) < 2.0 * m_median_interval)
         {
             m_intervals[static_cast<size_t>(m_interval_next)] = interval;
             m_interval_next = (m_interval_next + 1) % static_cast<int32_t>(m_intervals.size());
             m_interval_count = std::min<int32_t>(m_interval_count + 1, static_cast<int32_t>(m_intervals.size()));
+            if (m_interval_count >= 3)
+            {
+                std::array<int64_t, 8> sorted = m_intervals;
+                const auto middle = sorted.begin() + m_interval_count / 2;
+                std::nth_element(sorted.begin(), middle, sorted.begin() + m_interval_count);
+                m_median_interval = static_cast<double>(*middle);
+            }
         }
     }
-    const double refractory = std::max(m_min_refractory, REFRACTORY_OF_INTERVAL * MedianInterval());
     m_last_beat = at;
-    m_accepted = at;
+    m_wait_from = at;
+    m_accepted = c.index;
     m_accepted_height = c.height;
     if (!m_history.empty())
     {
         // Two R waves closer than the refractory time are one beat placed twice (a
         // noisy complex whose marks moved towards each other): the second is not
         // a beat of its own.
-        const int64_t r = LocateInHistory(at);
+        const int64_t r = LocateInHistory(m_accepted);
         if (r >= 0 && (m_last_r < 0 || r - m_last_r >= GetRefractoryLength()))
         {
             m_accepted_r = r;
             m_last_r = r;
         }
     }
-    m_hold_until = at + static_cast<int64_t>(std::ceil(refractory));
+    m_hold_until = at + GetRefractoryLength();
     // A peak that rose before the beat was taken and within its refractory time
     // belongs to it.
     if (m_has_candidate && m_candidate_start <= m_hold_until)
@@ -313,29 +376,27 @@ void CQrsDetector::AcceptBeat(const CPeak& c)
 
 int64_t CQrsDetector::GetTWaveLength() const
 {
-    // Before the R-R interval is known, long enough for the T wave of a slow heart.
-    const double median = MedianInterval();
-    if (median <= 0.0)
-        return SamplesOf(T_WAVE_FIRST_SECONDS);
-    return static_cast<int64_t>(std::ceil(T_WAVE_OF_INTERVAL * median));
+    return m_t_wave_length;
 }
 
 bool CQrsDetector::LooksLikeTWave() const
 {
     // A T wave is part of the beat before it: neither a beat nor noise, so that a tall
-    // one lifts no level.
-    if (!m_candidate_after_beat || m_open.index - m_last_beat > GetTWaveLength())
+    // one lifts no level. The test can only turn false as the peak grows (its slope and
+    // bend only grow), so that what the detection value showed is what is judged.
+    if (!m_candidate_after_beat || m_open.steepest - m_last_beat > m_t_wave_length)
         return false;
     // A wide wave bends less sharply than a QRS; a QRS that rises nearly as steeply
-    // as the others is one however it bends (a notched or aberrant complex).
-    return m_open.slope < T_WAVE_SLOPE * m_slope_level ||
-           (m_open.curvature < T_WAVE_SLOPE * m_curvature_level &&
-            m_open.slope < T_WAVE_STEEP_QRS * m_slope_level);
+    // as the others is one however it bends (a notched or aberrant complex), and one
+    // that bends nearly as sharply is one however slowly it rises (a noisy or
+    // premature one).
+    return (m_open.slope < T_WAVE_SLOPE * m_slope_level && m_open.curvature < T_WAVE_SHARP_QRS * m_curvature_level) ||
+           (m_open.curvature < T_WAVE_SLOPE * m_curvature_level && m_open.slope < T_WAVE_STEEP_QRS * m_slope_level);
 }
 
 int64_t CQrsDetector::GetRefractoryLength() const
 {
-    return static_cast<int64_t>(std::ceil(std::max(m_min_refractory, REFRACTORY_OF_INTERVAL * MedianInterval())));
+    return static_cast<int64_t>(std::ceil(std::max(m_min_refractory, REFRACTORY_OF_INTERVAL * m_median_interval)));
 }
 
 void CQrsDetector::KeepHistory()
@@ -369,12 +430,76 @@ int64_t CQrsDetector::LocateInHistory(int64_t peak)
     m_heights[m_lean_next] = complex.height;
     m_lean_next = (m_lean_next + 1) % m_leans.size();
     m_lean_count = std::min(m_lean_count + 1, m_leans.size());
-    const int64_t r = PeakOfComplex(m_history_line.data(), 0, held, complex.centre,
-                                    PointsDownward(m_leans.data(), m_heights.data(), m_lean_count, m_direction));
+    const bool down = PointsDownward(m_leans.data(), m_heights.data(), m_lean_count, m_direction);
+    const int64_t r = down ? complex.bottom : complex.top;
     return r < 0 ? -1 : r + base;
 }
 
 double CQrsDetector::Step(double x)
+{
+    float clean = 0.0f;
+    if (!m_spikes.Push(static_cast<float>(x), clean))
+    {
+        m_accepted = -1;
+        m_accepted_r = -1;
+        return 0.0;
+    }
+    return Process(clean);
+}
+
+bool CQrsDetector::Drain(double* value)
+{
+    if (!m_draining)
+    {
+        m_draining = true;
+        m_held = m_spikes.Drain();
+        m_held_next = 0;
+    }
+    m_accepted = -1;
+    m_accepted_r = -1;
+    if (m_held_next >= m_held.size())
+        return false;
+    const double y = Process(m_held[m_held_next++]);
+    if (value)
+        *value = y;
+    return true;
+}
+
+std::vector<double> CQrsDetector::Trace(const float* samples, size_t count)
+{
+    std::vector<double> trace;
+    trace.reserve(count);
+    const auto delay = static_cast<size_t>(GetDelay());
+    for (size_t i = 0; i < count; ++i)
+    {
+        const double y = Step(samples[i]);
+        if (i >= delay)
+            trace.push_back(y);
+    }
+    for (double y = 0.0; trace.size() < count && Drain(&y);)
+        trace.push_back(y);
+    trace.resize(count, 0.0);
+    return trace;
+}
+
+void CQrsDetector::OpenCandidate(int64_t i, double energy)
+{
+    m_has_candidate = true;
+    m_open.peak = energy;
+    m_open.index = i;
+    m_candidate_start = i;
+    m_open.height = 0.0;
+    m_candidate_raw_height = 0.0;
+    m_open.slope = m_rise_slope;
+    m_open.steepest = m_rise_steepest;
+    m_open.curvature = m_rise_curvature;
+    // A peak that begins to rise inside the refractory time belongs to the beat
+    // before it (or comes too soon): it is never one.
+    m_candidate_refractory = i <= m_hold_until;
+    m_candidate_after_beat = !m_candidate_refractory && m_last_beat >= 0;
+}
+
+double CQrsDetector::Process(double x)
 {
     m_accepted = -1;
     m_accepted_r = -1;
@@ -385,11 +510,12 @@ double CQrsDetector::Step(double x)
             m_history_position = 0;
     }
     const int64_t i = m_n++;
+    m_last_sample = static_cast<float>(x);
     const double energy = Energy(x);
     if (!m_learned)
     {
         Gather(energy);
-        if (m_n >= m_learn_length)
+        if (m_learn.count >= m_learn_length)
             TakeLearnedLevels();
         m_energy_before = energy;
         return 0.0;
@@ -398,16 +524,19 @@ double CQrsDetector::Step(double x)
     // A long wait for the next beat lowers the threshold, down to a quarter: the
     // beats after a quiet or saturated stretch are found again at once.
     double factor = 1.0;
-    const double median = MedianInterval();
-    if (m_last_beat >= 0 && median > 0.0)
-    {
-        const double late = static_cast<double>(i - m_last_beat) - GAP_OF_INTERVAL * median;
-        if (late > 0.0)
-            factor = std::max(LOWEST_GAP_FACTOR, std::exp2(-late / median));
-    }
+    const double interval = m_median_interval > 0.0 ? m_median_interval : static_cast<double>(m_first_interval);
+    const double late = static_cast<double>(i - m_wait_from) - GAP_OF_INTERVAL * interval;
+    if (late > 0.0)
+        factor = std::max(LOWEST_GAP_FACTOR, std::exp2(-late / interval));
     const double threshold = GetThreshold() * factor;
 
-    const double value = threshold > 0.0 ? energy / threshold : 0.0;
+    // The threshold changes far less often than every sample: a division only then.
+    if (threshold != m_threshold_of_inverse)
+    {
+        m_threshold_of_inverse = threshold;
+        m_inverse_threshold = threshold > 0.0 ? 1.0 / threshold : 0.0;
+    }
+    const double value = energy * m_inverse_threshold;
     bool judged = false;
     if (m_rejudge)
     {
@@ -428,27 +557,32 @@ double CQrsDetector::Step(double x)
     // next rise starts afresh.
     if (m_has_candidate && m_candidate_refractory && i > m_hold_until)
         m_has_candidate = false;
+    // How steeply the energy's rise from its last valley went, the part of it inside a
+    // refractory time too: a premature beat that began to rise there keeps its slope.
+    if (energy > m_energy_before)
+    {
+        if (!m_rising || m_slope > m_rise_slope)
+        {
+            m_rise_slope = m_slope;
+            m_rise_steepest = i;
+        }
+        m_rise_curvature = m_rising ? std::max(m_rise_curvature, m_curvature) : m_curvature;
+        m_rising = true;
+    }
+    else
+        m_rising = false;
     if (!m_has_candidate)
     {
         if (energy > m_energy_before)
-        {
-            m_has_candidate = true;
-            m_open.peak = energy;
-            m_open.index = i;
-            m_candidate_start = i;
-            m_open.height = 0.0;
-            m_candidate_raw_height = 0.0;
-            m_open.slope = m_slope;
-            m_open.curvature = m_curvature;
-            // A peak that begins to rise inside the refractory time belongs to the beat
-            // before it (or comes too soon): it is never one.
-            m_candidate_refractory = i <= m_hold_until;
-            m_candidate_after_beat = !m_candidate_refractory && m_last_beat >= 0;
-        }
+            OpenCandidate(i, energy);
     }
     else
     {
-        m_open.slope = std::max(m_open.slope, m_slope);
+        if (m_slope > m_open.slope)
+        {
+            m_open.slope = m_slope;
+            m_open.steepest = i;
+        }
         m_open.curvature = std::max(m_open.curvature, m_curvature);
         if (energy > m_open.peak)
         {
@@ -496,6 +630,18 @@ void CQrsDetector::Finish()
     }
 }
 
+void CQrsDetector::ComplexStretch(int64_t peak, int64_t first, int64_t last, int64_t& from, int64_t& to) const
+{
+    // The complex lies up to a window and a reach before the energy's peak, and a reach
+    // after it; the high-pass settles over a quarter of a second either side.
+    const int64_t reach = SamplesOf(0.05);
+    const int64_t pad = SamplesOf(0.25);
+    const int64_t a = std::clamp(peak - m_window - reach, first, last - 1);
+    const int64_t b = std::clamp(peak + reach, first, last - 1);
+    from = std::max(first, a - pad);
+    to = std::min(last, b + pad + 1);
+}
+
 CQrsDetector::CComplex CQrsDetector::LocateComplex(const float* samples, int64_t first, int64_t last,
                                                    int64_t peak) const
 {
@@ -505,39 +651,47 @@ CQrsDetector::CComplex CQrsDetector::LocateComplex(const float* samples, int64_t
     const double rate = m_settings.rate;
     const int64_t reach = SamplesOf(0.05);
     const int64_t half = std::max<int64_t>(1, SamplesOf(0.06));
-    const int64_t pad = SamplesOf(0.25);
     const int64_t a = std::clamp(peak - m_window - reach, first, last - 1);
     const int64_t b = std::clamp(peak + reach, first, last - 1);
     if (b < a)
         return complex;
-    const int64_t from = std::max(first, a - pad);
-    const int64_t to = std::min(last, b + pad + 1);
+    int64_t from = 0, to = 0;
+    ComplexStretch(peak, first, last, from, to);
+    // The spikes that ride on the complex out of the way, where its waves and their
+    // centre are measured (the rest of the stretch only lets the high-pass settle).
+    std::vector<float> clean(samples + from, samples + to);
+    {
+        const int64_t margin = 2 * m_spikes.GetDelay();
+        const int64_t lo = std::max(from, a - half - margin), hi = std::min(to, b + half + margin + 1);
+        m_spikes.ApplyRiding(clean.data() + (lo - from), static_cast<size_t>(hi - lo));
+    }
+    const auto x = [&clean, from](int64_t k) { return clean[static_cast<size_t>(k - from)]; };
 
-    // The band-passed signal forward and backward: no delay, so its steepest point
-    // is where the complex is, whatever the filters' phase.
-    std::vector<double> z(static_cast<size_t>(to - from));
+    // The high-passed signal forward and backward: no delay, so its energy lies where
+    // the complex is, whatever the filter's phase. Left without a low-pass, it keeps
+    // the fast deflections of a QRS complex that a T or P wave lacks.
+    std::vector<double> z(clean.size());
     double hold = 0.0;
     for (int64_t k = from; k < to; ++k)
-        if (std::isfinite(samples[k]))
+        if (std::isfinite(x(k)))
         {
-            hold = samples[k];
+            hold = x(k);
             break;
         }
     const double origin = hold;
-    Section hp = Butterworth(true, m_low_cut, rate), lp = Butterworth(false, 20.0 * m_scale, rate);
+    Section hp = Butterworth(true, m_low_cut, rate);
     for (int64_t k = from; k < to; ++k)
     {
-        if (std::isfinite(samples[k]))
-            hold = samples[k];
-        z[static_cast<size_t>(k - from)] = lp.Run(hp.Run(hold - origin));
+        if (std::isfinite(x(k)))
+            hold = x(k);
+        z[static_cast<size_t>(k - from)] = hp.Run(hold - origin);
     }
     hp = Butterworth(true, m_low_cut, rate);
-    lp = Butterworth(false, 20.0 * m_scale, rate);
     const double end = z.back();
     for (size_t k = z.size(); k-- > 0;)
-        z[k] = lp.Run(hp.Run(z[k] - end));
+        z[k] = hp.Run(z[k] - end);
 
-    // The centre of the complex's band-passed energy: the middle of a wide beat whose
+    // The centre of the complex's high-passed energy: the middle of a wide beat whose
     // two deflections are about as large, where the larger of them would be either.
     double weight = 0.0, moment = 0.0;
     for (int64_t k = a; k <= b; ++k)
@@ -556,46 +710,45 @@ CQrsDetector::CComplex CQrsDetector::LocateComplex(const float* samples, int64_t
     std::vector<float> finite;
     finite.reserve(static_cast<size_t>(MEDIAN_SAMPLES + 1));
     for (int64_t k = from; k < to; k += stride)
-        if (std::isfinite(samples[k]))
-            finite.push_back(samples[k]);
+        if (std::isfinite(x(k)))
+            finite.push_back(x(k));
     if (finite.empty())
         return complex;
     auto middle = finite.begin() + static_cast<ptrdiff_t>(finite.size() / 2);
     std::nth_element(finite.begin(), middle, finite.end());
     const double baseline = *middle;
     float highest = -std::numeric_limits<float>::infinity(), lowest = std::numeric_limits<float>::infinity();
-    for (int64_t k = std::max(first, complex.centre - half); k <= std::min(last - 1, complex.centre + half); ++k)
-        if (std::isfinite(samples[k]))
-        {
-            highest = std::max(highest, samples[k]);
-            lowest = std::min(lowest, samples[k]);
-        }
-    if (highest >= lowest)
+    int64_t atHighest = -1, atLowest = -1;
+    for (int64_t k = std::max(from, complex.centre - half); k <= std::min(to - 1, complex.centre + half); ++k)
     {
-        complex.lean = (static_cast<double>(highest) - baseline) + (static_cast<double>(lowest) - baseline);
-        complex.height = static_cast<double>(highest) - static_cast<double>(lowest);
-    }
-    return complex;
-}
-
-int64_t CQrsDetector::PeakOfComplex(const float* samples, int64_t first, int64_t last, int64_t centre,
-                                    bool downward) const
-{
-    if (!samples || centre < 0 || first < 0 || last <= first)
-        return -1;
-    const int64_t half = std::max<int64_t>(1, SamplesOf(0.06));
-    const int64_t lo = std::max(first, centre - half);
-    const int64_t hi = std::min(last - 1, centre + half);
-    int64_t r = -1;
-    for (int64_t k = lo; k <= hi; ++k)
-    {
-        const float v = samples[k];
+        const float v = x(k);
         if (!std::isfinite(v))
             continue;
-        if (r < 0 || (downward ? v < samples[r] : v > samples[r]))
-            r = k;
+        if (v > highest)
+        {
+            highest = v;
+            atHighest = k;
+        }
+        if (v < lowest)
+        {
+            lowest = v;
+            atLowest = k;
+        }
     }
-    return r < 0 ? centre : r;
+    if (highest >= lowest)
+    {
+        const double up = static_cast<double>(highest) - baseline, down = baseline - static_cast<double>(lowest);
+        // An R wave before a deeper S is still the R wave; the same rule on the lead
+        // turned over finds the same wave, the first of the two.
+        if (up >= BOTH_WAYS_SHARE * down && down >= BOTH_WAYS_SHARE * up)
+            complex.lean = atHighest < atLowest ? up : -down;
+        else
+            complex.lean = up >= down ? up : -down;
+        complex.height = static_cast<double>(highest) - static_cast<double>(lowest);
+        complex.top = atHighest;
+        complex.bottom = atLowest;
+    }
+    return complex;
 }
 
 bool CQrsDetector::PointsDownward(const double* leans, const double* heights, size_t count, int& direction)

@@ -8,6 +8,7 @@
 #include "computed/KymOnlineGenericFn.h"
 
 #include <cstdint>
+#include <limits>
 
 class CKymOnlineCyclicData : public CKymOnlineGenericFn
 {
@@ -88,6 +89,14 @@ public:
     // trigger's samples, and rising): the rate of the interval since the last counted
     // beat, with the same limits as a rise of the trigger.
     float CountBeatAt(int64_t position);
+    // The next beat starts a new interval, as the first of a block does: the stretch
+    // since the last beat is no interval a heart had, and there is no rate until the
+    // interval after it.
+    void RestartInterval()
+    {
+        m_c = 0;
+        m_output = std::numeric_limits<double>::quiet_NaN();
+    }
 
 private:
     void Count(int64_t at);

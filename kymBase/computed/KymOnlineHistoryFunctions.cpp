@@ -159,9 +159,22 @@ float CKymOnlineQRSrate::Advance(float x)
     if (!m_counter)
         return m_rate->CalculateValue(detection);
     const CQrsDetector& qrs = *m_detector.Qrs();
+    // The sample the detector has just worked on (it holds a few back).
+    const int64_t now = m_advanced++ - qrs.GetDelay();
     if (qrs.AcceptedR() >= 0 && qrs.AcceptedHeight() >= m_least_height)
     {
+        m_last_r = qrs.AcceptedR();
         m_output = m_counter->CountBeatAt(qrs.AcceptedR() + 1);
+    }
+    else if (m_last_r >= 0 && qrs.GetMedianInterval() > 0.0 &&
+             static_cast<double>(now - m_last_r) > 2.0 * qrs.GetMedianInterval())
+    {
+        // No beat for longer than twice the recent R-R interval (a lead gone flat or
+        // off, a pause): a gap, as the ECG window counts one, not the rate of the last
+        // beats; the next interval starts at the next beat.
+        m_output = std::numeric_limits<float>::quiet_NaN();
+        m_counter->RestartInterval();
+        m_last_r = -1;
     }
     return m_output;
 }

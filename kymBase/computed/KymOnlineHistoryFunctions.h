@@ -106,4 +106,6 @@ private:
     size_t m_gathered_count = 0;
     std::vector<float> m_first_values;
     int64_t m_seen = 0;
+    int64_t m_advanced = 0; // samples given to the detector
+    int64_t m_last_r = -1;  // the R wave of the last beat counted, since the last gap
 };

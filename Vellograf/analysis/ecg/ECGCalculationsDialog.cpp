@@ -28,6 +28,7 @@
 #include <wx/msgdlg.h>
 #include <wx/notebook.h>
 #include <wx/sizer.h>
+#include <wx/spinctrl.h>
 #include <wx/splitter.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -47,9 +48,16 @@ void RegisterECGCalculationsDialog(CAnalysisDialogRegistry& registry)
 
 namespace
 {
-// Progress texts of the beat pass on the window's status line. The pass runs on the
-// GUI thread; a safe yield repaints the line with every window disabled, so no
-// command of the user gets in between.
+// The status line grows to the lines it is given (never below its four), so that a
+// gap and a setting that cannot hold the waves are both read whole.
+void ShowStatusLines(wxStaticText& status, const wxString& text)
+{
+    status.SetLabel(text);
+    const int lines = static_cast<int>(wxSplit(text, '\n').size());
+    status.SetMinSize(wxSize(-1, std::max(4, lines) * status.GetCharHeight() + 2));
+    if (wxWindow* parent = status.GetParent())
+        parent->Layout();
+}
 } // namespace
 
 CECGcalculationsdialog::CECGcalculationsdialog()
@@ -139,10 +147,11 @@ void CECGcalculationsdialog::CreateControls()
     calculateRow->Add(m_calculate_button, 0, wxALIGN_CENTER_VERTICAL | wxALL, 2);
     m_status_text = new wxStaticText(m_settings_panel, ID_STATUS_TEXT, _("Status"), wxDefaultPosition,
                                      wxDefaultSize, wxST_NO_AUTORESIZE);
-    // Four lines: the second says where beats were not found, the last two which
-    // settings cannot hold the waves.
+    // Four lines under the button, as wide as the pages: after the first, where beats
+    // were not found and which settings cannot hold the waves; beside the button they
+    // would not be read whole on a smaller screen.
     m_status_text->SetMinSize(wxSize(-1, 4 * m_status_text->GetCharHeight() + 2));
-    calculateRow->Add(m_status_text, 1, wxALIGN_CENTER_VERTICAL | wxALL, 2);
+    first->Add(m_status_text, 0, wxEXPAND | wxALL, 4);
 
     const wxSize listSize(ScaledPixels(100), -1);
     auto* second = new wxBoxSizer(wxVERTICAL);
@@ -279,9 +288,11 @@ void CECGcalculationsdialog::FillDetectorTrace()
     }
     CQrsDetector detector(EcgQrsDetectorSettings(m_calc_data.m_parameters, m_sample_rate));
     detector.Learn(m_channel_data.data(), m_channel_data.size());
+    // In line with the samples: the detector gives each value a few samples late.
+    const std::vector<double> values = detector.Trace(m_channel_data.data(), static_cast<size_t>(n));
     for (int i = 0; i < n; ++i)
     {
-        const double y = detector.Step(m_channel_data[static_cast<size_t>(i)]);
+        const double y = values[static_cast<size_t>(i)];
         m_detector_peak = std::max(m_detector_peak, y);
         trace[i] = static_cast<float>(std::clamp(y, 0.0, DETECTOR_TRACE_TOP) * 0.5 / DETECTOR_TRACE_TOP);
     }
@@ -453,7 +464,7 @@ void CECGcalculationsdialog::RunAnalysis()
             }
             line << (line.empty() ? wxS("") : wxS(" ")) << word;
         }
-        m_status_text->SetLabel(m_status_text->GetLabel() + wxS("\n") + lines + line);
+        ShowStatusLines(*m_status_text, m_status_text->GetLabel() + wxS("\n") + lines + line);
         m_status_text->SetToolTip(note);
     }
     m_graph_update_requested = true;
@@ -513,15 +524,17 @@ void CECGcalculationsdialog::ScreenCycles()
     {
         wxString status = wxString::Format(_("Done: Creating Groups: %d cycles marked as Artifacts"),
                                            m_groups.RealCycleCount() - outcome.accepted);
-        // Missed beats must not pass for slow ones: the user hears of every gap.
-        const int gaps = m_groups.GapCount();
+        // Missed beats must not pass for slow ones, nor a stretch without beats at the
+        // start or end of the range for part of it: the user hears of every gap, and
+        // of how much of the range they take.
+        const int gaps = m_groups.GapCount() + m_groups.EdgeGapCount();
         if (gaps > 0)
             status << wxS("\n")
-                   << wxString::Format(wxPLURAL("%d gap without detected beats, left out of R-R and HRV (see Outliers)",
-                                                "%d gaps without detected beats, left out of R-R and HRV (see Outliers)",
-                                                gaps),
-                                       gaps);
-        m_status_text->SetLabel(status);
+                   << wxString::Format(wxPLURAL("%d gap without detected beats (%.1f s),",
+                                                "%d gaps without detected beats (%.1f s in all),", gaps),
+                                       gaps, m_groups.GapSeconds())
+                   << wxS("\n") << _("left out of R-R and HRV (see Outliers)");
+        ShowStatusLines(*m_status_text, status);
     }
 }
 

@@ -12,6 +12,7 @@
 
 #include <wx/app.h>
 #include <wx/checklst.h>
+#include <wx/spinctrl.h>
 #include <wx/textfile.h>
 
 #include <cmath>

@@ -15,6 +15,7 @@
 #include "support/RealEcg.h"
 #include "support/TestPaths.h"
 
+#include "analysis/ECGBeatRecord.h"
 #include "analysis/ECGParameterTables.h"
 #include "analysis/ECGSettings.h"
 #include "analysis/ecg/ECGCalculationsDialog.h"
@@ -23,6 +24,7 @@
 #include <wx/checklst.h>
 #include <wx/choice.h>
 #include <wx/choicdlg.h>
+#include <wx/dcclient.h>
 #include <wx/textctrl.h>
 
 #include <algorithm>
@@ -31,6 +33,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -110,6 +114,51 @@ bool WriteInverted(const std::filesystem::path& from, const std::filesystem::pat
     return static_cast<bool>(out);
 }
 
+// A copy of an EDF record whose signal `signal` holds its value at `seconds` from
+// there to the end, as a lead that comes off leaves it (the digital values of every
+// data record rewritten; the header stays).
+bool WriteFlatAfter(const std::filesystem::path& from, const std::filesystem::path& to, int signal, double seconds)
+{
+    std::ifstream in(from, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    if (bytes.size() < 256)
+        return false;
+    const int count = std::atoi(bytes.substr(252, 4).c_str());
+    const int records = std::atoi(bytes.substr(236, 8).c_str());
+    const double duration = std::strtod(bytes.substr(244, 8).c_str(), nullptr);
+    if (signal >= count || records <= 0 || !(duration > 0.0))
+        return false;
+    std::vector<int> samples(static_cast<size_t>(count));
+    const size_t samplesField = 256 + static_cast<size_t>(count) * (16 + 80 + 8 + 8 + 8 + 8 + 8 + 80);
+    for (int k = 0; k < count; ++k)
+        samples[static_cast<size_t>(k)] = std::atoi(bytes.substr(samplesField + static_cast<size_t>(k) * 8, 8).c_str());
+    size_t record = 0, before = 0;
+    for (int k = 0; k < count; ++k)
+    {
+        record += static_cast<size_t>(samples[static_cast<size_t>(k)]) * 2;
+        if (k < signal)
+            before += static_cast<size_t>(samples[static_cast<size_t>(k)]) * 2;
+    }
+    const size_t data = 256 + static_cast<size_t>(count) * 256;
+    if (bytes.size() < data + record * static_cast<size_t>(records))
+        return false;
+    const int perRecord = samples[static_cast<size_t>(signal)];
+    const auto at = static_cast<int64_t>(seconds * perRecord / duration);
+    std::string held;
+    for (int64_t i = 0; i < static_cast<int64_t>(records) * perRecord; ++i)
+    {
+        const size_t offset = data + static_cast<size_t>(i / perRecord) * record + before +
+                              static_cast<size_t>(i % perRecord) * 2;
+        if (i == at)
+            held = bytes.substr(offset, 2);
+        else if (i > at)
+            bytes.replace(offset, 2, held);
+    }
+    std::ofstream out(to, std::ios::binary);
+    out << bytes;
+    return static_cast<bool>(out);
+}
+
 class ECGRealRecordsTest : public CScriptedFrameFixture
 {
 protected:
@@ -160,6 +209,143 @@ protected:
 
     CDialogAnswers m_answers;
 };
+
+// ---- The real-records table
+
+// One event of a lead's reference (tests/fixtures/analysis/real_ecg_reference.py): a
+// beat, no beat, or a stretch that cannot be told; an RS complex's R wave beside a beat.
+struct CEvent
+{
+    double time = 0.0;
+    char state = 'u'; // 'b', 'n' or 'u'
+    double rWave = -1.0;
+};
+
+struct CLeadReference
+{
+    std::string record;
+    std::string label;
+    bool clean = false;
+    std::vector<CEvent> events;
+};
+
+struct CTable
+{
+    std::string error;
+    std::vector<CLeadReference> leads;
+};
+
+// Every ECG lead of every record in the real folder, as the script finds them; made
+// once per test process.
+const CTable& Table()
+{
+    static CTempDir folder;
+    static CTable table = [] {
+        CTable t;
+        const std::string script =
+            (std::filesystem::path(FixturesFolder()) / "analysis" / "real_ecg_reference.py").string();
+        const std::string command = "/usr/bin/python3 '" + script + "' '" + RealFolder().string() + "' '" +
+                                    folder.Str() + "' > '" + folder.Str() + "/log.txt' 2>&1";
+        if (std::system(command.c_str()) != 0)
+        {
+            std::ifstream log(folder.Str() + "/log.txt");
+            t.error = "the reference could not be made: " + std::string(std::istreambuf_iterator<char>(log), {});
+            return t;
+        }
+        std::ifstream listing(folder.Str() + "/leads.txt");
+        for (std::string line; std::getline(listing, line);)
+        {
+            std::istringstream fields(line);
+            CLeadReference lead;
+            std::string index, clean;
+            if (!std::getline(fields, lead.record, '\t') || !std::getline(fields, index, '\t') ||
+                !std::getline(fields, clean, '\t') || !std::getline(fields, lead.label))
+                continue;
+            lead.clean = clean == "1";
+            std::ifstream events(folder.Str() + "/" + lead.record + "_" + index + ".ref");
+            for (std::string time, state, r; events >> time >> state >> r;)
+                lead.events.push_back({std::strtod(time.c_str(), nullptr), state[0],
+                                       r == "-" ? -1.0 : std::strtod(r.c_str(), nullptr)});
+            t.leads.push_back(std::move(lead));
+        }
+        return t;
+    }();
+    return table;
+}
+
+// A lead's beats as the window found them, scored against its reference: a reference
+// beat is found by the first unmatched beat within 0.1 s; a beat matching none is a
+// false one unless it lies within 0.3 s of an unreadable event, and a T wave when it
+// lies 0.12 to 0.5 s after a reference beat. Of the RS complexes found, the share whose
+// beat lies on the R wave (within 17 ms: two samples at 125/s).
+struct CLine
+{
+    int beats = 0, reference = 0, found = 0, missed = 0, extra = 0, tWaves = 0, rs = 0, onR = 0;
+    double rate = 0.0, referenceRate = 0.0;
+    double Se() const { return found + missed ? static_cast<double>(found) / (found + missed) : 0.0; }
+    double Ppv() const { return found + extra ? static_cast<double>(found) / (found + extra) : 0.0; }
+    double TWave() const { return found + extra ? static_cast<double>(tWaves) / (found + extra) : 0.0; }
+    double OnR() const { return rs ? static_cast<double>(onR) / rs : 1.0; }
+};
+
+CLine ScoreLead(const std::vector<CEvent>& events, std::vector<double> marks)
+{
+    std::sort(marks.begin(), marks.end());
+    std::vector<bool> used(marks.size(), false);
+    std::vector<double> beats, unreadable;
+    CLine line;
+    line.beats = static_cast<int>(marks.size());
+    for (const CEvent& e : events)
+    {
+        if (e.state == 'u')
+        {
+            unreadable.push_back(e.time);
+            continue;
+        }
+        if (e.state != 'b')
+            continue;
+        beats.push_back(e.time);
+        auto k = static_cast<size_t>(std::lower_bound(marks.begin(), marks.end(), e.time - 0.1) - marks.begin());
+        for (; k < marks.size() && marks[k] <= e.time + 0.1 && used[k]; ++k)
+            ;
+        if (k < marks.size() && marks[k] <= e.time + 0.1)
+        {
+            used[k] = true;
+            ++line.found;
+            if (e.rWave >= 0.0)
+            {
+                ++line.rs;
+                line.onR += std::fabs(marks[k] - e.rWave) <= 0.017 ? 1 : 0;
+            }
+        }
+        else
+            ++line.missed;
+    }
+    line.reference = static_cast<int>(beats.size());
+    for (size_t k = 0; k < marks.size(); ++k)
+    {
+        if (used[k] || std::any_of(unreadable.begin(), unreadable.end(),
+                                   [&](double u) { return std::fabs(u - marks[k]) <= 0.3; }))
+            continue;
+        ++line.extra;
+        const auto after = std::upper_bound(beats.begin(), beats.end(), marks[k]);
+        if (after != beats.begin() && marks[k] - *(after - 1) >= 0.12 && marks[k] - *(after - 1) <= 0.5)
+            ++line.tWaves;
+    }
+    line.rate = real_ecg::MeanRate(marks);
+    line.referenceRate = real_ecg::MeanRate(beats);
+    return line;
+}
+
+// "SDNN:" of the HRV page's report, in ms.
+std::optional<double> ReportedSdnn(const wxString& report)
+{
+    const int at = report.Find("SDNN:");
+    double value = 0.0;
+    if (at == wxNOT_FOUND || !report.Mid(static_cast<size_t>(at) + 5).Trim(false).BeforeFirst(' ').ToCDouble(&value))
+        return std::nullopt;
+    return value;
+}
 } // namespace
 
 // Lead II of the bedside record has beats about 0.47 s apart and muscle noise
@@ -316,6 +502,135 @@ TEST_F(ECGRealRecordsTest, WavePointsOfARealLeadAreFoundAlikeInBothPolarities)
         dialog->Close(true);
         wxTheApp->ProcessIdle();
     }
+}
+
+// The table of real records: every EDF record in the real folder is imported as a user
+// imports it, and every ECG lead of it (the reference script picks them by label and
+// unit, so a record dropped into the folder is scored as it stands) goes through the
+// window's "Calculate" over the current block, at the window's own settings and with
+// the "Human" preset. Each lead and preset prints one line; its goals: sensitivity and
+// positive predictivity at least 0.97 (0.99 on a clean lead: little noise between its
+// beats, T waves lower than its QRS), at most 3 % of the beats on T waves, the HRV
+// page's mean rate within 5 % of the reference's (the beats two sources agree on: a
+// second lead, the pulse wave), and where at least a tenth of the beats are RS
+// complexes, R on the R wave of 97 % of them. The HRV line gives the page's R-R
+// intervals, mean rate and SDNN (the reference's beats are energy peaks, too rough
+// for an SDNN of their own).
+TEST_F(ECGRealRecordsTest, EveryRealRecordsLeadsMeetTheBeatGoals)
+{
+    const CTable& table = Table();
+    ASSERT_TRUE(table.error.empty()) << table.error;
+    std::vector<std::filesystem::path> records;
+    for (const auto& entry : std::filesystem::directory_iterator(RealFolder()))
+        if (entry.path().extension() == ".edf")
+            records.push_back(entry.path());
+    std::sort(records.begin(), records.end());
+    ASSERT_FALSE(records.empty());
+    std::vector<std::string> printed;
+    for (const std::filesystem::path& path : records)
+    {
+        const std::string record = path.stem().string();
+        std::vector<const CLeadReference*> leads;
+        for (const CLeadReference& lead : table.leads)
+            if (lead.record == record)
+                leads.push_back(&lead);
+        if (leads.empty())
+        {
+            printed.push_back("REAL " + record + " ECG: no ECG lead");
+            continue;
+        }
+        SCOPED_TRACE(record);
+        ASSERT_NO_FATAL_FAILURE(Import(path.filename().string(), false, 0));
+        CECGcalculationsdialog* dialog = Open();
+        ASSERT_NE(dialog, nullptr);
+        for (const char* preset : {"defaults", "Human"})
+        {
+            if (std::string(preset) == "Human")
+            {
+                m_answers.answers.push_back(CDialogAnswers::Choose(1));
+                wxCommandEvent click(wxEVT_BUTTON, 10110); // "Load Presets..."
+                click.SetEventObject(dialog);
+                dialog->GetEventHandler()->ProcessEvent(click);
+            }
+            for (const CLeadReference* lead : leads)
+            {
+                SCOPED_TRACE(lead->label + " " + preset);
+                ASSERT_TRUE(ChooseChannel(dialog, wxString::FromUTF8(lead->label)));
+                CalculateBlock(dialog);
+                const CLine line = ScoreLead(lead->events, BeatTimes(dialog));
+                wxString report;
+                const std::optional<double> mean = ecg_window::HrvMeanRate(dialog, report);
+                const std::optional<double> sdnn = ReportedSdnn(report);
+                char text[512];
+                std::snprintf(text, sizeof text,
+                              "REAL %s ECG %s %s: beats=%d ref=%d Se=%.3f PPV=%.3f Twave=%.3f HR=%.1f refHR=%.1f "
+                              "Rwave=%.3f RS=%d clean=%d",
+                              record.c_str(), lead->label.c_str(), preset, line.beats, line.reference, line.Se(),
+                              line.Ppv(), line.TWave(), mean.value_or(0.0), line.referenceRate, line.OnR(), line.rs,
+                              lead->clean ? 1 : 0);
+                printed.emplace_back(text);
+                std::snprintf(text, sizeof text, "REAL %s HRV %s %s: rr=%zu HRmean=%.1f refHR=%.1f SDNN=%.1f",
+                              record.c_str(), lead->label.c_str(), preset, dialog->m_hrv.GetRRIntervals().size(),
+                              mean.value_or(0.0), line.referenceRate, sdnn.value_or(0.0));
+                printed.emplace_back(text);
+
+                const double goal = lead->clean ? 0.99 : 0.97;
+                EXPECT_GE(line.Se(), goal) << line.missed << " of " << line.reference << " missed";
+                EXPECT_GE(line.Ppv(), goal) << line.extra << " false of " << line.beats;
+                EXPECT_LE(line.TWave(), 0.03) << line.tWaves << " on T waves";
+                ASSERT_TRUE(mean) << report;
+                EXPECT_NEAR(*mean, line.referenceRate, 0.05 * line.referenceRate) << report;
+                if (line.rs >= line.reference / 10)
+                    EXPECT_GE(line.OnR(), 0.97) << line.onR << " of " << line.rs << " RS complexes on R";
+            }
+        }
+        dialog->Close(true);
+        wxTheApp->ProcessIdle();
+    }
+    for (const std::string& line : printed)
+        std::printf("%s\n", line.c_str());
+}
+
+// Lead II of the 125/s record with an arterial line (beats about 61 per minute) goes
+// flat between two beats after 18.4 s of its 144 s: the window finds the beats before
+// and none after, and it says so where the user looks: the status line counts one gap
+// without detected beats with the seconds it takes (from the last beat, about 18 s, to
+// the end), on lines short enough to be read whole beside the button, and the
+// Outliers page names the cycle it follows, "to the end". The sheet's heart rate is
+// the rate of the beats found; the gap is no interval of theirs.
+TEST_F(ECGRealRecordsTest, ALeadGoneFlatLeavesAGapToTheEndThatTheWindowSays)
+{
+    const std::filesystem::path flat = m_dir.Path() / "flat.edf";
+    ASSERT_TRUE(WriteFlatAfter(RealFolder() / "s00001_13.edf", flat, 0, 18.4));
+    m_answers.answers.push_back(CDialogAnswers::Reply(wxID_NO));
+    m_ui_script.open_path = wxString::FromUTF8(flat.string());
+    Command(IMPORT_COMMAND);
+    ASSERT_EQ(Module().GetBlockList().size(), 1u) << (m_log.messages.empty() ? "" : m_log.messages.back());
+    CECGcalculationsdialog* dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(ChooseChannel(dialog, "II"));
+    CalculateBlock(dialog);
+    const std::vector<double> beats = BeatTimes(dialog);
+    ASSERT_GE(beats.size(), 15u);
+    EXPECT_LT(beats.back(), 18.4);
+    EXPECT_GT(beats.back(), 17.0);
+    const double silent = 144.0 - beats.back();
+    const wxString status = dialog->m_status_text->GetLabel();
+    const wxString expected = wxString::Format("\n1 gap without detected beats (%.1f s),", silent);
+    EXPECT_TRUE(status.Contains(expected)) << status << " / " << expected;
+    // Each line fits the space the label has.
+    wxClientDC dc(dialog->m_status_text);
+    dc.SetFont(dialog->m_status_text->GetFont());
+    for (const wxString& line : wxSplit(status, '\n'))
+        EXPECT_LE(dc.GetTextExtent(line).GetWidth(), dialog->m_status_text->GetClientSize().GetWidth()) << line;
+    EXPECT_GE(dialog->m_status_text->GetClientSize().GetHeight(),
+              static_cast<int>(wxSplit(status, '\n').size()) * dialog->m_status_text->GetCharHeight());
+    const wxString outliers = dialog->m_results_text->GetValue();
+    EXPECT_TRUE(outliers.Contains(wxString::Format("no beat for %.2f s, to the end", silent))) << outliers;
+    const ECGBeatRecord& first = dialog->m_groups.m_cycles.front();
+    EXPECT_NEAR(first.m_parameters[ECGBeatRecord::HEART_RATE], 61.0, 3.0);
+    dialog->Close(true);
+    wxTheApp->ProcessIdle();
 }
 
 } // namespace ECGRealRecordsTestFile

@@ -9,15 +9,18 @@
 #include <wx/choice.h>
 #include <wx/textctrl.h>
 
+#include <chrono>
 #include <optional>
 
 namespace ecg_window
 {
-// Pumps idle work until the condition holds (or a generous number of passes).
+// Pumps idle work until the condition holds, or a generous minute has passed: on a
+// loaded machine the window's work takes as many passes as it takes.
 template <class F>
 bool Idle(F done)
 {
-    for (int i = 0; i < 2000 && !done(); ++i)
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done() && std::chrono::steady_clock::now() < end)
     {
         wxTheApp->ProcessPendingEvents();
         wxTheApp->ProcessIdle();

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -354,6 +355,43 @@ TEST(QrsDetector, TheSameBeatsAtEveryRate)
         for (size_t k = 0; k < found.size(); ++k)
             EXPECT_NEAR(found[k], s.beats[k], 1.0 / rate) << k;
     }
+}
+
+// The trace of the detection value lies under its samples, whatever the rate: the
+// spike filter makes the detector give each value a few samples late (about 40 ms at
+// 125/s, 5 ms at 4000/s), and the trace takes that back. The energy's peak after each
+// beat lies as long after the R wave at every rate (its filters are set in seconds).
+TEST(QrsDetector, TheTraceLiesUnderItsSamplesAtEveryRate)
+{
+    std::vector<double> lags;
+    for (double rate : {125.0, 250.0, 1000.0, 4000.0})
+    {
+        SCOPED_TRACE(rate);
+        const CSynthetic s = SyntheticBeats(rate, 30.0, 0.3);
+        CQrsDetector d(WindowDefaults(rate));
+        d.Learn(s.samples.data(), s.samples.size());
+        const std::vector<double> trace = d.Trace(s.samples.data(), s.samples.size());
+        ASSERT_EQ(trace.size(), s.samples.size());
+        // The median time from each R wave to the trace's highest value within 0.2 s.
+        std::vector<double> lag;
+        for (double r : s.beats)
+        {
+            const auto from = static_cast<size_t>(r * rate);
+            const size_t to = std::min(trace.size(), from + static_cast<size_t>(0.2 * rate));
+            if (to <= from)
+                continue;
+            const size_t peak = static_cast<size_t>(std::max_element(trace.begin() + static_cast<std::ptrdiff_t>(from),
+                                                                     trace.begin() + static_cast<std::ptrdiff_t>(to)) -
+                                                    trace.begin());
+            if (trace[peak] >= CQrsDetector::UPPER_THRESHOLD)
+                lag.push_back(static_cast<double>(peak) / rate - r);
+        }
+        ASSERT_GT(lag.size(), s.beats.size() / 2);
+        std::nth_element(lag.begin(), lag.begin() + static_cast<std::ptrdiff_t>(lag.size() / 2), lag.end());
+        lags.push_back(lag[lag.size() / 2]);
+    }
+    for (double lag : lags)
+        EXPECT_NEAR(lag, lags.back(), 0.008);
 }
 
 // A stretch shorter than the two seconds of learning, or one without any beat.

@@ -1,12 +1,13 @@
 // The beats of leads whose other waves are as large as their QRS complexes, through
 // the ECG window's beat pass at its own settings: T waves as tall as the R wave or
 // taller, a tall P wave after pauses, and the last beat of a recording. The ECGs are
-// made here of Gaussian waves around R waves at known times; a beat counts as found
+// made of Gaussian waves around R waves at known times (SyntheticLeads.h); a beat counts as found
 // when a mark lies within 10 ms of its R wave.
 #include "analysis/AutoMarkCalculation.h"
 #include "analysis/ECGBeatRecord.h"
 #include "analysis/ECGSettings.h"
 #include "support/RealEcg.h"
+#include "SyntheticLeads.h"
 
 #include <gtest/gtest.h>
 
@@ -20,97 +21,7 @@ namespace QrsDetectorWavesTestFile
 {
 namespace
 {
-struct CWave
-{
-    double offset; // s from R
-    double height; // mV
-    double width;  // s, the Gaussian's standard deviation
-};
-
-struct CLead
-{
-    double rate = 250.0;
-    double seconds = 120.0;
-    double rr = 0.583; // s, varied by +-5 % over 20 s and a little from beat to beat
-    std::vector<CWave> waves;
-    double noise = 0.03;     // mV, uniform
-    double pauseShare = 0.0; // of the beats followed by a pause of 1 to 3 R-R intervals
-};
-
-struct CMade
-{
-    CAutoMarkQueue samples;
-    std::vector<double> beats; // R times, s
-};
-
-// A small generator of our own, so that the test needs no Python.
-struct CRandom
-{
-    uint32_t state;
-    double Next() // in [0, 1)
-    {
-        state = state * 1664525u + 1013904223u;
-        return static_cast<double>(state >> 8) / 16777216.0;
-    }
-};
-
-CMade Make(const CLead& lead)
-{
-    CMade m;
-    const size_t n = static_cast<size_t>(lead.seconds * lead.rate);
-    m.samples.assign(n, 0.0f);
-    CRandom random{12345};
-    for (double t = 0.4; t < lead.seconds - 0.2;)
-    {
-        m.beats.push_back(t);
-        const double swing = 0.05 * std::sin(2.0 * std::numbers::pi * t / 20.0);
-        double next = lead.rr * (1.0 + swing + 0.02 * (random.Next() - 0.5));
-        if (random.Next() < lead.pauseShare)
-            next += lead.rr * (1.0 + 2.0 * random.Next());
-        t += next;
-    }
-    for (double r : m.beats)
-        for (const CWave& w : lead.waves)
-        {
-            const double centre = r + w.offset;
-            const int64_t from = std::max<int64_t>(0, static_cast<int64_t>((centre - 5 * w.width) * lead.rate));
-            const int64_t to = std::min<int64_t>(static_cast<int64_t>(n),
-                                                 static_cast<int64_t>((centre + 5 * w.width) * lead.rate) + 1);
-            for (int64_t i = from; i < to; ++i)
-            {
-                const double z = (static_cast<double>(i) / lead.rate - centre) / w.width;
-                m.samples[static_cast<size_t>(i)] += static_cast<float>(w.height * std::exp(-0.5 * z * z));
-            }
-        }
-    // Uniform noise and a breathing wander of 0.1 mV at 0.25 Hz.
-    for (size_t i = 0; i < n; ++i)
-    {
-        const double t = static_cast<double>(i) / lead.rate;
-        m.samples[i] += static_cast<float>(lead.noise * (2.0 * random.Next() - 1.0) +
-                                           0.1 * std::sin(2.0 * std::numbers::pi * 0.25 * t));
-    }
-    return m;
-}
-
-// The ECG window's settings as it opens, over the whole block.
-std::vector<double> WindowSettings()
-{
-    using namespace ECGSetting;
-    std::vector<double> p(ECG_SETTING_COUNT, 0.0);
-    p[DataRange] = 1;
-    p[ThresholdSensitivity] = 2;
-    p[AverageLength] = 5;
-    p[QRSWidth] = 35;
-    p[PrePBaseline] = 20;
-    p[MaxPR] = 100;
-    p[MaxRT] = 200;
-    p[CycleDuration] = 1000;
-    p[IsoelectricLine] = 1;
-    p[DerivativeSmoothing] = 5;
-    p[RateMin] = 10;
-    p[RateMax] = 1000;
-    return p;
-}
+using namespace synthetic_leads;
 
 std::vector<double> BeatPass(const CMade& made, double rate, std::vector<ECGBeatRecord>* out = nullptr)
 {
@@ -126,11 +37,6 @@ std::vector<double> BeatPass(const CMade& made, double rate, std::vector<ECGBeat
     return times;
 }
 
-// The QRS of every lead here: a small Q, an R of 1 mV, an S.
-std::vector<CWave> Qrs(double r = 1.0)
-{
-    return {{-0.025, -0.12 * r, 0.008}, {0.0, r, 0.010}, {0.025, -0.2 * r, 0.008}};
-}
 } // namespace
 
 // T waves as tall as the R wave, or half as tall again, narrow or wide, at 250, 500

@@ -10,10 +10,12 @@
 #include "computed/KymOnlineGenericFn.h"
 #include "computed/KymOnlineMOBD_ECGData.h"
 #include "support/RealEcg.h"
+#include "LiveCardiacChannel.h"
 #include "RecomputeJobTable.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <memory>
@@ -21,37 +23,7 @@
 
 namespace QrsChannelsTestFile
 {
-constexpr int32_t DETECTOR_COMMAND = 20049; // Cardiac > QRS detector
-constexpr int32_t RATE_COMMAND = 20050;     // Cardiac > Rate
-
-// A new computed channel on analog channel 0 at `rate`, as Add Function makes it.
-CCompChannelSettings NewChannel(int32_t command, double rate)
-{
-    CAcquisitionSettings settings;
-    settings.m_speed = rate;
-    CChannelUnitsSettings units;
-    CCompChannelSettings d = CComputedChannelDefaults::Make(settings, command, 0, units);
-    d.m_samplingRate = rate;
-    return d;
-}
-
-// The channel's output sample by sample, its source in frame slot 0.
-std::vector<float> RunLive(CCompChannelSettings d, const std::vector<float>& ecg)
-{
-    int32_t code = 0;
-    std::unique_ptr<CKymOnlineGenericFn> f = BuildOnlineFunction(d, nullptr, code);
-    std::vector<float> out;
-    if (!f)
-        return out;
-    std::array<float, CKymOnlineGenericFn::FRAME_SIZE> frame{};
-    out.reserve(ecg.size());
-    for (float x : ecg)
-    {
-        frame[0] = x;
-        out.push_back(f->Calculate(frame.data()));
-    }
-    return out;
-}
+using namespace live_cardiac;
 
 // The rises of a comparator at 1 after a fall below 0.5, in seconds.
 std::vector<double> Rises(const std::vector<float>& detection, double rate)
@@ -98,6 +70,8 @@ TEST_P(QrsChannelsOnRealEcg, TheDetectorChannelRisesAtEveryBeat)
 
 // The rate channel: just before each reference beat it shows the rate of the interval
 // that ended at the beat before, and its rate over the record is the reference's.
+// Across the record's saturated stretch, where no beat comes for more than twice the
+// usual interval, it shows no value (a gap, not the rate of the beats before it).
 TEST_P(QrsChannelsOnRealEcg, TheRateChannelShowsEachIntervalsRate)
 {
     const int rate = GetParam();
@@ -107,7 +81,7 @@ TEST_P(QrsChannelsOnRealEcg, TheRateChannelShowsEachIntervalsRate)
     const std::vector<float> bpm = RunLive(NewChannel(RATE_COMMAND, rate), ecg);
     ASSERT_EQ(bpm.size(), ecg.size());
     const std::vector<double>& r = real_ecg::ReferenceBeats();
-    int right = 0, judged = 0;
+    int right = 0, judged = 0, shown = 0;
     double sum = 0.0;
     for (size_t k = 2; k + 1 < r.size(); ++k)
     {
@@ -118,7 +92,11 @@ TEST_P(QrsChannelsOnRealEcg, TheRateChannelShowsEachIntervalsRate)
         if (before >= bpm.size())
             break;
         ++judged;
-        sum += bpm[before];
+        if (std::isfinite(bpm[before]))
+        {
+            sum += bpm[before];
+            ++shown;
+        }
         if (std::fabs(bpm[before] - expected) <= 0.05 * expected)
             ++right;
     }
@@ -128,7 +106,20 @@ TEST_P(QrsChannelsOnRealEcg, TheRateChannelShowsEachIntervalsRate)
     for (size_t k = 1; k < r.size(); ++k)
         if (r[k - 1] >= 3.0)
             counted.push_back(r[k]);
-    EXPECT_GT(sum / judged, 0.9 * real_ecg::MeanRate(counted));
+    ASSERT_GT(shown, 0);
+    EXPECT_GT(sum / shown, 0.9 * real_ecg::MeanRate(counted));
+    // The longest stretch between reference beats, a second before its end.
+    size_t longest = 1;
+    for (size_t k = 1; k < r.size(); ++k)
+        if (r[k] - r[k - 1] > r[longest] - r[longest - 1])
+            longest = k;
+    std::vector<double> intervals;
+    for (size_t k = 1; k < r.size(); ++k)
+        intervals.push_back(r[k] - r[k - 1]);
+    std::nth_element(intervals.begin(), intervals.begin() + intervals.size() / 2, intervals.end());
+    ASSERT_GT(r[longest] - r[longest - 1], 3.0 * intervals[intervals.size() / 2] + 1.0);
+    EXPECT_TRUE(std::isnan(bpm[static_cast<size_t>((r[longest] - 1.0) * rate)]))
+        << "at " << r[longest] - 1.0 << " s, within the " << r[longest] - r[longest - 1] << " s without a beat";
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, QrsChannelsOnRealEcg, ::testing::Values(250, 360, 500, 1000, 2000),
