@@ -332,7 +332,7 @@ void CRESPcalculationsdialog::CalculateBreathCycles()
         return;
     if (m_volume.empty())
     {
-        m_status_text->SetLabel(RangeErrorText(m_range_error));
+        ShowStatusLine(m_status_text, RangeErrorText(m_range_error));
         return;
     }
     // Each block's part of the selection is analysed alone: no breath runs over a seam,
@@ -406,8 +406,7 @@ void CRESPcalculationsdialog::CalculateBreathCycles()
     const wxString status = m_row_count > 0 ? (leftOut.empty() ? _("Status") : leftOut)
                                             : _("No breath found in the selection") +
                                                   (leftOut.empty() ? wxString() : wxS(". ") + leftOut);
-    m_status_text->SetLabel(status);
-    m_status_text->SetToolTip(status);
+    ShowStatusLine(m_status_text, status);
     m_graph_update_requested = true;
 }
 
