@@ -585,6 +585,29 @@ TEST_F(BPcalculationsdialogArterialTest, WholeFileAveragedRowAndDurationZero)
     EXPECT_EQ(dialog->m_status_text->GetLabel(), "Duration 0 s: give each stretch to analyse a duration of some cycles");
 }
 
+// "EDP Detection" names the method the cycles use: on a new record the second
+// derivative's maximum (not a blank choice), and "Use ECG for Detecting ED" once
+// chosen, when the window is opened again.
+TEST_F(BPcalculationsdialogArterialTest, EdpDetectionShowsTheMethodInUse)
+{
+    constexpr int R = 125;
+    const synthetic_arterial::CWave w = synthetic_arterial::Make(synthetic_arterial::Regular(R, 20.0, 72.0));
+    CBPcalculationsdialog* dialog = OpenOn(w, R);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->m_edp_detection_combo->GetStringSelection(), "Max of 2nd dpdt");
+    dialog->m_edp_detection_combo->SetSelection(1);
+    wxCommandEvent chosen(wxEVT_COMBOBOX, CBPcalculationsdialog::ID_EDP_DETECTION);
+    dialog->GetEventHandler()->ProcessEvent(chosen);
+    wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+    dialog->GetEventHandler()->ProcessEvent(ok);
+    Idle();
+    Command(OFFLINE_BP_COMMAND);
+    dialog = dynamic_cast<CBPcalculationsdialog*>(m_frame->GetAnalysisDialog(1));
+    ASSERT_NE(dialog, nullptr);
+    Idle();
+    EXPECT_EQ(dialog->m_edp_detection_combo->GetStringSelection(), "Use ECG for Detecting ED");
+}
+
 // 120 s at 125/s of 72 a minute with a flush at 40 s (7400 mmHg/s to 270 mmHg, held
 // 3 s), a line at zero from 60 to 70 s and a square wave of -72/-24 mmHg from 90 to
 // 100 s, all selected in a window the size of a small screen: the status line names
