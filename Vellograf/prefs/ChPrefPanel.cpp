@@ -468,6 +468,21 @@ void CChPrefPanel::RebuildSpeedList(double entry)
     for (int n = k + 1; n < SPEED_COUNT; ++n)
         if (SpeedEntry(n) == entry)
             m_speed_list->Append(wxString::Format(wxT("%d"), SpeedEntry(n)));
+    // A stored speed off the table (an imported file's 256/s) is shown in its
+    // place rather than as a blank box; a fraction the list cannot spell stays
+    // blank and is kept as it was.
+    const bool perSample = m_speed_units->GetSelection() == 1;
+    const bool stored = entry >= 1.0 && (perSample ? 1.0 / entry : entry) == m_settings->m_speed;
+    const wxString shown = wxString::Format(wxT("%.0f"), entry);
+    if (stored && m_speed_list->FindString(shown) == wxNOT_FOUND)
+    {
+        unsigned at = 0;
+        long value = 0;
+        while (at < m_speed_list->GetCount() && m_speed_list->GetString(at).ToLong(&value) &&
+               static_cast<double>(value) < entry)
+            ++at;
+        m_speed_list->Insert(shown, at);
+    }
     for (unsigned n = 0; n < m_speed_list->GetCount(); ++n)
         if (m_speed_list->GetString(n) == wxString::Format(wxT("%.0f"), entry))
             m_speed_list->SetSelection(static_cast<int>(n));

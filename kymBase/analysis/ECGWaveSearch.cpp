@@ -350,43 +350,59 @@ void CECGWaveSearch::Find(std::vector<double>& row, ECGWaveFit& fit) const
     const double steep = std::max(0.03 * steepest, 5.0 * m_slope_noise);
     const int64_t turn = std::max<int64_t>(1, Scaled(12.0));
     const auto dq = [this](int64_t i) { return m_dq[static_cast<size_t>(i)]; };
-    const auto edge = [&](int64_t step, int64_t limit, int64_t gap)
+    // A walk that stops still farther from the line (before R the beat's median, after R
+    // the trace before the complex) than half the complex's largest wave stops inside a
+    // wave, on a notch wider than the setting's share of a wider complex: it goes on from
+    // the next steep sample, and where none comes before the limit the complex runs past it.
+    const auto midWave = [&](int64_t e, double line)
     {
+        double largest = 0.0;
+        const int64_t from = std::max<int64_t>(0, std::min(e, R - width)), to = std::min(n - 1, std::max(e, R + width));
+        for (int64_t i = from; i <= to; ++i)
+            largest = std::max(largest, std::fabs(m_yq[static_cast<size_t>(i)] - line));
+        return std::fabs(m_yq[static_cast<size_t>(e)] - line) > 0.5 * largest;
+    };
+    const auto edge = [&](int64_t step, int64_t limit, int64_t gap, double line)
+    {
+        const auto within = [step, limit](int64_t j) { return step < 0 ? j >= limit : j <= limit; };
         int64_t e = R;
         for (;;)
         {
             int64_t next = -1;
-            for (int64_t k = 1; k <= std::max(turn, gap); ++k)
-            {
-                const int64_t j = e + step * k;
-                if ((step < 0 && j < limit) || (step > 0 && j > limit))
-                    break;
-                if (std::fabs(dq(j)) >= steep)
+            for (int64_t k = 1; k <= std::max(turn, gap) && within(e + step * k); ++k)
+                if (std::fabs(dq(e + step * k)) >= steep)
                 {
-                    next = j;
+                    next = e + step * k;
                     break;
                 }
-            }
-            if (next < 0)
-                return e;
             const int64_t k = std::abs(next - e);
-            const bool same = SignOf(dq(next)) == SignOf(dq(e));
-            if (k == 1 || (same && k <= gap + 1) || (!same && k <= turn + 1))
+            const bool same = next >= 0 && SignOf(dq(next)) == SignOf(dq(e));
+            if (next >= 0 && (k == 1 || (same && k <= gap + 1) || (!same && k <= turn + 1)))
+            {
                 e = next;
-            else
+                continue;
+            }
+            if (!midWave(e, line))
                 return e;
+            do
+                e += step;
+            while (within(e) && std::fabs(dq(e)) < steep);
+            if (!within(e))
+                return limit;
         }
     };
     int64_t on = R, off = R;
     if (sloped)
     {
-        const int64_t first = edge(-1, lo, 1);
+        const int64_t first = edge(-1, lo, 1, Median(m_yq));
         int64_t f1 = first;
         while (f1 + 1 < R && SignOf(dq(f1 + 1)) == SignOf(dq(first)) && std::fabs(dq(f1 + 1)) >= std::fabs(dq(f1)))
             ++f1;
         on = f1;
         while (on > lo && std::fabs(dq(on)) >= 0.2 * std::fabs(dq(f1)) && SignOf(dq(on)) == SignOf(dq(f1)))
             --on;
+        if (first <= lo)
+            on = lo;
     }
     // The isoelectric line beside the QRS: the trace just before it begins.
     const double B = MedianOf(m_yq, on - Scaled(10.0), on + 1);
@@ -394,7 +410,7 @@ void CECGWaveSearch::Find(std::vector<double>& row, ECGWaveFit& fit) const
     {
         // The complex ends after the last slope of its last run that is steep for that
         // run (a slurred S wave's return counts; the slow ST segment after it does not).
-        const int64_t last = edge(1, hi, turn);
+        const int64_t last = edge(1, hi, turn, B);
         int64_t runStart = last;
         while (runStart - 1 > R && SignOf(dq(runStart - 1)) == SignOf(dq(last)))
             --runStart;
@@ -417,7 +433,7 @@ void CECGWaveSearch::Find(std::vector<double>& row, ECGWaveFit& fit) const
         int64_t bend = off;
         while (bend < hi && !(SignOf(dq(bend)) == -SignOf(dq(f2)) && std::fabs(dq(bend)) >= steep))
             ++bend;
-        off = std::max(off, Knee(m_yq, f2, bend, SignOf(dq(f2))));
+        off = last >= hi ? hi : std::max(off, Knee(m_yq, f2, bend, SignOf(dq(f2))));
         fit.qrsWider = on <= lo || off >= hi;
     }
 

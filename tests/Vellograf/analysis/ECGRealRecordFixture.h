@@ -34,6 +34,35 @@ inline std::string RunScript(const std::string& script, const std::string& out)
     std::ifstream log(out + "/log.txt");
     return script + " failed: " + std::string(std::istreambuf_iterator<char>(log), {});
 }
+
+// A copy of an EDF record whose first `signals` signals (all of them when negative)
+// read the other way round:
+// their physical minimum and maximum change places (8 characters each), so every
+// sample's physical value becomes (minimum + maximum) less its own.
+inline bool WriteInverted(const std::filesystem::path& from, const std::filesystem::path& to, int signals)
+{
+    std::ifstream in(from, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    if (bytes.size() < 256)
+        return false;
+    const int count = std::atoi(bytes.substr(252, 4).c_str());
+    if (signals < 0)
+        signals = count;
+    if (count < signals)
+        return false;
+    const size_t physicalMin = 256 + static_cast<size_t>(count) * (16 + 80 + 8);
+    const size_t physicalMax = physicalMin + static_cast<size_t>(count) * 8;
+    for (int s = 0; s < signals; ++s)
+    {
+        const size_t a = physicalMin + static_cast<size_t>(s) * 8, b = physicalMax + static_cast<size_t>(s) * 8;
+        const std::string low = bytes.substr(a, 8);
+        bytes.replace(a, 8, bytes.substr(b, 8));
+        bytes.replace(b, 8, low);
+    }
+    std::ofstream out(to, std::ios::binary);
+    out << bytes;
+    return static_cast<bool>(out);
+}
 } // namespace real_records
 
 class CECGRealRecordFixture : public CScriptedFrameFixture

@@ -9,6 +9,7 @@
 // the wave points of lead v4 were marked by hand on a plot of its first five beats.
 // Each record is also imported with its electrodes swapped: a copy whose EDF header
 // gives each ECG signal's physical range the other way round.
+#include "ECGRealRecordFixture.h"
 #include "ECGWindowSteps.h"
 #include "Vellograf/frame/DialogAnswers.h"
 #include "Vellograf/frame/ScriptedFrameFixture.h"
@@ -88,32 +89,6 @@ const CReference& Reference()
     return reference;
 }
 
-// A copy of an EDF record whose first `signals` signals read the other way round:
-// their physical minimum and maximum change places (8 characters each), so every
-// sample's physical value becomes (minimum + maximum) less its own.
-bool WriteInverted(const std::filesystem::path& from, const std::filesystem::path& to, int signals)
-{
-    std::ifstream in(from, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), {});
-    if (bytes.size() < 256)
-        return false;
-    const int count = std::atoi(bytes.substr(252, 4).c_str());
-    if (count < signals)
-        return false;
-    const size_t physicalMin = 256 + static_cast<size_t>(count) * (16 + 80 + 8);
-    const size_t physicalMax = physicalMin + static_cast<size_t>(count) * 8;
-    for (int s = 0; s < signals; ++s)
-    {
-        const size_t a = physicalMin + static_cast<size_t>(s) * 8, b = physicalMax + static_cast<size_t>(s) * 8;
-        const std::string low = bytes.substr(a, 8);
-        bytes.replace(a, 8, bytes.substr(b, 8));
-        bytes.replace(b, 8, low);
-    }
-    std::ofstream out(to, std::ios::binary);
-    out << bytes;
-    return static_cast<bool>(out);
-}
-
 // A copy of an EDF record whose signal `signal` holds its value at `seconds` from
 // there to the end, as a lead that comes off leaves it (the digital values of every
 // data record rewritten; the header stays).
@@ -170,7 +145,7 @@ protected:
         const std::filesystem::path copy = m_dir.Path() / ((inverted ? "inverted_" : "") + file);
         std::filesystem::remove(std::filesystem::path(copy).replace_extension(".kymdata"));
         if (inverted)
-            ASSERT_TRUE(WriteInverted(RealFolder() / file, copy, ecgSignals));
+            ASSERT_TRUE(real_records::WriteInverted(RealFolder() / file, copy, ecgSignals));
         else
             std::filesystem::copy_file(RealFolder() / file, copy, std::filesystem::copy_options::overwrite_existing);
         m_answers.answers.push_back(CDialogAnswers::Reply(wxID_NO));

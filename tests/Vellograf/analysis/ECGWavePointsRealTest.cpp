@@ -111,12 +111,16 @@ double Share(const std::vector<std::vector<double>>& rows, bool (*holds)(const s
 class ECGWavePointsRealTest : public CECGRealRecordFixture
 {
 protected:
-    // Imports a record (a copy in the test's folder).
-    void Import(const std::string& record)
+    // Imports a record (a copy in the test's folder; inverted: every signal read the
+    // other way round, as with the electrodes swapped).
+    void Import(const std::string& record, bool inverted = false)
     {
-        const std::filesystem::path copy = m_dir.Path() / (record + ".edf");
-        std::filesystem::copy_file(real_records::Folder() / (record + ".edf"), copy,
-                                   std::filesystem::copy_options::overwrite_existing);
+        const std::filesystem::path copy = m_dir.Path() / ((inverted ? "inverted_" : "") + record + ".edf");
+        if (inverted)
+            ASSERT_TRUE(real_records::WriteInverted(real_records::Folder() / (record + ".edf"), copy, -1));
+        else
+            std::filesystem::copy_file(real_records::Folder() / (record + ".edf"), copy,
+                                       std::filesystem::copy_options::overwrite_existing);
         ImportFile(copy);
     }
 
@@ -224,41 +228,44 @@ TEST_F(ECGWavePointsRealTest, WavePointsLieWhereAReaderPutsThemWithTheHumanPrese
 }
 
 // At the window's own settings (a small animal's: Maximum R-T 200 ms, QRS width 35 ms,
-// Maximum P-R 100 ms) no lead of any record has its waves held: the status line says
-// which setting to change. With the "Human" preset the T wave of every lead ends within
-// Maximum R-T, which the status no longer names.
+// Maximum P-R 100 ms) no lead of any record has its waves held, upright or with its
+// electrodes swapped: the status line says which setting to change. With the "Human"
+// preset the T wave of every lead ends within Maximum R-T, which the status no longer
+// names.
 TEST_F(ECGWavePointsRealTest, TheStatusSaysWhenTheSettingsCannotHoldTheWaves)
 {
     const CReference& reference = Reference();
     ASSERT_TRUE(reference.error.empty()) << reference.error;
     for (const auto& [record, leads] : reference.leads)
-    {
-        ASSERT_NO_FATAL_FAILURE(Import(record));
-        CECGcalculationsdialog* dialog = OpenECGWindow();
-        ASSERT_NE(dialog, nullptr);
-        for (bool human : {false, true})
+        for (bool inverted : {false, true})
         {
-            if (human)
-                ecg_window::LoadPreset(dialog, 1);
-            for (const std::string& lead : leads)
+            ASSERT_NO_FATAL_FAILURE(Import(record, inverted));
+            CECGcalculationsdialog* dialog = OpenECGWindow();
+            ASSERT_NE(dialog, nullptr);
+            for (bool human : {false, true})
             {
-                SCOPED_TRACE(record + " " + lead + (human ? " Human" : " defaults"));
-                ASSERT_TRUE(Calculate(dialog, lead));
-                // (The note is broken into lines of the status line's width.)
-                wxString status = dialog->m_status_text->GetLabel();
-                status.Replace("\n", " ");
                 if (human)
-                    EXPECT_FALSE(status.Contains("Maximum R-T")) << status;
-                else
-                    EXPECT_TRUE(status.Contains("Settings do not hold these waves:") &&
-                                (status.Contains("(200 ms)") || status.Contains("(35 ms)") ||
-                                 status.Contains("(100 ms)")))
-                        << status;
+                    ecg_window::LoadPreset(dialog, 1);
+                for (const std::string& lead : leads)
+                {
+                    SCOPED_TRACE(record + " " + lead + (inverted ? " inverted" : " upright") +
+                                 (human ? " Human" : " defaults"));
+                    ASSERT_TRUE(Calculate(dialog, lead));
+                    // (The note is broken into lines of the status line's width.)
+                    wxString status = dialog->m_status_text->GetLabel();
+                    status.Replace("\n", " ");
+                    if (human)
+                        EXPECT_FALSE(status.Contains("Maximum R-T")) << status;
+                    else
+                        EXPECT_TRUE(status.Contains("Settings do not hold these waves:") &&
+                                    (status.Contains("(200 ms)") || status.Contains("(35 ms)") ||
+                                     status.Contains("(100 ms)")))
+                            << status;
+                }
             }
+            dialog->Close(true);
+            wxTheApp->ProcessIdle();
         }
-        dialog->Close(true);
-        wxTheApp->ProcessIdle();
-    }
 }
 
 } // namespace ECGWavePointsRealTestFile

@@ -236,8 +236,12 @@ TEST(ChPrefPanelTest, SpeedListFollowsTheDeviceAndTheChannelsInUse)
         {"maximum above the table, nothing in use", 5000000.0f, false, 0, 0, 0, 1000.0, "2000000", "1000",
          "Samples/Sec", 1000.0, false},
         {"shared rate below the first entry", 2.0f, true, 40, 0, 0, 1.0, "1", "1", "Samples/Sec", 1.0, true},
-        {"stored speed not in the list keeps its value", 100000.0f, false, 1, 0, 0, 150.0, "100000", "",
+        {"stored speed off the table is shown and kept", 100000.0f, false, 1, 0, 0, 150.0, "100000", "150",
          "Samples/Sec", 150.0, false},
+        {"stored speed off the table, beyond the recorder", 1000.0f, false, 1, 0, 0, 1500.0, "1500", "1500",
+         "Samples/Sec", 1500.0, true},
+        {"stored fraction the list cannot spell keeps its value", 100000.0f, false, 1, 0, 0, 150.5, "100000", "",
+         "Samples/Sec", 150.5, false},
         {"seconds per sample", 100000.0f, false, 1, 0, 0, 0.2, "100000", "5", "Sec/Samples", 0.2, false},
         {"no device maximum known", 0.0f, false, 1, 0, 0, 1000.0, "2000000", "1000", "Samples/Sec", 1000.0, false},
     };
@@ -261,6 +265,8 @@ TEST(ChPrefPanelTest, SpeedListFollowsTheDeviceAndTheChannelsInUse)
         ASSERT_FALSE(entries.empty());
         EXPECT_EQ(entries.front(), "1");
         EXPECT_EQ(entries.back(), c.last);
+        for (size_t n = 1; n < entries.size(); ++n)
+            EXPECT_LT(wxAtof(entries[n - 1]), wxAtof(entries[n])) << "the list runs upwards";
         EXPECT_EQ(host.Chosen(CChPrefPanel::ID_SPEED_LIST), c.chosen);
         EXPECT_EQ(host.Chosen(CChPrefPanel::ID_SPEED_UNITS), c.units);
         EXPECT_EQ(!host.page->SpeedRefusal().empty(), c.refused) << host.page->SpeedRefusal();

@@ -215,8 +215,10 @@ TEST(ECGWaveSearch, WavePointsOfKnownBeatsWithTheHumanPreset)
 // past Maximum R-T (200 ms) and the P wave begins before Maximum P-R (100 ms); a QRS
 // complex of 180 ms runs past 1.5 QRS widths of the Human preset; at 150/min the
 // pre-P stretch (the first 120 ms of the beat window) lies on the previous beat's T
-// wave; a beat window that ends before the T wave does. The note names each setting
-// that most groups' beats could not hold.
+// wave; a beat window that ends before the T wave does; at the defaults, an RS complex
+// of 150 ms whose R (the first wave) is followed by a deeper S wave with a flat notch
+// on its way down runs past 1.5 QRS widths after R. The note names each setting that
+// most groups' beats could not hold.
 TEST(ECGWaveSearch, SettingsThatCannotHoldTheWavesAreNamed)
 {
     std::vector<CKnot> wide = PlainBeat();
@@ -230,6 +232,10 @@ TEST(ECGWaveSearch, SettingsThatCannotHoldTheWavesAreNamed)
     wide[12] = {420, 0};
     std::vector<CKnot> fast = {{-130, 0}, {-85, 0.15}, {-40, 0}, {0, 0},  {10, -0.1}, {20, 0}, {40, 1.0},
                                {60, 0},   {70, -0.25}, {80, 0},  {110, 0}, {180, 0.4}, {250, 0}};
+    // r 0 to 40 ms (R at 40), down to -0.35 mV at 60, flat to 70, the S wave's lowest
+    // point at 100, back at 150; T from 250 to 450.
+    const std::vector<CKnot> notchedS = {{-160, 0},   {-110, 0.15}, {-60, 0},  {0, 0},   {40, 0.5},  {60, -0.35},
+                                         {70, -0.35}, {100, -0.8},  {150, 0},  {250, 0}, {350, 0.3}, {450, 0}};
     std::vector<double> shortCycle = HumanSettings();
     shortCycle[S::CycleDuration] = 600; // the window ends 240 ms after R
     struct CCase
@@ -248,6 +254,8 @@ TEST(ECGWaveSearch, SettingsThatCannotHoldTheWavesAreNamed)
         {"fast", {fast, 400.0, 0, 0, 0, 400.0, 130.0}, HumanSettings(), false, false, false, false, true,
          "Pre-P Baseline (120 ms) lies on the previous T wave"},
         {"short cycle", {PlainBeat()}, shortCycle, true, true, false, false, false, "T wave past the beat window (Cycle Duration 600 ms)"},
+        {"notched S wave at the defaults", {notchedS}, DefaultSettings(), true, false, true, true, false,
+         "QRS wider than Typical QRS width (35 ms)"},
     };
     CAutoMarkCalculation calc;
     for (const CCase& c : cases)
