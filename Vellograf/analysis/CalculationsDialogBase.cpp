@@ -611,6 +611,44 @@ CCalculationsDialogBase::SSettingsPane CCalculationsDialogBase::BuildSettingsPan
     return parts;
 }
 
+void CCalculationsDialogBase::ShowStatusLine(wxStaticText* line, const wxString& text)
+{
+    if (!line)
+        return;
+    line->SetLabel(text);
+    line->SetToolTip(text);
+    wxWindow* parent = line->GetParent();
+    // First one line at a small width, so that the sizer gives the line the width
+    // the pane leaves rather than the width of its text; then as many lines as the
+    // words need there.
+    const int height = line->GetCharHeight();
+    const int least = ScaledPixels(60);
+    line->SetMinSize(wxSize(least, height + 2));
+    if (parent)
+        parent->Layout();
+    const int width = std::max(line->GetSize().GetWidth(), least);
+    int lines = 0;
+    for (const wxString& paragraph : wxSplit(text, '\n'))
+    {
+        ++lines;
+        wxString run;
+        for (const wxString& word : wxSplit(paragraph, ' '))
+        {
+            const wxString longer = run.empty() ? word : run + wxS(" ") + word;
+            if (!run.empty() && line->GetTextExtent(longer).GetWidth() > width)
+            {
+                ++lines;
+                run = word;
+            }
+            else
+                run = longer;
+        }
+    }
+    line->SetMinSize(wxSize(least, std::max(lines, 1) * height + 2));
+    if (parent)
+        parent->Layout();
+}
+
 void CCalculationsDialogBase::PlaceDataCursors(const CDisplayState& state, int n)
 {
     int32_t first = -1, second = -1;

@@ -400,6 +400,10 @@ protected:
         wxStaticText* status = nullptr;
     };
     SSettingsPane BuildSettingsPane(int notebookId, int statusId, int calculateId, long statusStyle = 0);
+    // Sets a status line (and its tooltip) and gives it the lines its text needs at
+    // the width the pane leaves it, so that a long one is read whole, not cut at
+    // the pane's edge. The text itself stays as given.
+    static void ShowStatusLine(wxStaticText* line, const wxString& text);
     // The data chart's two cursors where the display's cursors are, or around all
     // n samples when either lies outside them.
     void PlaceDataCursors(const CDisplayState& state, int n);

@@ -78,5 +78,17 @@ void CMainFrame::OnExportRRIntervals(wxCommandEvent&)
     dialog.SetChannels(m_doc);
     if (dialog.ShowModal() != wxID_OK)
         return;
-    SegmentExportReport([&](wxString& path) { return dialog.ExportRRIntervals(FileUi(), path); });
+    const bool beats = dialog.GetTypeChoice()->GetSelection() == CRRIntervalExportDialog::TYPE_PULSATILE;
+    SegmentExportReport([&](wxString& path) {
+        const int result = dialog.ExportRRIntervals(FileUi(), path);
+        if (result != vgf::ERR_NOTHING_FOUND)
+            return result;
+        // Not a failure of the file: the levels or the channel gave no interval.
+        wxLogError(beats ? _("Export: %s\nNo R-R interval was found: no two beats cross both cursors in any block. "
+                             "Nothing was written; place the cursors so that each beat crosses both.")
+                         : _("Export: %s\nNo R-R interval was found: the channel holds no rate above 0. "
+                             "Nothing was written."),
+                   path);
+        return static_cast<int>(vgf::RESULT_OK);
+    });
 }

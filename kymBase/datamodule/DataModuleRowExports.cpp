@@ -175,6 +175,7 @@ int CDataModule::ExportRRIntervals(double firstThreshold, double secondThreshold
         static constexpr char HEADING[] = "RR (s)\r\n";
         if (!stream.WriteAll(HEADING, sizeof HEADING - 1))
             return static_cast<int>(vgf::ERR_OPEN_FILE_WRITE);
+        const wxFileOffset headed = stream.TellO();
         for (COnlineBlock& block : m_block_list)
         {
             block.CalculateComputedChannels(m_acq_settings, {});
@@ -182,6 +183,10 @@ int CDataModule::ExportRRIntervals(double firstThreshold, double secondThreshold
             if (code != vgf::RESULT_OK)
                 return static_cast<int>(code);
         }
+        // A heading alone would pass for a recording without beats: no file, and the
+        // caller says that no interval was found (cursors the beats do not cross).
+        if (headed != wxInvalidOffset && stream.TellO() == headed)
+            return static_cast<int>(vgf::ERR_NOTHING_FOUND);
         return static_cast<int>(vgf::RESULT_OK);
     });
 }

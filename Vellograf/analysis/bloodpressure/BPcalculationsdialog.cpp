@@ -437,8 +437,7 @@ void CBPcalculationsdialog::CalculateSelection()
         return;
     if (m_signals.raw[0].empty())
     {
-        if (m_status_text)
-            m_status_text->SetLabel(RangeErrorText(m_range_error));
+        ShowStatusLine(m_status_text, RangeErrorText(m_range_error));
         return;
     }
     CBPSelection selection;
@@ -513,10 +512,10 @@ void CBPcalculationsdialog::CalculateSelection()
         return;
     }
     m_cycles = std::move(all);
-    if (m_status_text)
-        m_status_text->SetLabel(withLeftOut(wxString::Format(
-            wxPLURAL("%d cycle between the cursors", "%d cycles between the cursors", m_cycles.cycle_count),
-            m_cycles.cycle_count)));
+    ShowStatusLine(m_status_text, withLeftOut(wxString::Format(wxPLURAL("%d cycle between the cursors",
+                                                                          "%d cycles between the cursors",
+                                                                          m_cycles.cycle_count),
+                                                                 m_cycles.cycle_count)));
 
     const int count = m_cycles.cycle_count;
     m_results.swap(m_cycles.rows);
@@ -577,7 +576,7 @@ void CBPcalculationsdialog::CalculateAllBlocks()
                                                   m_calc_data.GetParameter(FileStart))));
         return;
     }
-    status.ShowStatus(said.empty() ? _("Completed Analysis.") : _("Completed Analysis. ") + said);
+    ShowStatusLine(m_status_text, said.empty() ? _("Completed Analysis.") : _("Completed Analysis. ") + said);
     m_row_count = count;
     // The averaged cycles are as long as their windows, at least the cycle duration.
     m_graph_length = static_cast<int32_t>(m_rate * m_calc_data.GetParameter(CycleDuration) / 1000.0);
@@ -605,6 +604,5 @@ void CBPcalculationsdialog::ClearResults(const wxString& why)
         std::fill(m_sample_marks.begin(), m_sample_marks.end(), 0.0f);
         m_data_chart->SetData(m_samples.data(), m_sample_count, 2, m_sample_marks.data());
     }
-    if (m_status_text)
-        m_status_text->SetLabel(why);
+    ShowStatusLine(m_status_text, why);
 }

@@ -351,8 +351,9 @@ void CBPcalculationsdialog::LoadParameterData()
         SetChoice(m_repeat_mode_combo, p_[RepeatMode]);
     if (has(RepeatInterval))
         m_repeat_interval_spin->SetValue(ToInt(p_[RepeatInterval]));
-    if (has(EdpDetection))
-        SetChoice(m_edp_detection_combo, p_[EdpDetection]);
+    // The cycles take end diastole from the ECG only at 1, from the second derivative
+    // at any other value (a new record's included): the choice shows the one in use.
+    m_edp_detection_combo->SetSelection(has(EdpDetection) && p_[EdpDetection] == 1.0 ? 1 : 0);
     if (has(ThresholdSensitivity))
         m_threshold_sensitivity_spin->SetValue(p_[ThresholdSensitivity]);
     m_use_derivative = !(has(UseDerivative) && p_[UseDerivative] == 0.0);

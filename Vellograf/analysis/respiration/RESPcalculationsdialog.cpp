@@ -323,7 +323,22 @@ void CRESPcalculationsdialog::OnChChanged(wxCommandEvent&)
 void CRESPcalculationsdialog::Recalculate()
 {
     m_recalc_requested = false;
+    m_left_out.clear();
     CalculateBreathCycles();
+    // The page follows every calculation, the one on opening and on moving a cursor
+    // too: it never names an earlier selection beside the rows of this one.
+    ShowReport();
+}
+
+void CRESPcalculationsdialog::ShowReport()
+{
+    if (!m_results_text)
+        return;
+    const wxString volumeTitle = m_volume_channel ? m_volume_channel->GetTitle() : wxString();
+    const wxString pressureTitle = m_pressure_channel ? m_pressure_channel->GetTitle() : wxString();
+    m_results_text->SetValue(RespirationReport(volumeTitle, m_pressure_channel ? &pressureTitle : nullptr,
+                                               m_range_start_datetime, m_range_duration) +
+                             (m_left_out.empty() ? wxString() : m_left_out + wxS("\n")));
 }
 
 void CRESPcalculationsdialog::CalculateBreathCycles()
@@ -332,7 +347,7 @@ void CRESPcalculationsdialog::CalculateBreathCycles()
         return;
     if (m_volume.empty())
     {
-        m_status_text->SetLabel(RangeErrorText(m_range_error));
+        ShowStatusLine(m_status_text, RangeErrorText(m_range_error));
         return;
     }
     // Each block's part of the selection is analysed alone: no breath runs over a seam,
@@ -406,8 +421,7 @@ void CRESPcalculationsdialog::CalculateBreathCycles()
     const wxString status = m_row_count > 0 ? (leftOut.empty() ? _("Status") : leftOut)
                                             : _("No breath found in the selection") +
                                                   (leftOut.empty() ? wxString() : wxS(". ") + leftOut);
-    m_status_text->SetLabel(status);
-    m_status_text->SetToolTip(status);
+    ShowStatusLine(m_status_text, status);
     m_graph_update_requested = true;
 }
 
@@ -424,14 +438,8 @@ void CRESPcalculationsdialog::OnCalculate(wxCommandEvent&)
     CalculateBreathCycles();
     m_calc_data.m_column_mask.reset(COfflineCalcData::TIME_DISPLAY_MODE_BIT);
     m_time_format = 0;
-    const wxString volumeTitle = m_volume_channel ? m_volume_channel->GetTitle() : wxString();
-    const wxString pressureTitle = m_pressure_channel ? m_pressure_channel->GetTitle() : wxString();
-    // The status line is one line: what was not counted as a breath is said in full
-    // on the Results page too.
-    if (m_results_text)
-        m_results_text->SetValue(RespirationReport(volumeTitle, m_pressure_channel ? &pressureTitle : nullptr,
-                                                   m_range_start_datetime, m_range_duration) +
-                                 (m_left_out.empty() ? wxString() : m_left_out + wxS("\n")));
+    // What was not counted as a breath is said on the Results page too.
+    ShowReport();
     m_notebook->SetSelection(m_notebook->GetPageCount() - 1);
     m_notebook->Refresh();
 }

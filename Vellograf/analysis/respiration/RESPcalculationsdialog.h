@@ -59,6 +59,8 @@ public:
     void Recalculate() override;
     void OnCalculate(wxCommandEvent& event);
     void CalculateBreathCycles();
+    // The Results page: the channels, the selection and what was not counted as a breath.
+    void ShowReport();
 
     // ---- graph and axes (RESPcalculationsdialogGraph.cpp)
     void UpdateGraph() override;

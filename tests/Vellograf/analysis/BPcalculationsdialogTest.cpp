@@ -585,6 +585,72 @@ TEST_F(BPcalculationsdialogArterialTest, WholeFileAveragedRowAndDurationZero)
     EXPECT_EQ(dialog->m_status_text->GetLabel(), "Duration 0 s: give each stretch to analyse a duration of some cycles");
 }
 
+// "EDP Detection" names the method the cycles use: on a new record the second
+// derivative's maximum (not a blank choice), and "Use ECG for Detecting ED" once
+// chosen, when the window is opened again.
+TEST_F(BPcalculationsdialogArterialTest, EdpDetectionShowsTheMethodInUse)
+{
+    constexpr int R = 125;
+    const synthetic_arterial::CWave w = synthetic_arterial::Make(synthetic_arterial::Regular(R, 20.0, 72.0));
+    CBPcalculationsdialog* dialog = OpenOn(w, R);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->m_edp_detection_combo->GetStringSelection(), "Max of 2nd dpdt");
+    dialog->m_edp_detection_combo->SetSelection(1);
+    wxCommandEvent chosen(wxEVT_COMBOBOX, CBPcalculationsdialog::ID_EDP_DETECTION);
+    dialog->GetEventHandler()->ProcessEvent(chosen);
+    wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+    dialog->GetEventHandler()->ProcessEvent(ok);
+    Idle();
+    Command(OFFLINE_BP_COMMAND);
+    dialog = dynamic_cast<CBPcalculationsdialog*>(m_frame->GetAnalysisDialog(1));
+    ASSERT_NE(dialog, nullptr);
+    Idle();
+    EXPECT_EQ(dialog->m_edp_detection_combo->GetStringSelection(), "Use ECG for Detecting ED");
+}
+
+// 120 s at 125/s of 72 a minute with a flush at 40 s (7400 mmHg/s to 270 mmHg, held
+// 3 s), a line at zero from 60 to 70 s and a square wave of -72/-24 mmHg from 90 to
+// 100 s, all selected in a window the size of a small screen: the status line names
+// every kind left out, and it is read whole: inside the pane, with as many lines as its
+// text needs at its width (at least its width over the text's), the second time too.
+TEST_F(BPcalculationsdialogArterialTest, StatusLineOfWhatWasLeftOutIsReadWhole)
+{
+    constexpr int R = 125;
+    synthetic_arterial::CWave w = synthetic_arterial::Make(synthetic_arterial::Regular(R, 120.0, 72.0));
+    for (size_t i = 40 * R; i < 43 * R; ++i)
+        w.pressure[i] = static_cast<float>(std::min(270.0, 80.0 + 7400.0 * (i / static_cast<double>(R) - 40.0)));
+    for (size_t i = 60 * R; i < 70 * R; ++i)
+        w.pressure[i] = 0.0f;
+    for (size_t i = 90 * R; i < 100 * R; ++i)
+        w.pressure[i] = (i / 4) % 2 == 0 ? -72.0f : -24.0f;
+    CBPcalculationsdialog* dialog = OpenOn(w, R);
+    ASSERT_NE(dialog, nullptr);
+    dialog->SetSize(wxSize(1024, 768));
+    dialog->Layout();
+    Idle();
+    for (int run = 0; run < 2; ++run)
+    {
+        SCOPED_TRACE(run);
+        dialog->m_data_chart->SetCursorPositions(1.0f, static_cast<float>(w.pressure.size() - 2));
+        wxCommandEvent moved(wxEVT_CHART_CURSOR_MOVED, CCalculationsDialogBase::ID_DATA_CHART);
+        dialog->m_data_chart->GetEventHandler()->ProcessEvent(moved);
+        wxCommandEvent press(wxEVT_BUTTON, CBPcalculationsdialog::ID_CALCULATE);
+        dialog->GetEventHandler()->ProcessEvent(press);
+        Idle();
+        const wxStaticText& line = *dialog->m_status_text;
+        const wxString status = line.GetLabel();
+        for (const char* said : {" s left out: ", " s flush", " s without a pulse", " s pressure out of range"})
+            EXPECT_NE(status.Find(said), wxNOT_FOUND) << said << " in " << status;
+        const int pane = line.GetParent()->GetClientSize().GetWidth();
+        const int width = line.GetSize().GetWidth(), text = line.GetTextExtent(status).GetWidth();
+        ASSERT_GT(width, 0);
+        ASSERT_GT(text, pane - line.GetPosition().x) << "the text fits on one line: the window is too wide to show the fault";
+        EXPECT_LE(line.GetRect().GetRight(), pane) << status;
+        const int lines = (text + width - 1) / width;
+        EXPECT_GE(line.GetSize().GetHeight(), lines * line.GetCharHeight()) << status;
+    }
+}
+
 // "File" over 300 s at 125/s of exactly 62 a minute (120/80 mmHg) with a flush of the
 // line at 150 s (the pressure rising at 7400 mmHg/s to 270 mmHg and held there 2 s):
 // Start 11 s and Duration 289 s give one averaged row of 62 a minute whatever the main

@@ -27,6 +27,7 @@
 #include "shared/ResultsSheet.h"
 #include "analysis/respiration/RESPcalculationsdialog.h"
 #include "charts/AxisPanel.h"
+#include "charts/ChartEvents.h"
 #include "datamodule/DataModule.h"
 #include "document/VgfDocument.h"
 #include "frame/MainFrame.h"
@@ -464,6 +465,31 @@ TEST_F(RESPcalculationsdialogTest, SpikesAreNoBreathsAndTheWindowSaysSo)
     const wxString said = "Not counted as breaths: 4 spikes (taken out of the signal).";
     EXPECT_EQ(d->m_status_text->GetLabel(), said);
     EXPECT_TRUE(d->m_results_text->GetValue().EndsWith(said + "\n")) << d->m_results_text->GetValue();
+}
+
+// The same recording: the calculation made on opening the window, and the one made on
+// moving a cursor, write the Results page as Calculate does, for the selection the rows
+// come from: the first half (two of the spikes, 15 s) after the whole, not the report
+// of an earlier selection or none.
+TEST_F(RESPcalculationsdialogTest, ResultsPageFollowsTheCalculationOnOpeningAndOnMovingACursor)
+{
+    Record("Volume", RATE, SAMPLES, [](int i) {
+        return Volume(i) + (i == 400 || i == 1130 || i == 1777 || i == 2500 ? 1.0f : 0.0f);
+    });
+    Dialog* d = Open();
+    ASSERT_NE(d, nullptr);
+    ASSERT_GT(d->m_row_count, 0);
+    wxString report = d->m_results_text->GetValue();
+    EXPECT_TRUE(report.StartsWith("Volume Channel \tVolume\nSelection Start:\t")) << report;
+    EXPECT_TRUE(report.EndsWith(d->m_status_text->GetLabel() + "\n")) << report;
+
+    d->m_data_chart->SetCursorPositions(0.0f, 1500.0f);
+    wxCommandEvent moved(wxEVT_CHART_CURSOR_MOVED, CCalculationsDialogBase::ID_DATA_CHART);
+    d->m_data_chart->GetEventHandler()->ProcessEvent(moved);
+    Idle();
+    report = d->m_results_text->GetValue();
+    EXPECT_NE(report.Find("Selection Duration:\t15\tsec\n"), wxNOT_FOUND) << report;
+    EXPECT_TRUE(report.EndsWith("Not counted as breaths: 2 spikes (taken out of the signal).\n")) << report;
 }
 
 // The breaths above as a recorder whose range ends at 0.5 L keeps them: each top runs

@@ -340,6 +340,49 @@ TEST_F(SegmentExportCommandsTest, RRIntervalsOfEveryBlockFromTheBeatsOrTheRate)
     EXPECT_EQ(m_ui_script.save_dialogs, 0);
 }
 
+// A pulse channel without beats (a lead gone flat: nothing crosses the cursors), or
+// a rate channel of zeros: no interval in any block. The user is told so, and a file of a heading
+// alone is not written over the one already there.
+TEST_F(SegmentExportCommandsTest, RRExportThatFindsNoIntervalSaysSoAndWritesNothing)
+{
+    struct Case
+    {
+        const char* what;
+        int type;
+        std::vector<float> samples;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"no beats", CRRIntervalExportDialog::TYPE_PULSATILE, std::vector<float>(1500, -1000.0f),
+         "no two beats cross both cursors"},
+        {"no rate", CRRIntervalExportDialog::TYPE_HEART_RATE, std::vector<float>(2000, 0.0f),
+         "the channel holds no rate above 0"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        UseBlocks(1000.0, {c.samples, c.samples});
+        const std::filesystem::path target = m_dir.Path() / "kept.csv";
+        std::ofstream(target, std::ios::binary) << "earlier\r\n";
+        m_ui_script.save_path = wxString::FromUTF8(target.string());
+        m_dialogs.answers = {[&](wxDialog* dialog) {
+            auto* rr = dynamic_cast<CRRIntervalExportDialog*>(dialog);
+            if (!rr)
+                return static_cast<int>(wxID_CANCEL);
+            rr->GetTypeChoice()->SetSelection(c.type);
+            return static_cast<int>(wxID_OK);
+        }};
+        m_log.messages.clear();
+        Command(11158);
+        ASSERT_EQ(m_log.messages.size(), 1u);
+        EXPECT_TRUE(m_log.messages[0].Contains("No R-R interval was found")) << m_log.messages[0];
+        EXPECT_TRUE(m_log.messages[0].Contains(c.said)) << m_log.messages[0];
+        EXPECT_TRUE(m_log.messages[0].Contains(target.filename().string())) << m_log.messages[0];
+        std::ifstream kept(target, std::ios::binary);
+        EXPECT_EQ(std::string((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>()), "earlier\r\n");
+    }
+}
+
 TEST_F(SegmentExportCommandsTest, RRLevelsFollowTheCursorsWithinOneAndNinetyNinePercent)
 {
     UseBlocks(1000.0, {Pulses(1500, {100, 350, 700, 1250})});
