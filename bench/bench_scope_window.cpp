@@ -40,6 +40,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace
 {
 constexpr int SWEEPS = 1000;
@@ -109,7 +111,8 @@ int CountNear(const wxImage& image, const wxColour& colour)
 
 void BM_ScopeOverlayAndAverage(benchmark::State& state)
 {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "vgf_bench_scope";
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("vgf_bench_scope." + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     auto module = std::make_unique<CDataModule>();
     module->GetAcquisitionSettings().m_speed = 1000.0;
