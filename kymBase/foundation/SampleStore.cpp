@@ -521,6 +521,8 @@ public:
         m_paused.store(paused, std::memory_order_relaxed);
     }
 
+    void AwaitPass() { std::lock_guard<std::mutex> pass(m_pass_lock); }
+
     std::atomic<bool> m_allowed{true};
     static constexpr uint64_t NO_TEST_RESERVE = UINT64_MAX;
     std::atomic<uint64_t> m_reserve_for_testing{NO_TEST_RESERVE};
@@ -913,6 +915,11 @@ void CSampleStore::TrimResident()
 void CSampleStore::PauseTrimmerForTesting(bool paused)
 {
     CSpillRegistry::Instance().Pause(paused);
+}
+
+void CSampleStore::AwaitTrimmerPassForTesting()
+{
+    CSpillRegistry::Instance().AwaitPass();
 }
 
 uint64_t CSampleStore::SpillBytes()

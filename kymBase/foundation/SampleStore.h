@@ -96,6 +96,9 @@ public:
     static void TrimResident();
     // Tests: holds the trimmer's own passes (TrimResident still works).
     static void PauseTrimmerForTesting(bool paused);
+    // Tests: returns once the trimmer's pass under way, if any, has ended: a store's
+    // file may outlive its store by the pass that was writing it out.
+    static void AwaitTrimmerPassForTesting();
     // Bytes of all file-backed stores' files (disk they hold).
     static uint64_t SpillBytes();
     // Benchmarks: whether stores may keep their samples in files at all (on unless

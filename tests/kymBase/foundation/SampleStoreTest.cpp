@@ -459,6 +459,8 @@ long MappingRssKb(const void* address)
 // Open descriptors of this process whose file is (or was) in the folder.
 int DescriptorsInto(const std::string& folder)
 {
+    // A file whose store has gone closes when the trimmer's pass that held it ends.
+    CSampleStore::AwaitTrimmerPassForTesting();
     int n = 0;
     for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
     {
