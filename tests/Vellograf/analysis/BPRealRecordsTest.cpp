@@ -31,9 +31,8 @@
 // must show no negative duration (DURs, DURd, DURc, FillT, T:ES-ED, TT Peak, ET, IVT) in
 // any row, and for a pressure the end-diastolic pressure within 20 mmHg of Pmin on at
 // least 95 % of them (a pulse wave has no end-diastolic pressure to judge).
-#include "Vellograf/frame/DialogAnswers.h"
-#include "Vellograf/frame/ScriptedFrameFixture.h"
 #include "BPWindowSteps.h"
+#include "RealRecordFixture.h"
 #include "OneChannelRecording.h"
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
@@ -62,15 +61,9 @@ namespace BPRealRecordsTestFile
 
 namespace
 {
-constexpr int IMPORT_COMMAND = 11068;
 constexpr int OFFLINE_BP_COMMAND = 11136;
 
 using CStretches = std::vector<std::pair<double, double>>;
-
-std::filesystem::path RealFolder()
-{
-    return std::filesystem::path(FixturesFolder()) / "real";
-}
 
 // What the reference script wrote for one record.
 struct CReference
@@ -220,37 +213,22 @@ double LeftOutSaid(const wxString& status)
     return seconds;
 }
 
-class BPRealRecordsTest : public CScriptedFrameFixture
+class BPRealRecordsTest : public CRealRecordFixture
 {
 protected:
-    CDataModule& Module() { return m_doc->GetDataModule(); }
-
     // Imports a copy of a record as a user does and shows all of it.
     void Import(const std::filesystem::path& file)
     {
-        const std::filesystem::path copy = m_dir.Path() / file.filename();
-        std::filesystem::copy_file(file, copy, std::filesystem::copy_options::overwrite_existing);
-        m_answers.answers.push_back(CDialogAnswers::Reply(wxID_NO));
-        m_ui_script.open_path = wxString::FromUTF8(copy.string());
-        Command(IMPORT_COMMAND);
-        ASSERT_EQ(Module().GetBlockList().size(), 1u) << (m_log.messages.empty() ? "" : m_log.messages.back());
-        m_doc->SetDisplayStartTime(0.0);
-        m_doc->SetDisplayTime(Module().GetBlockList().front().GetDurationSeconds());
-        m_frame->OnFileChanged();
+        ASSERT_NO_FATAL_FAILURE(ImportRecord(file));
+        ShowWhole();
     }
-
-    CDialogAnswers m_answers;
 };
 } // namespace
 
 TEST_F(BPRealRecordsTest, EveryPressureOfEveryRealRecord)
 {
     CTempDir references;
-    std::vector<std::filesystem::path> records;
-    for (const auto& entry : std::filesystem::directory_iterator(RealFolder()))
-        if (entry.path().extension() == ".edf")
-            records.push_back(entry.path());
-    std::sort(records.begin(), records.end());
+    const std::vector<std::filesystem::path> records = real_records::Records();
     ASSERT_FALSE(records.empty());
     int lines = 0;
     for (const std::filesystem::path& record : records)

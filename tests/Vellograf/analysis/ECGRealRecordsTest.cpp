@@ -44,14 +44,6 @@ namespace ECGRealRecordsTestFile
 
 namespace
 {
-constexpr int IMPORT_COMMAND = 11068;
-constexpr int ECG_COMMAND = 11137;
-
-std::filesystem::path RealFolder()
-{
-    return std::filesystem::path(FixturesFolder()) / "real";
-}
-
 // The reference beats, made by Python once per test process.
 struct CReference
 {
@@ -65,16 +57,9 @@ const CReference& Reference()
     static CTempDir folder;
     static CReference reference = [] {
         CReference r;
-        const std::filesystem::path fixtures(FixturesFolder());
-        const std::string script = (fixtures / "analysis" / "real_ecg_beats.py").string();
-        const std::string command = "/usr/bin/python3 '" + script + "' '" + RealFolder().string() + "' '" +
-                                    folder.Str() + "' > '" + folder.Str() + "/log.txt' 2>&1";
-        if (std::system(command.c_str()) != 0)
-        {
-            std::ifstream log(folder.Str() + "/log.txt");
-            r.error = "the reference beats could not be made: " + std::string(std::istreambuf_iterator<char>(log), {});
+        r.error = real_records::RunScript("real_ecg_beats.py", folder.Str());
+        if (!r.error.empty())
             return r;
-        }
         for (const char* name : {"a103l", "s0010"})
         {
             std::ifstream in(folder.Str() + "/" + name + "_beats.txt");
@@ -134,31 +119,17 @@ bool WriteFlatAfter(const std::filesystem::path& from, const std::filesystem::pa
     return static_cast<bool>(out);
 }
 
-class ECGRealRecordsTest : public CScriptedFrameFixture
+class ECGRealRecordsTest : public CECGRealRecordFixture
 {
 protected:
-    CDataModule& Module() { return m_doc->GetDataModule(); }
-
-    // Imports a record (a copy in the test's folder) as a user does.
+    // Imports a record (a copy in the test's folder) as a user does; inverted, its
+    // first `ecgSignals` signals read the other way round.
     void Import(const std::string& file, bool inverted, int ecgSignals)
     {
-        const std::filesystem::path copy = m_dir.Path() / ((inverted ? "inverted_" : "") + file);
-        std::filesystem::remove(std::filesystem::path(copy).replace_extension(".kymdata"));
-        if (inverted)
-            ASSERT_TRUE(real_records::WriteInverted(RealFolder() / file, copy, ecgSignals));
-        else
-            std::filesystem::copy_file(RealFolder() / file, copy, std::filesystem::copy_options::overwrite_existing);
-        m_answers.answers.push_back(CDialogAnswers::Reply(wxID_NO));
-        m_ui_script.open_path = wxString::FromUTF8(copy.string());
-        Command(IMPORT_COMMAND);
-        ASSERT_EQ(Module().GetBlockList().size(), 1u) << (m_log.messages.empty() ? "" : m_log.messages.back());
+        ImportRecord(real_records::Folder() / file, inverted, ecgSignals);
     }
 
-    CECGcalculationsdialog* Open()
-    {
-        Command(ECG_COMMAND);
-        return dynamic_cast<CECGcalculationsdialog*>(m_frame->GetAnalysisDialog(CECGcalculationsdialog::KIND));
-    }
+    CECGcalculationsdialog* Open() { return OpenECGWindow(); }
 
     // Chooses the ECG channel by its title, as the user does in the list.
     bool ChooseChannel(CECGcalculationsdialog* dialog, const wxString& title)
@@ -182,7 +153,6 @@ protected:
         return times;
     }
 
-    CDialogAnswers m_answers;
 };
 
 // ---- The real-records table
@@ -217,16 +187,9 @@ const CTable& Table()
     static CTempDir folder;
     static CTable table = [] {
         CTable t;
-        const std::string script =
-            (std::filesystem::path(FixturesFolder()) / "analysis" / "real_ecg_reference.py").string();
-        const std::string command = "/usr/bin/python3 '" + script + "' '" + RealFolder().string() + "' '" +
-                                    folder.Str() + "' > '" + folder.Str() + "/log.txt' 2>&1";
-        if (std::system(command.c_str()) != 0)
-        {
-            std::ifstream log(folder.Str() + "/log.txt");
-            t.error = "the reference could not be made: " + std::string(std::istreambuf_iterator<char>(log), {});
+        t.error = real_records::RunScript("real_ecg_reference.py", folder.Str());
+        if (!t.error.empty())
             return t;
-        }
         std::ifstream listing(folder.Str() + "/leads.txt");
         for (std::string line; std::getline(listing, line);)
         {
@@ -495,11 +458,7 @@ TEST_F(ECGRealRecordsTest, EveryRealRecordsLeadsMeetTheBeatGoals)
 {
     const CTable& table = Table();
     ASSERT_TRUE(table.error.empty()) << table.error;
-    std::vector<std::filesystem::path> records;
-    for (const auto& entry : std::filesystem::directory_iterator(RealFolder()))
-        if (entry.path().extension() == ".edf")
-            records.push_back(entry.path());
-    std::sort(records.begin(), records.end());
+    const std::vector<std::filesystem::path> records = real_records::Records();
     ASSERT_FALSE(records.empty());
     std::vector<std::string> printed;
     for (const std::filesystem::path& path : records)
@@ -576,11 +535,8 @@ TEST_F(ECGRealRecordsTest, EveryRealRecordsLeadsMeetTheBeatGoals)
 TEST_F(ECGRealRecordsTest, ALeadGoneFlatLeavesAGapToTheEndThatTheWindowSays)
 {
     const std::filesystem::path flat = m_dir.Path() / "flat.edf";
-    ASSERT_TRUE(WriteFlatAfter(RealFolder() / "s00001_13.edf", flat, 0, 18.4));
-    m_answers.answers.push_back(CDialogAnswers::Reply(wxID_NO));
-    m_ui_script.open_path = wxString::FromUTF8(flat.string());
-    Command(IMPORT_COMMAND);
-    ASSERT_EQ(Module().GetBlockList().size(), 1u) << (m_log.messages.empty() ? "" : m_log.messages.back());
+    ASSERT_TRUE(WriteFlatAfter(real_records::Folder() / "s00001_13.edf", flat, 0, 18.4));
+    ASSERT_NO_FATAL_FAILURE(ImportFile(flat));
     CECGcalculationsdialog* dialog = Open();
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(ChooseChannel(dialog, "II"));

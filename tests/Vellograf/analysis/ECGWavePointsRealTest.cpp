@@ -115,13 +115,7 @@ protected:
     // other way round, as with the electrodes swapped).
     void Import(const std::string& record, bool inverted = false)
     {
-        const std::filesystem::path copy = m_dir.Path() / ((inverted ? "inverted_" : "") + record + ".edf");
-        if (inverted)
-            ASSERT_TRUE(real_records::WriteInverted(real_records::Folder() / (record + ".edf"), copy, -1));
-        else
-            std::filesystem::copy_file(real_records::Folder() / (record + ".edf"), copy,
-                                       std::filesystem::copy_options::overwrite_existing);
-        ImportFile(copy);
+        ImportRecord(real_records::Folder() / (record + ".edf"), inverted);
     }
 
     // The lead chosen, "Current Block", "Calculate".

@@ -38,8 +38,7 @@
 #include <string>
 #include <vector>
 
-#include "Vellograf/frame/DialogAnswers.h"
-#include "Vellograf/frame/ScriptedFrameFixture.h"
+#include "RealRecordFixture.h"
 #include "analysis/RespirationAnalysis.h"
 #include "analysis/respiration/RESPcalculationsdialog.h"
 #include "channels/DisplayState.h"
@@ -51,9 +50,7 @@ namespace RespirationRealRecordsTestFile
 {
 namespace
 {
-constexpr int IMPORT_COMMAND = 11068;
 constexpr int RESPIRATORY_COMMAND = 11144;
-const std::filesystem::path REAL_RECORDS = std::filesystem::path(FixturesFolder()) / "real";
 
 // What a breath of the reference is: counted and sure, counted and doubtful, or not
 // counted and doubtful (a swing that may be a breath, a breath cut by an edge).
@@ -204,16 +201,9 @@ const CReference& Reference()
     static CTempDir folder;
     static CReference reference = [] {
         CReference r;
-        const std::string script =
-            (std::filesystem::path(FixturesFolder()) / "analysis" / "real_breaths.py").string();
-        const std::string command = "/usr/bin/python3 '" + script + "' '" + REAL_RECORDS.string() + "' '" +
-                                    folder.Str() + "' > '" + folder.Str() + "/log.txt' 2>&1";
-        if (std::system(command.c_str()) != 0)
-        {
-            std::ifstream log(folder.Str() + "/log.txt");
-            r.error = "the reference breaths could not be made: " + std::string(std::istreambuf_iterator<char>(log), {});
+        r.error = real_records::RunScript("real_breaths.py", folder.Str());
+        if (!r.error.empty())
             return r;
-        }
         std::vector<std::filesystem::path> files;
         for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
             if (entry.path().string().ends_with("_breaths.txt"))
@@ -231,25 +221,14 @@ const CReference& Reference()
     return reference;
 }
 
-class RespirationRealRecordsTest : public CScriptedFrameFixture
+class RespirationRealRecordsTest : public CRealRecordFixture
 {
 protected:
-    CDataModule& Module() { return m_doc->GetDataModule(); }
-
     // Imports a record (a copy in the test's folder) as a user does, and shows it whole.
     void Import(const std::filesystem::path& record)
     {
-        const std::filesystem::path copy = m_dir.Path() / record.filename();
-        std::filesystem::remove(std::filesystem::path(copy).replace_extension(".kymdata"));
-        std::filesystem::copy_file(record, copy, std::filesystem::copy_options::overwrite_existing);
-        CDialogAnswers answers;
-        answers.answers.push_back(CDialogAnswers::Reply(wxID_NO));
-        m_ui_script.open_path = wxString::FromUTF8(copy.string());
-        Command(IMPORT_COMMAND);
-        ASSERT_EQ(Module().GetBlockList().size(), 1u) << (m_log.messages.empty() ? "" : m_log.messages.back());
-        m_doc->SetDisplayStartTime(0.0);
-        m_doc->SetDisplayTime(Module().GetBlockList().front().GetDurationSeconds());
-        m_frame->OnFileChanged();
+        ASSERT_NO_FATAL_FAILURE(ImportRecord(record));
+        ShowWhole();
     }
 };
 } // namespace
@@ -258,11 +237,7 @@ TEST_F(RespirationRealRecordsTest, EveryBreathingSignalOfTheRealRecords)
 {
     const CReference& reference = Reference();
     ASSERT_TRUE(reference.error.empty()) << reference.error;
-    std::vector<std::filesystem::path> records;
-    for (const auto& entry : std::filesystem::directory_iterator(REAL_RECORDS))
-        if (entry.path().extension() == ".edf")
-            records.push_back(entry.path());
-    std::sort(records.begin(), records.end());
+    const std::vector<std::filesystem::path> records = real_records::Records();
     int scored = 0;
     for (const std::filesystem::path& record : records)
     {
