@@ -50,6 +50,13 @@ float Volume(int i)
     return static_cast<float>(0.6 * (1.0 - (phase - 200) / 250.0));
 }
 
+// The breaths above with a spike of 1 L on four of their ramps (samples 400, 1130,
+// 1777 and 2500, one sample each, none near a trough or a top).
+float SpikedVolume(int i)
+{
+    return Volume(i) + (i == 400 || i == 1130 || i == 1777 || i == 2500 ? 1.0f : 0.0f);
+}
+
 using Dialog = CRESPcalculationsdialog;
 
 class RESPcalculationsdialogTest : public COneChannelRecordingFixture
@@ -88,6 +95,20 @@ protected:
         click.SetEventObject(button);
         button->GetEventHandler()->ProcessEvent(click);
         Idle();
+    }
+
+    // The six breaths of the recording above, each of VT 0.600 L at 13 a minute, and
+    // the status line and the end of the Results page saying `said`.
+    static void ExpectTheSixBreathsAndSaid(Dialog& d, const wxString& said)
+    {
+        ASSERT_EQ(d.m_row_count, 6);
+        for (int row = 1; row <= 6; ++row)
+        {
+            EXPECT_EQ(Cell(d, row, "VT"), "0.600") << row;
+            EXPECT_EQ(Cell(d, row, "Rate"), "13") << row;
+        }
+        EXPECT_EQ(d.m_status_text->GetLabel(), said);
+        EXPECT_TRUE(d.m_results_text->GetValue().EndsWith(said + "\n")) << d.m_results_text->GetValue();
     }
 
     // The text of the sheet's cell in the column headed `label`.
@@ -444,27 +465,16 @@ TEST_F(RESPcalculationsdialogTest, StoredSettingsComeBackIntoTheControls)
     }
 }
 
-// The breaths above with a spike of 1 L on four of their ramps (samples 400, 1130, 1777
-// and 2500, one sample each, none near a trough or a top): the same six breaths, each
+// The breaths with spikes (SpikedVolume): the same six breaths, each
 // measured without its spike (VT 0.600 L, not 1.6), and the status line and the
 // Results page say what was not taken for a breath.
 TEST_F(RESPcalculationsdialogTest, SpikesAreNoBreathsAndTheWindowSaysSo)
 {
-    Record("Volume", RATE, SAMPLES, [](int i) {
-        return Volume(i) + (i == 400 || i == 1130 || i == 1777 || i == 2500 ? 1.0f : 0.0f);
-    });
+    Record("Volume", RATE, SAMPLES, SpikedVolume);
     Dialog* d = Open();
     ASSERT_NE(d, nullptr);
     Calculate(*d, 0.0f, static_cast<float>(SAMPLES - 1));
-    ASSERT_EQ(d->m_row_count, 6);
-    for (int row = 1; row <= 6; ++row)
-    {
-        EXPECT_EQ(Cell(*d, row, "VT"), "0.600") << row;
-        EXPECT_EQ(Cell(*d, row, "Rate"), "13") << row;
-    }
-    const wxString said = "Not counted as breaths: 4 spikes (taken out of the signal).";
-    EXPECT_EQ(d->m_status_text->GetLabel(), said);
-    EXPECT_TRUE(d->m_results_text->GetValue().EndsWith(said + "\n")) << d->m_results_text->GetValue();
+    ExpectTheSixBreathsAndSaid(*d, "Not counted as breaths: 4 spikes (taken out of the signal).");
 }
 
 // The same recording: the calculation made on opening the window, and the one made on
@@ -473,9 +483,7 @@ TEST_F(RESPcalculationsdialogTest, SpikesAreNoBreathsAndTheWindowSaysSo)
 // of an earlier selection or none.
 TEST_F(RESPcalculationsdialogTest, ResultsPageFollowsTheCalculationOnOpeningAndOnMovingACursor)
 {
-    Record("Volume", RATE, SAMPLES, [](int i) {
-        return Volume(i) + (i == 400 || i == 1130 || i == 1777 || i == 2500 ? 1.0f : 0.0f);
-    });
+    Record("Volume", RATE, SAMPLES, SpikedVolume);
     Dialog* d = Open();
     ASSERT_NE(d, nullptr);
     ASSERT_GT(d->m_row_count, 0);
@@ -505,15 +513,7 @@ TEST_F(RESPcalculationsdialogTest, TopsPastTheRecordersRangeArePutBackAndTheWind
     Dialog* d = Open();
     ASSERT_NE(d, nullptr);
     Calculate(*d, 0.0f, static_cast<float>(SAMPLES - 1));
-    ASSERT_EQ(d->m_row_count, 6);
-    for (int row = 1; row <= 6; ++row)
-    {
-        EXPECT_EQ(Cell(*d, row, "VT"), "0.600") << row;
-        EXPECT_EQ(Cell(*d, row, "Rate"), "13") << row;
-    }
-    const wxString said = "6 runs past the recorder's range put back.";
-    EXPECT_EQ(d->m_status_text->GetLabel(), said);
-    EXPECT_TRUE(d->m_results_text->GetValue().EndsWith(said + "\n")) << d->m_results_text->GetValue();
+    ExpectTheSixBreathsAndSaid(*d, "6 runs past the recorder's range put back.");
 }
 
 TEST_F(RESPcalculationsdialogTest, OneBreathIsShownToo)
