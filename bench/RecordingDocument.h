@@ -10,6 +10,8 @@
 #include "datamodule/DataModule.h"
 #include "document/VgfDocument.h"
 
+#include "RunFolder.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,17 +32,6 @@ inline bool StartWindowToolkit(int argc, char** argv)
         return false;
     }
     return true;
-}
-
-// A folder of this run's own in the temporary folder; its "work" folder is the
-// document's working folder. The caller removes it.
-inline std::filesystem::path MakeRunFolder(const std::string& name)
-{
-    const std::filesystem::path root =
-        std::filesystem::temp_directory_path() / (name + "." + std::to_string(getpid()));
-    std::filesystem::create_directories(root / "work");
-    setenv("VGF_WORKING_FOLDER", (root / "work").c_str(), 1);
-    return root;
 }
 
 // `channels` analog inputs in use at `rate` (slope 1, offset 0), no outputs or

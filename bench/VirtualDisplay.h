@@ -16,6 +16,7 @@
 #include <wx/log.h>
 
 #include "OutputCheck.h"
+#include "RunFolder.h"
 #include "WallClock.h"
 
 #include <chrono>
@@ -184,12 +185,7 @@ inline int RunOnOwnDisplay(const char* name, int width, int height, int argc, ch
         return 1;
     }
     std::fprintf(stderr, "%s: virtual display %s\n", name, Display().Name().c_str());
-    // One folder a process: the plain and the spoilt run of a benchmark run side by
-    // side, and the first to end would remove the other's folder while it records.
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / (std::string("vgf_") + name + "." + std::to_string(getpid()));
-    std::filesystem::create_directories(folder);
-    setenv("VGF_WORKING_FOLDER", folder.c_str(), 1);
+    const std::filesystem::path folder = MakeRunFolder(std::string("vgf_") + name);
     int status = 1;
     {
         wxApp::SetInstance(new wxApp);

@@ -19,6 +19,7 @@
 
 #include "CpuTime.h"
 #include "LoadAverage.h"
+#include "RunFolder.h"
 #include "ToolkitMain.h"
 
 #include <wx/frame.h>
@@ -39,8 +40,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 namespace
 {
@@ -111,9 +110,7 @@ int CountNear(const wxImage& image, const wxColour& colour)
 
 void BM_ScopeOverlayAndAverage(benchmark::State& state)
 {
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("vgf_bench_scope." + std::to_string(getpid()));
-    std::filesystem::create_directories(folder);
+    const std::filesystem::path folder = MakeRunFolder("vgf_bench_scope");
     auto module = std::make_unique<CDataModule>();
     module->GetAcquisitionSettings().m_speed = 1000.0;
     for (int b = 0; b < SWEEPS; ++b)
